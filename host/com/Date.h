@@ -1,0 +1,31 @@
+// The run time's date: days since 1899-12-30, the time of day as the fraction.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace com {
+
+struct Date {
+  double value = 0.0;
+
+  static Date FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+  void ToParts(int& year, int& month, int& day, int& hour, int& minute, int& second) const;
+
+  // Seconds since midnight of the time part.
+  std::int32_t SecondsOfDay() const;
+  Date AddSeconds(double seconds) const { return Date{value + seconds / 86400.0}; }
+  // Whole seconds between two dates (b - a).
+  static std::int64_t SecondsBetween(Date a, Date b);
+
+  // "yyyy-mm-dd hh:nn:ss"
+  std::string ToIso() const;
+  // The short date of the user's locale, here "yyyy-mm-dd" in English and
+  // "dd/mm/yyyy" in French.
+  std::string ShortDate(std::int32_t lcid = 1033) const;
+
+  friend bool operator==(Date a, Date b) { return a.value == b.value; }
+  friend auto operator<=>(Date a, Date b) { return a.value <=> b.value; }
+};
+
+}  // namespace com

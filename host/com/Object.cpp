@@ -1,0 +1,77 @@
+#include "host/com/Object.h"
+
+#include <map>
+#include <mutex>
+
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+
+namespace com {
+
+Variant Object::Invoke(std::string_view, Args&) { Raise(errNoSuchMember); }
+
+Variant CallByName(const ObjectPtr& obj, std::string_view name, Args args) {
+  if (!obj) Raise(errObjectNotSet);
+  return obj->Invoke(name, args);
+}
+
+namespace {
+struct ClassEntry {
+  std::string progId;
+  std::string classId;
+  Factory factory;
+};
+
+std::mutex& TableLock() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, ClassEntry, ILess>& Table() {
+  static std::map<std::string, ClassEntry, ILess> t;
+  return t;
+}
+
+const ClassEntry* FindLocked(std::string_view id) {
+  auto& t = Table();
+  if (auto it = t.find(std::string(id)); it != t.end()) return &it->second;
+  for (auto& [k, e] : t)
+    if (!e.classId.empty() && IEquals(e.classId, id)) return &e;
+  return nullptr;
+}
+}  // namespace
+
+void RegisterClass(std::string progId, Factory factory, std::string classId) {
+  std::lock_guard lock(TableLock());
+  Table()[progId] = ClassEntry{progId, std::move(classId), std::move(factory)};
+}
+
+void UnregisterClass(std::string_view id) {
+  std::lock_guard lock(TableLock());
+  if (auto e = FindLocked(id)) Table().erase(e->progId);
+}
+
+bool IsClassRegistered(std::string_view id) {
+  std::lock_guard lock(TableLock());
+  return FindLocked(id) != nullptr;
+}
+
+ObjectPtr CreateObject(std::string_view id) {
+  Factory f;
+  {
+    std::lock_guard lock(TableLock());
+    if (auto e = FindLocked(id)) f = e->factory;
+  }
+  if (!f) Raise(errCantCreateObject);
+  ObjectPtr o;
+  try {
+    o = f();
+  } catch (const Error&) {
+    throw;  // the factory's own error, as the server reported it
+  } catch (...) {
+    Raise(errCantCreateObject);
+  }
+  if (!o) Raise(errCantCreateObject);
+  return o;
+}
+
+}  // namespace com

@@ -1,0 +1,50 @@
+// Automation objects: anything that can be created by ProgID or called by
+// name. Early-bound calls use the C++ classes directly; only late-bound calls
+// go through Invoke.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/com/Error.h"
+#include "host/com/Variant.h"
+
+namespace com {
+
+class Object : public std::enable_shared_from_this<Object> {
+ public:
+  virtual ~Object() = default;
+
+  // The class name, as TypeName reports it.
+  virtual std::string TypeName() const { return "Object"; }
+
+  // Calls a method or reads a property by name, without regard to letter
+  // case. The default knows no member and raises error 438.
+  virtual Variant Invoke(std::string_view name, Args& args);
+};
+
+// CallByName: error 91 for no object, 438 for an unknown member.
+Variant CallByName(const ObjectPtr& obj, std::string_view name, Args args = {});
+
+using Factory = std::function<ObjectPtr()>;
+
+// The class table: ProgIDs and class ids compiled into the stand-ins and the
+// deliverables. Nothing is read from settings a user can write.
+void RegisterClass(std::string progId, Factory factory, std::string classId = {});
+void UnregisterClass(std::string_view progIdOrClassId);
+bool IsClassRegistered(std::string_view progIdOrClassId);
+
+// Creates an object by ProgID or class id. A class that is not registered,
+// or whose factory fails, raises error 429 with the run time's text.
+ObjectPtr CreateObject(std::string_view progIdOrClassId);
+
+template <class T>
+std::shared_ptr<T> CreateObjectAs(std::string_view progIdOrClassId) {
+  auto o = std::dynamic_pointer_cast<T>(CreateObject(progIdOrClassId));
+  if (!o) Raise(errTypeMismatch);
+  return o;
+}
+
+}  // namespace com

@@ -1,0 +1,2 @@
+// placeholder, replaced by the registry stand-in
+namespace reg {}

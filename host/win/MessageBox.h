@@ -1,0 +1,62 @@
+// Message boxes. Here there is no screen: every box is recorded, and its
+// answer comes from a scripted queue (tests) or from the default button.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace win {
+
+// Styles and answers, as the platform numbers them.
+enum MsgBoxStyle : std::int32_t {
+  vbOKOnly = 0,
+  vbOKCancel = 1,
+  vbAbortRetryIgnore = 2,
+  vbYesNoCancel = 3,
+  vbYesNo = 4,
+  vbRetryCancel = 5,
+  vbCritical = 16,
+  vbQuestion = 32,
+  vbExclamation = 48,
+  vbInformation = 64,
+  vbDefaultButton2 = 256,
+  vbDefaultButton3 = 512,
+  vbApplicationModal = 0,
+  vbSystemModal = 4096,
+};
+
+enum MsgBoxResult : std::int32_t { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+struct ShownMessage {
+  std::string prompt;
+  std::int32_t style;
+  std::string title;
+};
+
+// Shows a modal message box and returns the button chosen.
+std::int32_t MsgBox(const std::string& prompt, std::int32_t style = vbOKOnly, const std::string& title = {});
+
+// Test controls.
+class MessageBoxes {
+ public:
+  static MessageBoxes& Instance();
+  // Queues the answer for the next box; without one, the box's default button answers.
+  void QueueAnswer(std::int32_t answer) { m_Answers.push_back(answer); }
+  const std::vector<ShownMessage>& Shown() const { return m_Shown; }
+  // Prints each box on standard error as it is shown (the sandbox).
+  void SetEcho(bool echo) { m_Echo = echo; }
+  void Reset() {
+    m_Answers.clear();
+    m_Shown.clear();
+  }
+
+ private:
+  friend std::int32_t MsgBox(const std::string&, std::int32_t, const std::string&);
+  std::deque<std::int32_t> m_Answers;
+  std::vector<ShownMessage> m_Shown;
+  bool m_Echo = false;
+};
+
+}  // namespace win

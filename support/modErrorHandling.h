@@ -1,0 +1,113 @@
+// Error reporting: the handler forms every procedure uses, showing errors to
+// the user, and sending errors and diagnostic lines to the error log.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "host/com/Error.h"
+#include "support/CachedError.h"
+#include "support/modUtils.h"
+
+namespace modErrorHandling {
+
+// Wraps the error being handled with one trail entry and raises it again.
+// An error numbered 0 is no error: the call returns normally.
+void RaiseError(const com::Error& ErrObject, const std::string& ModName, const std::string& ProcName);
+
+// A critical message box with the error's text; nothing for Number 0; never raises.
+void ShowError(const CachedError& e);
+// Sends the error to the error log; never raises.
+void LogError(const CachedError& e);
+// Sends a diagnostic line (a warning when IsWarning) to the error log; never raises.
+void LogMessage(const std::string& Text, bool IsWarning);
+void LogWarning(const std::string& Text);
+
+// Where records go. The error-log client installs itself here; tests install
+// a recording sink.
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void LogError(const CachedError& e) = 0;
+  virtual void LogMessage(const std::string& Text, bool IsWarning) = 0;
+};
+void SetLogSink(std::shared_ptr<LogSink> sink);
+std::shared_ptr<LogSink> GetLogSink();
+
+}  // namespace modErrorHandling
+
+// The handler forms. Each runs a procedure's body; ModName and ProcName are
+// the literal names of the declaring module and the procedure, which is what
+// the trail shows. Foreign C++ exceptions become numbered errors here.
+
+namespace errorforms_detail {
+inline CachedError Record(const char* ModName, const char* ProcName) {
+  CachedError e;
+  e.SetTo(com::CurrentError(), ModName, ProcName);
+  return e;
+}
+}  // namespace errorforms_detail
+
+// *propagates*: the caller receives the same error with one more trail entry.
+template <class F>
+auto Propagates(const char* ModName, const char* ProcName, F&& body) -> decltype(body()) {
+  if (modUtils::InDebugMode()) return body();
+  try {
+    return body();
+  } catch (...) {
+    errorforms_detail::Record(ModName, ProcName).Raise();
+    throw;  // Number 0 cannot reach here: a raised error always has a number
+  }
+}
+
+// *logs*: the error is logged and the procedure returns normally.
+template <class F>
+void Logs(const char* ModName, const char* ProcName, F&& body) {
+  if (modUtils::InDebugMode()) return body();
+  try {
+    body();
+  } catch (...) {
+    errorforms_detail::Record(ModName, ProcName).Log();
+  }
+}
+
+// *logs and shows*: as Logs, then the error is shown to the waiting user.
+template <class F>
+void LogsAndShows(const char* ModName, const char* ProcName, F&& body) {
+  if (modUtils::InDebugMode()) return body();
+  try {
+    body();
+  } catch (...) {
+    auto e = errorforms_detail::Record(ModName, ProcName);
+    e.Log();
+    e.Display();
+  }
+}
+
+// *logs and propagates*: as Logs, then the recorded error is raised on.
+template <class F>
+void LogsAndPropagates(const char* ModName, const char* ProcName, F&& body) {
+  if (modUtils::InDebugMode()) return body();
+  try {
+    body();
+  } catch (...) {
+    auto e = errorforms_detail::Record(ModName, ProcName);
+    e.Log();
+    e.Raise();
+    throw;
+  }
+}
+
+// *ignores errors*, one statement at a time: a failing statement leaves its
+// target unchanged. Returns whether the statement succeeded.
+template <class F>
+bool IgnoreErrors(F&& statement) {
+  try {
+    statement();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
