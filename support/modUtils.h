@@ -1,14 +1,40 @@
 // Small functions on paths, files, file versions, the Windows version, the
-// add-in's version text and escaped elements inside a text.
+// add-in's version text and escaped elements inside a text. Paths use "/";
+// these helpers also accept "\" as a separator.
 #pragma once
 
 #include <string>
 
 namespace modUtils {
 
+std::string FileNameOf(const std::string& Path);
+std::string FolderOf(const std::string& Path);
+bool FileExists(const std::string& Path);
+// The temporary folder, ending in a separator; empty when there is none.
+std::string TempPath();
+std::string StripTrailingBackslash(const std::string& Path);
+// "a.b.c.d", or empty when the file has no version or does not exist.
+std::string FileVersion(const std::string& Path);
+
+std::string XmlEscape(const std::string& Text);
+std::string XmlUnescape(const std::string& Text);
+std::string GetXmlTag(const std::string& TagName, const std::string& Xml, bool Escape);
+// Error 5 when the opening tag is there but its closing tag is not.
+std::string SetXmlTag(const std::string& TagName, const std::string& Xml, const std::string& Value, bool Escape);
+std::string RemoveXmlTag(const std::string& TagName, const std::string& Xml, bool Escape);
+bool XmlTagExists(const std::string& TagName, const std::string& Xml, bool Escape);
+
 // The development-environment flag: false in every delivered build, so error
 // handlers are always armed.
 bool InIDE();
 bool InDebugMode();
+
+// Error 1 when the platform does not report its version.
+bool IsVistaOrLater();
+// The add-in's version as Major.Minor(two digits)[.Revision].
+std::string AppVersionText();
+
+std::string UserName();
+std::string ComputerName();
 
 }  // namespace modUtils
