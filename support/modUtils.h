@@ -3,6 +3,7 @@
 // these helpers also accept "\" as a separator.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace modUtils {
@@ -20,7 +21,8 @@ std::string XmlEscape(const std::string& Text);
 std::string XmlUnescape(const std::string& Text);
 std::string GetXmlTag(const std::string& TagName, const std::string& Xml, bool Escape);
 // Error 5 when the opening tag is there but its closing tag is not.
-std::string SetXmlTag(const std::string& TagName, const std::string& Xml, const std::string& Value, bool Escape);
+std::string SetXmlTag(const std::string& TagName, const std::string& Xml, const std::string& Value,
+                      bool Escape);
 std::string RemoveXmlTag(const std::string& TagName, const std::string& Xml, bool Escape);
 bool XmlTagExists(const std::string& TagName, const std::string& Xml, bool Escape);
 
@@ -33,6 +35,8 @@ bool InDebugMode();
 bool IsVistaOrLater();
 // The add-in's version as Major.Minor(two digits)[.Revision].
 std::string AppVersionText();
+// The same text for any version numbers.
+std::string FormatVersionText(std::int32_t Major, std::int32_t Minor, std::int32_t Revision);
 
 std::string UserName();
 std::string ComputerName();

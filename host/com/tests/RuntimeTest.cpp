@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/com/Collection.h"
+#include "host/com/Date.h"
+#include "host/com/Error.h"
+#include "host/com/Event.h"
+#include "host/com/Object.h"
+#include "host/com/Text.h"
+#include "host/com/Variant.h"
+
+namespace {
+
+std::int32_t NumberOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const com::Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+TEST(EventTest, HandlerMayUnsubscribeAnotherDuringRaise) {
+  com::Event<int> ev;
+  std::vector<std::string> calls;
+  com::Subscription second;
+  auto first = ev.Subscribe([&](int) {
+    calls.push_back("first");
+    second.Reset();
+  });
+  second = ev.Subscribe([&](int) { calls.push_back("second"); });
+  ev.Raise(1);
+  EXPECT_EQ(calls, std::vector<std::string>{"first"});
+  EXPECT_EQ(ev.Count(), 1u);
+}
+
+TEST(EventTest, HandlerMayDestroyTheEventsOwner) {
+  auto owner = std::make_unique<com::Event<>>();
+  int calls = 0;
+  auto a = owner->Subscribe([&] {
+    ++calls;
+    owner.reset();
+  });
+  auto b = owner->Subscribe([&] { ++calls; });
+  owner->Raise();
+  EXPECT_EQ(calls, 2);  // the snapshot still reaches the second sink
+  a.Reset();            // unsubscribing after the event is gone is harmless
+}
+
+TEST(EventTest, SubscriptionEndsWithItsScope) {
+  com::Event<int*> ev;
+  int value = 0;
+  {
+    auto s = ev.Subscribe([](int* v) { *v = 7; });
+    ev.Raise(&value);
+  }
+  EXPECT_EQ(value, 7);
+  value = 0;
+  ev.Raise(&value);
+  EXPECT_EQ(value, 0);
+}
+
+TEST(CollectionTest, KeysIgnoreCaseAndErrorsAreTheRunTimes) {
+  com::Collection<int> c;
+  c.Add(1, "@0");
+  c.Add(2, "Key");
+  c.Add(0, "", 1);          // before the first
+  c.Add(9, "last", {}, 3);  // after the third
+  EXPECT_EQ(c.Count(), 4);
+  EXPECT_EQ(c.Item(1), 0);
+  EXPECT_EQ(c.Item(4), 9);
+  EXPECT_EQ(c.Item("KEY"), 2);
+  EXPECT_EQ(NumberOf([&] { c.Add(3, "kEy"); }), com::errDuplicateKey);
+  EXPECT_EQ(NumberOf([&] { c.Item("nope"); }), com::errInvalidCall);
+  EXPECT_EQ(NumberOf([&] { c.Item(5); }), com::errSubscript);
+  EXPECT_EQ(NumberOf([&] { c.Item(0); }), com::errSubscript);
+  c.Remove("key");
+  EXPECT_FALSE(c.Exists("Key"));
+  EXPECT_EQ(c.Count(), 3);
+}
+
+TEST(VariantTest, Conversions) {
+  EXPECT_EQ(com::Variant(std::string(" 12 ")).AsLong(), 12);
+  EXPECT_EQ(com::Variant(true).AsLong(), -1);
+  EXPECT_EQ(com::Variant(2.5).AsLong(), 2);  // rounds half to even
+  EXPECT_EQ(com::Variant(3.5).AsLong(), 4);
+  EXPECT_EQ(com::Variant().AsString(), "");
+  EXPECT_EQ(com::Variant(std::int32_t{-5}).AsString(), "-5");
+  EXPECT_EQ(com::Variant(false).AsString(), "False");
+  EXPECT_EQ(NumberOf([] { com::Variant(std::string("12abc")).AsLong(); }), com::errTypeMismatch);
+  EXPECT_EQ(NumberOf([] { com::Variant(std::int32_t{40000}).AsInteger(); }), com::errOverflow);
+  EXPECT_EQ(NumberOf([] { com::Variant(std::string("x")).AsObject(); }), com::errTypeMismatch);
+}
+
+class Greeter : public com::Object {
+ public:
+  std::string TypeName() const override { return "Greeter"; }
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (com::IEquals(name, "Greet")) return "hello " + args.at(0).AsString();
+    return Object::Invoke(name, args);
+  }
+};
+
+TEST(ObjectTest, CreationByProgIdOrClassIdAndCallByName) {
+  com::RegisterClass("Test.Greeter", [] { return std::make_shared<Greeter>(); }, "{0000-GREET}");
+  auto g = com::CreateObject("test.greeter");
+  EXPECT_EQ(com::CallByName(g, "GREET", {std::string("you")}).AsString(), "hello you");
+  EXPECT_NE(com::CreateObject("{0000-greet}"), nullptr);
+  EXPECT_EQ(NumberOf([&] { com::CallByName(g, "Wave"); }), com::errNoSuchMember);
+  EXPECT_EQ(NumberOf([] { com::CallByName(nullptr, "Greet"); }), com::errObjectNotSet);
+  com::UnregisterClass("Test.Greeter");
+  EXPECT_EQ(NumberOf([] { com::CreateObject("Test.Greeter"); }), com::errCantCreateObject);
+}
+
+TEST(ObjectTest, FactoryErrorReachesTheCreator) {
+  com::RegisterClass("Test.Broken", []() -> com::ObjectPtr { com::Raise(70, "Server", "no access"); });
+  EXPECT_EQ(NumberOf([] { com::CreateObject("Test.Broken"); }), 70);
+  com::UnregisterClass("Test.Broken");
+}
+
+TEST(DateTest, RoundTripsAndKnownValues) {
+  EXPECT_EQ(com::Date::FromParts(1899, 12, 30).value, 0.0);
+  EXPECT_EQ(com::Date::FromParts(1900, 1, 1).value, 2.0);
+  auto d = com::Date::FromParts(2026, 12, 14, 23, 59, 59);
+  int y, mo, da, h, mi, s;
+  d.ToParts(y, mo, da, h, mi, s);
+  EXPECT_EQ((std::vector<int>{y, mo, da, h, mi, s}), (std::vector<int>{2026, 12, 14, 23, 59, 59}));
+  EXPECT_EQ(d.SecondsOfDay(), 86399);
+  EXPECT_EQ(com::Date::SecondsBetween(d, d.AddSeconds(20)), 20);
+  EXPECT_EQ(d.ShortDate(1033), "2026-12-14");
+  EXPECT_EQ(d.ShortDate(1036), "14/12/2026");
+}
+
+TEST(TextTest, ValAndCaseInsensitiveSearch) {
+  EXPECT_EQ(com::Val("  42abc"), 42);
+  EXPECT_EQ(com::Val("abc"), 0);
+  EXPECT_EQ(com::Val("-7"), -7);
+  EXPECT_EQ(com::IFind("abc<TAG>x", "<tag>"), 3u);
+  EXPECT_EQ(com::IFind("abc", "d"), std::string_view::npos);
+  EXPECT_EQ(com::ReplaceAll("a|na|n", "|n", "\r\n"), "a\r\na\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include "host/win/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <optional>
+
+#include "host/com/Error.h"
+
+namespace win {
+
+namespace {
+
+std::string FolderPart(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NamePart(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The run time's number for a failed file operation on path.
+[[noreturn]] void RaiseFor(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      com::Raise(IsFolder(FolderPart(path)) ? com::errFileNotFound : com::errPathNotFound);
+    case ENOTDIR:
+      com::Raise(com::errPathNotFound);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      com::Raise(com::errPermissionDenied);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      com::Raise(com::errDiskFull);
+    default:
+      com::Raise(com::errPathFileAccess);
+  }
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : m_fd(fd) {}
+  ~Fd() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return m_fd; }
+  // Closes now, so that a failed close is seen.
+  int close() {
+    const int r = ::close(m_fd);
+    m_fd = -1;
+    return r;
+  }
+
+ private:
+  int m_fd;
+};
+
+struct OpenFile {
+  std::string contents;
+  mode_t mode = 0;
+};
+
+OpenFile ReadWhole(const std::string& path) {
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) RaiseFor(errno, path);
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) RaiseFor(errno, path);
+  if (!S_ISREG(st.st_mode)) com::Raise(com::errPathFileAccess);
+  OpenFile file;
+  file.mode = st.st_mode & 07777;
+  file.contents.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RaiseFor(errno, path);
+    if (n == 0) break;
+    file.contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  return file;
+}
+
+// 0, or the error that stopped the write.
+int WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+// Writes to a new hidden file beside path, flushes it to the disk and renames
+// it over path. mode: the new file's mode; none keeps the mode of the file it
+// replaces, or leaves the mode that a new file gets.
+void WriteReplacing(const std::string& path, std::string_view contents, std::optional<mode_t> mode) {
+  const std::string folder = FolderPart(path);
+  const std::string name = NamePart(path);
+  if (name.empty()) com::Raise(com::errPathFileAccess);
+  if (!mode) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) com::Raise(com::errPathFileAccess);
+      mode = st.st_mode & 07777;
+    }
+  }
+
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int raw = -1;
+  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+    temp = (folder == "/" ? std::string() : folder) + "/." + name + "." + std::to_string(getpid()) + "." +
+           std::to_string(counter++) + ".tmp";
+    raw = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (raw < 0 && errno != EEXIST) RaiseFor(errno, path);
+  }
+  if (raw < 0) com::Raise(com::errPathFileAccess);
+
+  Fd fd(raw);
+  int error = WriteAll(fd.get(), contents);
+  if (error == 0 && mode && fchmod(fd.get(), *mode) != 0) error = errno;
+  if (error == 0 && fsync(fd.get()) != 0) error = errno;
+  if (fd.close() != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temp.c_str());
+    RaiseFor(error, path);
+  }
+  // The rename itself reaches the disk with the folder.
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) fsync(dir.get());
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  const std::string name = NamePart(path);
+  if (name.empty() || name.front() == '.') return false;
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+  const OpenFile source = ReadWhole(from);
+  WriteReplacing(to, source.contents, source.mode);
+}
+
+void DeleteFile(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) com::Raise(com::errPathFileAccess);
+  if (unlink(path.c_str()) != 0) RaiseFor(errno, path);
+}
+
+void RenameFile(const std::string& from, const std::string& to) {
+  struct stat st {};
+  if (lstat(from.c_str(), &st) != 0) RaiseFor(errno, from);
+  if (S_ISDIR(st.st_mode)) com::Raise(com::errPathFileAccess);
+  if (rename(from.c_str(), to.c_str()) == 0) return;
+  if (errno != EXDEV) RaiseFor(errno, to);
+  // Another file system: copy, then remove the original.
+  CopyFile(from, to);
+  DeleteFile(from);
+}
+
+std::string ReadFile(const std::string& path) {
+  return ReadWhole(path).contents;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view contents) {
+  WriteReplacing(path, contents, std::nullopt);
+}
+
+}  // namespace win

@@ -1,0 +1,30 @@
+// Files. Paths are as the system hands them, with "/" between folders.
+// Failures raise the run time's numbered file errors: 53 file not found, 76
+// path not found, 70 permission denied, 61 disk full, 75 path/file access
+// error for anything else (a folder where a file was expected, ...).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace win {
+
+// True when path names a file that is neither hidden (on this platform, a
+// name beginning with ".") nor a folder. Never raises.
+bool FileExists(const std::string& path);
+
+// Copies a file, replacing one at `to`; the copy keeps the source's mode, and
+// `to` never holds a half-written copy.
+void CopyFile(const std::string& from, const std::string& to);
+void DeleteFile(const std::string& path);
+// Renames or moves a file, replacing one at `to`.
+void RenameFile(const std::string& from, const std::string& to);
+
+std::string ReadFile(const std::string& path);
+// Replaces the file's contents in one step: the text goes to a new hidden file
+// in the same folder, reaches the disk, and then takes the file's place, so a
+// crash leaves either the old contents or the new. A replaced file keeps its
+// mode; a new one gets the usual mode for new files.
+void WriteFileAtomic(const std::string& path, std::string_view contents);
+
+}  // namespace win

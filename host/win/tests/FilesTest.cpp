@@ -1,0 +1,143 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "ScratchFolder.h"
+#include "host/com/Error.h"
+#include "host/win/Files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int32_t NumberOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const com::Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+class FilesTest : public ScratchFolder {
+ protected:
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_Root)) names.insert(entry.path().filename().string());
+    return names;
+  }
+  static mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  }
+};
+
+TEST_F(FilesTest, ExistsOnlyForVisibleFiles) {
+  Make("plain.txt");
+  Make(".hidden");
+  fs::create_directory(Path("folder"));
+  fs::create_symlink(Path("plain.txt"), Path("link.txt"));
+  struct Row {
+    std::string path;
+    bool exists;
+  } rows[] = {
+      {Path("plain.txt"), true},
+      {Path(".hidden"), false},
+      {Path("folder"), false},
+      {Path("folder/"), false},
+      {Path("link.txt"), true},
+      {Path("missing"), false},
+      {"", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(win::FileExists(row.path), row.exists);
+  }
+}
+
+TEST_F(FilesTest, AtomicWriteCreatesAndReplacesLeavingNothingBehind) {
+  const std::string file = Path("settings.xml");
+  win::WriteFileAtomic(file, "first");
+  EXPECT_EQ(win::ReadFile(file), "first");
+
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  const std::string big(300000, 'b');
+  win::WriteFileAtomic(file, big);
+  EXPECT_EQ(win::ReadFile(file), big);
+  EXPECT_EQ(ModeOf(file), 0640u) << "a replaced file keeps its mode";
+  EXPECT_EQ(Names(), std::set<std::string>{"settings.xml"});
+
+  win::WriteFileAtomic(file, "");
+  EXPECT_EQ(win::ReadFile(file), "");
+}
+
+TEST_F(FilesTest, CopyReplacesTheTargetAndKeepsTheSourceMode) {
+  const std::string from = Make("a.mdb", std::string("one\0two", 7));
+  const std::string to = Make("b.mdb", "old contents, longer than the new");
+  ASSERT_EQ(chmod(from.c_str(), 0600), 0);
+  win::CopyFile(from, to);
+  EXPECT_EQ(win::ReadFile(to), std::string("one\0two", 7));
+  EXPECT_EQ(ModeOf(to), 0600u);
+  EXPECT_EQ(win::ReadFile(from), std::string("one\0two", 7));
+
+  win::CopyFile(from, from);  // onto itself: nothing is lost
+  EXPECT_EQ(win::ReadFile(from), std::string("one\0two", 7));
+  EXPECT_EQ(Names(), (std::set<std::string>{"a.mdb", "b.mdb"}));
+}
+
+TEST_F(FilesTest, RenameMovesAndReplaces) {
+  const std::string from = Make("new.mdb", "new");
+  const std::string to = Make("old.mdb", "old");
+  win::RenameFile(from, to);
+  EXPECT_EQ(win::ReadFile(to), "new");
+  EXPECT_EQ(Names(), std::set<std::string>{"old.mdb"});
+}
+
+TEST_F(FilesTest, DeleteRemovesTheFile) {
+  const std::string file = Make("gone.txt");
+  win::DeleteFile(file);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(FilesTest, FailuresRaiseTheFileErrors) {
+  const std::string file = Make("here.txt", "kept");
+  fs::create_directory(Path("folder"));
+  struct Row {
+    const char* what;
+    std::function<void()> call;
+    std::int32_t number;
+  } rows[] = {
+      {"read missing file", [&] { win::ReadFile(Path("missing")); }, com::errFileNotFound},
+      {"read in missing folder", [&] { win::ReadFile(Path("nofolder/x")); }, com::errPathNotFound},
+      {"read a folder", [&] { win::ReadFile(Path("folder")); }, com::errPathFileAccess},
+      {"write in missing folder", [&] { win::WriteFileAtomic(Path("nofolder/x"), "x"); },
+       com::errPathNotFound},
+      {"write over a folder", [&] { win::WriteFileAtomic(Path("folder"), "x"); }, com::errPathFileAccess},
+      {"copy missing file", [&] { win::CopyFile(Path("missing"), file); }, com::errFileNotFound},
+      {"copy into missing folder", [&] { win::CopyFile(file, Path("nofolder/x")); }, com::errPathNotFound},
+      {"delete missing file", [&] { win::DeleteFile(Path("missing")); }, com::errFileNotFound},
+      {"delete a folder", [&] { win::DeleteFile(Path("folder")); }, com::errPathFileAccess},
+      {"rename missing file", [&] { win::RenameFile(Path("missing"), Path("y")); }, com::errFileNotFound},
+      {"rename into missing folder", [&] { win::RenameFile(file, Path("nofolder/y")); },
+       com::errPathNotFound},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(NumberOf(row.call), row.number);
+  }
+  EXPECT_EQ(win::ReadFile(file), "kept");
+  EXPECT_EQ(Names(), (std::set<std::string>{"folder", "here.txt"})) << "no half-written file is left";
+}
+
+TEST_F(FilesTest, WriteInAFolderWithoutRightsIsPermissionDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "rights do not bind this user";
+  fs::create_directory(Path("locked"));
+  ASSERT_EQ(chmod(Path("locked").c_str(), 0500), 0);
+  EXPECT_EQ(NumberOf([&] { win::WriteFileAtomic(Path("locked/x"), "x"); }), com::errPermissionDenied);
+}
+
+}  // namespace

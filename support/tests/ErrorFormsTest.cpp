@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "host/win/MessageBox.h"
+#include "support/modErrorHandling.h"
+
+namespace {
+
+class RecordingSink : public modErrorHandling::LogSink {
+ public:
+  void LogError(const CachedError& e) override { errors.push_back(e); }
+  void LogMessage(const std::string& text, bool warning) override { messages.emplace_back(text, warning); }
+  std::vector<CachedError> errors;
+  std::vector<std::pair<std::string, bool>> messages;
+};
+
+class ErrorFormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sink = std::make_shared<RecordingSink>();
+    previous = modErrorHandling::GetLogSink();
+    modErrorHandling::SetLogSink(sink);
+    win::MessageBoxes::Instance().Reset();
+  }
+  void TearDown() override { modErrorHandling::SetLogSink(previous); }
+  std::shared_ptr<RecordingSink> sink;
+  std::shared_ptr<modErrorHandling::LogSink> previous;
+};
+
+void Inner() {
+  Propagates("modInner", "Inner", [] { com::Raise(13, "Lib", "Type mismatch"); });
+}
+
+TEST_F(ErrorFormsTest, PropagatesAddsOneEntryPerLevel) {
+  try {
+    Propagates("Outer", "Run", [] { Inner(); });
+    FAIL();
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 13);
+    EXPECT_EQ(e.Source(), "Lib\r\n-->modInner.Inner-->Outer.Run");
+  }
+  EXPECT_TRUE(sink->errors.empty());
+}
+
+TEST_F(ErrorFormsTest, PropagatesReturnsTheBodysResult) {
+  EXPECT_EQ(Propagates("M", "P", [] { return 42; }), 42);
+}
+
+TEST_F(ErrorFormsTest, LogsReturnsNormallyWithWhatWasReached) {
+  int reached = 0;
+  Logs("MonitoredFolder", "Items_ItemAdd", [&] {
+    reached = 1;
+    Inner();
+    reached = 2;
+  });
+  EXPECT_EQ(reached, 1);
+  ASSERT_EQ(sink->errors.size(), 1u);
+  EXPECT_EQ(sink->errors[0].OutermostMethod(), "Items_ItemAdd");
+  EXPECT_EQ(sink->errors[0].PropogationCount(), 2);
+  EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+}
+
+TEST_F(ErrorFormsTest, LogsAndShowsShowsOneCriticalBox) {
+  LogsAndShows("frmOptions", "cmdOK_Click", [] { com::Raise(5, "X", "bad"); });
+  ASSERT_EQ(sink->errors.size(), 1u);
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].style & win::vbCritical, win::vbCritical);
+  EXPECT_EQ(shown[0].title, "Tallyweave");
+  EXPECT_NE(shown[0].prompt.find("frmOptions.cmdOK_Click"), std::string::npos);
+}
+
+TEST_F(ErrorFormsTest, LogsAndPropagatesDoesBoth) {
+  EXPECT_THROW(LogsAndPropagates("A", "B", [] { com::Raise(70); }), com::Error);
+  ASSERT_EQ(sink->errors.size(), 1u);
+  EXPECT_EQ(sink->errors[0].Number(), 70);
+  EXPECT_EQ(sink->errors[0].Description(), "Permission denied");
+}
+
+TEST_F(ErrorFormsTest, ForeignExceptionsBecomeNumberedErrors) {
+  Logs("A", "B", [] { throw std::runtime_error("vector too long"); });
+  ASSERT_EQ(sink->errors.size(), 1u);
+  EXPECT_EQ(sink->errors[0].Number(), com::errInternal);
+  EXPECT_NE(sink->errors[0].Description().find("vector too long"), std::string::npos);
+}
+
+TEST_F(ErrorFormsTest, IgnoreErrorsLeavesTargetUnchanged) {
+  std::string target = "before";
+  EXPECT_FALSE(IgnoreErrors([&] { target = Propagates("M", "P", []() -> std::string { com::Raise(5); }); }));
+  EXPECT_EQ(target, "before");
+  EXPECT_TRUE(IgnoreErrors([&] { target = "after"; }));
+  EXPECT_EQ(target, "after");
+}
+
+TEST_F(ErrorFormsTest, ErrorNumberZeroIsNeitherLoggedNorShown) {
+  CachedError none;
+  none.Log();
+  none.Display();
+  EXPECT_TRUE(sink->errors.empty());
+  EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+}
+
+}  // namespace
