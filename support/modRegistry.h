@@ -21,6 +21,9 @@ inline constexpr std::int32_t ERROR_SUCCESS = 0;
 inline constexpr std::int32_t ERROR_FILE_NOT_FOUND = 2;
 inline constexpr std::int32_t ERROR_ACCESS_DENIED = 5;
 inline constexpr std::int32_t ERROR_MORE_DATA = 234;
+// A value of another type than the one asked for: a number read as a string
+// or a string read as a number.
+inline constexpr std::int32_t ERROR_UNSUPPORTED_TYPE = 1630;
 
 inline constexpr std::int32_t REG_SZ = 1;
 inline constexpr std::int32_t REG_DWORD = 4;
@@ -41,6 +44,8 @@ std::int32_t QueryInfoKey(HKEY Key, KeyInfo& Info);
 std::int32_t EnumKey(HKEY Key, std::int32_t Index, std::string& Name);
 std::int32_t QueryValueString(HKEY Key, const std::string& ValueName, std::string& Data);
 std::int32_t SetValueString(HKEY Key, const std::string& ValueName, const std::string& Data);
+// The type of a value (REG_SZ, REG_DWORD), without reading it.
+std::int32_t QueryValueType(HKEY Key, const std::string& ValueName, std::int32_t& Type);
 std::int32_t QueryValueDWORD(HKEY Key, const std::string& ValueName, std::int32_t& Data);
 std::int32_t SetValueDWORD(HKEY Key, const std::string& ValueName, std::int32_t Data);
 std::int32_t DeleteKeyTree(HKEY Key, const std::string& SubKey);
@@ -50,6 +55,7 @@ std::int32_t CloseKey(HKEY Key);
 std::int32_t LatestResult();
 
 // Hive level: never raises; ErrCode receives the result of the last step.
+// The getters answer ERROR_UNSUPPORTED_TYPE for a value of the other type.
 std::string GetString(HKEY Hive, const std::string& Key, const std::string& ValueName, std::int32_t& ErrCode);
 std::int32_t GetDWORD(HKEY Hive, const std::string& Key, const std::string& ValueName, std::int32_t& ErrCode);
 void SetString(HKEY Hive, const std::string& Key, const std::string& ValueName, const std::string& Data,
@@ -59,7 +65,8 @@ void SetDWORD(HKEY Hive, const std::string& Key, const std::string& ValueName, s
 void DeleteKey(HKEY Hive, const std::string& Key, std::int32_t& ErrCode);
 void DeleteValue(HKEY Hive, const std::string& Key, const std::string& ValueName, std::int32_t& ErrCode);
 bool KeyExists(HKEY Hive, const std::string& Key, std::int32_t& ErrCode);
-// No value when even the existence test fails.
+// No value when even the existence test fails. Keys created for the test,
+// missing parents included, are deleted again.
 std::optional<bool> HasWriteAccess(HKEY Hive, const std::string& Key);
 
 }  // namespace modRegistry
