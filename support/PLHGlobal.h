@@ -1,0 +1,33 @@
+// Creation of outside objects by ProgID, with one way of reporting a missing
+// component; the MAPI library's classes by number; the default folder of the
+// error database.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/com/Object.h"
+#include "host/com/Variant.h"
+
+namespace PLHGlobal {
+
+// Creates the object registered under ProgID. On failure logs the warning
+// "Could not create class: " & ProgID and raises the creation error with
+// string 502 appended to its description.
+com::ObjectPtr CreateObjectChecked(const std::string& ProgID);
+
+// The MAPI library's class of that number (1 to 17), by ProgID
+// "TVLRedemption." & class name; other numbers try "TVLRedemption." alone.
+com::ObjectPtr CreateRedemptionObject(std::int32_t ClassNumber);
+std::string RedemptionClassName(std::int32_t ClassNumber);
+
+// The safe item class for an item type: a new object, no object (an empty
+// object reference, for notes) or no value at all (Empty) for unknown types.
+com::Variant SafeItemFor(std::int32_t ItemType);
+
+// The folder of the error database when the settings name none: the
+// temporary folder without its trailing separator ("C:" on systems older
+// than Vista). Raises what modUtils::IsVistaOrLater raises.
+std::string DefaultLogFolder();
+
+}  // namespace PLHGlobal

@@ -1,0 +1,100 @@
+#include "support/PLHGlobal.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/win/SystemInfo.h"
+#include "host/win/TempFolder.h"
+#include "support/modErrorHandling.h"
+
+namespace {
+
+class Recorded : public com::Object {
+ public:
+  explicit Recorded(std::string name) : m_Name(std::move(name)) {}
+  std::string TypeName() const override { return m_Name; }
+
+ private:
+  std::string m_Name;
+};
+
+class WarningSink : public modErrorHandling::LogSink {
+ public:
+  void LogError(const CachedError&) override {}
+  void LogMessage(const std::string& text, bool warning) override {
+    if (warning) warnings.push_back(text);
+  }
+  std::vector<std::string> warnings;
+};
+
+class PLHGlobalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sink = std::make_shared<WarningSink>();
+    modErrorHandling::SetLogSink(sink);
+    for (int n = 1; n <= 17; ++n) {
+      const std::string name = PLHGlobal::RedemptionClassName(n);
+      com::RegisterClass("TVLRedemption." + name, [name] { return std::make_shared<Recorded>(name); });
+    }
+  }
+  void TearDown() override {
+    for (int n = 1; n <= 17; ++n) com::UnregisterClass("TVLRedemption." + PLHGlobal::RedemptionClassName(n));
+    modErrorHandling::SetLogSink(nullptr);
+    win::ResetSystemInfo();
+  }
+  std::shared_ptr<WarningSink> sink;
+};
+
+TEST_F(PLHGlobalTest, ClassNumbersNameTheLibrarysClasses) {
+  EXPECT_EQ(PLHGlobal::CreateRedemptionObject(4)->TypeName(), "TVLMAPIUtils");
+  EXPECT_EQ(PLHGlobal::CreateRedemptionObject(16)->TypeName(), "TVLRDOSession");
+  EXPECT_TRUE(sink->warnings.empty());
+}
+
+TEST_F(PLHGlobalTest, UnknownClassNumberFailsWithReinstallText) {
+  for (int n : {0, 18}) {
+    SCOPED_TRACE(n);
+    sink->warnings.clear();
+    try {
+      PLHGlobal::CreateRedemptionObject(n);
+      FAIL();
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), com::errCantCreateObject);
+      EXPECT_EQ(e.Description(), com::StandardDescription(429) + "\r\n\r\nPlease reinstall this product.");
+    }
+    EXPECT_EQ(sink->warnings, std::vector<std::string>{"Could not create class: TVLRedemption."});
+  }
+}
+
+TEST_F(PLHGlobalTest, SafeItemForEachItemType) {
+  struct Row {
+    std::int32_t type;
+    const char* cls;  // nullptr: no object; "": no value
+  } rows[] = {{0, "TVLMailItem"},    {1, "TVLAppointmentItem"}, {2, "TVLContactItem"}, {3, "TVLTaskItem"},
+              {4, "TVLJournalItem"}, {5, nullptr},               {6, "TVLPostItem"},    {7, "TVLDistList"},
+              {9, ""}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.type);
+    const com::Variant v = PLHGlobal::SafeItemFor(r.type);
+    if (r.cls == nullptr) {
+      EXPECT_TRUE(v.IsObject());
+      EXPECT_EQ(v.AsObject(), nullptr);
+    } else if (*r.cls == '\0') {
+      EXPECT_TRUE(v.IsEmpty());
+    } else {
+      EXPECT_EQ(v.AsObject()->TypeName(), r.cls);
+    }
+  }
+}
+
+TEST_F(PLHGlobalTest, DefaultLogFolder) {
+  win::SetWindowsVersion(5, 1);
+  EXPECT_EQ(PLHGlobal::DefaultLogFolder(), "C:");
+  win::SetWindowsVersion(6, 1);
+  const std::string temp = win::TempFolder();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(PLHGlobal::DefaultLogFolder(), temp.substr(0, temp.size() - 1));
+}
+
+}  // namespace
