@@ -1,0 +1,62 @@
+// Window handles and window messages. A headless window is a handle and a
+// procedure that receives its messages; the manager also keeps the two
+// pieces of placement the system sets: topmost, and the foreground window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace win {
+
+using HWND = std::int32_t;
+using WindowProc = std::function<void(std::uint32_t Msg, std::intptr_t wParam, std::intptr_t lParam)>;
+
+inline constexpr HWND HWND_TOPMOST = -1;
+inline constexpr HWND HWND_NOTOPMOST = -2;
+inline constexpr std::uint32_t SWP_NOSIZE = 0x1;
+inline constexpr std::uint32_t SWP_NOMOVE = 0x2;
+inline constexpr std::uint32_t SWP_FRAMECHANGED = 0x20;
+
+inline constexpr std::uint32_t WM_MOUSEMOVE = 0x200;
+
+class WindowManager {
+ public:
+  static WindowManager& Instance();
+
+  // A new window handle whose messages go to Proc; handles are never reused.
+  HWND Create(WindowProc Proc);
+  void Destroy(HWND hWnd);
+  bool Exists(HWND hWnd) const;
+  std::size_t Count() const { return m_Windows.size(); }
+
+  // Delivers a message now; false when the window does not exist.
+  bool Send(HWND hWnd, std::uint32_t Msg, std::intptr_t wParam, std::intptr_t lParam);
+
+  bool Topmost(HWND hWnd) const;
+  void SetTopmost(HWND hWnd, bool Topmost);
+  HWND Foreground() const { return m_Foreground; }
+  void SetForeground(HWND hWnd) { m_Foreground = hWnd; }
+
+ private:
+  struct Window {
+    WindowProc proc;
+    bool topmost = false;
+  };
+  std::map<HWND, Window> m_Windows;
+  HWND m_Next = 0x100;
+  HWND m_Foreground = 0;
+};
+
+// The platform's calls, as the system makes them.
+bool IsWindow(HWND hWnd);
+// Arrives inside the next DoEvents; a window gone by then does not get it.
+bool PostMessage(HWND hWnd, std::uint32_t Msg, std::intptr_t wParam, std::intptr_t lParam);
+bool SendMessage(HWND hWnd, std::uint32_t Msg, std::intptr_t wParam, std::intptr_t lParam);
+// Only the z-order is kept: HWND_TOPMOST and HWND_NOTOPMOST change it.
+bool SetWindowPos(HWND hWnd, HWND hWndInsertAfter, std::int32_t X, std::int32_t Y, std::int32_t cx,
+                  std::int32_t cy, std::uint32_t Flags);
+bool SetForegroundWindow(HWND hWnd);
+
+}  // namespace win
