@@ -1,0 +1,82 @@
+// Fault injection and operation counts of a store session, for tests: the
+// next or the Nth operation of a kind fails with a chosen error, or every
+// operation for which a predicate holds; every completed operation is counted.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mapi {
+
+class Message;
+class Folder;
+
+enum class Op : std::size_t {
+  Save,             // committing an item (new or changed)
+  Delete,           // deleting an item from the store (permanently or to Deleted Items)
+  Move,             // moving an item to another folder
+  Copy,             // copying an item
+  Create,           // creating a new item in a folder
+  Send,             // sending an item
+  GetProp,          // the library's read of one property
+  SetProp,          // the library's write of one property
+  NamedId,          // resolving a named property to an identifier
+  OpenFolder,       // opening a folder by identifier or default-folder number
+  OpenItem,         // opening an item by identifier
+  Find,             // the client's item filter
+  GetRows,          // a table's read of rows
+  AddUserProperty,  // adding a user property to an item
+  Count_
+};
+
+// What an operation is about; the predicate of FailWhen sees it.
+struct Operation {
+  Op kind;
+  const Message* message = nullptr;
+  const Folder* folder = nullptr;
+  std::int32_t tag = 0;
+  std::string text;  // the identifier opened, the filter, the user property name...
+};
+
+class FaultInjector {
+ public:
+  using Predicate = std::function<bool(const Operation&)>;
+
+  // The next operation of the kind fails with error `number`. A number of 0
+  // makes an operation that returns an object return none instead of raising
+  // (the client's Add of a user property, for example).
+  void FailNext(Op kind, std::int32_t number, std::string description = {});
+  // The Nth operation of the kind from now (1 = the next) fails.
+  void FailNth(Op kind, int n, std::int32_t number, std::string description = {});
+  // Every operation of the kind for which `when` holds fails, `times` times
+  // (-1: until Clear).
+  void FailWhen(Op kind, Predicate when, std::int32_t number, std::string description = {}, int times = -1);
+  void Clear();
+
+  // Completed operations of the kind since the last ResetCounts.
+  std::int32_t Count(Op kind) const { return m_Done[static_cast<std::size_t>(kind)]; }
+  void ResetCounts() { m_Done.fill(0); }
+
+  // Used by the store: counts an attempt and raises an armed fault. Returns
+  // false when the fault says "yield nothing".
+  bool Check(const Operation& op);
+  void Done(Op kind) { ++m_Done[static_cast<std::size_t>(kind)]; }
+
+ private:
+  struct Rule {
+    Op kind;
+    int countdown;  // > 0: fail when it reaches 0; 0: predicate rule
+    Predicate when;
+    std::int32_t number;
+    std::string description;
+    int times;
+  };
+  std::vector<Rule> m_Rules;
+  std::array<std::int32_t, static_cast<std::size_t>(Op::Count_)> m_Done{};
+};
+
+}  // namespace mapi

@@ -1,0 +1,152 @@
+// An item of the store: a property bag by tag, named properties, recipients,
+// the sender, attachments, links to contacts and user properties. Writes go
+// straight to the store; Save commits a new item into its folder and raises
+// the folder's notifications for new and changed items.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/com/Object.h"
+#include "host/mapi/Attachment.h"
+#include "host/mapi/LinkRef.h"
+#include "host/mapi/PropName.h"
+#include "host/mapi/PropValue.h"
+#include "host/mapi/Recipient.h"
+#include "host/mapi/Tags.h"
+#include "host/mapi/UserProp.h"
+
+namespace mapi {
+
+class Session;
+class Store;
+class Folder;
+
+class Message : public com::Object {
+ public:
+  // Property id -> (type, value).
+  using PropMap = std::map<std::uint32_t, std::pair<std::int32_t, PropValue>>;
+
+  std::string TypeName() const override { return "Message"; }
+
+  // Identity. The entry identifier is empty until the first save.
+  std::string EntryID() const;
+  const std::string& EntryIdBytes() const { return m_EntryIdBytes; }
+  // Gives a new item the identifier it had in a mailbox file (before its first save).
+  void AssignEntryID(const std::string& entryId);
+  std::string StoreID() const;
+  std::shared_ptr<Folder> Parent() const { return m_Folder.lock(); }
+  std::shared_ptr<Store> GetStore() const { return m_Store.lock(); }
+  std::shared_ptr<Session> GetSession() const;
+  bool IsSaved() const { return m_Saved; }
+  bool IsDeleted() const { return m_Deleted; }
+  // Raises errMovedOrDeleted for an item that has been deleted or discarded.
+  void CheckAlive() const;
+
+  // The property bag, unchecked. Reading an absent property gives nothing;
+  // PR_ENTRYID is the entry identifier. Writing converts the value to the
+  // tag's type (error 13 when it cannot); writing nothing removes the property.
+  PropValue Prop(std::int32_t tag) const;
+  void SetProp(std::int32_t tag, const PropValue& value);
+  bool HasProp(std::int32_t tag) const;
+  const PropMap& Props() const { return m_Props; }
+
+  // The library's read and write of one property: counted, open to fault
+  // injection, and refused on a deleted item.
+  PropValue GetPropChecked(std::int32_t tag);
+  void SetPropChecked(std::int32_t tag, const PropValue& value);
+
+  // Named properties by property set and name, in this item's store.
+  PropValue Named(const std::string& guid, const PropName& name, std::int32_t type) const;
+  void SetNamed(const std::string& guid, const PropName& name, std::int32_t type, const PropValue& value);
+
+  std::string MessageClass() const { return Prop(PR_MESSAGE_CLASS).AsString(); }
+  void SetMessageClass(const std::string& cls) { SetProp(PR_MESSAGE_CLASS, cls); }
+  std::string Subject() const;
+  void SetSubject(const std::string& s);
+  std::string Body() const;
+  void SetBody(const std::string& s);
+
+  // The sender. An SMTP sender has type "SMTP"; an Exchange sender type "EX",
+  // its X.500 address and, when known, its SMTP address. A sender that is not
+  // resolvable has its address properties but no address entry.
+  void SetSender(const std::string& name, const std::string& address, const std::string& addressType,
+                 const std::string& smtpAddress = {});
+  std::string SenderSmtpAddress() const;
+  bool SenderResolvable() const { return m_SenderResolvable; }
+  void SetSenderResolvable(bool resolvable) { m_SenderResolvable = resolvable; }
+
+  const std::vector<Recipient>& Recipients() const { return m_Recipients; }
+  Recipient& RecipientAt(std::size_t index);
+  void AddRecipient(Recipient r) { m_Recipients.push_back(std::move(r)); }
+
+  const std::vector<Attachment>& Attachments() const { return m_Attachments; }
+  void AddAttachment(Attachment a) { m_Attachments.push_back(std::move(a)); }
+  void RemoveAttachment(std::size_t index);
+
+  const std::vector<LinkRef>& Links() const { return m_Links; }
+  void AddLink(LinkRef link) { m_Links.push_back(std::move(link)); }
+  void RemoveLink(std::size_t index);
+
+  // User properties. FindUserProp gives the index or -1. AddUserProp adds a
+  // property (and, when asked, a field of the item's folder); counted, open to
+  // fault injection, -1 when a fault says "none". Values are converted to the
+  // property's type.
+  const std::vector<UserProp>& UserProps() const { return m_UserProps; }
+  int FindUserProp(const std::string& name) const;
+  int AddUserProp(const std::string& name, std::int32_t type, bool addToFolderFields);
+  void SetUserPropValue(std::size_t index, const com::Variant& value);
+  void RemoveUserProp(std::size_t index);
+
+  // Store operations: counted, open to fault injection, notifications raised inside.
+  void Save();
+  // A saved copy in the folder, with every property, recipient, attachment,
+  // link and user property of this item (named properties keep their names
+  // across stores).
+  std::shared_ptr<Message> CopyTo(const std::shared_ptr<Folder>& folder);
+  // Moves the item; the result is the moved item, under a new entry
+  // identifier. The old identifier no longer opens anything.
+  std::shared_ptr<Message> MoveTo(const std::shared_ptr<Folder>& folder);
+  // Deletes the item permanently.
+  void Delete();
+  // Drops a new item that was never saved.
+  void Discard();
+  // Commits a new item exactly as a mailbox file holds it: no time is
+  // stamped, nothing is raised or counted (loading a mailbox).
+  void Restore();
+
+  // Copies the content of this item into another, leaving out the tags
+  // given (the library's copy leaves some out).
+  void CopyContentTo(Message& target, bool withUserProps = true,
+                     const std::vector<std::int32_t>& leaveOut = {}) const;
+  // A copy that belongs to no folder (an embedded item).
+  std::shared_ptr<Message> DetachedCopy() const;
+
+  // Creation (Folder::CreateMessage).
+  static std::shared_ptr<Message> Create(const std::shared_ptr<Store>& store,
+                                         const std::shared_ptr<Folder>& folder,
+                                         const std::string& messageClass);
+
+ private:
+  Message() = default;
+  void Commit(bool raiseEvents, bool stamp = true);
+  std::shared_ptr<Message> Self() { return std::static_pointer_cast<Message>(shared_from_this()); }
+  Session& RequireSession() const;
+
+  std::weak_ptr<Store> m_Store;
+  std::weak_ptr<Folder> m_Folder;
+  std::string m_EntryIdBytes;
+  bool m_Saved = false;
+  bool m_Deleted = false;
+  bool m_SenderResolvable = true;
+  PropMap m_Props;
+  std::vector<Recipient> m_Recipients;
+  std::vector<Attachment> m_Attachments;
+  std::vector<LinkRef> m_Links;
+  std::vector<UserProp> m_UserProps;
+};
+
+}  // namespace mapi

@@ -1,0 +1,35 @@
+#include "host/mapi/TVLContactItem.h"
+
+#include "host/com/Error.h"
+#include "host/mapi/ItemFields.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Session.h"
+#include "host/mapi/Store.h"
+
+namespace mapi {
+
+std::string TVLContactItem::Email1Address() const {
+  return ItemFields::Get(*pMessage(), "Email1Address").AsString();
+}
+std::string TVLContactItem::Email2Address() const {
+  return ItemFields::Get(*pMessage(), "Email2Address").AsString();
+}
+std::string TVLContactItem::Email3Address() const {
+  return ItemFields::Get(*pMessage(), "Email3Address").AsString();
+}
+std::string TVLContactItem::FullName() const {
+  return ItemFields::Get(*pMessage(), "FullName").AsString();
+}
+
+std::int32_t TVLContactItem::GetIDsFromNames(const std::string& guid, const PropName& name) {
+  const auto& m = pMessage();
+  auto store = m->GetStore();
+  auto session = m->GetSession();
+  if (!store || !session) com::Raise(com::errObjectNotSet);
+  session->Faults().Check(Operation{Op::NamedId, m.get(), nullptr, 0, name.Key()});
+  auto tag = store->NamedTag(guid, name, true);
+  session->Faults().Done(Op::NamedId);
+  return tag;
+}
+
+}  // namespace mapi

@@ -1,0 +1,26 @@
+// The library's safe contact item: the contact's three e-mail addresses and
+// named-property identifiers in the item's store.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/mapi/PropName.h"
+#include "host/mapi/TVLSafeItem.h"
+
+namespace mapi {
+
+class TVLContactItem : public TVLSafeItem {
+ public:
+  TVLContactItem() : TVLSafeItem("TVLContactItem") {}
+
+  std::string Email1Address() const;
+  std::string Email2Address() const;
+  std::string Email3Address() const;
+  std::string FullName() const;
+  // The tag (type bits 0) of the named property in the item's store, created
+  // when missing. Counted and open to fault injection (Op::NamedId).
+  std::int32_t GetIDsFromNames(const std::string& guid, const PropName& name);
+};
+
+}  // namespace mapi

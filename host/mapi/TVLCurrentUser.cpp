@@ -1,0 +1,27 @@
+#include "host/mapi/TVLCurrentUser.h"
+
+#include "host/com/Error.h"
+#include "host/mapi/Session.h"
+
+namespace mapi {
+
+const Session& TVLCurrentUser::pSession() const {
+  auto s = m_Session ? m_Session : Session::Current();
+  if (!s) com::Raise(com::errObjectNotSet, "TVLRedemption", "No MAPI session is logged on.");
+  return *s;
+}
+
+std::string TVLCurrentUser::Name() const {
+  return pSession().CurrentUser().Name;
+}
+
+std::string TVLCurrentUser::Address() const {
+  const auto& u = pSession().CurrentUser();
+  return u.X500Address.empty() ? u.SmtpAddress : u.X500Address;
+}
+
+std::string TVLCurrentUser::SmtpAddress() const {
+  return pSession().CurrentUser().SmtpAddress;
+}
+
+}  // namespace mapi

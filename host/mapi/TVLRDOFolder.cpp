@@ -1,0 +1,34 @@
+#include "host/mapi/TVLRDOFolder.h"
+
+#include "host/com/Error.h"
+#include "host/mapi/Folder.h"
+#include "host/mapi/TVLRDOItems.h"
+
+namespace mapi {
+
+const std::shared_ptr<Folder>& TVLRDOFolder::pFolder() const {
+  if (!m_Folder) com::Raise(com::errObjectNotSet);
+  m_Folder->CheckReachable();
+  return m_Folder;
+}
+
+std::string TVLRDOFolder::Name() const {
+  return pFolder()->Name();
+}
+std::string TVLRDOFolder::EntryID() const {
+  return pFolder()->EntryID();
+}
+std::string TVLRDOFolder::StoreID() const {
+  return pFolder()->StoreID();
+}
+std::int32_t TVLRDOFolder::DefaultItemType() const {
+  return pFolder()->DefaultItemType();
+}
+std::shared_ptr<TVLRDOItems> TVLRDOFolder::Items() const {
+  return std::make_shared<TVLRDOItems>(pFolder());
+}
+com::ObjectPtr TVLRDOFolder::MAPIOBJECT() const {
+  return pFolder();
+}
+
+}  // namespace mapi

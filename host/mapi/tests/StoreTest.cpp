@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/com/Error.h"
+#include "host/mapi/Folder.h"
+#include "host/mapi/ItemFields.h"
+#include "host/mapi/MailboxBuilder.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Session.h"
+#include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
+
+namespace {
+
+using namespace mapi;
+
+std::int32_t ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const com::Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  MailboxBuilder b;
+  std::shared_ptr<Session> session = b.GetSession();
+  std::shared_ptr<Store> box = b.AddMailbox("Mailbox - Ann");
+  std::shared_ptr<Folder> inbox = box->DefaultFolder(olFolderInbox);
+  std::shared_ptr<Folder> contacts = box->DefaultFolder(olFolderContacts);
+};
+
+TEST_F(StoreTest, NotificationsAreRaisedInsideTheOperationWithTheNewState) {
+  auto m = inbox->CreateMessage("IPM.Note");
+  m->SetSubject("hello");
+  struct Seen {
+    std::string what;
+    std::string subject;
+    bool reopens;
+    std::size_t count;
+  };
+  std::vector<Seen> seen;
+  auto note = [&](std::string what) {
+    return [&, what](const std::shared_ptr<Message>& x) {
+      seen.push_back(
+          {what, x->Subject(), session->FindMessage(x->EntryID()) != nullptr, inbox->Messages().size()});
+    };
+  };
+  auto s1 = inbox->MessageAdded.Subscribe(note("added"));
+  auto s2 = inbox->MessageChanged.Subscribe(note("changed"));
+  auto s3 = inbox->MessageRemoved.Subscribe(note("removed"));
+
+  m->Save();
+  ASSERT_EQ(seen.size(), 1u);
+  m->SetSubject("changed");
+  m->Save();
+  m->MoveTo(box->DefaultFolder(olFolderDrafts));
+
+  ASSERT_EQ(seen.size(), 3u);
+  // Added: committed, reachable by its identifier and in the folder.
+  EXPECT_EQ(seen[0].what, "added");
+  EXPECT_EQ(seen[0].subject, "hello");
+  EXPECT_TRUE(seen[0].reopens);
+  EXPECT_EQ(seen[0].count, 1u);
+  EXPECT_EQ(seen[1].what, "changed");
+  EXPECT_EQ(seen[1].subject, "changed");
+  // Removed: already out of the folder and no longer opens.
+  EXPECT_EQ(seen[2].what, "removed");
+  EXPECT_FALSE(seen[2].reopens);
+  EXPECT_EQ(seen[2].count, 0u);
+}
+
+TEST_F(StoreTest, OpeningFailsForDeletedMovedAndUnknownItems) {
+  auto kept = b.AddItem(inbox, "IPM.Note", "kept");
+  auto deleted = b.AddItem(inbox, "IPM.Note", "deleted");
+  auto moved = b.AddItem(inbox, "IPM.Note", "moved");
+  std::string deletedId = deleted->EntryID(), movedId = moved->EntryID();
+  deleted->Delete();
+  auto after = moved->MoveTo(box->DefaultFolder(olFolderSentMail));
+
+  EXPECT_EQ(session->OpenMessage(kept->EntryID()), kept);
+  EXPECT_EQ(session->OpenMessage(kept->EntryID(), box->StoreID()), kept);
+  EXPECT_EQ(session->OpenMessage(after->EntryID()), after);
+  EXPECT_NE(after->EntryID(), movedId);
+  struct Row {
+    const char* name;
+    std::string entryId, storeId;
+  } rows[] = {
+      {"deleted", deletedId, {}},
+      {"moved (old identifier)", movedId, {}},
+      {"unknown", "00112233", {}},
+      {"empty", "", {}},
+      {"kept, in another store", kept->EntryID(), "DEADBEEF"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(ErrorOf([&] { session->OpenMessage(r.entryId, r.storeId); }), errNotFound);
+  }
+  EXPECT_EQ(ErrorOf([&] {
+              deleted->Subject();
+              deleted->CheckAlive();
+            }),
+            errMovedOrDeleted);
+}
+
+TEST_F(StoreTest, CopyKeepsUserAndNamedPropertiesLinksAndAttachmentsAcrossStores) {
+  auto contact = b.AddContact(contacts, "Bob Smith", "bob@example.com");
+  auto item = b.AddItem(inbox, "IPM.Note", "report");
+  item->SetNamed("{1431FEFD-624F-4E83-B1E7-2FB23BE33AF4}", "PLH Logged Entry IDs", PT_MV_STRING8,
+                 StringList{"A1", "B2"});
+  item->SetUserPropValue(static_cast<std::size_t>(item->AddUserProp("PLH Tag", olText, false)), "Processing");
+  item->AddLink(LinkRef{"Bob Smith", contact->EntryID(), contact->StoreID()});
+  item->AddAttachment(Attachment{"notes.txt", "notes.txt", olByValue, 0, "abc", nullptr});
+
+  // The public store resolves the add-in's property name to another identifier.
+  auto pub = b.AddStore("Public Folders");
+  pub->NamedTag("{AAAAAAAA-0000-0000-0000-000000000000}", "taken first", true);
+  auto shared = b.AddFolder(pub->RootFolder(), "Shared Journal", olJournalItem);
+
+  for (const auto& target : {inbox, shared}) {
+    SCOPED_TRACE(target->Name());
+    auto copy = item->CopyTo(target);
+    EXPECT_NE(copy->EntryID(), item->EntryID());
+    EXPECT_EQ(copy->Parent(), target);
+    EXPECT_EQ(copy->Named("{1431fefd-624f-4e83-b1e7-2fb23be33af4}", "PLH Logged Entry IDs", PT_MV_STRING8),
+              PropValue(StringList{"A1", "B2"}));
+    ASSERT_EQ(copy->FindUserProp("plh tag"), 0);
+    EXPECT_EQ(copy->UserProps()[0].Value.AsString(), "Processing");
+    ASSERT_EQ(copy->Links().size(), 1u);
+    EXPECT_EQ(copy->Links()[0].EntryID, contact->EntryID());
+    ASSERT_EQ(copy->Attachments().size(), 1u);
+    EXPECT_EQ(copy->Attachments()[0].Data, "abc");
+  }
+  EXPECT_NE(pub->NamedTag("{1431FEFD-624F-4E83-B1E7-2FB23BE33AF4}", "PLH Logged Entry IDs", false),
+            box->NamedTag("{1431FEFD-624F-4E83-B1E7-2FB23BE33AF4}", "PLH Logged Entry IDs", false));
+}
+
+TEST_F(StoreTest, FaultsHitTheNextTheNthOrWhatAPredicateChooses) {
+  auto& faults = session->Faults();
+  auto m = b.AddItem(inbox, "IPM.Note", "x");
+  faults.ResetCounts();
+
+  faults.FailNth(Op::Save, 3, errFail, "disk full");
+  std::vector<std::int32_t> results;
+  for (int i = 0; i < 4; ++i) results.push_back(ErrorOf([&] { m->Save(); }));
+  EXPECT_EQ(results, (std::vector<std::int32_t>{0, 0, errFail, 0}));
+  EXPECT_EQ(faults.Count(Op::Save), 3);
+
+  faults.FailWhen(
+      Op::Delete, [](const Operation& op) { return op.message && op.message->Subject() == "locked"; },
+      com::errPermissionDenied);
+  auto locked = b.AddItem(inbox, "IPM.Note", "locked");
+  auto free = b.AddItem(inbox, "IPM.Note", "free");
+  EXPECT_EQ(ErrorOf([&] { locked->Delete(); }), com::errPermissionDenied);
+  EXPECT_EQ(ErrorOf([&] { locked->Delete(); }), com::errPermissionDenied);
+  EXPECT_EQ(ErrorOf([&] { free->Delete(); }), 0);
+  EXPECT_FALSE(locked->IsDeleted());
+
+  // Number 0: the operation yields nothing instead of raising.
+  faults.FailNext(Op::AddUserProperty, 0);
+  EXPECT_EQ(m->AddUserProp("PLH Tag", olText, false), -1);
+  EXPECT_EQ(m->AddUserProp("PLH Tag", olText, false), 0);
+
+  faults.Clear();
+  EXPECT_EQ(ErrorOf([&] { locked->Delete(); }), 0);
+}
+
+TEST_F(StoreTest, AnUnreachableFolderRefusesEveryAccess) {
+  auto m = b.AddItem(inbox, "IPM.Note", "x");
+  inbox->SetReachable(false);
+  EXPECT_EQ(ErrorOf([&] { session->OpenFolder(inbox->EntryID()); }), errNetworkError);
+  EXPECT_EQ(ErrorOf([&] { session->OpenDefaultFolder(olFolderInbox); }), errNetworkError);
+  EXPECT_EQ(ErrorOf([&] { m->Save(); }), errNetworkError);
+  EXPECT_EQ(ErrorOf([&] { inbox->CreateMessage("IPM.Note"); }), errNetworkError);
+  inbox->SetReachable(true);
+  EXPECT_EQ(session->OpenFolder(inbox->EntryID()), inbox);
+}
+
+TEST_F(StoreTest, PropertiesKeepTheirTagsType) {
+  auto m = b.AddItem(inbox, "IPM.Note", "x");
+  std::int32_t list = box->NamedTag(PSETID_ClientFields, "list", true) | PT_MV_STRING8;
+  // A single text is no list; a list is not text.
+  EXPECT_EQ(ErrorOf([&] { m->SetProp(list, "one"); }), com::errTypeMismatch);
+  m->SetProp(list, StringList{"one"});
+  EXPECT_EQ(ErrorOf([&] { m->Prop(list).AsString(); }), com::errTypeMismatch);
+  // Reading with another type finds nothing; text types are one.
+  EXPECT_TRUE(m->Prop(MakeTag(PropIdOf(PR_SUBJECT), PT_LONG)).IsEmpty());
+  EXPECT_EQ(m->Prop(MakeTag(PropIdOf(PR_SUBJECT), PT_UNICODE)).AsString(), "x");
+  EXPECT_EQ(m->Prop(PR_ENTRYID).AsBinary().bytes, FromHex(m->EntryID()));
+  // Writing nothing removes the property.
+  m->SetProp(PR_SUBJECT, PropValue());
+  EXPECT_FALSE(m->HasProp(PR_SUBJECT));
+}
+
+TEST_F(StoreTest, ANewItemHasNoIdentifierUntilItsFirstSave) {
+  auto m = inbox->CreateMessage("IPM.Note");
+  EXPECT_EQ(m->EntryID(), "");
+  EXPECT_TRUE(inbox->Messages().empty());
+  m->Discard();
+  EXPECT_EQ(ErrorOf([&] { m->Save(); }), errMovedOrDeleted);
+  EXPECT_TRUE(inbox->Messages().empty());
+}
+
+}  // namespace

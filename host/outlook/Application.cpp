@@ -1,0 +1,156 @@
+#include "host/outlook/Application.h"
+
+#include <algorithm>
+
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/mapi/Folder.h"
+#include "host/mapi/ItemFields.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Session.h"
+#include "host/mapi/Store.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/Explorer.h"
+#include "host/outlook/Explorers.h"
+#include "host/outlook/Inspector.h"
+#include "host/outlook/Inspectors.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "host/outlook/Pages.h"
+
+namespace ol {
+
+namespace {
+std::weak_ptr<Application>& RunningSlot() {
+  static std::weak_ptr<Application> running;
+  return running;
+}
+
+// "Outlook.Application" gives the running application, or starts one over
+// the current session.
+const bool g_Registered = [] {
+  com::RegisterClass("Outlook.Application", [] {
+    auto app = Application::Running();
+    return app ? app : Application::Create();
+  });
+  return true;
+}();
+
+std::int32_t DefaultFolderFor(std::int32_t itemType) {
+  switch (itemType) {
+    case olAppointmentItem:
+      return olFolderCalendar;
+    case olContactItem:
+    case olDistributionListItem:
+      return olFolderContacts;
+    case olTaskItem:
+      return olFolderTasks;
+    case olJournalItem:
+      return olFolderJournal;
+    case olNoteItem:
+      return olFolderNotes;
+    default:
+      return olFolderDrafts;
+  }
+}
+}  // namespace
+
+std::shared_ptr<Application> Application::Create(std::shared_ptr<mapi::Session> session) {
+  if (!session) session = mapi::Session::Current();
+  if (!session) session = mapi::Session::Create();
+  mapi::Session::SetCurrent(session);
+  auto app = std::shared_ptr<Application>(new Application());
+  app->m_Session = std::move(session);
+  app->m_NameSpace = std::make_shared<NameSpace>(app);
+  app->m_Explorers = std::make_shared<ol::Explorers>(app);
+  app->m_Inspectors = std::make_shared<ol::Inspectors>(app);
+  RunningSlot() = app;
+  return app;
+}
+
+std::shared_ptr<Application> Application::Running() {
+  return RunningSlot().lock();
+}
+
+std::shared_ptr<NameSpace> Application::GetNamespace(const std::string& type) const {
+  if (!com::IEquals(type, "MAPI")) com::Raise(com::errInvalidCall);
+  return m_NameSpace;
+}
+
+std::shared_ptr<Explorer> Application::ActiveExplorer() const {
+  for (auto it = m_Activations.rbegin(); it != m_Activations.rend(); ++it)
+    if (auto e = std::dynamic_pointer_cast<Explorer>(it->lock()); e && e->IsOpen()) return e;
+  return nullptr;
+}
+
+std::shared_ptr<Inspector> Application::ActiveInspector() const {
+  for (auto it = m_Activations.rbegin(); it != m_Activations.rend(); ++it)
+    if (auto i = std::dynamic_pointer_cast<Inspector>(it->lock()); i && i->IsOpen()) return i;
+  return nullptr;
+}
+
+com::ObjectPtr Application::ActiveWindow() const {
+  for (auto it = m_Activations.rbegin(); it != m_Activations.rend(); ++it) {
+    auto w = it->lock();
+    if (auto e = std::dynamic_pointer_cast<Explorer>(w); e && e->IsOpen()) return e;
+    if (auto i = std::dynamic_pointer_cast<Inspector>(w); i && i->IsOpen()) return i;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Item> Application::CreateItem(std::int32_t itemType) {
+  auto folder = m_Session->OpenDefaultFolder(DefaultFolderFor(itemType));
+  auto m = folder->CreateMessage(mapi::ItemFields::DefaultMessageClass(itemType));
+  if (!m) com::Raise(com::errObjectNotSet, "Outlook", "The item could not be created.");
+  return Wrap(m);
+}
+
+void Application::SetActiveExplorer(const std::shared_ptr<Explorer>& explorer) {
+  if (explorer) {
+    WindowActivated(explorer);
+    return;
+  }
+  std::erase_if(m_Activations, [](const std::weak_ptr<com::Object>& w) {
+    return std::dynamic_pointer_cast<Explorer>(w.lock()) != nullptr;
+  });
+}
+
+std::shared_ptr<Pages> Application::ShowOptionsDialog() {
+  auto pages = std::make_shared<Pages>();
+  OptionsPagesAdd.Raise(pages);
+  return pages;
+}
+
+std::shared_ptr<Explorer> Application::OpenExplorer(const std::shared_ptr<MAPIFolder>& folder) {
+  auto e = m_Explorers->Add(folder);
+  e->Display();
+  return e;
+}
+
+std::shared_ptr<Item> Application::Wrap(const std::shared_ptr<mapi::Message>& message) {
+  return Item::Wrap(std::static_pointer_cast<Application>(shared_from_this()), message);
+}
+
+std::shared_ptr<MAPIFolder> Application::WrapFolder(const std::shared_ptr<mapi::Folder>& folder) {
+  return std::make_shared<MAPIFolder>(std::static_pointer_cast<Application>(shared_from_this()), folder);
+}
+
+com::Variant Application::Invoke(std::string_view name, com::Args& args) {
+  if (com::IEquals(name, "Session")) return com::Variant(Session());
+  if (com::IEquals(name, "Version")) return Version();
+  if (com::IEquals(name, "ProductCode")) return ProductCode();
+  if (com::IEquals(name, "ActiveExplorer")) return com::Variant(ActiveExplorer());
+  if (com::IEquals(name, "ActiveWindow")) return ActiveWindow();
+  return com::Object::Invoke(name, args);
+}
+
+void Application::WindowActivated(const com::ObjectPtr& window) {
+  std::erase_if(m_Activations, [&](const std::weak_ptr<com::Object>& w) {
+    auto p = w.lock();
+    return !p || p == window;
+  });
+  m_Activations.push_back(window);
+}
+
+}  // namespace ol

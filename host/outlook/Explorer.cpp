@@ -1,0 +1,73 @@
+#include "host/outlook/Explorer.h"
+
+#include "host/com/Text.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/CommandBarsProvider.h"
+#include "host/outlook/Explorers.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/Selection.h"
+#include "host/outlook/WindowHandles.h"
+
+namespace ol {
+
+Explorer::Explorer(std::weak_ptr<Application> app, std::shared_ptr<MAPIFolder> folder)
+    : m_App(std::move(app)), m_Folder(std::move(folder)), m_HWnd(WindowHandles::Next()) {}
+
+void Explorer::SetCurrentFolder(const std::shared_ptr<MAPIFolder>& folder) {
+  auto self = shared_from_this();
+  m_Folder = folder;
+  m_Selection.clear();
+  FolderSwitch.Raise();
+}
+
+std::shared_ptr<ol::Selection> Explorer::Selection() const {
+  return std::make_shared<ol::Selection>(m_Selection);
+}
+
+com::ObjectPtr Explorer::CommandBars() {
+  if (!m_CommandBars) m_CommandBars = CommandBarsProvider::Create(shared_from_this());
+  return m_CommandBars;
+}
+
+std::string Explorer::Caption() const {
+  return m_Folder ? m_Folder->Name() : std::string();
+}
+
+void Explorer::Display() {
+  auto self = shared_from_this();
+  if (!m_Open) return;
+  if (auto app = m_App.lock()) app->WindowActivated(self);
+  Activate.Raise();
+}
+
+void Explorer::Close() {
+  auto self = shared_from_this();
+  if (!m_Open) return;
+  m_Open = false;
+  if (auto app = m_App.lock()) app->Explorers()->Remove(std::static_pointer_cast<Explorer>(self));
+  CloseEvent.Raise();
+}
+
+void Explorer::SetSelection(std::vector<std::shared_ptr<Item>> items) {
+  auto self = shared_from_this();
+  m_Selection = std::move(items);
+  SelectionChange.Raise();
+}
+
+com::Variant Explorer::Invoke(std::string_view name, com::Args& args) {
+  if (com::IEquals(name, "Close")) {
+    Close();
+    return {};
+  }
+  if (com::IEquals(name, "Display")) {
+    Display();
+    return {};
+  }
+  if (com::IEquals(name, "CurrentFolder")) return com::Variant(CurrentFolder());
+  if (com::IEquals(name, "CommandBars")) return CommandBars();
+  if (com::IEquals(name, "Selection")) return com::Variant(Selection());
+  return com::Object::Invoke(name, args);
+}
+
+}  // namespace ol

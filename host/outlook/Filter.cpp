@@ -1,0 +1,201 @@
+#include "host/outlook/Filter.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/mapi/Message.h"
+#include "host/outlook/Constants.h"
+
+namespace ol {
+
+namespace {
+
+Filter::Node MakeNode(Filter::Node::Kind kind, std::vector<Filter::Node> children = {}) {
+  Filter::Node n{kind, std::move(children), nullptr, {}, {}, false};
+  return n;
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::string& text) : m_Text(text) {}
+
+  Filter::Node Run() {
+    auto n = pOr();
+    pSkip();
+    if (m_Pos != m_Text.size()) pFail();
+    return n;
+  }
+
+ private:
+  [[noreturn]] void pFail() const {
+    com::Raise(errCannotParse, "Outlook",
+               "Cannot parse condition. Error at \"" + m_Text.substr(std::min(m_Pos, m_Text.size())) + "\".");
+  }
+  void pSkip() {
+    while (m_Pos < m_Text.size() && std::isspace(static_cast<unsigned char>(m_Text[m_Pos]))) ++m_Pos;
+  }
+  // A keyword at `pos` ends where a blank, a parenthesis, a bracket or the end follows.
+  bool pKeywordAt(std::size_t pos, std::string_view word) const {
+    if (pos + word.size() > m_Text.size()) return false;
+    if (!com::IEquals(std::string_view(m_Text).substr(pos, word.size()), word)) return false;
+    std::size_t after = pos + word.size();
+    if (after == m_Text.size()) return true;
+    char c = m_Text[after];
+    return std::isspace(static_cast<unsigned char>(c)) || c == '(' || c == '[';
+  }
+  bool pKeyword(std::string_view word) {
+    pSkip();
+    if (!pKeywordAt(m_Pos, word)) return false;
+    m_Pos += word.size();
+    return true;
+  }
+
+  Filter::Node pOr() {
+    Filter::Node first = pAnd();
+    if (!pKeyword("or")) return first;
+    Filter::Node n = MakeNode(Filter::Node::Or);
+    n.children.push_back(std::move(first));
+    do n.children.push_back(pAnd());
+    while (pKeyword("or"));
+    return n;
+  }
+  Filter::Node pAnd() {
+    Filter::Node first = pUnary();
+    if (!pKeyword("and")) return first;
+    Filter::Node n = MakeNode(Filter::Node::And);
+    n.children.push_back(std::move(first));
+    do n.children.push_back(pUnary());
+    while (pKeyword("and"));
+    return n;
+  }
+  Filter::Node pUnary() {
+    if (pKeyword("not")) {
+      auto inner = pUnary();
+      Filter::Node n = MakeNode(Filter::Node::Not);
+      n.children.push_back(std::move(inner));
+      return n;
+    }
+    pSkip();
+    if (m_Pos < m_Text.size() && m_Text[m_Pos] == '(') {
+      ++m_Pos;
+      auto n = pOr();
+      pSkip();
+      if (m_Pos >= m_Text.size() || m_Text[m_Pos] != ')') pFail();
+      ++m_Pos;
+      return n;
+    }
+    return pCompare();
+  }
+  Filter::Node pCompare() {
+    pSkip();
+    if (m_Pos >= m_Text.size() || m_Text[m_Pos] != '[') pFail();
+    auto close = m_Text.find(']', m_Pos);
+    if (close == std::string::npos) pFail();
+    std::string name = m_Text.substr(m_Pos + 1, close - m_Pos - 1);
+    const auto* field = mapi::ItemFields::Find(name);
+    if (!field) com::Raise(errCannotParse, "Outlook", "The property \"" + name + "\" is unknown.");
+    m_Pos = close + 1;
+    pSkip();
+    Filter::Node n = MakeNode(Filter::Node::Compare);
+    n.field = field;
+    for (const char* op : {"<>", "<=", ">=", "=", "<", ">"}) {
+      std::string_view o(op);
+      if (m_Text.compare(m_Pos, o.size(), o) == 0) {
+        n.op = op;
+        m_Pos += o.size();
+        break;
+      }
+    }
+    if (n.op.empty()) pFail();
+    pSkip();
+    if (m_Pos >= m_Text.size()) pFail();
+    char q = m_Text[m_Pos];
+    if (q == '"' || q == '\'') {
+      n.value = pQuoted(q);
+    } else {
+      std::size_t start = m_Pos;
+      while (m_Pos < m_Text.size() && (std::isdigit(static_cast<unsigned char>(m_Text[m_Pos])) ||
+                                       m_Text[m_Pos] == '-' || m_Text[m_Pos] == '.'))
+        ++m_Pos;
+      if (m_Pos == start) pFail();
+      n.value = m_Text.substr(start, m_Pos - start);
+      n.numeric = true;
+    }
+    return n;
+  }
+  std::string pQuoted(char q) {
+    ++m_Pos;
+    std::string out;
+    while (m_Pos < m_Text.size()) {
+      char c = m_Text[m_Pos];
+      if (c == q) {
+        if (m_Pos + 1 < m_Text.size() && m_Text[m_Pos + 1] == q) {
+          out += q;
+          m_Pos += 2;
+          continue;
+        }
+        ++m_Pos;
+        return out;
+      }
+      out += c;
+      ++m_Pos;
+    }
+    pFail();
+  }
+
+  const std::string& m_Text;
+  std::size_t m_Pos = 0;
+};
+
+bool Compare(const Filter::Node& n, const mapi::Message& m) {
+  auto v = mapi::ItemFields::Get(m, *n.field);
+  int cmp;
+  if (n.numeric) {
+    double a = v.IsEmpty() ? 0.0 : v.ToVariant().AsDouble();
+    double b = std::strtod(n.value.c_str(), nullptr);
+    cmp = a < b ? -1 : (a > b ? 1 : 0);
+  } else {
+    std::string a = com::UCase(v.IsEmpty() ? std::string() : v.ToVariant().AsString());
+    std::string b = com::UCase(n.value);
+    cmp = a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
+  }
+  if (n.op == "=") return cmp == 0;
+  if (n.op == "<>") return cmp != 0;
+  if (n.op == "<") return cmp < 0;
+  if (n.op == ">") return cmp > 0;
+  if (n.op == "<=") return cmp <= 0;
+  return cmp >= 0;
+}
+
+bool Eval(const Filter::Node& n, const mapi::Message& m) {
+  switch (n.kind) {
+    case Filter::Node::Or:
+      for (auto& c : n.children)
+        if (Eval(c, m)) return true;
+      return false;
+    case Filter::Node::And:
+      for (auto& c : n.children)
+        if (!Eval(c, m)) return false;
+      return true;
+    case Filter::Node::Not:
+      return !Eval(n.children[0], m);
+    default:
+      return Compare(n, m);
+  }
+}
+
+}  // namespace
+
+Filter Filter::Parse(const std::string& text) {
+  Filter f;
+  f.m_Root = Parser(text).Run();
+  return f;
+}
+
+bool Filter::Matches(const mapi::Message& m) const {
+  return Eval(m_Root, m);
+}
+
+}  // namespace ol

@@ -1,0 +1,68 @@
+#include "host/outlook/Inspector.h"
+
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/mapi/Tags.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/CommandBarsProvider.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/Inspectors.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/WindowHandles.h"
+
+namespace ol {
+
+Inspector::Inspector(std::weak_ptr<Application> app, std::shared_ptr<Item> item)
+    : m_App(std::move(app)), m_Item(std::move(item)), m_HWnd(WindowHandles::Next()) {}
+
+com::ObjectPtr Inspector::CommandBars() {
+  if (!m_CommandBars) m_CommandBars = CommandBarsProvider::Create(shared_from_this());
+  return m_CommandBars;
+}
+
+std::string Inspector::Caption() const {
+  return m_Item ? m_Item->Subject() : std::string();
+}
+
+void Inspector::Display() {
+  auto self = shared_from_this();
+  if (!m_Open) return;
+  if (auto app = m_App.lock()) app->WindowActivated(self);
+  Activate.Raise();
+}
+
+void Inspector::Close(std::int32_t saveMode) {
+  auto self = shared_from_this();
+  if (!m_Open) return;
+  if (m_Item && !m_Item->pCloseItem(saveMode)) return;
+  CloseWindow();
+}
+
+void Inspector::CloseWindow() {
+  auto self = shared_from_this();
+  if (!m_Open) return;
+  m_Open = false;
+  if (auto app = m_App.lock()) app->Inspectors()->Remove(std::static_pointer_cast<Inspector>(self));
+  CloseEvent.Raise();
+}
+
+std::int32_t Inspector::GetWindow() const {
+  if (m_WindowUnavailable) com::Raise(mapi::errFail, "Outlook", "The window cannot be reached.");
+  return m_HWnd;
+}
+
+com::Variant Inspector::Invoke(std::string_view name, com::Args& args) {
+  if (com::IEquals(name, "Close")) {
+    Close(args.empty() ? olPromptForSave : args[0].AsLong());
+    return {};
+  }
+  if (com::IEquals(name, "Display")) {
+    Display();
+    return {};
+  }
+  if (com::IEquals(name, "CurrentItem")) return com::Variant(CurrentItem());
+  if (com::IEquals(name, "CommandBars")) return CommandBars();
+  return com::Object::Invoke(name, args);
+}
+
+}  // namespace ol

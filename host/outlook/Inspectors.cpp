@@ -1,0 +1,34 @@
+#include "host/outlook/Inspectors.h"
+
+#include <algorithm>
+
+#include "host/com/Error.h"
+#include "host/outlook/Inspector.h"
+#include "host/outlook/Item.h"
+
+namespace ol {
+
+std::shared_ptr<Inspector> Inspectors::Item(std::int32_t index) const {
+  if (index < 1 || index > Count()) com::Raise(com::errSubscript);
+  return m_Items[static_cast<std::size_t>(index - 1)];
+}
+
+std::shared_ptr<Inspector> Inspectors::Add(const std::shared_ptr<ol::Item>& item) {
+  if (!item) com::Raise(com::errObjectNotSet);
+  auto i = std::make_shared<Inspector>(m_App, item);
+  m_Items.push_back(i);
+  NewInspector.Raise(i);
+  return i;
+}
+
+std::shared_ptr<Inspector> Inspectors::Find(const std::shared_ptr<mapi::Message>& message) const {
+  for (auto& i : m_Items)
+    if (i->CurrentItem() && i->CurrentItem()->HeldMessage() == message) return i;
+  return nullptr;
+}
+
+void Inspectors::Remove(const std::shared_ptr<Inspector>& inspector) {
+  std::erase(m_Items, inspector);
+}
+
+}  // namespace ol

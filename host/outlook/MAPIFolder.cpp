@@ -1,0 +1,86 @@
+#include "host/outlook/MAPIFolder.h"
+
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/mapi/Folder.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/Explorer.h"
+#include "host/outlook/Explorers.h"
+#include "host/outlook/Folders.h"
+#include "host/outlook/Items.h"
+#include "host/outlook/NameSpace.h"
+
+namespace ol {
+
+const mapi::Folder& MAPIFolder::pFolder() const {
+  m_Folder->CheckReachable();
+  return *m_Folder;
+}
+
+std::string MAPIFolder::Name() const {
+  return pFolder().Name();
+}
+std::string MAPIFolder::EntryID() const {
+  return pFolder().EntryID();
+}
+std::string MAPIFolder::StoreID() const {
+  return pFolder().StoreID();
+}
+std::int32_t MAPIFolder::DefaultItemType() const {
+  return pFolder().DefaultItemType();
+}
+
+com::ObjectPtr MAPIFolder::Parent() const {
+  if (auto p = ParentFolder()) return p;
+  auto app = m_App.lock();
+  if (!app) com::Raise(com::errObjectNotSet);
+  return app->Session();
+}
+
+std::shared_ptr<MAPIFolder> MAPIFolder::ParentFolder() const {
+  auto p = pFolder().Parent();
+  if (!p) return nullptr;
+  return std::make_shared<MAPIFolder>(m_App, p);
+}
+
+std::shared_ptr<ol::Folders> MAPIFolder::Folders() const {
+  pFolder();
+  std::weak_ptr<mapi::Folder> folder = m_Folder;
+  return std::make_shared<ol::Folders>(m_App, [folder] {
+    auto f = folder.lock();
+    if (!f) return std::vector<std::shared_ptr<mapi::Folder>>{};
+    f->CheckReachable();
+    return f->Folders();
+  });
+}
+
+std::shared_ptr<ol::Items> MAPIFolder::Items() const {
+  pFolder();
+  return Items::Create(m_App, m_Folder);
+}
+
+std::shared_ptr<Explorer> MAPIFolder::GetExplorer(std::int32_t) {
+  pFolder();
+  auto app = m_App.lock();
+  if (!app) com::Raise(com::errObjectNotSet);
+  return app->Explorers()->Add(std::static_pointer_cast<MAPIFolder>(shared_from_this()));
+}
+
+com::ObjectPtr MAPIFolder::MAPIOBJECT() const {
+  pFolder();
+  return m_Folder;
+}
+
+com::Variant MAPIFolder::Invoke(std::string_view name, com::Args& args) {
+  if (com::IEquals(name, "Name")) return Name();
+  if (com::IEquals(name, "EntryID")) return EntryID();
+  if (com::IEquals(name, "StoreID")) return StoreID();
+  if (com::IEquals(name, "DefaultItemType")) return DefaultItemType();
+  if (com::IEquals(name, "Parent")) return Parent();
+  if (com::IEquals(name, "Items")) return com::Variant(Items());
+  if (com::IEquals(name, "GetExplorer"))
+    return com::Variant(GetExplorer(args.empty() ? 0 : args[0].AsLong()));
+  return com::Object::Invoke(name, args);
+}
+
+}  // namespace ol

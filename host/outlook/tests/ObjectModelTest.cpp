@@ -1,0 +1,267 @@
+#include <vector>
+
+#include "OutlookFixture.h"
+#include "host/mapi/ItemFields.h"
+#include "host/mapi/TVLContactItem.h"
+#include "host/mapi/TVLMAPIUtils.h"
+#include "host/mapi/TVLRDOItem.h"
+#include "host/mapi/TVLRDOSession.h"
+#include "host/mapi/TVLSafeItem.h"
+#include "host/mapi/TVLUserProperties.h"
+#include "host/mapi/TVLUserProperty.h"
+#include "host/outlook/AppointmentItem.h"
+#include "host/outlook/Attachments.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/ContactItem.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/Items.h"
+#include "host/outlook/JournalItem.h"
+#include "host/outlook/Link.h"
+#include "host/outlook/Links.h"
+#include "host/outlook/MailItem.h"
+#include "host/outlook/NoteItem.h"
+#include "host/outlook/UserProperties.h"
+#include "host/outlook/UserProperty.h"
+
+namespace {
+
+const std::string kSet = "{1431FEFD-624F-4E83-B1E7-2FB23BE33AF4}";
+
+class ObjectModelTest : public OutlookFixture {};
+
+TEST_F(ObjectModelTest, TheTwoViewsReadWhatTheOtherWrote) {
+  auto utils = com::CreateObjectAs<mapi::TVLMAPIUtils>("TVLRedemption.TVLMAPIUtils");
+  auto contact = std::dynamic_pointer_cast<ol::ContactItem>(
+      Default(ol::olFolderContacts)->Items()->Add(ol::olContactItem));
+  ASSERT_TRUE(contact);
+  contact->SetFullName("Bob Smith");
+  contact->Save();
+
+  // Library -> client: a named property written on MAPIOBJECT, read on the
+  // item opened again by the client.
+  auto tag =
+      utils->GetIDFromName(contact->MAPIOBJECT(), kSet, "PLH Logged Entry IDs", true) | mapi::PT_MV_STRING8;
+  utils->SetProp(contact->MAPIOBJECT(), tag, mapi::StringList{"E1"}, true);
+  auto again = ns->GetItemFromID(contact->EntryID());
+  EXPECT_EQ(utils->GetProp(again->MAPIOBJECT(), tag), mapi::PropValue(mapi::StringList{"E1"}));
+
+  // The contact's address: the library's named property is the client's field.
+  auto safe = std::make_shared<mapi::TVLContactItem>();
+  safe->SetItem(contact);
+  auto email1 = safe->GetIDsFromNames(mapi::PSETID_Address, mapi::kLidEmail1) | mapi::PT_STRING8;
+  safe->SetFields(email1, "bob@example.com");
+  EXPECT_EQ(std::dynamic_pointer_cast<ol::ContactItem>(again)->Email1Address(), "bob@example.com");
+  contact->SetEmail2Address("robert@example.com");
+  EXPECT_EQ(safe->Email2Address(), "robert@example.com");
+
+  // User properties, both ways.
+  contact->UserProperties()->Add("PLH Tag", ol::olText, false)->SetValue("Processing");
+  EXPECT_EQ(safe->UserProperties()->Find("plh tag")->Value().AsString(), "Processing");
+  safe->UserProperties()->Add("PLH Logged", ol::olYesNo, false)->SetValue(true);
+  auto logged = again->UserProperties()->Find("PLH Logged");
+  ASSERT_TRUE(logged);
+  EXPECT_EQ(logged->Type(), ol::olYesNo);
+  EXPECT_TRUE(logged->Value().AsBool());
+
+  // The library's session bound, by name, to the client's own session.
+  auto rdo = com::CreateObjectAs<mapi::TVLRDOSession>("TVLRedemption.TVLRDOSession");
+  auto olApp = com::CreateObject("Outlook.Application");
+  EXPECT_EQ(olApp, app);
+  rdo->SetMAPIOBJECT(com::CallByName(com::CallByName(olApp, "Session").AsObject(), "MAPIOBJECT").AsObject());
+  auto viaSession = rdo->GetMessageFromID(contact->EntryID(), box->StoreID());
+  viaSession->SetSubject("Robert Smith");
+  EXPECT_EQ(contact->Subject(), "Robert Smith");
+}
+
+TEST_F(ObjectModelTest, ItemEventsFireInsideTheOperationThatCausesThem) {
+  auto items = Default(ol::olFolderInbox)->Items();
+  struct Seen {
+    std::string event, subject, entryId;
+    std::int32_t count;
+    bool reopens;
+  };
+  std::vector<Seen> seen;
+  auto record = [&](std::string event) {
+    return [&, event](const std::shared_ptr<ol::Item>& item) {
+      seen.push_back({event, item->Subject(), item->EntryID(), items->Count(),
+                      ErrorOf([&] { ns->GetItemFromID(item->EntryID()); }) == 0});
+    };
+  };
+  auto s1 = items->ItemAdd.Subscribe(record("add"));
+  auto s2 = items->ItemChange.Subscribe(record("change"));
+  auto s3 = items->ItemRemove.Subscribe([&] { seen.push_back({"remove", "", "", items->Count(), false}); });
+
+  auto item = items->Add(ol::olMailItem);
+  item->SetSubject("first");
+  item->Save();
+  ASSERT_EQ(seen.size(), 1u);  // inside Save, with the saved state
+  EXPECT_EQ(seen[0].event, "add");
+  EXPECT_EQ(seen[0].subject, "first");
+  EXPECT_EQ(seen[0].entryId, item->EntryID());
+  EXPECT_EQ(seen[0].count, 1);
+  EXPECT_TRUE(seen[0].reopens);
+
+  item->SetSubject("second");
+  item->Save();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].event, "change");
+  EXPECT_EQ(seen[1].subject, "second");
+
+  auto moved = item->Move(Default(ol::olFolderSentMail));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].event, "remove");
+  EXPECT_EQ(seen[2].count, 0);
+  EXPECT_EQ(moved->Subject(), "second");
+}
+
+TEST_F(ObjectModelTest, ACopyInheritsUserAndNamedPropertiesAndLinks) {
+  auto utils = com::CreateObjectAs<mapi::TVLMAPIUtils>("TVLRedemption.TVLMAPIUtils");
+  auto bob =
+      ns->GetItemFromID(b.AddContact(Store(ol::olFolderContacts), "Bob Smith", "bob@example.com")->EntryID());
+  auto item = app->CreateItem(ol::olJournalItem);
+  item->SetSubject("call");
+  item->Links()->Add(bob);
+  item->UserProperties()->Add("PLH Tag", ol::olText, true)->SetValue("Processing");
+  item->Save();
+  auto tag = utils->GetIDFromName(item->MAPIOBJECT(), kSet, "PLH Last Audited", true) | mapi::PT_SYSTIME;
+  utils->SetProp(item->MAPIOBJECT(), tag, com::Date::FromParts(2024, 5, 6), true);
+
+  auto copy = item->Copy();
+  EXPECT_NE(copy->EntryID(), item->EntryID());
+  EXPECT_EQ(copy->Parent()->EntryID(), item->Parent()->EntryID());
+  EXPECT_EQ(copy->Subject(), "call");
+  EXPECT_EQ(copy->UserProperties()->Find("PLH Tag")->Value().AsString(), "Processing");
+  EXPECT_EQ(utils->GetProp(copy->MAPIOBJECT(), tag).AsDate(), com::Date::FromParts(2024, 5, 6));
+  ASSERT_EQ(copy->Links()->Count(), 1);
+  EXPECT_EQ(copy->Links()->Item(1)->Item()->EntryID(), bob->EntryID());
+  EXPECT_EQ(Default(ol::olFolderJournal)->Items()->Count(), 2);
+  // The field was added to the folder's fields once.
+  EXPECT_EQ(Store(ol::olFolderJournal)->UserFields().size(), 1u);
+}
+
+TEST_F(ObjectModelTest, GetItemFromIDFailsForADeletedOrMovedItem) {
+  auto make = [&](const char* subject) {
+    return ns->GetItemFromID(b.AddItem(Store(ol::olFolderInbox), "IPM.Note", subject)->EntryID());
+  };
+  auto deleted = make("to Deleted Items");
+  auto gone = make("permanently deleted");
+  auto moved = make("moved");
+  auto linked = ns->GetItemFromID(b.AddContact(Store(ol::olFolderContacts), "Bob", "bob@x.org")->EntryID());
+  auto journal = app->CreateItem(ol::olJournalItem);
+  journal->Links()->Add(linked);
+  journal->Save();
+
+  struct Row {
+    const char* name;
+    std::string entryId;
+    std::function<void()> act;
+  } rows[] = {
+      {"Delete", deleted->EntryID(), [&] { deleted->Delete(); }},
+      {"library delete", gone->EntryID(),
+       [&] { com::CreateObjectAs<mapi::TVLMAPIUtils>("TVLRedemption.TVLMAPIUtils")->DeleteMessage(gone); }},
+      {"Move", moved->EntryID(), [&] { moved->Move(Default(ol::olFolderDrafts)); }},
+      {"contact behind a link", linked->EntryID(), [&] { linked->Delete(); }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_NO_THROW(ns->GetItemFromID(r.entryId));
+    r.act();
+    EXPECT_EQ(ErrorOf([&] { ns->GetItemFromID(r.entryId); }), mapi::errNotFound);
+    EXPECT_EQ(ErrorOf([&] { ns->GetItemFromID(r.entryId, box->StoreID()); }), mapi::errNotFound);
+  }
+  EXPECT_EQ(Default(ol::olFolderDeletedItems)->Items()->Count(), 2);  // Delete moves there
+  EXPECT_EQ(ErrorOf([&] { journal->Links()->Item(1)->Item(); }), mapi::errNotFound);
+  EXPECT_EQ(ErrorOf([&] { moved->Subject(); }), mapi::errMovedOrDeleted);
+
+  // Folders: with or without the store identifier; an unknown one fails.
+  auto inbox = Store(ol::olFolderInbox);
+  EXPECT_EQ(ns->GetFolderFromID(inbox->EntryID())->Name(), "Inbox");
+  EXPECT_EQ(ns->GetFolderFromID(inbox->EntryID(), box->StoreID())->Name(), "Inbox");
+  EXPECT_EQ(ErrorOf([&] { ns->GetFolderFromID(inbox->EntryID(), "00"); }), mapi::errNotFound);
+  EXPECT_EQ(ErrorOf([&] { ns->GetFolderFromID(rows[0].entryId); }),
+            mapi::errNotFound);  // an item is no folder
+}
+
+TEST_F(ObjectModelTest, TheNthSaveFailsWithTheChosenError) {
+  auto item = app->CreateItem(ol::olMailItem);
+  int adds = 0;
+  auto items = Default(ol::olFolderDrafts)->Items();
+  auto sub = items->ItemAdd.Subscribe([&](const std::shared_ptr<ol::Item>&) { ++adds; });
+  session->Faults().FailNth(mapi::Op::Save, 2, mapi::errFail, "The store is full.");
+  session->Faults().ResetCounts();
+
+  item->Save();
+  try {
+    item->Save();
+    FAIL() << "the second save succeeded";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), mapi::errFail);
+    EXPECT_EQ(e.Description(), "The store is full.");
+  }
+  item->Save();
+  EXPECT_EQ(session->Faults().Count(mapi::Op::Save), 2);
+  EXPECT_EQ(adds, 1);
+}
+
+TEST_F(ObjectModelTest, ItemSendIsRaisedInsideASaveThatSendsAndCanCancel) {
+  bool cancel = false;
+  std::vector<std::string> sends;
+  auto sub = app->ItemSend.Subscribe([&](const std::shared_ptr<ol::Item>& item, bool* c) {
+    sends.push_back(item->Subject());
+    *c = cancel;
+  });
+  auto update = app->CreateItem(ol::olMailItem);
+  update->SetSubject("update");
+  update->SetSendsOnSave(true);
+
+  cancel = true;
+  update->Save();
+  EXPECT_EQ(sends, std::vector<std::string>{"update"});
+  EXPECT_FALSE(std::dynamic_pointer_cast<ol::MailItem>(update)->Sent());
+  EXPECT_EQ(Default(ol::olFolderSentMail)->Items()->Count(), 0);
+
+  cancel = false;
+  update->Save();
+  EXPECT_EQ(sends.size(), 2u);
+  EXPECT_EQ(Default(ol::olFolderSentMail)->Items()->Count(), 1);
+}
+
+TEST_F(ObjectModelTest, ItemsAreToldApartByClass) {
+  struct Row {
+    const char* messageClass;
+    const char* typeName;
+  } rows[] = {
+      {"IPM.Note", "MailItem"},
+      {"IPM.Note.AppliedVoiceTechnology.Voicemail", "MailItem"},
+      {"IPM.Appointment", "AppointmentItem"},
+      {"IPM.Contact", "ContactItem"},
+      {"IPM.DistList", "DistListItem"},
+      {"IPM.Document.Word.Document.8", "DocumentItem"},
+      {"IPM.Activity", "JournalItem"},
+      {"IPM.Schedule.Meeting.Request", "MeetingItem"},
+      {"IPM.StickyNote", "NoteItem"},
+      {"IPM.Post", "PostItem"},
+      {"IPM.Remote", "RemoteItem"},
+      {"REPORT.IPM.Note.NDR", "ReportItem"},
+      {"IPM.Task", "TaskItem"},
+      {"IPM.TaskRequest", "TaskRequestItem"},
+      {"IPM.TaskRequest.Accept", "TaskRequestAcceptItem"},
+      {"IPM.TaskRequest.Decline", "TaskRequestDeclineItem"},
+      {"IPM.TaskRequest.Update", "TaskRequestUpdateItem"},
+      {"IPM.Sharing", "SharingItem"},
+      {"IPM.Notebook", "MailItem"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.messageClass);
+    auto item = ns->GetItemFromID(b.AddItem(Store(ol::olFolderInbox), r.messageClass, "x")->EntryID());
+    EXPECT_EQ(item->TypeName(), r.typeName);
+    EXPECT_EQ(item->HasEvents(), std::string(r.typeName) != "NoteItem");
+  }
+  auto note = ns->GetItemFromID(b.AddItem(Store(ol::olFolderNotes), "IPM.StickyNote", "n")->EntryID());
+  EXPECT_TRUE(std::dynamic_pointer_cast<ol::NoteItem>(note));
+  // The client's "none" date for a mail that was never received.
+  auto draft = std::dynamic_pointer_cast<ol::MailItem>(app->CreateItem(ol::olMailItem));
+  EXPECT_EQ(draft->ReceivedTime(), com::Date::FromParts(4501, 1, 1));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include <vector>
+
+#include "OutlookFixture.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/Explorer.h"
+#include "host/outlook/Explorers.h"
+#include "host/outlook/Inspector.h"
+#include "host/outlook/Inspectors.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/Items.h"
+#include "host/outlook/Pages.h"
+
+namespace {
+
+class WindowsTest : public OutlookFixture {};
+
+TEST_F(WindowsTest, AClosingExplorerLeavesTheCollectionBeforeItsCloseEvent) {
+  std::vector<std::shared_ptr<ol::Explorer>> opened;
+  auto s0 = app->Explorers()->NewExplorer.Subscribe(
+      [&](const std::shared_ptr<ol::Explorer>& e) { opened.push_back(e); });
+  auto first = app->OpenExplorer(Default(ol::olFolderInbox));
+  auto second = Default(ol::olFolderCalendar)->GetExplorer(1);
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(app->Explorers()->Item(2), second);
+  EXPECT_EQ(app->ActiveExplorer(), first);
+
+  std::int32_t countInClose = -1;
+  bool stillListed = true;
+  auto s = first->CloseEvent.Subscribe([&] {
+    countInClose = app->Explorers()->Count();
+    stillListed = app->Explorers()->Item(1) == first;
+  });
+  first->Close();
+  EXPECT_EQ(countInClose, 1);
+  EXPECT_FALSE(stillListed);
+  EXPECT_FALSE(app->ActiveExplorer());  // the active one has gone; none was activated since
+  first->Close();                       // a second close does nothing
+  EXPECT_EQ(app->Explorers()->Count(), 1);
+}
+
+TEST_F(WindowsTest, ClosingAnInspectorClosesItsItemFirstAndAnItemCanCancel) {
+  auto item = ns->GetItemFromID(b.AddItem(Store(ol::olFolderInbox), "IPM.Note", "x")->EntryID());
+  item->Display();
+  auto insp = app->Inspectors()->Item(1);
+  EXPECT_EQ(item->GetInspector(), insp);  // one inspector per item
+  EXPECT_EQ(app->ActiveWindow(), insp);
+
+  std::vector<std::string> order;
+  bool cancel = true;
+  auto s1 = item->CloseEvent.Subscribe([&](bool* c) {
+    order.push_back("item");
+    *c = cancel;
+  });
+  auto s2 = insp->CloseEvent.Subscribe(
+      [&] { order.push_back("inspector:" + std::to_string(app->Inspectors()->Count())); });
+  insp->Close(ol::olDiscard);
+  EXPECT_EQ(order, std::vector<std::string>{"item"});
+  EXPECT_TRUE(insp->IsOpen());
+
+  cancel = false;
+  insp->Close(ol::olDiscard);
+  EXPECT_EQ(order, (std::vector<std::string>{"item", "item", "inspector:0"}));
+  EXPECT_FALSE(app->ActiveWindow());
+}
+
+TEST_F(WindowsTest, DiscardingANewItemLeavesNothingBehind) {
+  auto item = app->CreateItem(ol::olAppointmentItem);
+  auto insp = item->GetInspector();
+  EXPECT_EQ(app->Inspectors()->Count(), 1);
+  com::CallByName(insp, "Close", {ol::olDiscard});
+  EXPECT_EQ(app->Inspectors()->Count(), 0);
+  EXPECT_EQ(Default(ol::olFolderCalendar)->Items()->Count(), 0);
+}
+
+TEST_F(WindowsTest, AnInspectorsWindowHandleCanBeRefused) {
+  auto insp = app->CreateItem(ol::olNoteItem)->GetInspector();
+  EXPECT_NE(insp->GetWindow(), 0);
+  EXPECT_NE(insp->GetWindow(), app->CreateItem(ol::olNoteItem)->GetInspector()->GetWindow());
+  insp->SetWindowUnavailable(true);
+  EXPECT_EQ(ErrorOf([&] { insp->GetWindow(); }), mapi::errFail);
+  insp->SetWindowUnavailable(false);
+  insp->SetWindowHandle(0);
+  EXPECT_EQ(insp->GetWindow(), 0);
+}
+
+TEST_F(WindowsTest, OptionsDialogHandsPagesToItsHandlers) {
+  auto s = app->OptionsPagesAdd.Subscribe([](const std::shared_ptr<ol::Pages>& pages) {
+    pages->Add(std::make_shared<com::Object>(), "Tallyweave");
+  });
+  auto first = app->ShowOptionsDialog();
+  auto second = app->ShowOptionsDialog();
+  EXPECT_EQ(first->Count(), 1);
+  EXPECT_EQ(first->Caption(1), "Tallyweave");
+  EXPECT_NE(first->Item(1), second->Item(1));
+}
+
+}  // namespace
