@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "SettingsTestSupport.h"
+#include "addin/core/ItemTypes.h"
+#include "addin/core/RegSettings.h"
+#include "host/com/Text.h"
+
+namespace settings_test {
+namespace {
+
+class EnterpriseFileTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    m_File = UseEnterpriseFile();
+  }
+  // A settings file as an administrator might write it; lines end in CR LF.
+  void WriteFile(const std::string& lines) { WriteAll(m_File, com::ReplaceAll(lines, "\n", "\r\n")); }
+
+  std::string m_File;
+};
+
+TEST_F(EnterpriseFileTest, SaveWritesANewFileByteForByte) {
+  auto s = ReadSettings();
+  ASSERT_TRUE(s->UsingEnterpriseSettings());
+  s->SetLogLevel(LogAll);
+  s->SetAuditTrail(true);
+  s->SetMinAuditInterval(45);
+  s->SetTrackedContactCategories("A&B <x>");
+  s->SetFoldersetCount(1);
+  s->ContactFolderEntryIDs()->Add("C1");
+  s->ContactFolderStoreIDs()->Add("S1");
+  s->JournalFolderEntryIDs()->Add("J1");
+  s->JournalFolderStoreIDs()->Add("S1");
+  for (auto list : {s->EmailFolderEntryIDs(), s->EmailFolderStoreIDs(), s->SharedCalendarEntryIDs(),
+                    s->SharedCalendarStoreIDs(), s->SharedJournalEntryIDs(), s->SharedJournalStoreIDs(),
+                    s->SharedTaskListEntryIDs(), s->SharedTaskListStoreIDs()})
+    list->Add("");
+  s->FoldersetFlags()->Add(3);
+  s->SetMonitorMethod(MonitorCustom);
+  s->SetMonitorFoldersCount(1);
+  s->MonitorFolderEntryIDs()->Add("6");
+  s->MonitorFolderStoreIDs()->Add("");
+  s->MonitorFolderFlags()->Add(IsDefaultFolder | MailItem);
+  s->Save(false);
+
+  const std::string golden = com::ReplaceAll(
+      R"(; PLH3.0.x Settings File
+<Software\Tarvello\PLH\Foldersets\Count>1</Software\Tarvello\PLH\Foldersets\Count>
+<Software\Tarvello\PLH\Foldersets\Contact\EntryID\1>C1</Software\Tarvello\PLH\Foldersets\Contact\EntryID\1>
+<Software\Tarvello\PLH\Foldersets\Contact\StoreID\1>S1</Software\Tarvello\PLH\Foldersets\Contact\StoreID\1>
+<Software\Tarvello\PLH\Foldersets\Email\EntryID\1></Software\Tarvello\PLH\Foldersets\Email\EntryID\1>
+<Software\Tarvello\PLH\Foldersets\Email\StoreID\1></Software\Tarvello\PLH\Foldersets\Email\StoreID\1>
+<Software\Tarvello\PLH\Foldersets\Journal\EntryID\1>J1</Software\Tarvello\PLH\Foldersets\Journal\EntryID\1>
+<Software\Tarvello\PLH\Foldersets\Journal\StoreID\1>S1</Software\Tarvello\PLH\Foldersets\Journal\StoreID\1>
+<Software\Tarvello\PLH\Foldersets\SharedCalendar\EntryID\1></Software\Tarvello\PLH\Foldersets\SharedCalendar\EntryID\1>
+<Software\Tarvello\PLH\Foldersets\SharedCalendar\StoreID\1></Software\Tarvello\PLH\Foldersets\SharedCalendar\StoreID\1>
+<Software\Tarvello\PLH\Foldersets\SharedJournal\EntryID\1></Software\Tarvello\PLH\Foldersets\SharedJournal\EntryID\1>
+<Software\Tarvello\PLH\Foldersets\SharedJournal\StoreID\1></Software\Tarvello\PLH\Foldersets\SharedJournal\StoreID\1>
+<Software\Tarvello\PLH\Foldersets\SharedTaskList\EntryID\1></Software\Tarvello\PLH\Foldersets\SharedTaskList\EntryID\1>
+<Software\Tarvello\PLH\Foldersets\SharedTaskList\StoreID\1></Software\Tarvello\PLH\Foldersets\SharedTaskList\StoreID\1>
+<Software\Tarvello\PLH\Foldersets\Flags\1>3</Software\Tarvello\PLH\Foldersets\Flags\1>
+<Software\Tarvello\PLH\Monitoring\MonitoringMethod>3</Software\Tarvello\PLH\Monitoring\MonitoringMethod>
+<Software\Tarvello\PLH\Monitoring\Folders\FolderCount>1</Software\Tarvello\PLH\Monitoring\Folders\FolderCount>
+<Software\Tarvello\PLH\Monitoring\Folders\EntryID\1>6</Software\Tarvello\PLH\Monitoring\Folders\EntryID\1>
+<Software\Tarvello\PLH\Monitoring\Folders\StoreID\1></Software\Tarvello\PLH\Monitoring\Folders\StoreID\1>
+<Software\Tarvello\PLH\Monitoring\Folders\Flags\1>1073741888</Software\Tarvello\PLH\Monitoring\Folders\Flags\1>
+<Software\Tarvello\PLH\AuditTrail>1</Software\Tarvello\PLH\AuditTrail>
+<Software\Tarvello\PLH\MinAuditInterval>45</Software\Tarvello\PLH\MinAuditInterval>
+<Software\Tarvello\PLH\TrackedContactCategories>A&amp;B &lt;x&gt;</Software\Tarvello\PLH\TrackedContactCategories>
+
+)",
+      "\n", "\r\n");
+  EXPECT_EQ(ReadAll(m_File), golden);
+  // The local values stay in this machine's registry; the rest are not there.
+  EXPECT_EQ(StoredLong(HKCU, "Logging\\LogLevel"), 3);
+  EXPECT_FALSE(StoredLong(HKCU, "AuditTrail"));
+  EXPECT_FALSE(StoredLong(HKCU, "Foldersets\\Count"));
+}
+
+TEST_F(EnterpriseFileTest, EverySettingRoundTripsThroughTheFile) {
+  auto a = ReadSettings();
+  for (const auto& row : Catalogue()) row.Set(*a, row.Sample);
+  a->Save(false);
+
+  const std::string text = ReadAll(m_File);
+  auto b = ReadSettings();
+  for (const auto& row : Catalogue()) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(row.Get(*b).AsString(), row.Sample.AsString());
+    const bool inFile = text.find("<Software\\Tarvello\\PLH\\" + row.Name + ">") != std::string::npos;
+    EXPECT_EQ(inFile, !row.Local);
+    EXPECT_EQ(StoredText(HKCU, row).has_value(), row.Local);
+  }
+
+  // Back to the defaults: every element but the two counts goes.
+  for (const auto& row : Catalogue()) row.Set(*b, row.Default);
+  b->Save(false);
+  EXPECT_EQ(ReadAll(m_File), com::ReplaceAll(R"(; PLH3.0.x Settings File
+<Software\Tarvello\PLH\Foldersets\Count>0</Software\Tarvello\PLH\Foldersets\Count>
+<Software\Tarvello\PLH\Monitoring\Folders\FolderCount>0</Software\Tarvello\PLH\Monitoring\Folders\FolderCount>
+
+)",
+                                             "\n", "\r\n"));
+}
+
+TEST_F(EnterpriseFileTest, MissingOrEmptyFileGivesDefaultsButLocalValuesStillCount) {
+  StoreLong(HKCU, "AuditTrail", 1);  // a registry copy from local use: ignored now
+  StoreLong(HKCU, "Logging\\LogLevel", 2);
+  for (const char* contents : {"", "; PLH3.0.x Settings File\r\n; nothing else\r\n"}) {
+    SCOPED_TRACE(contents);
+    if (*contents) WriteFile(contents);
+    auto s = ReadSettings();
+    EXPECT_TRUE(s->UsingEnterpriseSettings());
+    EXPECT_FALSE(s->AuditTrail());
+    EXPECT_TRUE(s->ScanInbox());
+    EXPECT_EQ(s->LogLevel(), LogErrorsAndWarnings);
+  }
+}
+
+TEST_F(EnterpriseFileTest, CommentsLineBreaksAndLetterCaseAreReadAsTheFileMeansThem) {
+  WriteFile(R"(; PLH3.0.x Settings File
+<SOFTWARE\TARVELLO\PLH\AUDITTRAIL>1</software\tarvello\plh\audittrail>
+; a comment between elements
+ ;<Software\Tarvello\PLH\ScanInbox>0</Software\Tarvello\PLH\ScanInbox>
+<Software\Tarvello\PLH\MinAuditInterval>4
+5</Software\Tarvello\PLH\MinAuditInterval>
+;<Software\Tarvello\PLH\EditFolderFields>0</Software\Tarvello\PLH\EditFolderFields>
+<Software\Tarvello\PLH\SomethingNewer>kept</Software\Tarvello\PLH\SomethingNewer>
+)");
+  auto s = ReadSettings();
+  EXPECT_TRUE(s->AuditTrail());
+  EXPECT_FALSE(s->ScanInbox());  // a blank before ";" makes no comment
+  EXPECT_EQ(s->MinAuditInterval(), 45);
+  EXPECT_TRUE(s->EditFolderFields());
+
+  // Saving keeps what it does not know and drops the comments.
+  s->SetStripAttachments(true);
+  s->Save(false);
+  const std::string text = ReadAll(m_File);
+  EXPECT_NE(
+      text.find("<Software\\Tarvello\\PLH\\SomethingNewer>kept</Software\\Tarvello\\PLH\\SomethingNewer>"),
+      std::string::npos);
+  EXPECT_EQ(text.find("; a comment"), std::string::npos);
+  EXPECT_EQ(text.find("EditFolderFields"), std::string::npos);
+  EXPECT_NE(text.find(" ;<Software\\Tarvello\\PLH\\ScanInbox>0<"), std::string::npos);
+  // The element found in capitals is replaced where it stood.
+  EXPECT_NE(text.find("<Software\\Tarvello\\PLH\\AuditTrail>1<"), std::string::npos);
+  EXPECT_EQ(text.find("AUDITTRAIL"), std::string::npos);
+}
+
+TEST_F(EnterpriseFileTest, TextsInTheFileReadAsNumbersAndBooleans) {
+  struct Row {
+    const char* text;
+    bool audit;
+    std::int32_t interval;
+  } rows[] = {{"1", true, 1},  {"True", false, 0},       {"-1", false, -1}, {" 1", false, 1},
+              {"0", false, 0}, {"45abc", false, 45},     {"2.5", false, 2}, {"3.5", false, 4},
+              {"", false, 0},  {"99999999999", false, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    WriteFile(std::string("<Software\\Tarvello\\PLH\\AuditTrail>") + r.text +
+              "</Software\\Tarvello\\PLH\\AuditTrail><Software\\Tarvello\\PLH\\MinAuditInterval>" + r.text +
+              "</Software\\Tarvello\\PLH\\MinAuditInterval>");
+    auto s = ReadSettings();
+    EXPECT_EQ(s->AuditTrail(), r.audit);
+    EXPECT_EQ(s->MinAuditInterval(), r.interval);
+  }
+}
+
+TEST_F(EnterpriseFileTest, EscapedTextsReadBackUnchangedButLoseLineBreaks) {
+  struct Row {
+    std::string value, inFile, readBack;
+  } rows[] = {
+      {"a<b & \"c\" 'd'>", "a&lt;b &amp; &quot;c&quot; &apos;d&apos;&gt;", "a<b & \"c\" 'd'>"},
+      {"&lt;", "&amp;lt;", "&lt;"},
+      {"one\r\ntwo", "one\r\ntwo", "onetwo"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.value);
+    auto s = ReadSettings();
+    s->SetTrackedContactCategories(r.value);
+    s->Save(false);
+    EXPECT_NE(ReadAll(m_File).find(">" + r.inFile + "</"), std::string::npos) << ReadAll(m_File);
+    EXPECT_EQ(ReadSettings()->TrackedContactCategories(), r.readBack);
+  }
+}
+
+TEST_F(EnterpriseFileTest, AShrunkListLeavesItsTailWhichGrowingOverwritesInPlace) {
+  auto save = [&](std::vector<std::string> ids) {
+    auto s = ReadSettings();
+    auto list = std::make_shared<RegSettings::StringList>();
+    for (auto& id : ids) list->Add(id);
+    s->SetContactFolderEntryIDs(list);
+    s->SetFoldersetCount(list->Count());
+    s->Save(false);
+  };
+  const std::string e4 = "<Software\\Tarvello\\PLH\\Foldersets\\Contact\\EntryID\\4>";
+  save({"e1", "e2", "e3", "e4", "e5"});
+  const std::size_t where = ReadAll(m_File).find(e4 + "e4<");
+  ASSERT_NE(where, std::string::npos);
+
+  save({"e1", "e2", "e3"});
+  EXPECT_EQ(ReadAll(m_File).find(e4 + "e4<"), where);
+  auto s = ReadSettings();
+  EXPECT_EQ(s->FoldersetCount(), 3);
+  EXPECT_EQ(s->ContactFolderEntryIDs()->Count(), 3);
+
+  save({"e1", "e2", "e3", "n4", "n5"});
+  const std::string text = ReadAll(m_File);
+  EXPECT_EQ(text.find(e4 + "n4<"), where);
+  EXPECT_EQ(text.find(e4), text.rfind(e4));
+  EXPECT_EQ(ReadSettings()->ContactFolderEntryIDs()->Item(5), "n5");
+}
+
+TEST_F(EnterpriseFileTest, AnElementWithoutClosingTagReadsAsDefaultAndIsLeftAlone) {
+  WriteFile(R"(; PLH3.0.x Settings File
+<Software\Tarvello\PLH\AuditTrail>1
+<Software\Tarvello\PLH\MinAuditInterval>45</Software\Tarvello\PLH\MinAuditInterval>
+)");
+  auto s = ReadSettings();
+  EXPECT_FALSE(s->AuditTrail());
+  EXPECT_EQ(s->MinAuditInterval(), 45);
+  s->SetAuditTrail(true);
+  s->SetMinAuditInterval(50);
+  s->Save(false);
+  const std::string text = ReadAll(m_File);
+  EXPECT_NE(text.find("<Software\\Tarvello\\PLH\\AuditTrail>1<Software"), std::string::npos) << text;
+  EXPECT_EQ(text.find("</Software\\Tarvello\\PLH\\AuditTrail>"), std::string::npos);
+  auto again = ReadSettings();
+  EXPECT_FALSE(again->AuditTrail());
+  EXPECT_EQ(again->MinAuditInterval(), 50);
+}
+
+TEST_F(EnterpriseFileTest, SavingToTheFileLeavesTheRegistryListsAlone) {
+  StoreString(HKCU, "Foldersets\\Contact\\EntryID\\1", "from local use");
+  StoreLong(HKCU, "Foldersets\\Count", 1);
+  auto s = ReadSettings();
+  EXPECT_EQ(s->FoldersetCount(), 0);
+  s->Save(false);
+  EXPECT_EQ(StoredString(HKCU, "Foldersets\\Contact\\EntryID\\1"), "from local use");
+  EXPECT_EQ(StoredLong(HKCU, "Foldersets\\Count"), 1);
+}
+
+TEST_F(EnterpriseFileTest, WriteAccessIsTheFileOpeningForAppend) {
+  RegSettings s;
+  s.SetUsingEnterpriseSettings(true);
+  EXPECT_TRUE(s.HasWriteAccess());
+  EXPECT_TRUE(std::filesystem::exists(m_File));
+  EXPECT_EQ(std::filesystem::file_size(m_File), 0u);
+
+  std::int32_t err = 0;
+  modRegistry::SetString(HKLM, kPolicyKey, "EnterpriseSettingsPath", Path("missing/plh.txt"), err);
+  EXPECT_FALSE(s.HasWriteAccess());
+  modRegistry::SetString(HKLM, kPolicyKey, "EnterpriseSettingsPath", Path(""), err);  // a folder
+  EXPECT_FALSE(s.HasWriteAccess());
+}
+
+// Another user's reader holding the old file keeps a whole file: the new text
+// goes to a new file that takes the old one's place.
+TEST_F(EnterpriseFileTest, SaveReplacesTheFileInsteadOfRewritingIt) {
+  auto s = ReadSettings();
+  s->SetAuditTrail(true);
+  s->Save(false);
+  const std::string before = ReadAll(m_File);
+  const std::string held = Path("held-by-a-reader.txt");
+  ASSERT_EQ(link(m_File.c_str(), held.c_str()), 0);
+
+  s->SetAuditTrail(false);
+  s->Save(false);
+  EXPECT_EQ(ReadAll(held), before);
+  EXPECT_EQ(ReadAll(m_File).find("AuditTrail"), std::string::npos);
+  // No scratch file is left beside it.
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(m_Dir)) ++entries;
+  EXPECT_EQ(entries, 2);
+}
+
+// Defaults read from a file that is there but cannot be read must not
+// replace what every other user relies on.
+TEST_F(EnterpriseFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
+  std::filesystem::remove(m_File);
+  std::filesystem::create_symlink(m_File, m_File);  // opening it fails: too many links
+  auto s = ReadSettings();
+  EXPECT_TRUE(s->UsingEnterpriseSettings());
+  EXPECT_FALSE(s->AuditTrail());
+  s->SetAuditTrail(true);
+  s->Save(false);
+  EXPECT_TRUE(std::filesystem::is_symlink(m_File));
+}
+
+}  // namespace
+}  // namespace settings_test
