@@ -1,0 +1,128 @@
+#include "support/InspMon.h"
+
+#include <gtest/gtest.h>
+
+#include "host/mapi/Folder.h"
+#include "host/mapi/MailboxBuilder.h"
+#include "host/mapi/Store.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/Inspector.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/Items.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "host/subclass/WindowMessages.h"
+
+namespace {
+
+using subclass::WindowMessages::WM_SHOWWINDOW;
+
+class InspMonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    subclass::WindowMessages::Reset();
+    auto store = builder.AddMailbox("Mailbox - Ann");
+    builder.AddItem(store->DefaultFolder(6), "IPM.Note", "a mail");
+    builder.AddItem(store->DefaultFolder(12), "IPM.StickyNote", "a note");
+    builder.AddItem(store->DefaultFolder(6), "IPM.Note", "another mail");
+    app = ol::Application::Create(builder.GetSession());
+    monitor = InspMon::Create();
+    sub = monitor->InspectorClosed.Subscribe([this] { ++closed; });
+  }
+  std::shared_ptr<ol::Inspector> Open(std::int32_t folder, std::int32_t index) {
+    auto item = app->GetNamespace("MAPI")->GetDefaultFolder(folder)->Items()->Item(index);
+    return item->GetInspector();
+  }
+
+  mapi::MailboxBuilder builder;
+  std::shared_ptr<ol::Application> app;
+  std::shared_ptr<InspMon> monitor;
+  com::Subscription sub;
+  int closed = 0;
+};
+
+TEST_F(InspMonTest, ClosingAMailInspectorFiresOnceThoughBothCloseEventsArrive) {
+  auto insp = Open(6, 1);
+  monitor->SetInspector(insp);
+  insp->Close(1);  // the item's Close, then the inspector's
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(monitor->Inspector(), nullptr);
+}
+
+TEST_F(InspMonTest, ANoteIsWatchedThroughItsWindow) {
+  auto insp = Open(12, 1);
+  insp->SetWindowHandle(4242);
+  monitor->SetInspector(insp);
+  ASSERT_EQ(subclass::WindowMessages::HookCount(4242, WM_SHOWWINDOW), 1u);
+
+  subclass::WindowMessages::Send(4242, WM_SHOWWINDOW, 1);  // shown: nothing
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(subclass::WindowMessages::LastResponse(), 2);  // asked while message 24 was active
+
+  subclass::WindowMessages::Send(4242, WM_SHOWWINDOW, 0);  // hidden
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(subclass::WindowMessages::HookCount(4242), 0u);
+}
+
+TEST_F(InspMonTest, MsgResponseIsZeroOutsideMessage24) {
+  EXPECT_EQ(monitor->MsgResponse(), 0);
+}
+
+TEST_F(InspMonTest, NoteWithoutWindowHandleFailsWithError5) {
+  for (bool unavailable : {true, false}) {
+    SCOPED_TRACE(unavailable);
+    auto insp = Open(12, 1);
+    if (unavailable)
+      insp->SetWindowUnavailable(true);
+    else
+      insp->SetWindowHandle(0);
+    try {
+      monitor->SetInspector(insp);
+      FAIL();
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), 5);
+      EXPECT_EQ(e.Description(), "Unable to get hWnd for Note window");
+    }
+    EXPECT_EQ(monitor->Inspector(), insp);  // already set, but nothing hooked
+    EXPECT_EQ(subclass::WindowMessages::HookCount(), 0u);
+  }
+}
+
+TEST_F(InspMonTest, UnhooksWhatItHookedWhateverTheInspectorShowsNow) {
+  auto insp = Open(12, 1);
+  insp->SetWindowHandle(77);
+  monitor->SetInspector(insp);
+  ASSERT_EQ(subclass::WindowMessages::HookCount(77), 1u);
+  monitor->SetInspector(nullptr);
+  EXPECT_EQ(subclass::WindowMessages::HookCount(77), 0u);
+  EXPECT_EQ(monitor->Inspector(), nullptr);
+  subclass::WindowMessages::Send(77, WM_SHOWWINDOW, 0);
+  EXPECT_EQ(closed, 0);
+}
+
+TEST_F(InspMonTest, HandlerMayWatchAnotherInspector) {
+  auto first = Open(6, 1);
+  auto second = Open(6, 2);
+  monitor->SetInspector(first);
+  com::Subscription rewatch;
+  rewatch = monitor->InspectorClosed.Subscribe([&] {
+    monitor->SetInspector(second);
+    rewatch.Reset();
+  });
+  first->Close(1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(monitor->Inspector(), second);
+  second->Close(1);
+  EXPECT_EQ(closed, 2);
+}
+
+TEST_F(InspMonTest, HandlerMayDropTheMonitor) {
+  auto insp = Open(6, 1);
+  monitor->SetInspector(insp);
+  std::weak_ptr<InspMon> weak = monitor;
+  auto drop = monitor->InspectorClosed.Subscribe([&] { monitor.reset(); });
+  insp->Close(1);
+  EXPECT_TRUE(weak.expired());
+}
+
+}  // namespace
