@@ -28,14 +28,32 @@ void ShowError(const CachedError& e) {
 void LogError(const CachedError& e) {
   IgnoreErrors([&] {
     if (e.Number() == 0) return;
-    if (auto s = Sink()) s->LogError(e);
+    if (auto s = Sink()) return s->LogError(e);
+    Client().LogError(e);
   });
 }
 
 void LogMessage(const std::string& Text, bool IsWarning) {
   IgnoreErrors([&] {
-    if (auto s = Sink()) s->LogMessage(Text, IsWarning);
+    if (auto s = Sink()) return s->LogMessage(Text, IsWarning);
+    Client().LogMessage(Text, IsWarning);
   });
+}
+
+void SetFileVersions(const std::string& OutlookVersion, const std::string& OutlookProduct,
+                     const std::string& MainVersion, const std::string& RedemptionVersion,
+                     const std::string& ControlsVersion, const std::string& QuillkitVersion,
+                     const std::string& KeepAliveVersion, std::optional<bool> AsyncMode) {
+  Client().SetFileVersions(OutlookVersion, OutlookProduct, MainVersion, RedemptionVersion, ControlsVersion,
+                           QuillkitVersion, KeepAliveVersion, AsyncMode);
+}
+
+void InitLogging() { Client().InitLogging(); }
+void MoveErrorDatabase(const std::string& NewPath) { Client().MoveErrorDatabase(NewPath); }
+
+LoggingClient& Client() {
+  static LoggingClient client;
+  return client;
 }
 
 void LogWarning(const std::string& Text) { LogMessage(Text, true); }

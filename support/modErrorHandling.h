@@ -3,12 +3,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "host/com/Error.h"
 #include "support/CachedError.h"
+#include "support/LoggingClient.h"
 #include "support/modUtils.h"
 
 namespace modErrorHandling {
@@ -25,8 +27,19 @@ void LogError(const CachedError& e);
 void LogMessage(const std::string& Text, bool IsWarning);
 void LogWarning(const std::string& Text);
 
-// Where records go. The error-log client installs itself here; tests install
-// a recording sink.
+// The logging client's module operations (the add-in's copy).
+void SetFileVersions(const std::string& OutlookVersion, const std::string& OutlookProduct,
+                     const std::string& MainVersion, const std::string& RedemptionVersion,
+                     const std::string& ControlsVersion, const std::string& QuillkitVersion,
+                     const std::string& KeepAliveVersion, std::optional<bool> AsyncMode = std::nullopt);
+// Errors go to the caller.
+void InitLogging();
+void MoveErrorDatabase(const std::string& NewPath);
+// This deliverable's logging client and its state.
+LoggingClient& Client();
+
+// A test seam: while a sink is installed, records go to it instead of the
+// error-log server, without the log level's rules.
 class LogSink {
  public:
   virtual ~LogSink() = default;

@@ -3,12 +3,7 @@
 
 #include <cstdint>
 
-enum LogLevels : std::int32_t {
-  LogNone = 0,
-  LogErrors = 1,
-  LogErrorsAndWarnings = 2,
-  LogAll = 3,
-};
+#include "support/LogLevels.h"
 
 // There is no 1.
 enum MonitorMethods : std::int32_t {

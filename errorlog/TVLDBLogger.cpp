@@ -1,0 +1,485 @@
+#include "errorlog/TVLDBLogger.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "host/com/Error.h"
+#include "host/dao/DBEngine.h"
+#include "host/win/Clock.h"
+#include "host/win/Files.h"
+#include "host/win/Locale.h"
+#include "support/modErrorHandling.h"
+#include "support/modUtils.h"
+
+#ifndef PLH_VERSION_MAJOR
+#error "The build defines PLH_VERSION_MAJOR, PLH_VERSION_MINOR and PLH_VERSION_REVISION"
+#endif
+
+namespace {
+
+constexpr std::int16_t kDefaultMaxSizeKB = 15360;
+constexpr std::size_t kChunkCharacters = 32768;
+constexpr std::size_t kMessageCharacters = 255;
+
+const char kErrorBanner[] = "!!!!!!!!!!!!!!!!!!!!!!!!! ERROR !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
+const char kInfoBanner[] = "!!!!!!!!!!!!!!!!!!!!!!!!! INFO  !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
+
+const char kSummarySql[] =
+    "SELECT ProductName, ID, Date, Procedure, Line, Number, Message, PropogationTrail, Module, Source, "
+    "MainFileVersion, CurrentUser, ComputerName FROM [Errors] UNION SELECT ProductName, ID, Date, "
+    "IIF(IsWarning, 'WARNING', 'INFO'), NULL, NULL, Message, NULL, NULL, NULL, MainFileVersion,  "
+    "CurrentUser, "
+    "ComputerName FROM [Messages] ORDER BY ProductName, ComputerName, ID;";
+
+const char kOldestSql[] =
+    "SELECT ID, 'Errors' as TableName FROM Errors UNION SELECT ID, 'Messages' as TableName FROM Messages "
+    "ORDER BY "
+    "ID";
+
+// The only tables the size limit ever deletes from.
+const char* const kTrimmedTables[] = {"Errors", "Messages"};
+
+struct FieldDef {
+  const char* name;
+  dao::DataTypeEnum type;
+  std::int32_t size;
+};
+
+const FieldDef kErrorsFields[] = {
+    {"ID", dao::dbLong, 0},
+    {"Date", dao::dbDate, 0},
+    {"ProductName", dao::dbText, 150},
+    {"Message", dao::dbText, 255},
+    {"MessageFull", dao::dbMemo, 0},
+    {"LastDLLError", dao::dbLong, 0},
+    {"Number", dao::dbLong, 0},
+    {"Source", dao::dbText, 100},
+    {"Module", dao::dbText, 100},
+    {"Procedure", dao::dbText, 100},
+    {"Line", dao::dbLong, 0},
+    {"MainFileVersion", dao::dbText, 50},
+    {"File2Version", dao::dbText, 50},
+    {"File3Version", dao::dbText, 50},
+    {"File4Version", dao::dbText, 50},
+    {"File5Version", dao::dbText, 50},
+    {"CurrentUser", dao::dbText, 100},
+    {"ComputerName", dao::dbText, 100},
+    {"PropogationTrail", dao::dbMemo, 0},
+    {"ExtraDiagnostics", dao::dbMemo, 0},
+};
+
+const FieldDef kMessagesFields[] = {
+    {"ID", dao::dbLong, 0},
+    {"Date", dao::dbDate, 0},
+    {"ProductName", dao::dbText, 150},
+    {"Message", dao::dbText, 255},
+    {"MessageFull", dao::dbMemo, 0},
+    {"IsWarning", dao::dbBoolean, 0},
+    {"MainFileVersion", dao::dbText, 20},
+    {"File2Version", dao::dbText, 50},
+    {"File3Version", dao::dbText, 50},
+    {"File4Version", dao::dbText, 50},
+    {"File5Version", dao::dbText, 50},
+    {"CurrentUser", dao::dbText, 100},
+    {"ComputerName", dao::dbText, 100},
+    {"ExtraDiagnostics", dao::dbMemo, 0},
+};
+
+template <std::size_t N>
+void AppendTable(dao::Database& db, const char* name, const FieldDef (&fields)[N]) {
+  auto table = db.CreateTableDef(name);
+  for (const auto& def : fields) table->Fields().Append(table->CreateField(def.name, def.type, def.size));
+  bool first = true;
+  for (const auto& f : table->Fields().All()) {
+    if (first) {
+      first = false;
+      continue;
+    }
+    f->SetAllowZeroLength(true);
+    f->SetRequired(false);
+  }
+  db.TableDefs().Append(table);
+}
+
+// Byte offset of the character that follows the first `count` characters.
+std::size_t ByteOffsetOfCharacter(const std::string& text, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (seen == count) return i;
+      ++seen;
+    }
+  }
+  return text.size();
+}
+
+// A number as the text log prints it: a blank in place of a plus sign, the
+// digits, and one blank after them.
+std::string PrintNumber(std::int32_t n) {
+  return (n < 0 ? "" : " ") + std::to_string(n) + " ";
+}
+
+const char* const kMonthsEnglish[] = {"January", "February", "March",     "April",   "May",      "June",
+                                      "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonthsFrench[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                     "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+
+// "dd-mmmm-yyyy hh:nn AM/PM", with the month named in the system's language.
+std::string TextLogDate(com::Date when) {
+  int y, mo, d, h, mi, s;
+  when.ToParts(y, mo, d, h, mi, s);
+  const std::int32_t lcid = win::UserLanguage();
+  const char* month = (lcid == 1036 || lcid == 3084 ? kMonthsFrench : kMonthsEnglish)[mo - 1];
+  const int h12 = h % 12 == 0 ? 12 : h % 12;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d-%s-%04d %02d:%02d %s", d, month, y, h12, mi, h < 12 ? "AM" : "PM");
+  return buf;
+}
+
+// Line breaks inside a value stay line breaks, but every line after the
+// first is indented by a tab: no value can begin a line of its own, so no
+// value can write a block banner or a marker line.
+std::string LogValue(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\r\n\t";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+class Block {
+ public:
+  void Line(const std::string& text) {
+    m_Text += text;
+    m_Text += "\r\n";
+  }
+  const std::string& Text() const { return m_Text; }
+
+ private:
+  std::string m_Text;
+};
+
+void ReasonLines(Block& b, std::int32_t id, std::int32_t errLine, std::int32_t errNumber,
+                 const std::string& errDesc, const std::string& productName) {
+  b.Line("ID: " + PrintNumber(id));
+  b.Line("Reason for not logging to database:");
+  b.Line("  ErrLine: " + std::to_string(errLine));
+  b.Line("  ErrNumber: " + std::to_string(errNumber));
+  b.Line("  ErrDesc: " + LogValue(errDesc));
+  b.Line("Date: " + TextLogDate(win::Now()));
+  b.Line("ProductName: " + LogValue(productName));
+}
+
+double FileKilobytes(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) com::Raise(com::errFileNotFound);
+  return static_cast<double>(st.st_size) / 1024.0;
+}
+
+}  // namespace
+
+TVLDBLogger::TVLDBLogger() : m_SchemaVersion(SchemaVersion()) {}
+
+std::string TVLDBLogger::SchemaVersion() {
+  return std::to_string(PLH_VERSION_MAJOR) + "." + std::to_string(PLH_VERSION_MINOR) + "." +
+         std::to_string(PLH_VERSION_REVISION);
+}
+
+dao::DBEngine& TVLDBLogger::DBEngine() {
+  static std::shared_ptr<dao::DBEngine> engine = std::make_shared<dao::DBEngine>();
+  return *engine;
+}
+
+void TVLDBLogger::Initialize(const std::string& sDBPathAndName, std::int16_t iMaxSizeKB,
+                             std::optional<bool> bFallbackToTextfile) {
+  m_DBPathAndName = sDBPathAndName;
+  m_MaxSizeKB = iMaxSizeKB == 0 ? kDefaultMaxSizeKB : iMaxSizeKB;
+  m_FallbackToTextfile = bFallbackToTextfile.value_or(true);
+}
+
+void TVLDBLogger::LogError(const std::string& ProductName, const std::string& Message,
+                           const std::string& LastDLLError, std::int32_t Number, const std::string& Source,
+                           const std::string& Module, const std::string& Procedure, const std::string& Line,
+                           const std::string& PropogationTrail, const std::string& MainFileVersion,
+                           const std::string& File2Version, const std::string& File3Version,
+                           const std::string& File4Version, const std::string& File5Version,
+                           const std::string& ExtraDiagnostics) {
+  std::int32_t id = 0;
+  Failure failure;
+  try {
+    std::shared_ptr<dao::Database> db;
+    pOpenDB(db);
+    auto rs = db->OpenRecordset("Errors", dao::dbOpenDynaset, dao::dbAppendOnly, dao::dbOptimistic);
+    rs->AddNew();
+    id = pGetNextID(*db);
+    rs->Fields("ID").SetValue(id);
+    rs->Fields("Date").SetValue(win::Now());
+    pSetTextField(rs->Fields("ProductName"), ProductName);
+    pSetTextField(rs->Fields("Message"), Message);
+    rs->Fields("LastDLLError").SetValue(LastDLLError);
+    rs->Fields("Number").SetValue(Number);
+    pSetTextField(rs->Fields("Source"), Source);
+    pSetTextField(rs->Fields("Module"), Module);
+    pSetTextField(rs->Fields("Procedure"), Procedure);
+    rs->Fields("Line").SetValue(Line);
+    pSetTextField(rs->Fields("MainFileVersion"), MainFileVersion);
+    pSetTextField(rs->Fields("File2Version"), File2Version);
+    pSetTextField(rs->Fields("File3Version"), File3Version);
+    pSetTextField(rs->Fields("File4Version"), File4Version);
+    pSetTextField(rs->Fields("File5Version"), File5Version);
+    pSetTextField(rs->Fields("CurrentUser"), modUtils::UserName());
+    pSetTextField(rs->Fields("ComputerName"), modUtils::ComputerName());
+    if (dao::CharacterCount(Message) > kMessageCharacters) pSetMemoField(rs->Fields("MessageFull"), Message);
+    pSetMemoField(rs->Fields("PropogationTrail"), PropogationTrail);
+    pSetMemoField(rs->Fields("ExtraDiagnostics"), ExtraDiagnostics);
+    rs->Update();
+    rs->Close();
+    db->Close();
+  } catch (...) {
+    const com::Error e = com::CurrentError();
+    failure = Failure{0, e.Number(), e.Description()};
+  }
+  if (failure.Number == 0) {
+    pEnforceSizeLimit();
+    return;
+  }
+  if (!m_FallbackToTextfile) return;
+  IgnoreErrors([&] {
+    Block b;
+    b.Line("");
+    b.Line(kErrorBanner);
+    ReasonLines(b, id, failure.Line, failure.Number, failure.Description, ProductName);
+    b.Line("<TVLErrorMessage>");
+    b.Line(LogValue(Message));
+    b.Line("</TVLErrorMessage>");
+    b.Line("LastDLLError: " + LogValue(LastDLLError));
+    b.Line("Number: " + PrintNumber(Number));
+    b.Line("Source: " + LogValue(Source));
+    b.Line("Module: " + LogValue(Module));
+    b.Line("Procedure: " + LogValue(Procedure));
+    b.Line("Line: " + LogValue(Line));
+    b.Line("MainFileVersion: " + LogValue(MainFileVersion));
+    b.Line("File2Version: " + LogValue(File2Version));
+    b.Line("File3Version: " + LogValue(File3Version));
+    b.Line("File4Version: " + LogValue(File4Version));
+    b.Line("File5Version: " + LogValue(File5Version));
+    b.Line("CurrentUser: " + LogValue(modUtils::UserName()));
+    b.Line("ComputerName: " + LogValue(modUtils::ComputerName()));
+    b.Line("PropogationTrail: " + LogValue(PropogationTrail));
+    b.Line("<TVLExtraDiagnostics>");
+    b.Line(LogValue(ExtraDiagnostics));
+    b.Line("</TVLExtraDiagnostics>");
+    pWriteTextLog(b.Text());
+  });
+}
+
+void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& Message, bool IsWarning,
+                             const std::string& MainFileVersion, const std::string& File2Version,
+                             const std::string& File3Version, const std::string& File4Version,
+                             const std::string& File5Version, const std::string& ExtraDiagnostics) {
+  std::int32_t id = 0;
+  Failure failure;
+  try {
+    std::shared_ptr<dao::Database> db;
+    pOpenDB(db);
+    auto rs = db->OpenRecordset("Messages", dao::dbOpenDynaset, dao::dbAppendOnly, dao::dbOptimistic);
+    rs->AddNew();
+    id = pGetNextID(*db);
+    rs->Fields("ID").SetValue(id);
+    rs->Fields("Date").SetValue(win::Now());
+    pSetTextField(rs->Fields("ProductName"), ProductName);
+    pSetTextField(rs->Fields("Message"), Message);
+    rs->Fields("IsWarning").SetValue(IsWarning);
+    pSetTextField(rs->Fields("MainFileVersion"), MainFileVersion);
+    pSetTextField(rs->Fields("File2Version"), File2Version);
+    pSetTextField(rs->Fields("File3Version"), File3Version);
+    pSetTextField(rs->Fields("File4Version"), File4Version);
+    pSetTextField(rs->Fields("File5Version"), File5Version);
+    pSetTextField(rs->Fields("CurrentUser"), modUtils::UserName());
+    pSetTextField(rs->Fields("ComputerName"), modUtils::ComputerName());
+    if (dao::CharacterCount(Message) > kMessageCharacters) pSetMemoField(rs->Fields("MessageFull"), Message);
+    pSetMemoField(rs->Fields("ExtraDiagnostics"), ExtraDiagnostics);
+    rs->Update();
+    rs->Close();
+    db->Close();
+  } catch (...) {
+    const com::Error e = com::CurrentError();
+    failure = Failure{0, e.Number(), e.Description()};
+  }
+  if (failure.Number == 0) {
+    pEnforceSizeLimit();
+    return;
+  }
+  IgnoreErrors([&] {
+    Block b;
+    b.Line("");
+    b.Line(kInfoBanner);
+    ReasonLines(b, id, failure.Line, failure.Number, failure.Description, ProductName);
+    b.Line("<TVLMessage>");
+    b.Line(LogValue(Message));
+    b.Line("</TVLMessage>");
+    b.Line(std::string("IsWarning: ") + (IsWarning ? "True" : "False"));
+    b.Line("MainFileVersion: " + LogValue(MainFileVersion));
+    b.Line("File2Version: " + LogValue(File2Version));
+    b.Line("File3Version: " + LogValue(File3Version));
+    b.Line("File4Version: " + LogValue(File4Version));
+    b.Line("File5Version: " + LogValue(File5Version));
+    b.Line("CurrentUser: " + LogValue(modUtils::UserName()));
+    b.Line("ComputerName: " + LogValue(modUtils::ComputerName()));
+    b.Line("<TVLExtraDiagnostics>");
+    b.Line(LogValue(ExtraDiagnostics));
+    b.Line("</TVLExtraDiagnostics>");
+    pWriteTextLog(b.Text());
+  });
+}
+
+void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
+  auto& engine = DBEngine();
+  if (!modUtils::FileExists(m_DBPathAndName)) pCreateDB();
+  db = engine.OpenDatabase(m_DBPathAndName);
+  std::string stored;
+  {
+    auto rs = db->OpenRecordset("DB_Management", dao::dbOpenSnapshot);
+    rs->MoveFirst();
+    stored = rs->Fields("ErrorDBVersion").Value().AsString();
+    rs->Close();
+  }
+  if (stored == m_SchemaVersion) return;
+
+  // A database of another version is kept aside under ".old" and replaced.
+  db->Close();
+  db.reset();
+  const std::string old = m_DBPathAndName + ".old";
+  IgnoreErrors([&] { win::DeleteFile(old); });
+  // Without a copy aside, the database stays as it is: the record goes to
+  // the text log rather than the old records being lost.
+  win::CopyFile(m_DBPathAndName, old);
+  win::DeleteFile(m_DBPathAndName);
+  pCreateDB();
+  db = engine.OpenDatabase(m_DBPathAndName);
+}
+
+void TVLDBLogger::pCreateDB() {
+  auto db = DBEngine().CreateDatabase(m_DBPathAndName, dao::dbLangGeneral);
+  try {
+    AppendTable(*db, "Errors", kErrorsFields);
+    AppendTable(*db, "Messages", kMessagesFields);
+    auto management = db->CreateTableDef("DB_Management");
+    management->Fields().Append(management->CreateField("NextID", dao::dbLong));
+    management->Fields().Append(management->CreateField("ErrorDBVersion", dao::dbText, 20));
+    db->TableDefs().Append(management);
+
+    auto rs = db->OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbAppendOnly, dao::dbOptimistic);
+    rs->AddNew();
+    rs->Fields("NextID").SetValue(std::int32_t{1});
+    rs->Fields("ErrorDBVersion").SetValue(m_SchemaVersion);
+    rs->Update();
+    rs->Close();
+
+    db->CreateQueryDef(kSummaryQueryName, kSummarySql)->Close();
+    db->Close();
+  } catch (...) {
+    // A file left half made would fail every later record: it goes again.
+    db->Close();
+    unlink(dao::NormalisePath(m_DBPathAndName).c_str());
+    throw;
+  }
+}
+
+std::int32_t TVLDBLogger::pGetNextID(dao::Database& db) {
+  auto rs = db.OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite | dao::dbDenyRead,
+                             dao::dbOptimistic);
+  rs->MoveFirst();
+  rs->Edit();
+  const std::int32_t id = rs->Fields("NextID").Value().AsLong();
+  if (id == INT32_MAX) com::Raise(com::errOverflow);
+  rs->Fields("NextID").SetValue(id + 1);
+  rs->Update();
+  rs->Close();
+  return id;
+}
+
+void TVLDBLogger::pSetTextField(dao::Field& field, const std::string& value) {
+  field.SetValue(value.substr(0, ByteOffsetOfCharacter(value, static_cast<std::size_t>(field.Size()))));
+}
+
+void TVLDBLogger::pSetMemoField(dao::Field& field, const std::string& value) {
+  field.SetValue(std::string());
+  std::size_t start = 0;
+  do {
+    const std::size_t end = start + ByteOffsetOfCharacter(value.substr(start), kChunkCharacters);
+    field.AppendChunk(std::string_view(value).substr(start, end - start));
+    start = end;
+  } while (start < value.size());
+}
+
+void TVLDBLogger::pEnforceSizeLimit() {
+  // Any failure ends the trim quietly: the record that called it is saved.
+  IgnoreErrors([&] {
+    if (m_MaxSizeKB < 0) return;
+    const std::string path = dao::NormalisePath(m_DBPathAndName);
+    const auto over = [&] { return FileKilobytes(path) > m_MaxSizeKB; };
+    if (over()) pCompactDB();
+    while (over()) {
+      auto db = DBEngine().OpenDatabase(m_DBPathAndName);
+      auto rs = db->OpenRecordset(kOldestSql, dao::dbOpenDynaset);
+      rs->MoveFirst();
+      const std::int32_t id = rs->Fields("ID").Value().AsLong();
+      const std::string tableName = rs->Fields("TableName").Value().AsString();
+      rs->Close();
+      const char* table = nullptr;
+      for (const char* t : kTrimmedTables)
+        if (tableName == t) table = t;
+      if (!table) return;
+      db->Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
+      db->Close();
+      pCompactDB();
+    }
+  });
+}
+
+void TVLDBLogger::pCompactDB() {
+  const std::string temp = modUtils::FolderOf(dao::NormalisePath(m_DBPathAndName)) + "/" + kCompactFileName;
+  IgnoreErrors([&] { win::DeleteFile(temp); });
+  // The compacted copy takes the database's place in one step while the
+  // database is locked against other writers: a record written meanwhile is
+  // not lost, and a crash leaves the old file or the new one, never half of
+  // one. A copy that cannot take its place ends the trim (the caller stops
+  // on the failure) instead of costing another row.
+  DBEngine().CompactDatabase(m_DBPathAndName, temp, {}, dao::dbReplaceSource);
+  IgnoreErrors([&] { win::DeleteFile(temp); });
+}
+
+void TVLDBLogger::pWriteTextLog(const std::string& block) {
+  // Only in the user's private temporary folder: with none, there is no
+  // text log.
+  const std::string folder = modUtils::TempPath();
+  if (folder.empty()) return;
+  const std::string path = folder + kTextLogName;
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // One block, one write: blocks of two servers never interleave.
+    std::size_t done = 0;
+    while (done < block.size()) {
+      const ssize_t n = write(fd, block.data() + done, block.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  close(fd);
+}

@@ -1,0 +1,75 @@
+// The error-log server's one creatable class. Every error and diagnostic
+// message that a deliverable reports arrives here, one call a record, and
+// is appended to the error database; a record the database cannot take goes
+// to the text log instead. The object knows nothing of how its calls reach
+// it: the server hands each connection one object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace dao {
+class Database;
+class DBEngine;
+class Field;
+}  // namespace dao
+
+class TVLDBLogger {
+ public:
+  TVLDBLogger();
+
+  // Stores the database path, the size limit in kilobytes (0 stands for
+  // 15360, a negative value switches the limit off) and whether LogError may
+  // write the text log (default true). Opens nothing.
+  void Initialize(const std::string& sDBPathAndName, std::int16_t iMaxSizeKB,
+                  std::optional<bool> bFallbackToTextfile = std::nullopt);
+
+  // Appends one row to "Errors"; never fails to its caller.
+  void LogError(const std::string& ProductName, const std::string& Message, const std::string& LastDLLError,
+                std::int32_t Number, const std::string& Source, const std::string& Module,
+                const std::string& Procedure, const std::string& Line, const std::string& PropogationTrail,
+                const std::string& MainFileVersion, const std::string& File2Version,
+                const std::string& File3Version, const std::string& File4Version,
+                const std::string& File5Version, const std::string& ExtraDiagnostics);
+
+  // Appends one row to "Messages"; never fails to its caller.
+  void LogMessage(const std::string& ProductName, const std::string& Message, bool IsWarning,
+                  const std::string& MainFileVersion, const std::string& File2Version,
+                  const std::string& File3Version, const std::string& File4Version,
+                  const std::string& File5Version, const std::string& ExtraDiagnostics);
+
+  // The server's own version, major.minor.revision, which every database
+  // it writes carries.
+  static std::string SchemaVersion();
+  // The one database engine of the process, made on first use.
+  static dao::DBEngine& DBEngine();
+
+  // The names the file holds.
+  static constexpr char kDatabaseFileName[] = "PLHERRORS.MDB";
+  static constexpr char kTextLogName[] = "TVLLogging.log";
+  static constexpr char kCompactFileName[] = "TVL_temp.mdb";
+  static constexpr char kSummaryQueryName[] = "Ordered Summary (Access XP Required)";
+
+ private:
+  struct Failure {
+    std::int32_t Line = 0;
+    std::int32_t Number = 0;
+    std::string Description;
+  };
+
+  void pOpenDB(std::shared_ptr<dao::Database>& db);
+  void pCreateDB();
+  std::int32_t pGetNextID(dao::Database& db);
+  static void pSetTextField(dao::Field& field, const std::string& value);
+  static void pSetMemoField(dao::Field& field, const std::string& value);
+  void pEnforceSizeLimit();
+  void pCompactDB();
+  static void pWriteTextLog(const std::string& block);
+
+  std::string m_DBPathAndName;
+  std::int16_t m_MaxSizeKB = 0;
+  bool m_FallbackToTextfile = false;
+  std::string m_SchemaVersion;
+};

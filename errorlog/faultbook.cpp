@@ -1,0 +1,54 @@
+// Faultbook, the error-log server: one per user, started by the first
+// client that finds none. Once it accepts connections it writes its socket
+// path on a line of its own to standard output and closes standard output,
+// so that whoever started it knows it is ready.
+//
+//   faultbook [--socket PATH]
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "errorlog/FaultbookServer.h"
+#include "errorlog/RuntimeDirectory.h"
+
+int main(int argc, char** argv) {
+  std::string socketPath;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--socket") == 0 && i + 1 < argc) {
+      socketPath = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: faultbook [--socket PATH]\n");
+      return 2;
+    }
+  }
+  signal(SIGPIPE, SIG_IGN);
+  if (socketPath.empty()) {
+    socketPath = RuntimeDirectory::DefaultSocketPath();
+    std::string why;
+    if (!RuntimeDirectory::MakePrivate(RuntimeDirectory::FolderOf(socketPath), &why)) {
+      std::fprintf(stderr, "faultbook: %s\n", why.c_str());
+      return 1;
+    }
+  }
+  if (chdir("/") != 0) return 1;
+
+  FaultbookServer server(socketPath);
+  std::string why;
+  if (!server.Listen(&why)) {
+    std::fprintf(stderr, "faultbook: %s\n", why.c_str());
+    return 1;
+  }
+  std::printf("%s\n", socketPath.c_str());
+  std::fflush(stdout);
+  const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (devnull >= 0) {
+    dup2(devnull, STDOUT_FILENO);
+    close(devnull);
+  }
+  server.Run();
+  return 0;
+}

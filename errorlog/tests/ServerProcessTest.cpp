@@ -1,0 +1,355 @@
+// The server as its own process, spoken to by a client written from the
+// frame layout alone, and by the logging client's proxy from other processes.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <vector>
+
+#include "Probe.h"
+#include "errorlog/FaultbookProxy.h"
+#include "errorlog/RuntimeDirectory.h"
+#include "host/com/Object.h"
+
+extern char** environ;
+
+namespace {
+
+// --- A client from the frame layout alone -------------------------------
+
+std::string U32(std::uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+std::string Str(const std::string& s) {
+  return "\x01" + U32(static_cast<std::uint32_t>(s.size())) + s;
+}
+std::string Long(std::int32_t v) {
+  return "\x02" + U32(static_cast<std::uint32_t>(v));
+}
+std::string Int(std::int16_t v) {
+  const auto u = static_cast<std::uint16_t>(v);
+  return std::string("\x03") + static_cast<char>(u & 0xFF) + static_cast<char>(u >> 8);
+}
+std::string Bool(bool b) {
+  return std::string("\x04") + (b ? '\x01' : '\x00');
+}
+const std::string kAbsent(1, '\x00');
+std::string Frame(std::uint8_t method, const std::string& args) {
+  return U32(static_cast<std::uint32_t>(1 + args.size())) + static_cast<char>(method) + args;
+}
+std::string InitializeFrame(const std::string& db, std::int16_t kb) {
+  return Frame(1, Str(db) + Int(kb) + kAbsent);
+}
+std::string ErrorFrame(const std::string& message, std::int32_t number = 5) {
+  return Frame(2, Str("PLH3") + Str(message) + Str("0") + Long(number) + Str("src") + Str("Mod") +
+                      Str("Proc") + Str("3") + Str("Mod.Proc") + Str("v1") + Str("v2") + Str("v3") +
+                      Str("v4") + Str("v5") + Str("diag"));
+}
+std::string MessageFrame(const std::string& message, bool warning = false) {
+  return Frame(3, Str("PLH3") + Str(message) + Bool(warning) + Str("v1") + Str("v2") + Str("v3") + Str("v4") +
+                      Str("v5") + Str("diag"));
+}
+const std::string kAnswer("\x01\x00\x00\x00\x00", 5);
+
+int Connect(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Sends a frame and reads what comes back until 5 bytes or the end.
+std::string Call(int fd, const std::string& frame) {
+  if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
+    return "<send>";
+  std::string got;
+  char buf[16];
+  while (got.size() < 5) {
+    const ssize_t n = recv(fd, buf, 5 - got.size(), 0);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+// --- The fixture: a private folder, the server's temporary folder in it ---
+
+class ServerProcessTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    m_Socket = m_Root + "/socket";
+    m_Db = m_Root + "/PLHERRORS.MDB";
+    m_OldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", m_Root.c_str(), 1);  // the servers' text log lands in here
+  }
+  void TearDown() override {
+    if (m_OldTmp.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", m_OldTmp.c_str(), 1);
+    ScratchTest::TearDown();
+  }
+
+  std::string TextLog() const {
+    return ReadAll(m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log");
+  }
+
+  // Starts the program as a child of the test; true once it says it listens.
+  bool Start(const std::string& socket, pid_t* pid) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return false;
+    std::vector<std::string> args = {FAULTBOOK_PROGRAM, "--socket", socket};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    *pid = fork();
+    if (*pid == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      execve(argv[0], argv.data(), environ);
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    return line == socket;
+  }
+
+  static int Wait(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // Runs body in a child process; its result is the child's exit code.
+  static pid_t Child(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int rc = 99;
+      try {
+        rc = body();
+      } catch (...) {
+        rc = 98;
+      }
+      _exit(rc);
+    }
+    return pid;
+  }
+
+  // Returns once no server holds the socket any more.
+  void WaitForServerGone(const std::string& socket) {
+    const int fd = open(RuntimeDirectory::ServerLockPath(socket).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    flock(fd, LOCK_EX);
+    close(fd);
+  }
+
+  std::string m_Socket, m_Db, m_OldTmp;
+};
+
+TEST_F(ServerProcessTest, AClientOfTheFrameLayoutStartsAndUsesTheServer) {
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  struct stat st {};
+  ASSERT_EQ(lstat(m_Socket.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);
+
+  pid_t second;
+  EXPECT_FALSE(Start(m_Socket, &second)) << "one server per socket";
+  EXPECT_EQ(Wait(second), 1);
+
+  const int fd = Connect(m_Socket);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Call(fd, InitializeFrame(m_Db, -1)), kAnswer);
+  EXPECT_EQ(Call(fd, ErrorFrame("it broke", -7)), kAnswer);
+  EXPECT_EQ(Call(fd, MessageFrame("a warning", true)), kAnswer);
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0) << "the server ends when its last client has gone";
+  EXPECT_NE(lstat(m_Socket.c_str(), &st), 0);
+
+  EXPECT_EQ(Ask(m_Db, "SELECT ID, Message, Number, Line, ExtraDiagnostics FROM Errors"),
+            "1,it broke,-7,3,diag");
+  EXPECT_EQ(Ask(m_Db, "SELECT ID, Message, IsWarning FROM Messages"), "2,a warning,1");
+  EXPECT_EQ(Ask(m_Db, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(TextLog(), "");
+}
+
+TEST_F(ServerProcessTest, AMalformedFrameClosesThatConnectionOnly) {
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  const int good = Connect(m_Socket);
+  ASSERT_EQ(Call(good, InitializeFrame(m_Db, -1)), kAnswer);
+
+  const std::string error = ErrorFrame("never logged");
+  struct Row {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"zero length", U32(0)},
+      {"length past the largest frame", U32(0xFFFFFFFFu) + "x"},
+      {"unknown method", Frame(9, Str("x"))},
+      {"unknown type", Frame(3, Str("PLH3") + "\x09")},
+      {"wrong count", Frame(3, Str("PLH3") + Str("never logged"))},
+      {"wrong type", Frame(2, Str("PLH3") + Str("never logged") + Str("0") + Str("5") + error.substr(40))},
+      {"Boolean of 2", Frame(3, Str("PLH3") + Str("never logged") + "\x04\x02")},
+      {"string past the frame", Frame(3, Str("PLH3") + "\x01\xFF\x00\x00\x00"
+                                                       "abc")},
+      {"good frames then a bad one", InitializeFrame(m_Db, -1) + MessageFrame("logged first") + U32(0)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const int bad = Connect(m_Socket);
+    ASSERT_GE(bad, 0);
+    ASSERT_EQ(send(bad, r.bytes.data(), r.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(r.bytes.size()));
+    std::string got;
+    char buf[16];
+    ssize_t n;
+    while ((n = recv(bad, buf, sizeof buf, 0)) > 0) got.append(buf, static_cast<std::size_t>(n));
+    EXPECT_EQ(got, r.name == std::string("good frames then a bad one") ? kAnswer + kAnswer : "")
+        << "closed unanswered";
+    close(bad);
+  }
+  EXPECT_EQ(Call(good, MessageFrame("still served")), kAnswer);
+  close(good);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "logged first,still served");
+  EXPECT_EQ(Ask(m_Db, "SELECT count(*) FROM Errors"), "0");
+  EXPECT_EQ(TextLog(), "");
+}
+
+TEST_F(ServerProcessTest, OnlyTheServersOwnUserIsServed) {
+  struct Row {
+    uid_t peer, self;
+    bool allowed;
+  } rows[] = {{1000, 1000, true}, {0, 1000, false}, {1000, 0, false}, {0, 0, true}};
+  for (const auto& r : rows) EXPECT_EQ(RuntimeDirectory::PeerUidAllowed(r.peer, r.self), r.allowed);
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  EXPECT_EQ(RuntimeDirectory::PeerUid(pair[0]), geteuid());
+  close(pair[0]);
+  close(pair[1]);
+
+  if (geteuid() != 0) GTEST_SKIP() << "another user's process can only be made by root";
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  // Left open on purpose, so that only the server's own check stands in the way.
+  chmod(m_Root.c_str(), 0711);
+  chmod(m_Socket.c_str(), 0666);
+  const std::string frame = InitializeFrame(m_Db, -1) + MessageFrame("from another user");
+  const pid_t other = Child([&] {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 3;
+    const int fd = Connect(m_Socket);
+    if (fd < 0) return 2;
+    // Refused: the frame cannot be sent, or no answer comes back.
+    return Call(fd, frame) == kAnswer ? 1 : 0;
+  });
+  EXPECT_EQ(Wait(other), 0) << "connected, and closed without an answer";
+  const int fd = Connect(m_Socket);
+  EXPECT_EQ(Call(fd, InitializeFrame(m_Db, -1)), kAnswer);
+  EXPECT_EQ(Call(fd, MessageFrame("from the user")), kAnswer);
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "from the user");
+}
+
+// Logs `count` records through the proxy, errors and messages by turns.
+int LogThroughProxy(const std::string& socket, const std::string& db, std::int16_t limitKB,
+                    const std::string& tag, int count) {
+  Faultbook::RegisterTVLDBLogger(socket, FAULTBOOK_PROGRAM);
+  auto logger = com::CreateObject(Faultbook::kClassID);
+  com::CallByName(logger, "Initialize", {db, limitKB});
+  const std::string diag(1200, 'd');
+  for (int i = 0; i < count; ++i) {
+    const std::string text = tag + "-" + std::to_string(i);
+    if (i % 2)
+      com::CallByName(logger, "LogMessage", {"PLH3", text, false, "v1", "v2", "v3", "v4", "v5", diag});
+    else
+      com::CallByName(
+          logger, "LogError",
+          {"PLH3", text, "0", 5, "src", "Mod", "Proc", "1", "Mod.Proc", "v1", "v2", "v3", "v4", "v5", diag});
+  }
+  return 0;
+}
+
+TEST_F(ServerProcessTest, TwoClientProcessesShareOneServerAndEveryRecordLandsOnce) {
+  const int n = 40;
+  const pid_t a = Child([&] { return LogThroughProxy(m_Socket, m_Db, -1, "a", n); });
+  const pid_t b = Child([&] { return LogThroughProxy(m_Socket, m_Db, -1, "b", n); });
+  EXPECT_EQ(Wait(a), 0);
+  EXPECT_EQ(Wait(b), 0);
+  WaitForServerGone(m_Socket);
+  EXPECT_EQ(Ask(m_Db,
+                "SELECT count(DISTINCT Message), count(*) FROM (SELECT Message FROM Errors UNION ALL "
+                "SELECT Message FROM Messages)"),
+            std::to_string(2 * n) + "," + std::to_string(2 * n));
+  EXPECT_EQ(Ask(m_Db, "SELECT NextID FROM DB_Management"), std::to_string(2 * n + 1));
+  EXPECT_EQ(Ask(m_Db, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(TextLog(), "");
+}
+
+// Two servers on one database file, each with its own client, both trimming
+// it to a small limit: records meet each other's locks and compactions, and
+// each one still ends up in exactly one place.
+TEST_F(ServerProcessTest, TwoServersOnOneDatabaseLoseNothingWhileTrimming) {
+  const int n = 60;
+  const std::string other = m_Root + "/other-socket";
+  const pid_t a = Child([&] { return LogThroughProxy(m_Socket, m_Db, 40, "a", n); });
+  const pid_t b = Child([&] { return LogThroughProxy(other, m_Db, 40, "b", n); });
+  EXPECT_EQ(Wait(a), 0);
+  EXPECT_EQ(Wait(b), 0);
+  WaitForServerGone(m_Socket);
+  WaitForServerGone(other);
+  ASSERT_EQ(Ask(m_Db, "PRAGMA integrity_check"), "ok");
+
+  std::map<std::string, int> where;  // message -> places it was found
+  std::set<long> ids;
+  const std::string rows =
+      Ask(m_Db, "SELECT ID, Message FROM Errors UNION ALL SELECT ID, Message FROM Messages ORDER BY 1");
+  long lowest = 0;
+  std::stringstream rs(rows);
+  for (std::string row; std::getline(rs, row, '|');) {
+    const auto comma = row.find(',');
+    const long id = std::stol(row.substr(0, comma));
+    if (!lowest) lowest = id;
+    ids.insert(id);
+    ++where[row.substr(comma + 1)];
+  }
+  const std::string log = TextLog();
+  const std::regex block(R"(ID: +(-?\d+) \r\n(?:.*\r\n)*?<TVL(?:Error)?Message>\r\n([ab]-\d+)\r\n)");
+  int withoutId = 0;
+  for (std::sregex_iterator it(log.begin(), log.end(), block), end; it != end; ++it) {
+    const long id = std::stol((*it)[1]);
+    if (id == 0) ++withoutId;
+    EXPECT_TRUE(id == 0 || ids.insert(id).second) << "id " << id << " in two places";
+    ++where[(*it)[2]];
+  }
+  for (const auto& [message, places] : where) EXPECT_EQ(places, 1) << message;
+  const long last = std::stol(Ask(m_Db, "SELECT NextID FROM DB_Management")) - 1;
+  EXPECT_EQ(last + withoutId, 2 * n) << "every record drew one id, or failed before drawing one";
+  for (long id = lowest; id <= last; ++id) EXPECT_TRUE(ids.count(id)) << "id " << id << " is nowhere";
+  EXPECT_GT(lowest, 1) << "the limit did trim";
+}
+
+}  // namespace

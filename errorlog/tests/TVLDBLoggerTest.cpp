@@ -1,0 +1,411 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Probe.h"
+#include "errorlog/TVLDBLogger.h"
+#include "host/dao/DBEngine.h"
+#include "host/win/Clock.h"
+#include "host/win/SystemInfo.h"
+#include "host/win/TempFolder.h"
+#include "host/win/VirtualClock.h"
+
+namespace {
+
+class TVLDBLoggerTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    win::SetTempFolderParent(m_Root);
+    win::SetUserName("jdoe");
+    win::SetComputerName("DESK1");
+    m_Clock = std::make_shared<win::VirtualClock>();
+    m_Clock->SetNow(com::Date::FromParts(2011, 3, 5, 21, 7, 9));
+    win::SetClock(m_Clock);
+    std::filesystem::create_directory(m_Root + "/logs");
+    m_Db = m_Root + "/logs/PLHERRORS.MDB";
+    m_Logger.Initialize(m_Db, -1);
+  }
+  void TearDown() override {
+    TVLDBLogger::DBEngine().ResetFaults();
+    win::SetClock(nullptr);
+    win::ResetSystemInfo();
+    win::SetTempFolderParent("");
+    win::SetTempFolderMissing(false);
+    ScratchTest::TearDown();
+  }
+
+  std::string TextLogPath() const { return m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log"; }
+  std::string TextLog() const { return ReadAll(TextLogPath()); }
+
+  void Error(TVLDBLogger& logger, const std::string& message = "boom", std::int32_t number = 5,
+             const std::string& extra = "extra") {
+    logger.LogError("PLH3", message, "0", number, "src", "Mod", "Proc", "12", "Mod.Proc-->Outer.Run",
+                    "3.0.12", "3.0.0.12 (PARLEYVIEW.OCX)", "11.0 (OUTLOOK)", " (OLPROD)",
+                    " (TVLREDEMPTION.DLL)", extra);
+  }
+  void Message(TVLDBLogger& logger, const std::string& message = "note", bool warning = false,
+               const std::string& extra = "extra", const std::string& version = "3.0.12") {
+    logger.LogMessage("PLH3", message, warning, version, "f2", "f3", "f4", "f5", extra);
+  }
+  std::string Q(const std::string& sql) const { return Ask(m_Db, sql); }
+
+  std::shared_ptr<win::VirtualClock> m_Clock;
+  std::string m_Db;
+  TVLDBLogger m_Logger;
+};
+
+TEST_F(TVLDBLoggerTest, FirstRecordCreatesTheDatabaseWithItsSchemaAndSummary) {
+  Error(m_Logger);
+  Message(m_Logger, "note", false);
+  Message(m_Logger, "careful", true);
+
+  EXPECT_EQ(Q("SELECT group_concat(name) FROM pragma_table_info('Errors')"),
+            "ID,Date,ProductName,Message,MessageFull,LastDLLError,Number,Source,Module,Procedure,Line,"
+            "MainFileVersion,File2Version,File3Version,File4Version,File5Version,CurrentUser,ComputerName,"
+            "PropogationTrail,ExtraDiagnostics");
+  EXPECT_EQ(Q("SELECT group_concat(name) FROM pragma_table_info('Messages')"),
+            "ID,Date,ProductName,Message,MessageFull,IsWarning,MainFileVersion,File2Version,File3Version,"
+            "File4Version,File5Version,CurrentUser,ComputerName,ExtraDiagnostics");
+  EXPECT_EQ(Q("SELECT NextID, ErrorDBVersion FROM DB_Management"), "4," + TVLDBLogger::SchemaVersion());
+  EXPECT_EQ(TVLDBLogger::SchemaVersion(), "3.0.12");
+  EXPECT_EQ(
+      Q("SELECT ID, Date, ProductName, Message, MessageFull, typeof(LastDLLError), Number, Source, Module, "
+        "Procedure, Line, typeof(Line), MainFileVersion, File2Version, File3Version, File4Version, "
+        "File5Version, CurrentUser, ComputerName, PropogationTrail, ExtraDiagnostics FROM Errors"),
+      "1,2011-03-05 21:07:09,PLH3,boom,NULL,integer,5,src,Mod,Proc,12,integer,3.0.12,3.0.0.12 "
+      "(PARLEYVIEW.OCX),"
+      "11.0 (OUTLOOK), (OLPROD), (TVLREDEMPTION.DLL),jdoe,DESK1,Mod.Proc-->Outer.Run,extra");
+  EXPECT_EQ(Q("SELECT ID, IsWarning, MainFileVersion, File5Version, MessageFull FROM Messages ORDER BY ID"),
+            "2,0,3.0.12,f5,NULL|3,1,3.0.12,f5,NULL");
+  EXPECT_EQ(Q("SELECT ID, Procedure, Line, Number FROM [Ordered Summary (Access XP Required)]"),
+            "1,Proc,12,5|2,INFO,NULL,NULL|3,WARNING,NULL,NULL");
+  EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
+  EXPECT_FALSE(std::filesystem::exists(TextLogPath()));
+}
+
+TEST_F(TVLDBLoggerTest, TextsAreCutToTheirFieldsInCharactersAndMemosKeptWhole) {
+  const std::string e255(255, 'e');
+  const std::string accented = std::string(254, 'a') + "éz";  // 256 characters, 257 bytes
+  const std::string memo(32769, 'm');
+  struct Row {
+    std::string message, extra;
+    std::string expect;  // Message length, MessageFull length (or NULL), ExtraDiagnostics length and type
+  } rows[] = {
+      {e255, "", "255,NULL,0,text"},
+      {e255 + "f", std::string(32768, 'x'), "255,256,32768,text"},
+      {accented, memo, "255,256,32769,text"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.expect);
+    std::filesystem::remove(m_Db);
+    Error(m_Logger, r.message, 5, r.extra);
+    EXPECT_EQ(
+        Q("SELECT length(Message), length(MessageFull), length(ExtraDiagnostics), typeof(ExtraDiagnostics) "
+          "FROM Errors"),
+        r.expect);
+  }
+  EXPECT_EQ(Q("SELECT substr(Message, 254), MessageFull = '" + accented + "' FROM Errors"), "aé,1");
+
+  m_Logger.LogError(std::string(200, 'p'), "m", "0", 1, std::string(101, 's'), "", "", "0", "",
+                    std::string(30, 'v'), std::string(51, '2'), "", "", "", "");
+  m_Logger.LogMessage(std::string(200, 'p'), "m", false, std::string(30, 'v'), std::string(51, '2'), "", "",
+                      "", "");
+  EXPECT_EQ(Q("SELECT length(ProductName), length(Source), length(MainFileVersion), length(File2Version), "
+              "typeof(Module) FROM Errors WHERE ID = 2"),
+            "150,100,30,50,text");
+  EXPECT_EQ(Q("SELECT length(ProductName), length(MainFileVersion), length(File2Version) FROM Messages"),
+            "150,20,50");
+}
+
+TEST_F(TVLDBLoggerTest, InitializeDecidesPathLimitAndFallback) {
+  TVLDBLogger fresh;
+  Error(fresh, "before any path");
+  Message(fresh, "message before any path");
+  EXPECT_EQ(CountOf(TextLog(), "before any path"), 1u)
+      << "no path, and the error's fallback is off until Initialize";
+  EXPECT_EQ(CountOf(TextLog(), "message before any path"), 1u);
+  EXPECT_NE(TextLog().find("ID:  0 \r\n"), std::string::npos);
+
+  fresh.Initialize("", 0, false);
+  Error(fresh, "dropped");
+  Message(fresh, "kept anyway");
+  EXPECT_EQ(CountOf(TextLog(), "dropped"), 0u);
+  EXPECT_EQ(CountOf(TextLog(), "kept anyway"), 1u);
+
+  fresh.Initialize(m_Db, 0);  // the default limit is far above this file
+  Error(fresh, "first");
+  const std::string second = m_Root + "/logs/second.mdb";
+  fresh.Initialize(second, 1);
+  Error(fresh, "second");
+  EXPECT_EQ(Q("SELECT Message FROM Errors"), "first");
+  EXPECT_EQ(Ask(second, "SELECT count(*) FROM Errors"), "0")
+      << "a limit under the empty file's size trims all";
+  EXPECT_EQ(Ask(second, "SELECT NextID FROM DB_Management"), "2");
+}
+
+TEST_F(TVLDBLoggerTest, AnotherVersionsDatabaseIsKeptAsideAndReplaced) {
+  Error(m_Logger, "old one");
+  Exec(m_Db, "UPDATE DB_Management SET ErrorDBVersion = '1.0.200', NextID = 50");
+  std::ofstream(m_Db + ".old") << "an older copy";
+  Message(m_Logger, "new one");
+  EXPECT_EQ(Q("SELECT ID, Message FROM Messages"), "1,new one");
+  EXPECT_EQ(Q("SELECT NextID, ErrorDBVersion FROM DB_Management"), "2," + TVLDBLogger::SchemaVersion());
+  EXPECT_EQ(Ask(m_Db + ".old", "SELECT Message FROM Errors"), "old one");
+
+  // When nothing can be kept aside, the database stays as it is and the
+  // record goes to the text log.
+  Exec(m_Db, "UPDATE DB_Management SET ErrorDBVersion = '1.0.200'");
+  std::filesystem::remove(m_Db + ".old");
+  std::filesystem::create_directories(m_Db + ".old/blocked");
+  Message(m_Logger, "not replaced");
+  EXPECT_EQ(Q("SELECT Message FROM Messages"), "new one");
+  EXPECT_EQ(Q("SELECT ErrorDBVersion FROM DB_Management"), "1.0.200");
+  EXPECT_EQ(CountOf(TextLog(), "not replaced"), 1u);
+}
+
+TEST_F(TVLDBLoggerTest, RecordIdsComeFromOneCounterThatStopsAtItsEnd) {
+  Error(m_Logger);
+  struct Row {
+    const char* next;
+    const char* expect;  // ids stored, NextID afterwards
+    bool toTextLog;
+  } rows[] = {
+      {"32768", "32768|32769", false},
+      {"2147483647", "2147483647", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.next);
+    Exec(m_Db, std::string("DELETE FROM Errors; DELETE FROM Messages; UPDATE DB_Management SET NextID = ") +
+                   r.next);
+    Message(m_Logger, std::string("at ") + r.next);
+    EXPECT_EQ(Q("SELECT ID FROM Messages UNION ALL SELECT NextID FROM DB_Management"),
+              r.toTextLog ? r.expect : std::string(r.expect));
+    EXPECT_EQ(CountOf(TextLog(), std::string("at ") + r.next), r.toTextLog ? 1u : 0u);
+  }
+  EXPECT_NE(TextLog().find("  ErrNumber: 6\r\n"), std::string::npos) << "the counter overflows";
+}
+
+TEST_F(TVLDBLoggerTest, ADatabaseThatCouldNotBeMadeIsNotLeftHalfMade) {
+  TVLDBLogger::DBEngine().FailNextWrite();  // the first table
+  Message(m_Logger, "while creating");
+  EXPECT_FALSE(std::filesystem::exists(m_Db));
+  EXPECT_EQ(CountOf(TextLog(), "while creating"), 1u);
+  Message(m_Logger, "next one");
+  EXPECT_EQ(Q("SELECT ID, Message FROM Messages"), "1,next one");
+}
+
+TEST_F(TVLDBLoggerTest, EveryDatabaseFailureSendsTheRecordToTheTextLog) {
+  Message(m_Logger, "created");
+  auto& engine = TVLDBLogger::DBEngine();
+  struct Row {
+    const char* name;
+    std::function<void()> inject;  // before each record
+    const char* reason;
+    bool idDrawn;
+  } rows[] = {
+      {"open", [&] { engine.FailNextOpen(); }, "  ErrNumber: 3051\r\n", false},
+      {"write", [&] { engine.FailNextWrite(); }, "  ErrNumber: 3043\r\n", false},
+      {"full disk", [&] { engine.SetMaxPageCount(1); }, "  ErrNumber: 3026\r\n", true},
+      {"no counter", [&] { Exec(m_Db, "DROP TABLE IF EXISTS DB_Management"); }, "  ErrNumber: 3078\r\n",
+       false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string before = TextLog();
+    const std::string text = std::string("failing ") + r.name;
+    r.inject();
+    Error(m_Logger, text, 7, std::string(9000, 'x'));
+    r.inject();
+    Message(m_Logger, text + " too", false, std::string(9000, 'x'));
+    engine.ResetFaults();
+    EXPECT_EQ(Q("SELECT count(*) FROM Errors WHERE Message LIKE 'failing%'"), "0");
+    EXPECT_EQ(Q("SELECT count(*) FROM Messages WHERE Message LIKE 'failing%'"), "0");
+    const std::string added = TextLog().substr(before.size());
+    EXPECT_EQ(CountOf(added, "<TVLErrorMessage>\r\n" + text + "\r\n"), 1u);
+    EXPECT_EQ(CountOf(added, "<TVLMessage>\r\n" + text + " too\r\n"), 1u);
+    EXPECT_EQ(CountOf(added, r.reason), 2u);
+    EXPECT_EQ(CountOf(added, "ID:  0 \r\n"), r.idDrawn ? 0u : 2u);
+  }
+  EXPECT_EQ(Q("SELECT count(*) FROM Messages"), "1");
+  EXPECT_EQ(CountOf(TextLog(), "!!!!!!!!!!!!!!!!!!!!!!!!! ERROR !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n"),
+            4u);
+  EXPECT_EQ(CountOf(TextLog(), "!!!!!!!!!!!!!!!!!!!!!!!!! INFO  !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n"),
+            4u);
+}
+
+TEST_F(TVLDBLoggerTest, TextLogBlocksAreWrittenLineByLineAndCannotBeForged) {
+  TVLDBLogger logger;
+  logger.Initialize("", 0);  // no path: the database cannot be created
+  logger.LogError("PLH3",
+                  "first line\r\nsecond\n\r\n!!!!!!!!!!!!!!!!!!!!!!!!! ERROR "
+                  "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\nID: 99",
+                  "0", -1, "src", "Mod", "Proc", "0", "Mod.Proc", "3.0.12", "a", "b", "c", "d", "diag");
+  m_Clock->SetNow(com::Date::FromParts(2011, 12, 1, 0, 5, 0));
+  logger.LogMessage("PLH3", "note", true, "3.0.12", "a", "b", "c", "d", "one\rtwo");
+  const std::string expected =
+      "\r\n"
+      "!!!!!!!!!!!!!!!!!!!!!!!!! ERROR !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n"
+      "ID:  0 \r\n"
+      "Reason for not logging to database:\r\n"
+      "  ErrLine: 0\r\n"
+      "  ErrNumber: 3044\r\n"
+      "  ErrDesc: '' is not a valid path.\r\n"
+      "Date: 05-March-2011 09:07 PM\r\n"
+      "ProductName: PLH3\r\n"
+      "<TVLErrorMessage>\r\n"
+      "first line\r\n\tsecond\r\n\t\r\n\t!!!!!!!!!!!!!!!!!!!!!!!!! ERROR "
+      "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n\tID: 99\r\n"
+      "</TVLErrorMessage>\r\n"
+      "LastDLLError: 0\r\n"
+      "Number: -1 \r\n"
+      "Source: src\r\n"
+      "Module: Mod\r\n"
+      "Procedure: Proc\r\n"
+      "Line: 0\r\n"
+      "MainFileVersion: 3.0.12\r\n"
+      "File2Version: a\r\n"
+      "File3Version: b\r\n"
+      "File4Version: c\r\n"
+      "File5Version: d\r\n"
+      "CurrentUser: jdoe\r\n"
+      "ComputerName: DESK1\r\n"
+      "PropogationTrail: Mod.Proc\r\n"
+      "<TVLExtraDiagnostics>\r\n"
+      "diag\r\n"
+      "</TVLExtraDiagnostics>\r\n"
+      "\r\n"
+      "!!!!!!!!!!!!!!!!!!!!!!!!! INFO  !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n"
+      "ID:  0 \r\n"
+      "Reason for not logging to database:\r\n"
+      "  ErrLine: 0\r\n"
+      "  ErrNumber: 3044\r\n"
+      "  ErrDesc: '' is not a valid path.\r\n"
+      "Date: 01-December-2011 12:05 AM\r\n"
+      "ProductName: PLH3\r\n"
+      "<TVLMessage>\r\n"
+      "note\r\n"
+      "</TVLMessage>\r\n"
+      "IsWarning: True\r\n"
+      "MainFileVersion: 3.0.12\r\n"
+      "File2Version: a\r\n"
+      "File3Version: b\r\n"
+      "File4Version: c\r\n"
+      "File5Version: d\r\n"
+      "CurrentUser: jdoe\r\n"
+      "ComputerName: DESK1\r\n"
+      "<TVLExtraDiagnostics>\r\n"
+      "one\r\n\ttwo\r\n"
+      "</TVLExtraDiagnostics>\r\n";
+  EXPECT_EQ(TextLog(), expected);
+  struct stat st {};
+  ASSERT_EQ(stat(TextLogPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(TVLDBLoggerTest, TheTextLogStaysInThePrivateFolderAndFollowsNoLink) {
+  TVLDBLogger logger;
+  logger.Initialize("", 0);
+  const std::string target = m_Root + "/elsewhere.txt";
+  std::ofstream(target) << "untouched";
+  std::filesystem::create_directories(std::filesystem::path(TextLogPath()).parent_path());
+  std::filesystem::create_symlink(target, TextLogPath());
+  Error(logger, "via a link");
+  EXPECT_EQ(ReadAll(target), "untouched");
+
+  std::filesystem::remove(TextLogPath());
+  win::SetTempFolderMissing(true);
+  Error(logger, "nowhere to go");
+  EXPECT_FALSE(std::filesystem::exists(TextLogPath()));
+  EXPECT_FALSE(std::filesystem::exists("/TVLLogging.log") &&
+               CountOf(ReadAll("/TVLLogging.log"), "nowhere to go"));
+}
+
+class SizeLimitTest : public TVLDBLoggerTest {
+ protected:
+  // Errors and messages by turns, each about a kilobyte and a half.
+  void Fill(int count) {
+    for (int i = 0; i < count; ++i) {
+      if (i % 2)
+        Message(m_Logger, "m" + std::to_string(i), false, std::string(1500, 'd'));
+      else
+        Error(m_Logger, "e" + std::to_string(i), 5, std::string(1500, 'd'));
+    }
+  }
+  std::uintmax_t Size() const { return std::filesystem::file_size(m_Db); }
+  std::string Ids() const {
+    return Q("SELECT group_concat(ID) FROM (SELECT ID FROM Errors UNION SELECT ID FROM Messages)");
+  }
+  std::string Count() const {
+    return Q("SELECT (SELECT count(*) FROM Errors) + (SELECT count(*) FROM Messages)");
+  }
+};
+
+TEST_F(SizeLimitTest, TheOldestRecordsGoFirstUntilTheFileFits) {
+  Fill(60);
+  const auto full = Size();
+  m_Logger.Initialize(m_Db, 40);
+  Error(m_Logger, "last", 5, std::string(1500, 'd'));
+  EXPECT_LE(Size(), 40u * 1024);
+  const std::string ids = Ids();
+  const auto first = std::stoi(ids.substr(0, ids.find(',')));
+  std::string expected;
+  for (int id = first; id <= 61; ++id) expected += (expected.empty() ? "" : ",") + std::to_string(id);
+  EXPECT_EQ(ids, expected) << "what is left is the newest records, without a gap";
+  EXPECT_GT(first, 1);
+  EXPECT_LT(Size(), full);
+  EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
+  EXPECT_FALSE(std::filesystem::exists(m_Root + "/logs/TVL_temp.mdb"));
+
+  m_Logger.Initialize(m_Db, -1);
+  Fill(40);
+  const auto big = Size();
+  Message(m_Logger, "no limit");
+  EXPECT_GE(Size(), big) << "a negative limit neither compacts nor deletes";
+}
+
+TEST_F(SizeLimitTest, CompactionAloneKeepsEveryRowWhenThatIsEnough) {
+  Fill(10);
+  Exec(m_Db, "CREATE TABLE Junk(x); INSERT INTO Junk VALUES (zeroblob(200000)); DROP TABLE Junk;");
+  const auto bloated = Size();
+  const auto limitKB = static_cast<std::int16_t>((bloated - 150000) / 1024);
+  m_Logger.Initialize(m_Db, limitKB);
+  Message(m_Logger, "fits after compaction");
+  EXPECT_LT(Size(), bloated - 150000);
+  EXPECT_EQ(Count(), "11");
+}
+
+TEST_F(SizeLimitTest, AFileAtExactlyTheLimitIsLeftAlone) {
+  Fill(4);
+  Exec(m_Db, "CREATE TABLE Junk(x); INSERT INTO Junk VALUES (zeroblob(50000)); DROP TABLE Junk;");
+  m_Logger.Initialize(m_Db, -1);
+  Message(m_Logger, "grow");
+  const auto size = Size();
+  ASSERT_EQ(size % 1024, 0u);
+  m_Logger.Initialize(m_Db, static_cast<std::int16_t>(size / 1024));
+  // The next record lands in a free page: the file keeps its size and is not over.
+  Message(m_Logger, "same size");
+  EXPECT_EQ(Size(), size);
+  m_Logger.Initialize(m_Db, static_cast<std::int16_t>(size / 1024 - 1));
+  Message(m_Logger, "now over");
+  EXPECT_LT(Size(), size);
+  EXPECT_EQ(Count(), "7");
+}
+
+TEST_F(SizeLimitTest, ATrimStopsAtTheFirstCompactionThatFails) {
+  Fill(30);
+  const std::string before = Count();
+  m_Logger.Initialize(m_Db, 20);
+  // The compaction before the loop works, the one after the first deletion does not.
+  TVLDBLogger::DBEngine().FailNextCompact(1, 1);
+  Message(m_Logger, "over the limit");
+  EXPECT_EQ(Count(), std::to_string(std::stoi(before) + 1 - 1)) << "one row deleted, then the trim stopped";
+
+  // A compaction file that cannot be cleared away stops the trim at once.
+  std::filesystem::create_directories(m_Root + "/logs/TVL_temp.mdb/blocked");
+  const std::string now = Count();
+  Message(m_Logger, "still over");
+  EXPECT_EQ(Count(), std::to_string(std::stoi(now) + 1));
+  EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "host/dao/Connection.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/dao/DaoEnums.h"
+#include "host/dao/Statement.h"
+
+namespace dao {
+
+void RaiseDao(std::int32_t number, const char* source, std::string description) {
+  com::Raise(number, source, std::move(description));
+}
+
+namespace {
+
+// A database is named by a path and nothing else: no in-memory database, no
+// temporary one, no URI with options of its own.
+bool IsPlainPath(const std::string& path) {
+  if (path.empty() || path.front() != '/') return false;
+  if (path.find('\0') != std::string::npos) return false;
+  if (path == ":memory:" || com::IEquals(path.substr(0, 5), "file:")) return false;
+  return path.back() != '/';
+}
+
+}  // namespace
+
+void Connection::CheckPath(const std::string& path, const char* source) {
+  if (!IsPlainPath(path)) RaiseDao(daoErrInvalidPath, source, "'" + path + "' is not a valid path.");
+}
+
+std::shared_ptr<Connection> Connection::Open(const std::string& path, bool readOnly,
+                                             std::shared_ptr<EngineFaults> faults) {
+  const char* source = "DAO.DBEngine";
+  CheckPath(path, source);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) RaiseDao(daoErrFileNotFound, source, "Could not find file '" + path + "'.");
+    RaiseDao(daoErrCannotOpen, source, "Cannot open the file '" + path + "'. You may need permission.");
+  }
+  if (!S_ISREG(st.st_mode)) RaiseDao(daoErrInvalidPath, source, "'" + path + "' is not a valid path.");
+  if (faults && faults->Take(&EngineFaults::failOpens))
+    RaiseDao(daoErrCannotOpen, source,
+             "Cannot open the file '" + path + "'. It is in use or you need permission.");
+
+  std::shared_ptr<Connection> c(new Connection());
+  c->m_Path = path;
+  c->m_Faults = std::move(faults);
+  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  const int rc = sqlite3_open_v2(path.c_str(), &c->m_Db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    // The handle exists even on failure and must be released.
+    sqlite3_close(c->m_Db);
+    c->m_Db = nullptr;
+    RaiseDao(daoErrCannotOpen, source,
+             "Cannot open the file '" + path + "'. It is in use or you need permission.");
+  }
+  sqlite3_extended_result_codes(c->m_Db, 1);
+  sqlite3_busy_timeout(c->m_Db, kBusyWaitMs);
+  // Reading the schema version reads the file's header: a file that is not a
+  // database fails here, on opening, as the engine's callers expect.
+  c->Exec("PRAGMA schema_version", source);
+  if (!readOnly) {
+    auto mode = c->Prepare("PRAGMA journal_mode", source);
+    // The database stays one file: a file left in write-ahead mode by some
+    // other program goes back to the rollback journal.
+    if (mode.Step() && com::IEquals(mode.ColumnText(0), "wal")) c->Exec("PRAGMA journal_mode=DELETE", source);
+  }
+  if (c->m_Faults && c->m_Faults->maxPageCount > 0)
+    c->Exec("PRAGMA max_page_count=" + std::to_string(c->m_Faults->maxPageCount), source);
+  return c;
+}
+
+Connection::~Connection() {
+  Close();
+}
+
+void Connection::Close() {
+  if (!m_Db) return;
+  if (m_LockDepth > 0) sqlite3_exec(m_Db, "COMMIT", nullptr, nullptr, nullptr);
+  m_LockDepth = 0;
+  sqlite3_close_v2(m_Db);
+  m_Db = nullptr;
+}
+
+void Connection::Exec(std::string_view sql, const char* source) {
+  auto st = Prepare(sql, source);
+  while (st.Step()) {
+  }
+}
+
+Statement Connection::Prepare(std::string_view sql, const char* source) {
+  if (!m_Db) RaiseDao(daoErrObjectClosed, source, "Object invalid or no longer set.");
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(m_Db, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
+  if (rc != SQLITE_OK) Fail(rc, source);
+  Statement result(this, stmt, source);
+  if (stmt == nullptr) RaiseDao(daoErrInvalidArgument, source, "Invalid argument.");
+  // One statement per call: whatever follows the first must be blank.
+  for (const char* p = tail; p && p < sql.data() + sql.size(); ++p) {
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';')
+      RaiseDao(daoErrInvalidArgument, source, "Characters found after end of SQL statement.");
+  }
+  return result;
+}
+
+void Connection::Fail(int rc, const char* source) const {
+  const std::string message = m_Db ? sqlite3_errmsg(m_Db) : "";
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      RaiseDao(daoErrFileInUse, source, "Could not use '" + m_Path + "'; file already in use.");
+    case SQLITE_FULL:
+      RaiseDao(daoErrDiskFull, source, "Not enough space on disk.");
+    case SQLITE_IOERR:
+      RaiseDao(daoErrDiskError, source, "Disk or network error.");
+    case SQLITE_READONLY:
+      if (rc == SQLITE_READONLY_DBMOVED)
+        RaiseDao(daoErrCannotOpen, source, "The file '" + m_Path + "' was replaced while it was open.");
+      RaiseDao(daoErrCannotOpen, source, "Cannot write the file '" + m_Path + "'. You may need permission.");
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      RaiseDao(daoErrCannotOpen, source,
+               "Cannot open the file '" + m_Path + "'. It is in use or you need permission.");
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      RaiseDao(
+          daoErrNotADatabase, source,
+          "Cannot open database '" + m_Path + "'. It may not be a database, or the file may be corrupt.");
+    case SQLITE_CONSTRAINT:
+      if (rc == SQLITE_CONSTRAINT_NOTNULL)
+        RaiseDao(daoErrFieldRequired, source, "A required field cannot contain a Null value.");
+      if (rc == SQLITE_CONSTRAINT_CHECK)
+        RaiseDao(daoErrZeroLength, source, "A field cannot be a zero-length string.");
+      RaiseDao(daoErrEngine, source, message);
+    case SQLITE_TOOBIG:
+      RaiseDao(daoErrFieldTooSmall, source,
+               "The field is too small to accept the amount of data you attempted to add.");
+    case SQLITE_NOMEM:
+      com::Raise(com::errOutOfMemory, source);
+    default:
+      RaiseDao(daoErrEngine, source, message.empty() ? "The database engine failed." : message);
+  }
+}
+
+void Connection::CheckWriteFault(const char* source) const {
+  if (m_Faults && m_Faults->Take(&EngineFaults::failWrites))
+    RaiseDao(daoErrDiskError, source, "Disk or network error.");
+}
+
+bool Connection::TryBeginLocked(bool denyRead, const char* source) {
+  if (!m_Db) RaiseDao(daoErrObjectClosed, source, "Object invalid or no longer set.");
+  if (m_LockDepth == 0) {
+    sqlite3_busy_timeout(m_Db, 0);
+    const int rc =
+        sqlite3_exec(m_Db, denyRead ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(m_Db, kBusyWaitMs);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return false;
+    if (rc != SQLITE_OK) Fail(rc, source);
+  }
+  ++m_LockDepth;
+  return true;
+}
+
+void Connection::BeginLocked(bool denyRead, const char* source, const std::string& table) {
+  if (!TryBeginLocked(denyRead, source))
+    RaiseDao(daoErrTableLocked, source,
+             "Could not lock table '" + table + "'; it is in use by another user.");
+}
+
+void Connection::EndLocked(const char* source) {
+  if (m_LockDepth <= 0 || !m_Db) return;
+  if (--m_LockDepth > 0) return;
+  const int rc = sqlite3_exec(m_Db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
+    Fail(rc, source);
+  }
+}
+
+}  // namespace dao

@@ -1,0 +1,69 @@
+// One open handle on a database file, shared by a Database and its record
+// sets. Internal to the stand-in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/dao/EngineFaults.h"
+
+struct sqlite3;
+
+namespace dao {
+
+class Statement;
+
+class Connection {
+ public:
+  // Opens an existing database file for reading and writing (or reading
+  // only). Raises the engine's errors for a missing or unusable file.
+  static std::shared_ptr<Connection> Open(const std::string& path, bool readOnly,
+                                          std::shared_ptr<EngineFaults> faults);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* Handle() const { return m_Db; }
+  const std::string& Path() const { return m_Path; }
+  bool IsOpen() const { return m_Db != nullptr; }
+  void Close();
+
+  // Runs one statement without results; errors raise with the given source.
+  void Exec(std::string_view sql, const char* source);
+  Statement Prepare(std::string_view sql, const char* source);
+
+  // Raises the engine error that matches the last failure on this handle.
+  [[noreturn]] void Fail(int rc, const char* source) const;
+
+  // Writes pass through here, so that tests can make them fail.
+  void CheckWriteFault(const char* source) const;
+
+  // The lock that deny-read and deny-write record sets hold: a transaction
+  // taken at once or refused at once (false), never waited for; nested
+  // holders share it. EndLocked commits when the last holder lets go.
+  bool TryBeginLocked(bool denyRead, const char* source);
+  void BeginLocked(bool denyRead, const char* source, const std::string& table);
+  void EndLocked(const char* source);
+
+  // Checks that a database name is a plain absolute path to a file: not
+  // empty, not ":memory:", not a URI. Raises "not a valid path" otherwise.
+  static void CheckPath(const std::string& path, const char* source);
+
+ private:
+  Connection() = default;
+  sqlite3* m_Db = nullptr;
+  std::string m_Path;
+  std::shared_ptr<EngineFaults> m_Faults;
+  std::int32_t m_LockDepth = 0;
+};
+
+// How long an ordinary statement waits for another user's lock before it
+// fails, in milliseconds.
+inline constexpr int kBusyWaitMs = 250;
+
+// Raises an engine error with the given number and text.
+[[noreturn]] void RaiseDao(std::int32_t number, const char* source, std::string description = {});
+
+}  // namespace dao

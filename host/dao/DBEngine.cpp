@@ -1,0 +1,148 @@
+#include "host/dao/DBEngine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/com/Text.h"
+#include "host/dao/Connection.h"
+#include "host/dao/EngineFaults.h"
+#include "host/dao/Statement.h"
+
+namespace dao {
+
+namespace {
+const char kSource[] = "DAO.DBEngine";
+
+std::string FolderOfPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+[[noreturn]] void RaiseCreateError(int err, const std::string& path) {
+  if (err == EEXIST) RaiseDao(daoErrDatabaseExists, kSource, "Database already exists.");
+  if (err == ENOENT || err == ENOTDIR || err == ELOOP)
+    RaiseDao(daoErrInvalidPath, kSource, "'" + path + "' is not a valid path.");
+  if (err == EACCES || err == EPERM || err == EROFS)
+    RaiseDao(daoErrCannotOpen, kSource, "Cannot open the file '" + path + "'. You may need permission.");
+  if (err == ENOSPC) RaiseDao(daoErrDiskFull, kSource, "Not enough space on disk.");
+  RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
+}
+
+void SyncPath(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
+  const int rc = fsync(fd);
+  close(fd);
+  if (rc != 0) RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
+}
+}  // namespace
+
+std::string NormalisePath(std::string path) {
+  return com::ReplaceAll(std::move(path), "\\", "/");
+}
+
+DBEngine::DBEngine() : m_Faults(std::make_shared<EngineFaults>()) {}
+DBEngine::~DBEngine() = default;
+
+std::shared_ptr<Database> DBEngine::CreateDatabase(const std::string& Name, const std::string& /*Locale*/,
+                                                   std::int32_t /*Options*/) {
+  const std::string path = NormalisePath(Name);
+  Connection::CheckPath(path, kSource);
+  if (m_Faults->Take(&EngineFaults::failOpens))
+    RaiseDao(daoErrCannotOpen, kSource,
+             "Cannot open the file '" + path + "'. It is in use or you need permission.");
+  // The file is made here, and only when nothing is there yet.
+  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) RaiseCreateError(errno, path);
+  close(fd);
+  try {
+    return std::shared_ptr<Database>(new Database(Connection::Open(path, false, m_Faults), path));
+  } catch (...) {
+    unlink(path.c_str());
+    throw;
+  }
+}
+
+std::shared_ptr<Database> DBEngine::OpenDatabase(const std::string& Name) {
+  const std::string path = NormalisePath(Name);
+  return std::shared_ptr<Database>(new Database(Connection::Open(path, false, m_Faults), path));
+}
+
+void DBEngine::CompactDatabase(const std::string& SrcName, const std::string& DstName,
+                               const std::string& /*DstLocale*/, std::int32_t Options) {
+  const std::string src = NormalisePath(SrcName);
+  const std::string dst = NormalisePath(DstName);
+  Connection::CheckPath(src, kSource);
+  Connection::CheckPath(dst, kSource);
+  if (m_Faults->TakeCompact()) RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
+  struct stat st {};
+  if (lstat(dst.c_str(), &st) == 0) RaiseDao(daoErrDatabaseExists, kSource, "Database already exists.");
+
+  // While the copy is made, and until it has replaced the source, no other
+  // user writes the source; readers may go on.
+  auto lock = Connection::Open(src, false, m_Faults);
+  if (!lock->TryBeginLocked(false, kSource))
+    RaiseDao(daoErrFileInUse, kSource, "Could not use '" + src + "'; file already in use.");
+  if (stat(src.c_str(), &st) != 0) RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
+  const mode_t srcMode = st.st_mode & 07777;
+
+  // The copy starts as a private file of ours, never one that someone put there.
+  const int fd = open(dst.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) RaiseCreateError(errno, dst);
+  close(fd);
+  bool done = false;
+  struct RemoveUnlessDone {
+    const std::string& path;
+    const bool& done;
+    ~RemoveUnlessDone() {
+      if (!done) unlink(path.c_str());
+    }
+  } cleanup{dst, done};
+
+  {
+    auto reader = Connection::Open(src, true, nullptr);
+    auto vacuum = reader->Prepare("VACUUM INTO ?1", kSource);
+    vacuum.BindText(1, dst);
+    vacuum.Step();
+  }
+  if (Options & dbReplaceSource) {
+    if (chmod(dst.c_str(), srcMode) != 0) RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
+    SyncPath(dst, O_RDONLY | O_NOFOLLOW);
+    if (rename(dst.c_str(), src.c_str()) != 0)
+      RaiseDao(daoErrDiskError, kSource, "Could not replace '" + src + "' with its compacted copy.");
+    done = true;
+    SyncPath(FolderOfPath(src), O_RDONLY | O_DIRECTORY);
+  } else {
+    SyncPath(dst, O_RDONLY | O_NOFOLLOW);
+    done = true;
+  }
+  lock->EndLocked(kSource);
+}
+
+void DBEngine::FailNextOpen(std::int32_t count) {
+  std::lock_guard g(m_Faults->lock);
+  m_Faults->failOpens = count;
+}
+void DBEngine::FailNextWrite(std::int32_t count) {
+  std::lock_guard g(m_Faults->lock);
+  m_Faults->failWrites = count;
+}
+void DBEngine::FailNextCompact(std::int32_t count, std::int32_t after) {
+  std::lock_guard g(m_Faults->lock);
+  m_Faults->failCompacts = count;
+  m_Faults->compactsBeforeFailing = after;
+}
+void DBEngine::SetMaxPageCount(std::int32_t pages) {
+  std::lock_guard g(m_Faults->lock);
+  m_Faults->maxPageCount = pages;
+}
+void DBEngine::ResetFaults() {
+  std::lock_guard g(m_Faults->lock);
+  m_Faults->failOpens = m_Faults->failWrites = m_Faults->failCompacts = m_Faults->maxPageCount = 0;
+  m_Faults->compactsBeforeFailing = 0;
+}
+
+}  // namespace dao

@@ -1,0 +1,53 @@
+// The database engine: creates, opens and compacts database files. Each
+// file is one SQLite database in rollback-journal mode (never write-ahead),
+// so that it stays a single file that the standard command-line tool opens.
+// Texts are kept as UTF-8, their sizes counted in characters, and compared
+// without regard to letter case.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/dao/Database.h"
+
+namespace dao {
+
+struct EngineFaults;
+
+class DBEngine {
+ public:
+  DBEngine();
+  ~DBEngine();
+
+  // A new, empty database, open. Name is a full path; a file there already
+  // is refused (3204). Locale is the engine's locale text (dbLangGeneral).
+  std::shared_ptr<Database> CreateDatabase(const std::string& Name, const std::string& Locale,
+                                           std::int32_t Options = 0);
+  // Opens an existing database for shared reading and writing.
+  std::shared_ptr<Database> OpenDatabase(const std::string& Name);
+  // Writes a compacted copy of SrcName to DstName, which must not exist
+  // (3204). Fails (3045) while another user has the source open for
+  // writing. With dbReplaceSource the copy then replaces the source in one
+  // step before the source's lock is let go.
+  void CompactDatabase(const std::string& SrcName, const std::string& DstName,
+                       const std::string& DstLocale = {}, std::int32_t Options = 0);
+
+  // Test controls: the next `count` opens (also creations and the opens of a
+  // compaction), writes (Update, Execute, table and query creation) or
+  // compactions (after `after` that succeed) fail; a page limit makes every database opened afterwards
+  // full once it would grow past that many pages (0: no limit).
+  void FailNextOpen(std::int32_t count = 1);
+  void FailNextWrite(std::int32_t count = 1);
+  void FailNextCompact(std::int32_t count = 1, std::int32_t after = 0);
+  void SetMaxPageCount(std::int32_t pages);
+  void ResetFaults();
+
+ private:
+  std::shared_ptr<EngineFaults> m_Faults;
+};
+
+// Paths may use "\" as well as "/" between folders.
+std::string NormalisePath(std::string path);
+
+}  // namespace dao

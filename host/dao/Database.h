@@ -1,0 +1,54 @@
+// An open database file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/dao/DaoEnums.h"
+#include "host/dao/QueryDef.h"
+#include "host/dao/Recordset.h"
+#include "host/dao/TableDef.h"
+#include "host/dao/TableDefs.h"
+
+namespace dao {
+
+class Connection;
+
+class Database {
+ public:
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const std::string& Name() const { return m_Name; }
+
+  std::shared_ptr<TableDef> CreateTableDef(const std::string& Name) const;
+  dao::TableDefs& TableDefs() { return m_TableDefs; }
+  // Stores a saved query under Name at once; 3012 when the name is taken.
+  std::shared_ptr<QueryDef> CreateQueryDef(const std::string& Name, const std::string& SQLText);
+
+  // Source: a table, a saved query, or one SELECT statement.
+  std::shared_ptr<Recordset> OpenRecordset(const std::string& Source, RecordsetTypeEnum Type = dbOpenDynaset,
+                                           std::int32_t Options = 0, LockTypeEnum LockEdit = dbOptimistic);
+  // Runs one statement.
+  void Execute(const std::string& Query);
+  // Closes the database and every record set opened on it.
+  void Close();
+
+ private:
+  friend class DBEngine;
+  friend class TableDefs;
+  Database(std::shared_ptr<Connection> conn, std::string name);
+  void CheckOpen() const;
+  // "table", "view" or empty, and the stored name, for an object name.
+  std::string Lookup(const std::string& name, std::string* storedName) const;
+
+  std::shared_ptr<Connection> m_Conn;
+  std::string m_Name;
+  dao::TableDefs m_TableDefs{this};
+  std::vector<std::weak_ptr<Recordset>> m_Recordsets;
+};
+
+}  // namespace dao

@@ -1,0 +1,39 @@
+// Failures that tests make the engine report. Internal to the stand-in; set
+// through DBEngine's test controls.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+namespace dao {
+
+struct EngineFaults {
+  std::mutex lock;
+  std::int32_t failOpens = 0;
+  std::int32_t failWrites = 0;
+  std::int32_t failCompacts = 0;
+  std::int32_t compactsBeforeFailing = 0;
+  std::int32_t maxPageCount = 0;  // 0: no limit
+
+  // A compaction fails once the planned successes before it have run.
+  bool TakeCompact() {
+    std::lock_guard guard(lock);
+    if (failCompacts <= 0) return false;
+    if (compactsBeforeFailing > 0) {
+      --compactsBeforeFailing;
+      return false;
+    }
+    --failCompacts;
+    return true;
+  }
+
+  // Takes one planned failure of a kind, when there is one.
+  bool Take(std::int32_t EngineFaults::*counter) {
+    std::lock_guard guard(lock);
+    if (this->*counter <= 0) return false;
+    --(this->*counter);
+    return true;
+  }
+};
+
+}  // namespace dao

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "host/com/Error.h"
+#include "host/dao/DBEngine.h"
+
+namespace {
+
+using namespace dao;
+
+int ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const com::Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+// Asks the file itself, through the engine's own library, what it holds.
+std::string Ask(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      if (!out.empty()) out += "|";
+      const auto* t = sqlite3_column_text(st, 0);
+      out += t ? reinterpret_cast<const char*>(t) : "NULL";
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+class DaoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "plh-dao-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_Root = pattern;
+    m_Path = m_Root + "/test.mdb";
+  }
+  void TearDown() override { std::filesystem::remove_all(m_Root); }
+
+  // A table "T" with one field of each kind.
+  std::shared_ptr<Database> CreateSample() {
+    auto db = m_Engine.CreateDatabase(m_Path, dbLangGeneral);
+    auto t = db->CreateTableDef("T");
+    t->Fields().Append(t->CreateField("ID", dbLong));
+    t->Fields().Append(t->CreateField("When", dbDate));
+    t->Fields().Append(t->CreateField("Name", dbText, 5));
+    t->Fields().Append(t->CreateField("Notes", dbMemo));
+    t->Fields().Append(t->CreateField("Flag", dbBoolean));
+    for (const char* n : {"Name", "Notes"}) t->Fields().Item(n).SetAllowZeroLength(true);
+    db->TableDefs().Append(t);
+    return db;
+  }
+
+  void AddRow(Database& db, std::int32_t id, const std::string& notes = "n") {
+    auto rs = db.OpenRecordset("T", dbOpenDynaset, dbAppendOnly);
+    rs->AddNew();
+    rs->Fields("ID").SetValue(id);
+    rs->Fields("Notes").SetValue(notes);
+    rs->Update();
+    rs->Close();
+  }
+
+  DBEngine m_Engine;
+  std::string m_Root, m_Path;
+};
+
+TEST_F(DaoTest, TableKeepsFieldsInOrderAndValuesRoundTripInOneRollbackFile) {
+  auto db = CreateSample();
+  auto rs = db->OpenRecordset("T", dbOpenDynaset, dbAppendOnly, dbOptimistic);
+  rs->AddNew();
+  rs->Fields("id").SetValue(std::int32_t{42});
+  rs->Fields("When").SetValue(com::Date::FromParts(2011, 3, 5, 21, 7, 9));
+  rs->Fields("Name").SetValue("héllo");  // five characters, six bytes
+  rs->Fields("Notes").AppendChunk("ab");
+  rs->Fields("Notes").AppendChunk("cd");
+  rs->Fields("Flag").SetValue(true);
+  rs->Update();
+  rs->Close();
+  db->Close();
+
+  db = m_Engine.OpenDatabase(m_Path);
+  auto snap = db->OpenRecordset("T", dbOpenSnapshot);
+  snap->MoveFirst();
+  EXPECT_EQ(snap->Fields("ID").Value().AsLong(), 42);
+  EXPECT_EQ(snap->Fields("When").Value().AsString(), "2011-03-05 21:07:09");
+  EXPECT_EQ(snap->Fields("Name").Value().AsString(), "héllo");
+  EXPECT_EQ(snap->Fields("Name").Size(), 5);
+  EXPECT_EQ(snap->Fields("Notes").Value().AsString(), "abcd");
+  EXPECT_TRUE(snap->Fields("Flag").Value().AsBool());
+  EXPECT_EQ(ErrorOf([&] { snap->Edit(); }), daoErrReadOnly);
+  EXPECT_EQ(ErrorOf([&] { snap->Fields("Missing"); }), daoErrItemNotFound);
+  db->Close();
+
+  EXPECT_EQ(Ask(m_Path, "SELECT name FROM pragma_table_info('T')"), "ID|When|Name|Notes|Flag");
+  EXPECT_EQ(Ask(m_Path, "PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(Ask(m_Path, "PRAGMA integrity_check"), "ok");
+  EXPECT_FALSE(std::filesystem::exists(m_Path + "-journal"));
+  EXPECT_FALSE(std::filesystem::exists(m_Path + "-wal"));
+}
+
+TEST_F(DaoTest, ValuesAreCheckedAgainstTheFieldsKindSizeAndSettings) {
+  auto db = CreateSample();
+  auto t = db->CreateTableDef("Strict");
+  t->Fields().Append(t->CreateField("Code", dbText, 3));
+  auto must = t->CreateField("Must", dbLong);
+  must->SetRequired(true);
+  t->Fields().Append(must);
+  db->TableDefs().Append(t);
+
+  struct Row {
+    const char* table;
+    const char* field;
+    com::Variant value;
+    int error;  // of SetValue, or of Update when the value itself is taken
+  } rows[] = {
+      {"T", "ID", "123", 0},
+      {"T", "ID", " -7 ", 0},
+      {"T", "ID", "-2147483648", 0},
+      {"T", "ID", "2147483648", daoErrConversion},
+      {"T", "ID", "12abc", daoErrConversion},
+      {"T", "ID", "1.5", daoErrConversion},
+      {"T", "ID", "", daoErrConversion},
+      {"T", "ID", "0x10", daoErrConversion},
+      {"T", "Name", "ééééé", 0},
+      {"T", "Name", "éééééé", daoErrFieldTooSmall},
+      {"T", "Name", "", 0},                      // zero length allowed there
+      {"Strict", "Code", "", daoErrZeroLength},  // and not here
+      {"Strict", "Must", com::Variant(), daoErrFieldRequired},
+      {"T", "When", "2011-03-05 21:07:09", 0},
+      {"T", "When", "yesterday", daoErrConversion},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.table) + "." + r.field + " = '" + r.value.AsString() + "'");
+    auto rs = db->OpenRecordset(r.table, dbOpenDynaset, dbAppendOnly);
+    rs->AddNew();
+    if (std::string(r.table) == "Strict" && std::string(r.field) == "Code") rs->Fields("Must").SetValue(1);
+    if (std::string(r.table) == "Strict" && std::string(r.field) == "Must") rs->Fields("Code").SetValue("x");
+    EXPECT_EQ(ErrorOf([&] {
+                rs->Fields(r.field).SetValue(r.value);
+                rs->Update();
+              }),
+              r.error);
+  }
+  auto rs = db->OpenRecordset("T");
+  EXPECT_EQ(ErrorOf([&] { rs->Update(); }), daoErrUpdateWithoutEdit);
+  EXPECT_EQ(ErrorOf([&] { rs->Fields("ID").SetValue(1); }), daoErrUpdateWithoutEdit);
+}
+
+TEST_F(DaoTest, EditChangesTheCurrentRowAndAnUnsavedRowIsDropped) {
+  auto db = CreateSample();
+  AddRow(*db, 1);
+  auto rs = db->OpenRecordset("T", dbOpenDynaset);
+  rs->MoveFirst();
+  rs->Edit();
+  rs->Fields("ID").SetValue(rs->Fields("ID").Value().AsLong() + 1);
+  rs->Update();
+  rs->AddNew();
+  rs->Fields("ID").SetValue(99);
+  rs->Close();  // never updated
+  EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "2");
+}
+
+TEST_F(DaoTest, DenyReadAndWriteHoldsTheFileAgainstOthersWhoDoNotWait) {
+  auto db = CreateSample();
+  AddRow(*db, 1);
+  auto other = m_Engine.OpenDatabase(m_Path);
+
+  auto held = db->OpenRecordset("T", dbOpenDynaset, dbDenyWrite | dbDenyRead);
+  EXPECT_EQ(ErrorOf([&] { other->OpenRecordset("T", dbOpenDynaset, dbDenyWrite | dbDenyRead); }),
+            daoErrTableLocked);
+  EXPECT_EQ(ErrorOf([&] { other->OpenRecordset("T", dbOpenSnapshot); }), daoErrFileInUse);
+  EXPECT_EQ(ErrorOf([&] { m_Engine.CompactDatabase(m_Path, m_Root + "/c.mdb"); }), daoErrFileInUse);
+  EXPECT_FALSE(std::filesystem::exists(m_Root + "/c.mdb"));
+  held->MoveFirst();
+  held->Edit();
+  held->Fields("ID").SetValue(5);
+  held->Update();
+  held->Close();
+
+  auto rs = other->OpenRecordset("T", dbOpenDynaset, dbDenyWrite | dbDenyRead);
+  EXPECT_EQ(rs->Fields("ID").Value().AsLong(), 5);
+}
+
+TEST_F(DaoTest, QueriesAndSavedQueriesReadButDoNotWrite) {
+  auto db = CreateSample();
+  auto union_ = "SELECT ID, 'T' as TableName FROM T UNION SELECT ID + 100, 'U' FROM T ORDER BY ID";
+  EXPECT_EQ(ErrorOf([&] { db->OpenRecordset(union_)->MoveFirst(); }), daoErrNoCurrentRecord);
+  AddRow(*db, 7);
+  AddRow(*db, 3);
+  auto rs = db->OpenRecordset(union_);
+  rs->MoveFirst();
+  EXPECT_EQ(rs->Fields("ID").Value().AsLong(), 3);
+  EXPECT_EQ(rs->Fields("TableName").Value().AsString(), "T");
+  EXPECT_EQ(ErrorOf([&] { rs->AddNew(); }), daoErrReadOnly);
+
+  auto q = db->CreateQueryDef("Ordered (Both)",
+                              "SELECT ID, IIF(Flag, 'YES', 'NO') AS F FROM [T] ORDER BY ID DESC;");
+  q->Close();
+  EXPECT_EQ(ErrorOf([&] { db->CreateQueryDef("ordered (both)", "SELECT 1"); }), daoErrObjectExists);
+  auto v = db->OpenRecordset("Ordered (Both)");
+  EXPECT_EQ(v->Fields("ID").Value().AsLong(), 7);
+  EXPECT_EQ(v->Fields("F").Value().AsString(), "NO");
+
+  db->Execute("DELETE FROM T WHERE ID = 3");
+  EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "7");
+  EXPECT_EQ(ErrorOf([&] { db->Execute("DELETE FROM T; DELETE FROM T"); }), daoErrInvalidArgument);
+  EXPECT_EQ(ErrorOf([&] { db->OpenRecordset("Nothing"); }), daoErrInputNotFound);
+  db->Close();
+  EXPECT_EQ(ErrorOf([&] { rs->MoveFirst(); }), daoErrObjectClosed) << "closing a database closes its sets";
+}
+
+TEST_F(DaoTest, NamesArePathsOnly) {
+  struct Row {
+    std::string name;
+    int error;
+  } rows[] = {
+      {"", daoErrInvalidPath},
+      {":memory:", daoErrInvalidPath},
+      {"file:" + m_Path + "?mode=memory", daoErrInvalidPath},
+      {"FILE:" + m_Path, daoErrInvalidPath},
+      {"relative.mdb", daoErrInvalidPath},
+      {m_Root + "/", daoErrInvalidPath},
+      {m_Root + "/missing/x.mdb", daoErrFileNotFound},
+      {m_Root + "/absent.mdb", daoErrFileNotFound},
+      {m_Root, daoErrInvalidPath},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(ErrorOf([&] { m_Engine.OpenDatabase(r.name); }), r.error);
+  }
+  EXPECT_EQ(ErrorOf([&] { m_Engine.CreateDatabase(":memory:", dbLangGeneral); }), daoErrInvalidPath);
+  EXPECT_EQ(ErrorOf([&] { m_Engine.CreateDatabase(m_Root + "/missing/x.mdb", dbLangGeneral); }),
+            daoErrInvalidPath);
+  CreateSample()->Close();
+  EXPECT_EQ(ErrorOf([&] { m_Engine.CreateDatabase(m_Path, dbLangGeneral); }), daoErrDatabaseExists);
+  EXPECT_NO_THROW(m_Engine.OpenDatabase(m_Root + "\\test.mdb")) << "either separator";
+
+  const std::string text = m_Root + "/text.mdb";
+  std::ofstream(text) << "not a database at all, just some text that is long enough to hold a header";
+  EXPECT_EQ(ErrorOf([&] { m_Engine.OpenDatabase(text); }), daoErrNotADatabase);
+}
+
+TEST_F(DaoTest, CompactionShrinksIntoANewFileAndCanReplaceTheSource) {
+  auto db = CreateSample();
+  for (int i = 1; i <= 40; ++i) AddRow(*db, i, std::string(2000, 'x'));
+  db->Execute("DELETE FROM T WHERE ID > 2");
+  db->Close();
+  const auto before = std::filesystem::file_size(m_Path);
+  const std::string copy = m_Root + "/copy.mdb";
+
+  std::ofstream(copy) << "";
+  EXPECT_EQ(ErrorOf([&] { m_Engine.CompactDatabase(m_Path, copy); }), daoErrDatabaseExists);
+  std::filesystem::remove(copy);
+  std::filesystem::create_symlink(m_Root + "/elsewhere.mdb", copy);
+  EXPECT_EQ(ErrorOf([&] { m_Engine.CompactDatabase(m_Path, copy); }), daoErrDatabaseExists);
+  EXPECT_FALSE(std::filesystem::exists(m_Root + "/elsewhere.mdb"));
+  std::filesystem::remove(copy);
+
+  m_Engine.CompactDatabase(m_Path, copy);
+  EXPECT_LT(std::filesystem::file_size(copy), before);
+  EXPECT_EQ(std::filesystem::file_size(m_Path), before);
+  EXPECT_EQ(Ask(copy, "SELECT group_concat(ID) FROM T"), "1,2");
+  EXPECT_EQ(Ask(copy, "SELECT sql FROM sqlite_master WHERE name = 'T'"),
+            Ask(m_Path, "SELECT sql FROM sqlite_master WHERE name = 'T'"));
+  struct stat st {};
+  ASSERT_EQ(stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "a new compacted copy is private";
+
+  // A writer that opened the old file before it was replaced cannot write
+  // into the file that is gone: its write fails instead of vanishing.
+  auto stale = m_Engine.OpenDatabase(m_Path);
+  std::filesystem::remove(copy);
+  chmod(m_Path.c_str(), 0640);
+  m_Engine.CompactDatabase(m_Path, copy, {}, dbReplaceSource);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_LT(std::filesystem::file_size(m_Path), before);
+  ASSERT_EQ(stat(m_Path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its mode";
+  EXPECT_NE(ErrorOf([&] { AddRow(*stale, 9); }), 0);
+  EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "1,2");
+  EXPECT_EQ(Ask(m_Path, "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(DaoTest, InjectedFailuresAreReportedOnceEach) {
+  CreateSample()->Close();
+  m_Engine.FailNextOpen();
+  EXPECT_EQ(ErrorOf([&] { m_Engine.OpenDatabase(m_Path); }), daoErrCannotOpen);
+  auto db = m_Engine.OpenDatabase(m_Path);
+
+  m_Engine.FailNextWrite();
+  EXPECT_EQ(ErrorOf([&] { AddRow(*db, 1); }), daoErrDiskError);
+  AddRow(*db, 2);
+  EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "2");
+  db->Close();
+
+  m_Engine.FailNextCompact();
+  EXPECT_EQ(ErrorOf([&] { m_Engine.CompactDatabase(m_Path, m_Root + "/c.mdb"); }), daoErrDiskError);
+
+  m_Engine.SetMaxPageCount(1);  // no page more than the file has now
+  db = m_Engine.OpenDatabase(m_Path);
+  EXPECT_EQ(ErrorOf([&] { AddRow(*db, 3, std::string(20000, 'y')); }), daoErrDiskFull);
+  db->Close();
+  m_Engine.ResetFaults();
+  db = m_Engine.OpenDatabase(m_Path);
+  AddRow(*db, 4, std::string(20000, 'y'));
+  EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "2,4");
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+#include "support/LoggingClient.h"
+
+#include "support/LogLevels.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/win/Files.h"
+#include "host/win/MessageBox.h"
+#include "support/PLHGlobal.h"
+#include "support/modErrorHandling.h"
+#include "support/modRegistry.h"
+#include "support/modResourceAccess.h"
+#include "support/modUtils.h"
+
+namespace {
+
+const char kCrLf[] = "\r\n";
+
+std::string Normalised(const std::string& path) {
+  std::string p = com::ReplaceAll(path, "\\", "/");
+  std::string out;
+  for (char c : p)
+    if (!(c == '/' && !out.empty() && out.back() == '/')) out += c;
+  return out;
+}
+
+// Two paths name one file when they differ only by separators or letter
+// case, or when both lead to the same file.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (com::IEquals(Normalised(a), Normalised(b))) return true;
+  struct stat sa {
+  }, sb{};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+[[noreturn]] void RaiseFileError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      com::Raise(com::errPathNotFound);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      com::Raise(com::errPermissionDenied);
+    case ENOSPC:
+    case EDQUOT:
+      com::Raise(com::errDiskFull);
+    default:
+      com::Raise(com::errPathFileAccess);
+  }
+}
+
+// Copies from to `to` unless something is there already (then false). The
+// copy is made whole beside the target and only then given the target's
+// name, which fails rather than replace a file that appeared meanwhile.
+bool CopyWithoutReplacing(const std::string& from, const std::string& to) {
+  const std::string staging =
+      modUtils::FolderOf(to) + "/.moving-" + std::to_string(getpid()) + "-" + modUtils::FileNameOf(to);
+  win::CopyFile(from, staging);
+  if (link(staging.c_str(), to.c_str()) != 0) {
+    const int error = errno;
+    unlink(staging.c_str());
+    if (error == EEXIST) return false;
+    RaiseFileError(error);
+  }
+  unlink(staging.c_str());
+  return true;
+}
+
+}  // namespace
+
+LoggingClient::LoggingClient() = default;
+
+void LoggingClient::Reset() {
+  *this = LoggingClient();
+}
+
+std::string LoggingClient::FolderOfDeliverable() const {
+  if (!m_Folder.empty()) return m_Folder;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&LoggingClient::DatabasePathFor), &info) != 0 &&
+      info.dli_fname != nullptr) {
+    char resolved[PATH_MAX];
+    if (realpath(info.dli_fname, resolved) != nullptr) return modUtils::FolderOf(resolved);
+  }
+  return {};
+}
+
+std::string LoggingClient::DatabasePathFor(const std::string& LogPath) {
+  const std::string p = modUtils::StripTrailingBackslash(LogPath);
+  if (com::Trim(p).empty()) return PLHGlobal::DefaultLogFolder() + "/" + kDatabaseName;
+  return p + "/" + kDatabaseName;
+}
+
+void LoggingClient::EnsureLogger() {
+  if (m_Logger) {
+    // A logger whose first InitLogging failed still waits for its values.
+    if (!m_LoggerInitialized) InitLogging();
+    return;
+  }
+  try {
+    m_Logger = com::CreateObject(kLoggerClassID);
+  } catch (...) {
+    const com::Error failure = com::CurrentError();
+    if (!m_FailureShown) {
+      m_FailureShown = true;
+      IgnoreErrors([] {
+        win::MsgBox(modResourceAccess::GetResString(519), win::vbOKOnly | win::vbCritical,
+                    modResourceAccess::GetResString(2));
+      });
+    }
+    throw failure;
+  }
+  InitLogging();
+}
+
+void LoggingClient::InitLogging() {
+  auto settings = com::CreateObject(kSettingsProgID);
+  com::CallByName(settings, "Read", {true, false, false});
+  m_Level = com::CallByName(settings, "LogLevel").AsLong();
+  m_DatabasePath = DatabasePathFor(com::CallByName(settings, "LogPath").AsString());
+  if (!m_Logger) return;
+  const std::int16_t maxSizeKB = com::CallByName(settings, "LogMaxSizeKB").AsInteger();
+  com::CallByName(m_Logger, "Initialize", {m_DatabasePath, maxSizeKB, true});
+  m_LoggerInitialized = true;
+}
+
+void LoggingClient::LogError(const CachedError& e) {
+  IgnoreErrors([&] {
+    if (e.Number() == 0) return;
+    EnsureLogger();
+    if (m_Level == LogNone) return;
+    FillFileVersions();
+    com::CallByName(m_Logger, "LogError", ErrorRecord(e));
+  });
+}
+
+void LoggingClient::LogMessage(const std::string& Text, bool IsWarning) {
+  IgnoreErrors([&] {
+    // The server is started by the first message even when nothing is sent.
+    EnsureLogger();
+    if (m_Level == LogNone || m_Level == LogErrors) return;
+    if (m_Level == LogErrorsAndWarnings && !IsWarning) return;
+    FillFileVersions();
+    com::CallByName(m_Logger, "LogMessage", MessageRecord(Text, IsWarning));
+  });
+}
+
+void LoggingClient::SetFileVersions(const std::string& OutlookVersion, const std::string& OutlookProduct,
+                                    const std::string& MainVersion, const std::string& RedemptionVersion,
+                                    const std::string& ControlsVersion, const std::string& QuillkitVersion,
+                                    const std::string& KeepAliveVersion, std::optional<bool> AsyncMode) {
+  auto keep = [](std::string& stored, const std::string& given) {
+    if (!given.empty()) stored = given;
+  };
+  keep(m_OutlookVersion, OutlookVersion);
+  keep(m_OutlookProduct, OutlookProduct);
+  keep(m_MainVersion, MainVersion);
+  keep(m_RedemptionVersion, RedemptionVersion);
+  keep(m_ControlsVersion, ControlsVersion);
+  keep(m_QuillkitVersion, QuillkitVersion);
+  keep(m_KeepAliveVersion, KeepAliveVersion);
+  if (AsyncMode) m_AsyncMode = AsyncMode;
+}
+
+void LoggingClient::FillFileVersions() {
+  const std::string folder = FolderOfDeliverable() + "/";
+  auto fill = [](std::string& value, const std::function<std::string()>& lookup) {
+    if (value.empty()) IgnoreErrors([&] { value = lookup(); });
+  };
+  fill(m_MainVersion, [&] { return modUtils::FileVersion(folder + "Parleyhold.dll"); });
+  fill(m_OutlookVersion, [] {
+    std::int32_t err = 0;
+    const std::string root =
+        modRegistry::GetString(modRegistry::HKEY_LOCAL_MACHINE,
+                               "Software\\Microsoft\\Office\\9.0\\Outlook\\InstallRoot", "Path", err);
+    return modUtils::FileVersion(modUtils::StripTrailingBackslash(root) + "/OUTLOOK.EXE");
+  });
+  fill(m_RedemptionVersion, [&] { return modUtils::FileVersion(folder + "TVLRedemption.dll"); });
+  fill(m_ControlsVersion, [&] { return modUtils::FileVersion(folder + "Parleyview.ocx"); });
+  fill(m_KeepAliveVersion, [&] { return modUtils::FileVersion(folder + "PLHKeepAlive.exe"); });
+  fill(m_QuillkitVersion, [&] { return modUtils::FileVersion(folder + "Quillkit.dll"); });
+}
+
+std::string LoggingClient::ExtraDiagnostics() const {
+  std::string s = m_KeepAliveVersion + " (PLHKEEPALIVE.EXE)" + kCrLf + m_QuillkitVersion + " (QUILLKIT.DLL)";
+  if (m_AsyncMode) s += std::string(kCrLf) + "AsyncMode=" + (*m_AsyncMode ? "True" : "False");
+  return s;
+}
+
+com::Args LoggingClient::ErrorRecord(const CachedError& e) const {
+  return {kProductName,
+          e.Description(),
+          std::to_string(e.LastDLLError()),
+          e.Number(),
+          e.OrgSource(),
+          e.OutermostModule(),
+          e.OutermostMethod(),
+          std::to_string(e.OutermostLine()),
+          e.PropogationString(),
+          m_MainVersion,
+          m_ControlsVersion + " (PARLEYVIEW.OCX)",
+          m_OutlookVersion + " (OUTLOOK)",
+          m_OutlookProduct + " (OLPROD)",
+          m_RedemptionVersion + " (TVLREDEMPTION.DLL)",
+          ExtraDiagnostics()};
+}
+
+com::Args LoggingClient::MessageRecord(const std::string& Text, bool IsWarning) const {
+  return {kProductName,
+          Text,
+          IsWarning,
+          m_MainVersion,
+          m_ControlsVersion + " (PARLEYVIEW.OCX)",
+          m_OutlookVersion + " (OUTLOOK)",
+          m_OutlookProduct + " (OLPROD)",
+          m_RedemptionVersion + " (TVLREDEMPTION.DLL)",
+          ExtraDiagnostics()};
+}
+
+void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
+  // Both paths by InitLogging's rule, so that a blank folder, a trailing or
+  // doubled separator or another letter case name the database where it is.
+  const std::string from = m_DatabasePath;
+  if (from.empty()) return;
+  const std::string to = DatabasePathFor(modUtils::FolderOf(NewPath));
+  if (SameFile(from, to)) return;
+  if (!modUtils::FileExists(from)) return;
+  // A database already at the target is never overwritten: both stay.
+  if (!CopyWithoutReplacing(from, to)) return;
+  win::DeleteFile(from);
+  m_DatabasePath = to;
+}

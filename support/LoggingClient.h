@@ -1,0 +1,79 @@
+// The logging client: a deliverable's one logger object of the error-log
+// server, the log level that decides what is sent, the versions and the
+// environment text that go with every record, and the move of the error
+// database when the log folder changes. Each deliverable keeps its own
+// (modErrorHandling holds it); the options library's copy simply never
+// calls SetFileVersions or MoveErrorDatabase.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/com/Object.h"
+#include "support/CachedError.h"
+
+class LoggingClient {
+ public:
+  // The logger's class and the settings class that InitLogging reads.
+  static constexpr char kLoggerClassID[] = "{C943FDC2-BC72-4288-A2AD-DE4DCEFEE3BF}";
+  static constexpr char kSettingsProgID[] = "Parleyhold.RegSettings";
+  static constexpr char kProductName[] = "PLH3";
+  static constexpr char kDatabaseName[] = "PLHERRORS.MDB";
+
+  LoggingClient();
+
+  // Neither raises: whatever fails is swallowed and the caller goes on.
+  void LogError(const CachedError& e);
+  void LogMessage(const std::string& Text, bool IsWarning);
+
+  // Each non-empty text replaces the stored value; AsyncMode, when given, is stored.
+  void SetFileVersions(const std::string& OutlookVersion, const std::string& OutlookProduct,
+                       const std::string& MainVersion, const std::string& RedemptionVersion,
+                       const std::string& ControlsVersion, const std::string& QuillkitVersion,
+                       const std::string& KeepAliveVersion, std::optional<bool> AsyncMode = std::nullopt);
+  // Reads the logging settings and hands them to the logger when there is
+  // one. Errors go to the caller.
+  void InitLogging();
+  // Moves the error database into NewPath's folder. Errors of the copy and
+  // the delete go to the caller.
+  void MoveErrorDatabase(const std::string& NewPath);
+
+  // What the module holds, for the deliverable's own use and for tests.
+  std::int32_t Level() const { return m_Level; }
+  const std::string& DatabasePath() const { return m_DatabasePath; }
+  bool HasLogger() const { return m_Logger != nullptr; }
+  // The environment text sent with every record.
+  std::string ExtraDiagnostics() const;
+  // The database path that a log folder setting gives: one trailing
+  // separator dropped, a blank folder meaning the default log folder.
+  static std::string DatabasePathFor(const std::string& LogPath);
+
+  // The folder in which the product's files are looked for: the running
+  // deliverable's own, unless set.
+  void SetDeliverableFolder(std::string folder) { m_Folder = std::move(folder); }
+  // Back to the state of a deliverable just loaded (tests).
+  void Reset();
+
+ private:
+  void EnsureLogger();
+  void FillFileVersions();
+  com::Args ErrorRecord(const CachedError& e) const;
+  com::Args MessageRecord(const std::string& Text, bool IsWarning) const;
+  std::string FolderOfDeliverable() const;
+
+  com::ObjectPtr m_Logger;
+  bool m_LoggerInitialized = false;
+  std::int32_t m_Level = 0;
+  std::string m_DatabasePath;
+  std::string m_OutlookVersion;
+  std::string m_OutlookProduct;
+  std::string m_MainVersion;
+  std::string m_ControlsVersion;
+  std::string m_RedemptionVersion;
+  std::string m_QuillkitVersion;
+  std::string m_KeepAliveVersion;
+  std::optional<bool> m_AsyncMode;
+  bool m_FailureShown = false;
+  std::string m_Folder;
+};

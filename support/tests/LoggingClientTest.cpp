@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "host/com/Text.h"
+#include "host/registry/Registry.h"
+#include "host/win/FileVersionInfo.h"
+#include "host/win/MessageBox.h"
+#include "host/win/TempFolder.h"
+#include "support/LoggingClient.h"
+#include "support/modErrorHandling.h"
+#include "support/modRegistry.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+// The add-in's settings class as InitLogging reads it.
+struct SettingsValues {
+  std::int32_t level = 3;
+  std::string path;
+  std::int16_t maxSizeKB = 0;
+  int readFailures = 0;  // the next Reads that fail
+  std::vector<com::Args> reads;
+};
+
+class FakeSettings : public com::Object {
+ public:
+  explicit FakeSettings(SettingsValues* v) : m_V(v) {}
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (com::IEquals(name, "Read")) {
+      m_V->reads.push_back(args);
+      if (m_V->readFailures > 0 && m_V->readFailures--) com::Raise(70, "RegSettings", "denied");
+      return {};
+    }
+    if (com::IEquals(name, "LogLevel")) return m_V->level;
+    if (com::IEquals(name, "LogPath")) return m_V->path;
+    if (com::IEquals(name, "LogMaxSizeKB")) return m_V->maxSizeKB;
+    com::Raise(com::errNoSuchMember);
+  }
+
+ private:
+  SettingsValues* m_V;
+};
+
+struct LoggerCall {
+  std::string method;
+  com::Args args;
+};
+
+class FakeLogger : public com::Object {
+ public:
+  explicit FakeLogger(std::vector<LoggerCall>* calls) : m_Calls(calls) {}
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    m_Calls->push_back({std::string(name), args});
+    return {};
+  }
+
+ private:
+  std::vector<LoggerCall>* m_Calls;
+};
+
+class LoggingClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "plh-logclient-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_Root = pattern;
+    win::SetTempFolderParent(m_Root);
+    modErrorHandling::Client().Reset();
+    win::MessageBoxes::Instance().Reset();
+    com::RegisterClass(LoggingClient::kSettingsProgID,
+                       [this] { return std::make_shared<FakeSettings>(&m_Settings); });
+    RegisterLogger();
+  }
+  void TearDown() override {
+    com::UnregisterClass(LoggingClient::kSettingsProgID);
+    com::UnregisterClass(LoggingClient::kLoggerClassID);
+    reg::Registry::Instance().Reset();
+    modErrorHandling::Client().Reset();
+    win::MessageBoxes::Instance().Reset();
+    win::SetTempFolderParent("");
+    std::filesystem::remove_all(m_Root);
+  }
+
+  void RegisterLogger() {
+    com::RegisterClass(
+        "Faultbook.TVLDBLogger",
+        [this] {
+          ++m_Creations;
+          return std::make_shared<FakeLogger>(&m_Calls);
+        },
+        LoggingClient::kLoggerClassID);
+  }
+
+  static CachedError SampleError(std::int32_t number = 91) {
+    CachedError e;
+    try {
+      com::Raise(number, "Parleyhold", "Object variable not set");
+    } catch (const com::Error& err) {
+      e.SetTo(err, "ModInner", "Proc", 12);
+      e.SetTo(com::Error(e.Number(), e.Source(), e.Description()), "ModOuter", "Run", 40);
+    }
+    return e;
+  }
+
+  std::vector<std::string> Methods() const {
+    std::vector<std::string> m;
+    for (const auto& c : m_Calls) m.push_back(c.method);
+    return m;
+  }
+
+  std::string m_Root;
+  SettingsValues m_Settings;
+  std::vector<LoggerCall> m_Calls;
+  int m_Creations = 0;
+};
+
+TEST_F(LoggingClientTest, TheLevelDecidesWhatIsSentButTheLoggerIsAlwaysCreated) {
+  struct Row {
+    std::int32_t level;
+    std::vector<std::string> sent;  // after LogError, LogWarning, LogMessage (information)
+  } rows[] = {
+      {0, {}},
+      {1, {"LogError"}},
+      {2, {"LogError", "LogMessage"}},
+      {3, {"LogError", "LogMessage", "LogMessage"}},
+      {7, {"LogError", "LogMessage", "LogMessage"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.level);
+    modErrorHandling::Client().Reset();
+    m_Calls.clear();
+    m_Settings.level = r.level;
+    modErrorHandling::LogError(SampleError());
+    modErrorHandling::LogWarning("careful");
+    modErrorHandling::LogMessage("fyi", false);
+    modErrorHandling::LogError(SampleError(0));  // no error: nothing
+    std::vector<std::string> expected = {"Initialize"};
+    expected.insert(expected.end(), r.sent.begin(), r.sent.end());
+    EXPECT_EQ(Methods(), expected);
+    EXPECT_TRUE(modErrorHandling::Client().HasLogger());
+  }
+  ASSERT_EQ(m_Calls.size(), 4u);
+  EXPECT_TRUE(m_Calls[2].args[2].AsBool()) << "LogWarning marks a warning";
+  EXPECT_FALSE(m_Calls[3].args[2].AsBool());
+}
+
+TEST_F(LoggingClientTest, AServerThatCannotBeCreatedIsReportedOncePerProcess) {
+  com::UnregisterClass(LoggingClient::kLoggerClassID);
+  int attempts = 0;
+  com::RegisterClass(
+      "Faultbook.TVLDBLogger",
+      [&]() -> com::ObjectPtr {
+        ++attempts;
+        com::Raise(com::errCantCreateObject);
+      },
+      LoggingClient::kLoggerClassID);
+  EXPECT_NO_THROW(modErrorHandling::LogError(SampleError()));
+  EXPECT_NO_THROW(modErrorHandling::LogWarning("again"));
+  EXPECT_NO_THROW(modErrorHandling::LogError(SampleError()));
+  EXPECT_EQ(attempts, 3) << "each call tries again";
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].prompt, modResourceAccess::GetResString(519));
+  EXPECT_EQ(shown[0].title, modResourceAccess::GetResString(2));
+  EXPECT_EQ(shown[0].style, win::vbOKOnly | win::vbCritical);
+
+  RegisterLogger();
+  modErrorHandling::LogWarning("now it works");
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"Initialize", "LogMessage"}));
+  EXPECT_EQ(win::MessageBoxes::Instance().Shown().size(), 1u);
+}
+
+TEST_F(LoggingClientTest, RecordsCarryTheErrorVersionsAndEnvironment) {
+  modErrorHandling::SetFileVersions("11.0.8169", "{PRODUCT}", "3.0.12", "", "", "", "", true);
+  modErrorHandling::SetFileVersions("", "", "", "", "", "", "", std::nullopt);  // empty texts change nothing
+  modErrorHandling::LogError(SampleError());
+  modErrorHandling::LogMessage("hello", false);
+  ASSERT_EQ(m_Calls.size(), 3u);
+  const std::string own = "3.0.0.12";  // the product's files in the version table
+  const std::string env = " (PLHKEEPALIVE.EXE)\r\n" + own + " (QUILLKIT.DLL)\r\nAsyncMode=True";
+  std::vector<std::string> expected = {"PLH3",
+                                       "Object variable not set",
+                                       "0",
+                                       "91",
+                                       "Parleyhold",
+                                       "ModOuter",
+                                       "Run",
+                                       "40",
+                                       "ModInner.Proc(12)-->ModOuter.Run(40)",
+                                       "3.0.12",
+                                       own + " (PARLEYVIEW.OCX)",
+                                       "11.0.8169 (OUTLOOK)",
+                                       "{PRODUCT} (OLPROD)",
+                                       " (TVLREDEMPTION.DLL)",
+                                       env};
+  const auto& error = m_Calls[1].args;
+  ASSERT_EQ(error.size(), 15u);
+  for (std::size_t i = 0; i < error.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(error[i].AsString(), expected[i]);
+  }
+  EXPECT_TRUE(std::holds_alternative<std::int32_t>(error[3].value())) << "the number goes as a Long";
+  const auto& message = m_Calls[2].args;
+  ASSERT_EQ(message.size(), 9u);
+  EXPECT_EQ(message[1].AsString(), "hello");
+  EXPECT_TRUE(std::holds_alternative<bool>(message[2].value()));
+  for (std::size_t i = 3; i < 9; ++i) EXPECT_EQ(message[i].AsString(), error[i + 6].AsString()) << i;
+}
+
+TEST_F(LoggingClientTest, VersionsNotGivenAreLookedUpUntilFound) {
+  modRegistry::HKEY key = 0;
+  std::string sub = "Software\\Microsoft\\Office\\9.0\\Outlook\\InstallRoot";
+  ASSERT_EQ(modRegistry::OpenKey(modRegistry::HKEY_LOCAL_MACHINE, sub, key, {}, 0,
+                                 modRegistry::KEY_ALL_ACCESS, 0, true),
+            0);
+  modRegistry::SetValueString(key, "Path", m_Root + "/Office\\");
+  modRegistry::CloseKey(key);
+  std::filesystem::create_directories(m_Root + "/Office");
+  std::ofstream(m_Root + "/Office/OUTLOOK.EXE") << "x";
+
+  modErrorHandling::LogWarning("first");
+  win::SetFileVersion(m_Root + "/Office/OUTLOOK.EXE", 11, 0, 8169, 0);
+  win::SetFileVersion("TVLRedemption.dll", 4, 7, 0, 1);
+  modErrorHandling::LogWarning("second");
+  win::RemoveFileVersion(m_Root + "/Office/OUTLOOK.EXE");
+  win::RemoveFileVersion("TVLRedemption.dll");
+  ASSERT_EQ(m_Calls.size(), 3u);
+  EXPECT_EQ(m_Calls[1].args[3].AsString(), "3.0.0.12") << "the add-in's own file";
+  EXPECT_EQ(m_Calls[1].args[5].AsString(), " (OUTLOOK)");
+  EXPECT_EQ(m_Calls[2].args[5].AsString(), "11.0.8169.0 (OUTLOOK)") << "still missing, so looked up again";
+  EXPECT_EQ(m_Calls[2].args[7].AsString(), "4.7.0.1 (TVLREDEMPTION.DLL)");
+  EXPECT_EQ(m_Calls[2].args[8].AsString().find("AsyncMode"), std::string::npos);
+}
+
+TEST_F(LoggingClientTest, InitLoggingDerivesTheDatabasePathAndHandsOverTheSettings) {
+  const std::string fallback = modUtils::StripTrailingBackslash(modUtils::TempPath()) + "/PLHERRORS.MDB";
+  struct Row {
+    std::string logPath, database;
+  } rows[] = {
+      {"/var/log/plh", "/var/log/plh/PLHERRORS.MDB"},
+      {"/var/log/plh/", "/var/log/plh/PLHERRORS.MDB"},
+      {"C:\\Logs\\", "C:\\Logs/PLHERRORS.MDB"},
+      {"", fallback},
+      {"   ", fallback},
+      {"  /spaced ", "  /spaced /PLHERRORS.MDB"},
+  };
+  modErrorHandling::LogWarning("start");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.logPath);
+    m_Calls.clear();
+    m_Settings.path = r.logPath;
+    m_Settings.maxSizeKB = 300;
+    modErrorHandling::InitLogging();
+    EXPECT_EQ(modErrorHandling::Client().DatabasePath(), r.database);
+    ASSERT_EQ(m_Calls.size(), 1u);
+    EXPECT_EQ(m_Calls[0].method, "Initialize");
+    EXPECT_EQ(m_Calls[0].args[0].AsString(), r.database);
+    EXPECT_TRUE(std::holds_alternative<std::int16_t>(m_Calls[0].args[1].value()));
+    EXPECT_EQ(m_Calls[0].args[1].AsInteger(), 300);
+    EXPECT_TRUE(m_Calls[0].args[2].AsBool());
+  }
+  ASSERT_FALSE(m_Settings.reads.empty());
+  EXPECT_EQ(m_Settings.reads[0].size(), 3u);
+  EXPECT_TRUE(m_Settings.reads[0][0].AsBool()) << "only the critical settings";
+  EXPECT_FALSE(m_Settings.reads[0][1].AsBool());
+  EXPECT_FALSE(m_Settings.reads[0][2].AsBool());
+}
+
+TEST_F(LoggingClientTest, ALoggerWhoseSettingsFailedGetsThemOnTheNextCall) {
+  m_Settings.readFailures = 1;
+  modErrorHandling::LogWarning("lost with the settings");
+  EXPECT_TRUE(modErrorHandling::Client().HasLogger());
+  EXPECT_TRUE(m_Calls.empty());
+  modErrorHandling::LogWarning("sent");
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"Initialize", "LogMessage"}));
+  EXPECT_EQ(m_Creations, 1) << "the logger is kept, never made twice";
+  EXPECT_THROW(
+      {
+        m_Settings.readFailures = 1;
+        modErrorHandling::InitLogging();
+      },
+      com::Error);
+}
+
+class MoveDatabaseTest : public LoggingClientTest {
+ protected:
+  void SetUp() override {
+    LoggingClientTest::SetUp();
+    m_Old = m_Root + "/Logs";
+    std::filesystem::create_directories(m_Old);
+    m_Settings.path = m_Old;
+    modErrorHandling::LogWarning("start");  // the logger knows where the database is
+    std::ofstream(m_Old + "/PLHERRORS.MDB") << "the records";
+  }
+  std::string Db() const { return modErrorHandling::Client().DatabasePath(); }
+  std::string m_Old;
+};
+
+TEST_F(MoveDatabaseTest, TheSameFileUnderAnotherSpellingStaysWhereItIs) {
+  struct Row {
+    std::string newPath;
+  } rows[] = {
+      {m_Old + "/" + "/PLHERRORS.MDB"},
+      {m_Old + "\\PLHERRORS.MDB"},
+      {com::UCase(m_Old) + "/plherrors.mdb"},
+      {m_Root + "/./Logs/PLHERRORS.MDB"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.newPath);
+    modErrorHandling::MoveErrorDatabase(r.newPath);
+    EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
+    EXPECT_TRUE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
+  }
+
+  // A blank folder is the default folder: when the database is already
+  // there, nothing moves either.
+  const std::string fallback = modUtils::StripTrailingBackslash(modUtils::TempPath());
+  m_Settings.path = "";
+  modErrorHandling::InitLogging();
+  std::ofstream(fallback + "/PLHERRORS.MDB") << "default records";
+  modErrorHandling::MoveErrorDatabase("/PLHERRORS.MDB");
+  EXPECT_EQ(Db(), fallback + "/PLHERRORS.MDB");
+  EXPECT_TRUE(std::filesystem::exists(fallback + "/PLHERRORS.MDB"));
+}
+
+TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
+  const std::string target = m_Root + "/New";
+  std::filesystem::create_directories(target);
+
+  std::ofstream(target + "/PLHERRORS.MDB") << "someone else's";
+  modErrorHandling::MoveErrorDatabase(target + "/PLHERRORS.MDB");
+  EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
+  std::ifstream keep(target + "/PLHERRORS.MDB");
+  std::string text;
+  std::getline(keep, text);
+  EXPECT_EQ(text, "someone else's");
+  EXPECT_TRUE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
+  std::filesystem::remove(target + "/PLHERRORS.MDB");
+
+  EXPECT_THROW(modErrorHandling::MoveErrorDatabase(m_Root + "/Missing/PLHERRORS.MDB"), com::Error);
+  EXPECT_TRUE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB")) << "no copy, no delete";
+  EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
+
+  modErrorHandling::MoveErrorDatabase(target + "/PLHERRORS.MDB");
+  EXPECT_EQ(Db(), target + "/PLHERRORS.MDB");
+  EXPECT_FALSE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
+  std::ifstream moved(target + "/PLHERRORS.MDB");
+  std::getline(moved, text);
+  EXPECT_EQ(text, "the records");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 1) << "nothing left beside it";
+
+  std::filesystem::remove(target + "/PLHERRORS.MDB");
+  modErrorHandling::MoveErrorDatabase(m_Old + "/PLHERRORS.MDB");
+  EXPECT_EQ(Db(), target + "/PLHERRORS.MDB") << "no database to move: nothing changes";
+}
+
+}  // namespace
