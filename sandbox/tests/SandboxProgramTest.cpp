@@ -1,0 +1,107 @@
+#include "sandbox/SandboxProgram.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/registry/Registry.h"
+#include "sandbox/MailboxJson.h"
+#include "tests/StoreWalk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace SandboxProgram = sandbox::SandboxProgram;
+
+const std::string kExample = std::string(PLH_EXAMPLES_DIR) + "/office.json";
+
+class SandboxProgramTest : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() /
+                 ("sandbox-program-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::ostringstream out, err;
+
+  void SetUp() override {
+    fs::create_directories(dir);
+    reg::Registry::Instance().Reset();
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    reg::Registry::Instance().Reset();
+  }
+  std::string Path(const char* name) const { return (dir / name).string(); }
+  static std::string Slurp(const std::string& path) {
+    std::stringstream s;
+    s << std::ifstream(path).rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(SandboxProgramTest, ArgumentsAndFilesGiveTheirExitCodes) {
+  std::ofstream(Path("bad.json")) << R"({"format": 1, "stores": [{"name": "a", "root": {"type": "contact"}}]})";
+  struct Row {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } rows[] = {
+      {{}, 2, "no mailbox file given"},
+      {{"--write"}, 2, "--write needs a file name"},
+      {{"--registry", ""}, 2, "--registry needs a file name"},
+      {{"--verbose", kExample}, 2, "unknown option --verbose"},
+      {{kExample, kExample}, 2, "one mailbox file only"},
+      {{Path("missing.json")}, 1, "missing.json: the file cannot be opened"},
+      {{Path("bad.json")}, 1, "bad.json: stores[0].root.type: a store's root folder holds mail"},
+      {{"--write", Path("nowhere/out.json"), kExample}, 1, "out.json: the file cannot be created"},
+      {{kExample}, 0, ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.args));
+    std::ostringstream o, e;
+    EXPECT_EQ(SandboxProgram::Run(r.args, o, e), r.code);
+    if (r.err.empty())
+      EXPECT_EQ(e.str(), "");
+    else
+      EXPECT_NE(e.str().find(r.err), std::string::npos) << e.str();
+  }
+}
+
+TEST_F(SandboxProgramTest, AMailboxWrittenBackShowsAndLoadsAsTheSame) {
+  ASSERT_EQ(SandboxProgram::Run({"--write", Path("out.json"), kExample}, out, err), 0) << err.str();
+  std::ostringstream again;
+  ASSERT_EQ(SandboxProgram::Run({Path("out.json")}, again, err), 0) << err.str();
+
+  // The same summary after the line that names the file.
+  std::string first = out.str(), second = again.str();
+  first = first.substr(first.find('\n'), first.find("\nWritten back to") - first.find('\n'));
+  second = second.substr(second.find('\n'));
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(DescribeSession(*sandbox::MailboxJson::LoadFile(Path("out.json"))),
+            DescribeSession(*sandbox::MailboxJson::LoadFile(kExample)));
+}
+
+TEST_F(SandboxProgramTest, TheRegistryFileIsReadAndSavedBack) {
+  std::string file = Path("registry.txt");
+  // A registry file that does not exist yet starts an empty registry and is created.
+  ASSERT_EQ(SandboxProgram::Run({"--registry", file, kExample}, out, err), 0) << err.str();
+  ASSERT_TRUE(fs::exists(file));
+
+  std::string text =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Probe]\n\"Name\"=\"kept\"\n\n";
+  std::ofstream(file) << text;
+  reg::Registry::Instance().Reset();
+  ASSERT_EQ(SandboxProgram::Run({"--registry", file, kExample}, out, err), 0) << err.str();
+  EXPECT_TRUE(reg::Registry::Instance().KeyExists(reg::HKEY_CURRENT_USER, "Software\\Probe"));
+  EXPECT_NE(Slurp(file).find("\"Name\"=\"kept\""), std::string::npos);
+
+  std::ofstream(file) << "not a registry export\n";
+  std::ostringstream e;
+  EXPECT_EQ(SandboxProgram::Run({"--registry", file, kExample}, out, e), 1);
+  EXPECT_NE(e.str().find("registry.txt: not a registry file"), std::string::npos) << e.str();
+  EXPECT_EQ(Slurp(file), "not a registry export\n");
+}
+
+}  // namespace
