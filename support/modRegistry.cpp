@@ -200,23 +200,32 @@ std::int32_t LatestResult() { return g_LatestResult; }
 
 // ---- Hive level ----
 
+namespace {
+// Opens the key for reading and checks that the value has the type asked for:
+// a value of the other type read anyway would be its raw bytes, so it is
+// reported instead and the caller takes its default.
+bool pOpenValueOfType(HKEY Hive, const std::string& Key, const std::string& ValueName, std::int32_t Type,
+                      HKEY& h, std::int32_t& ErrCode) {
+  std::string sub = Key;
+  ErrCode = OpenKey(Hive, sub, h, {}, 0, KEY_READ);
+  if (ErrCode != ERROR_SUCCESS) return false;
+  std::int32_t type = 0;
+  ErrCode = QueryValueType(h, ValueName, type);
+  if (ErrCode != ERROR_SUCCESS) return false;
+  if (type != Type) {
+    ErrCode = ERROR_UNSUPPORTED_TYPE;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::string GetString(HKEY Hive, const std::string& Key, const std::string& ValueName, std::int32_t& ErrCode) {
   std::string result;
   HKEY h = 0;
   KeyCloser closer(h);
   try {
-    std::string sub = Key;
-    ErrCode = OpenKey(Hive, sub, h, {}, 0, KEY_READ);
-    if (ErrCode != ERROR_SUCCESS) return result;
-    std::int32_t type = 0;
-    ErrCode = QueryValueType(h, ValueName, type);
-    if (ErrCode != ERROR_SUCCESS) return result;
-    // A number read as text would be its raw bytes: report it instead, so
-    // that the caller takes its default.
-    if (type != REG_SZ) {
-      ErrCode = ERROR_UNSUPPORTED_TYPE;
-      return result;
-    }
+    if (!pOpenValueOfType(Hive, Key, ValueName, REG_SZ, h, ErrCode)) return result;
     std::string buffer(kStringBuffer, ' ');
     ErrCode = QueryValueString(h, ValueName, buffer);
     if (ErrCode == ERROR_SUCCESS) result = buffer;
@@ -230,17 +239,7 @@ std::int32_t GetDWORD(HKEY Hive, const std::string& Key, const std::string& Valu
   HKEY h = 0;
   KeyCloser closer(h);
   try {
-    std::string sub = Key;
-    ErrCode = OpenKey(Hive, sub, h, {}, 0, KEY_READ);
-    if (ErrCode != ERROR_SUCCESS) return result;
-    std::int32_t type = 0;
-    ErrCode = QueryValueType(h, ValueName, type);
-    if (ErrCode != ERROR_SUCCESS) return result;
-    // A string read as a number would be its first bytes: report it instead.
-    if (type != REG_DWORD) {
-      ErrCode = ERROR_UNSUPPORTED_TYPE;
-      return result;
-    }
+    if (!pOpenValueOfType(Hive, Key, ValueName, REG_DWORD, h, ErrCode)) return result;
     std::int32_t value = 0;
     ErrCode = QueryValueDWORD(h, ValueName, value);
     if (ErrCode == ERROR_SUCCESS) result = value;

@@ -5,17 +5,12 @@
 #include <sstream>
 
 #include "host/com/Error.h"
+#include "host/com/Overload.h"
 #include "host/com/Text.h"
 
 namespace com {
 
 namespace {
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 double StringToNumber(const std::string& s) {
   std::string t = Trim(s);

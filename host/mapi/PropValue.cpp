@@ -3,18 +3,10 @@
 #include <cmath>
 
 #include "host/com/Error.h"
+#include "host/com/Overload.h"
 #include "host/mapi/Tags.h"
 
 namespace mapi {
-
-namespace {
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
-}  // namespace
 
 std::string PropValue::AsString() const {
   if (IsEmpty()) return {};
@@ -55,7 +47,7 @@ const Binary& PropValue::AsBinary() const {
 
 com::Variant PropValue::ToVariant() const {
   return std::visit(
-      Overload{[](std::monostate) { return com::Variant(); }, [](bool b) { return com::Variant(b); },
+      com::Overload{[](std::monostate) { return com::Variant(); }, [](bool b) { return com::Variant(b); },
                [](std::int32_t i) { return com::Variant(i); }, [](double d) { return com::Variant(d); },
                [](const std::string& s) { return com::Variant(s); },
                [](com::Date d) { return com::Variant(d); },
@@ -67,7 +59,7 @@ com::Variant PropValue::ToVariant() const {
 
 PropValue PropValue::FromVariant(const com::Variant& v) {
   return std::visit(
-      Overload{[](com::Empty) { return PropValue(); }, [](bool b) { return PropValue(b); },
+      com::Overload{[](com::Empty) { return PropValue(); }, [](bool b) { return PropValue(b); },
                [](std::int16_t i) { return PropValue(static_cast<std::int32_t>(i)); },
                [](std::int32_t i) { return PropValue(i); }, [](double d) { return PropValue(d); },
                [](const std::string& s) { return PropValue(s); }, [](com::Date d) { return PropValue(d); },
