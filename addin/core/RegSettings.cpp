@@ -528,9 +528,14 @@ std::string RegSettings::pReadElement(const std::string& FullPath, const std::st
   }
 }
 
+// Readers drop the file's line breaks anyway, so a value loses nothing by
+// going in without them; kept, a break followed by ";" would make the rest of
+// the element a comment, and the setting could never be read or changed again.
 void RegSettings::pWriteElement(const std::string& FullPath, const std::string& Value) {
+  std::string text = Value;
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
   if (!m_Batch) pLoadFile();
-  m_SettingsText = modUtils::SetXmlTag(FullPath, m_SettingsText, Value, true);
+  m_SettingsText = modUtils::SetXmlTag(FullPath, m_SettingsText, text, true);
   if (!m_Batch) pSaveFile();
 }
 

@@ -61,8 +61,8 @@ class PLH_EXPORT RegSettings : public com::Object {
                                       const std::shared_ptr<mapi::TVLMAPIUtils>& MAPIUtils);
 
   // Registers the add-in with the mail client for this user (kHKCU) or for
-  // every user (kHKLM, and kDefault), removing the other hive's copy once
-  // this one is in place.
+  // every user (kHKLM, and kDefault). kHKCU and kHKLM then remove the other
+  // hive's copy, once this one is in place; kDefault removes neither.
   void WriteAddinLoader(ForceKeyLocation Force);
 
   // The properties, in the order of the class's interface.

@@ -178,7 +178,10 @@ TEST_F(EnterpriseFileTest, EscapedTextsReadBackUnchangedButLoseLineBreaks) {
   } rows[] = {
       {"a<b & \"c\" 'd'>", "a&lt;b &amp; &quot;c&quot; &apos;d&apos;&gt;", "a<b & \"c\" 'd'>"},
       {"&lt;", "&amp;lt;", "&lt;"},
-      {"one\r\ntwo", "one\r\ntwo", "onetwo"},
+      {"one\r\ntwo", "onetwo", "onetwo"},
+      // A break before ";" must not turn the rest of the element into a comment.
+      {"a\r\n;b", "a;b", "a;b"},
+      {"a\n;b\r;c", "a;b;c", "a;b;c"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.value);

@@ -131,6 +131,43 @@ TEST_F(RegSettingsTest, JustCriticalReadsOnlyTheLoggingValues) {
   EXPECT_EQ(s->ContactFolderEntryIDs()->Count(), 0);
 }
 
+// In the registry any number but 0 is True; a value of the other type is
+// unreadable and gives the default.
+TEST_F(RegSettingsTest, RegistryValuesReadByTheirStoredForm) {
+  struct Row {
+    const char* what;
+    std::function<void()> store;
+    bool audit, scan;
+    std::int32_t interval;
+    std::string categories;
+  } rows[] = {
+      {"2 and -1",
+       [] {
+         StoreLong(HKCU, "AuditTrail", 2);
+         StoreLong(HKCU, "ScanInbox", -1);
+       },
+       true, true, 20, ""},
+      {"0", [] { StoreLong(HKCU, "ScanInbox", 0); }, false, false, 20, ""},
+      {"other types",
+       [] {
+         StoreString(HKCU, "AuditTrail", "1");
+         StoreString(HKCU, "MinAuditInterval", "45");
+         StoreLong(HKCU, "TrackedContactCategories", 7);
+       },
+       false, true, 20, ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    Registry::Instance().Reset();
+    r.store();
+    auto s = ReadSettings();
+    EXPECT_EQ(s->AuditTrail(), r.audit);
+    EXPECT_EQ(s->ScanInbox(), r.scan);
+    EXPECT_EQ(s->MinAuditInterval(), r.interval);
+    EXPECT_EQ(s->TrackedContactCategories(), r.categories);
+  }
+}
+
 TEST_F(RegSettingsTest, LogPathLosesOneTrailingSeparator) {
   struct Row {
     std::string stored, read;
@@ -283,8 +320,7 @@ TEST_F(RegSettingsTest, ADefaultThatCannotBeDeletedIsWrittenInstead) {
   s->SetAuditTrail(false);
   s->Save(false);
   Registry::Instance().ClearDenials();
-  const auto stored = StoredLong(HKCU, "AuditTrail");
-  EXPECT_TRUE(!stored || *stored == 0);
+  EXPECT_EQ(StoredLong(HKCU, "AuditTrail"), 0);
   EXPECT_FALSE(ReadSettings()->AuditTrail());
 }
 
@@ -357,6 +393,9 @@ TEST_F(RegSettingsTest, LocalOverrideCountsOnlyWhereThePolicyAllowsIt) {
 
 TEST_F(RegSettingsTest, SuppressedDialogsAreStoredPerUserByNumber) {
   RegSettings s;
+  // Clearing a flag that does not exist stores nothing, not even a key.
+  s.SetDialogSuppressed(HideMsg_ProblemProcessingItem, false);
+  EXPECT_FALSE(KeyThere(HKCU, kSettingsKey));
   for (auto d : {HideMsg_ContactFolderConnectionFailed, HideMsg_CantConnectToFolders,
                  HideMsg_ProblemProcessingItem, HideMsg_ProblemAuditingItem}) {
     SCOPED_TRACE(d);
