@@ -346,7 +346,11 @@ void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& 
 
 void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   auto& engine = DBEngine();
-  if (!modUtils::FileExists(m_DBPathAndName)) pCreateDB();
+  // The engine takes a backslash between folders as well as "/"; the file checks
+  // and copies must name the same file, or every record after the first
+  // would try to create the database again.
+  const std::string path = dao::NormalisePath(m_DBPathAndName);
+  if (!modUtils::FileExists(path)) pCreateDB();
   db = engine.OpenDatabase(m_DBPathAndName);
   std::string stored;
   {
@@ -360,12 +364,12 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   // A database of another version is kept aside under ".old" and replaced.
   db->Close();
   db.reset();
-  const std::string old = m_DBPathAndName + ".old";
+  const std::string old = path + ".old";
   IgnoreErrors([&] { win::DeleteFile(old); });
   // Without a copy aside, the database stays as it is: the record goes to
   // the text log rather than the old records being lost.
-  win::CopyFile(m_DBPathAndName, old);
-  win::DeleteFile(m_DBPathAndName);
+  win::CopyFile(path, old);
+  win::DeleteFile(path);
   pCreateDB();
   db = engine.OpenDatabase(m_DBPathAndName);
 }

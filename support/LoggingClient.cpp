@@ -32,10 +32,12 @@ std::string Normalised(const std::string& path) {
   return out;
 }
 
-// Two paths name one file when they differ only by separators or letter
-// case, or when both lead to the same file.
+// Two paths name one file when they differ only by separators, or when both
+// lead to the same file. Letter case is the file system's business: where it
+// tells names apart, another case is another folder, and the database must
+// move there rather than be left behind.
 bool SameFile(const std::string& a, const std::string& b) {
-  if (com::IEquals(Normalised(a), Normalised(b))) return true;
+  if (Normalised(a) == Normalised(b)) return true;
   struct stat sa {
   }, sb{};
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -130,6 +132,9 @@ void LoggingClient::InitLogging() {
   m_DatabasePath = DatabasePathFor(com::CallByName(settings, "LogPath").AsString());
   if (!m_Logger) return;
   const std::int16_t maxSizeKB = com::CallByName(settings, "LogMaxSizeKB").AsInteger();
+  // Until the logger has taken these values, the next log call hands them
+  // over again, so that no record goes where the old settings pointed.
+  m_LoggerInitialized = false;
   com::CallByName(m_Logger, "Initialize", {m_DatabasePath, maxSizeKB, true});
   m_LoggerInitialized = true;
 }

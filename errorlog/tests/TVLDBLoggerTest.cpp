@@ -141,6 +141,14 @@ TEST_F(TVLDBLoggerTest, InitializeDecidesPathLimitAndFallback) {
   EXPECT_EQ(Ask(second, "SELECT count(*) FROM Errors"), "0")
       << "a limit under the empty file's size trims all";
   EXPECT_EQ(Ask(second, "SELECT NextID FROM DB_Management"), "2");
+
+  // A path with a backslash between folders names the same file on every record.
+  fresh.Initialize(m_Root + "/logs\\third.mdb", -1);
+  Error(fresh, "third one");
+  Error(fresh, "third two");
+  EXPECT_EQ(Ask(m_Root + "/logs/third.mdb", "SELECT group_concat(ID || Message) FROM Errors"),
+            "1third one,2third two");
+  EXPECT_EQ(CountOf(TextLog(), "third"), 0u);
 }
 
 TEST_F(TVLDBLoggerTest, AnotherVersionsDatabaseIsKeptAsideAndReplaced) {

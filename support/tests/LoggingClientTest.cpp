@@ -54,14 +54,18 @@ struct LoggerCall {
 
 class FakeLogger : public com::Object {
  public:
-  explicit FakeLogger(std::vector<LoggerCall>* calls) : m_Calls(calls) {}
+  FakeLogger(std::vector<LoggerCall>* calls, int* initializeFailures)
+      : m_Calls(calls), m_InitializeFailures(initializeFailures) {}
   com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (com::IEquals(name, "Initialize") && *m_InitializeFailures > 0 && (*m_InitializeFailures)--)
+      com::Raise(static_cast<std::int32_t>(0x80010108u), "Faultbook.TVLDBLogger", "disconnected");
     m_Calls->push_back({std::string(name), args});
     return {};
   }
 
  private:
   std::vector<LoggerCall>* m_Calls;
+  int* m_InitializeFailures;
 };
 
 class LoggingClientTest : public ::testing::Test {
@@ -92,7 +96,7 @@ class LoggingClientTest : public ::testing::Test {
         "Faultbook.TVLDBLogger",
         [this] {
           ++m_Creations;
-          return std::make_shared<FakeLogger>(&m_Calls);
+          return std::make_shared<FakeLogger>(&m_Calls, &m_InitializeFailures);
         },
         LoggingClient::kLoggerClassID);
   }
@@ -118,6 +122,7 @@ class LoggingClientTest : public ::testing::Test {
   SettingsValues m_Settings;
   std::vector<LoggerCall> m_Calls;
   int m_Creations = 0;
+  int m_InitializeFailures = 0;  // the next Initialize calls that fail
 };
 
 TEST_F(LoggingClientTest, TheLevelDecidesWhatIsSentButTheLoggerIsAlwaysCreated) {
@@ -286,6 +291,17 @@ TEST_F(LoggingClientTest, ALoggerWhoseSettingsFailedGetsThemOnTheNextCall) {
         modErrorHandling::InitLogging();
       },
       com::Error);
+
+  // New settings that the logger could not take are handed over again
+  // before the next record, so it does not go to the old database.
+  m_Calls.clear();
+  m_Settings.path = m_Root + "/moved";
+  m_InitializeFailures = 1;
+  EXPECT_THROW(modErrorHandling::InitLogging(), com::Error);
+  modErrorHandling::LogWarning("to the new place");
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"Initialize", "LogMessage"}));
+  EXPECT_EQ(m_Calls[0].args[0].AsString(), m_Root + "/moved/PLHERRORS.MDB");
+  EXPECT_EQ(m_Creations, 1);
 }
 
 class MoveDatabaseTest : public LoggingClientTest {
@@ -308,9 +324,10 @@ TEST_F(MoveDatabaseTest, TheSameFileUnderAnotherSpellingStaysWhereItIs) {
   } rows[] = {
       {m_Old + "/" + "/PLHERRORS.MDB"},
       {m_Old + "\\PLHERRORS.MDB"},
-      {com::UCase(m_Old) + "/plherrors.mdb"},
+      {m_Root + "/LogsLink/PLHERRORS.MDB"},
       {m_Root + "/./Logs/PLHERRORS.MDB"},
   };
+  std::filesystem::create_directory_symlink(m_Old, m_Root + "/LogsLink");
   for (const auto& r : rows) {
     SCOPED_TRACE(r.newPath);
     modErrorHandling::MoveErrorDatabase(r.newPath);
@@ -355,9 +372,19 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   EXPECT_EQ(text, "the records");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 1) << "nothing left beside it";
 
-  std::filesystem::remove(target + "/PLHERRORS.MDB");
+  // A folder whose name differs only by letter case is another folder here.
+  const std::string lower = m_Root + "/new";
+  std::filesystem::create_directories(lower);
+  modErrorHandling::MoveErrorDatabase(lower + "/PLHERRORS.MDB");
+  EXPECT_EQ(Db(), lower + "/PLHERRORS.MDB");
+  EXPECT_FALSE(std::filesystem::exists(target + "/PLHERRORS.MDB"));
+  std::ifstream again(lower + "/PLHERRORS.MDB");
+  std::getline(again, text);
+  EXPECT_EQ(text, "the records");
+
+  std::filesystem::remove(lower + "/PLHERRORS.MDB");
   modErrorHandling::MoveErrorDatabase(m_Old + "/PLHERRORS.MDB");
-  EXPECT_EQ(Db(), target + "/PLHERRORS.MDB") << "no database to move: nothing changes";
+  EXPECT_EQ(Db(), lower + "/PLHERRORS.MDB") << "no database to move: nothing changes";
 }
 
 }  // namespace
