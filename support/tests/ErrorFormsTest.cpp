@@ -94,6 +94,21 @@ TEST_F(ErrorFormsTest, IgnoreErrorsLeavesTargetUnchanged) {
   EXPECT_EQ(target, "after");
 }
 
+TEST_F(ErrorFormsTest, RaiseErrorAddsOneEntryAndLetsNumberZeroPass) {
+  EXPECT_NO_THROW(modErrorHandling::RaiseError(com::Error(0, "", ""), "M", "P"));
+  try {
+    modErrorHandling::RaiseError(com::Error(91, "Lib", "gone", "h.chm", 4), "PLHUtils", "SaveItem");
+    FAIL();
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 91);
+    EXPECT_EQ(e.Source(), "Lib\r\n-->PLHUtils.SaveItem");
+    EXPECT_EQ(e.Description(), "gone");
+    EXPECT_EQ(e.HelpFile(), "h.chm");
+    EXPECT_EQ(e.HelpContext(), 4);
+  }
+  EXPECT_TRUE(sink->errors.empty());
+}
+
 TEST_F(ErrorFormsTest, ErrorNumberZeroIsNeitherLoggedNorShown) {
   CachedError none;
   none.Log();

@@ -100,6 +100,17 @@ TEST_F(InspMonTest, UnhooksWhatItHookedWhateverTheInspectorShowsNow) {
   EXPECT_EQ(closed, 0);
 }
 
+TEST_F(InspMonTest, AnInspectorWithoutItemLeavesTheMonitorIdle) {
+  auto mail = Open(6, 1);
+  monitor->SetInspector(mail);
+  auto empty = std::make_shared<ol::Inspector>(app, nullptr);
+  monitor->SetInspector(empty);
+  EXPECT_EQ(monitor->Inspector(), nullptr);
+  mail->Close(1);  // the earlier watch has ended
+  empty->Close(1);
+  EXPECT_EQ(closed, 0);
+}
+
 TEST_F(InspMonTest, HandlerMayWatchAnotherInspector) {
   auto first = Open(6, 1);
   auto second = Open(6, 2);
