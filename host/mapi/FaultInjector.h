@@ -17,7 +17,7 @@ class Folder;
 
 enum class Op : std::size_t {
   Save,             // committing an item (new or changed)
-  Delete,           // deleting an item from the store (permanently or to Deleted Items)
+  Delete,           // deleting an item permanently (the client's Delete to Deleted Items is a Move)
   Move,             // moving an item to another folder
   Copy,             // copying an item
   Create,           // creating a new item in a folder

@@ -1,6 +1,7 @@
 #include "host/mapi/TVLContactItem.h"
 
 #include "host/com/Error.h"
+#include "host/com/Text.h"
 #include "host/mapi/ItemFields.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
@@ -30,6 +31,16 @@ std::int32_t TVLContactItem::GetIDsFromNames(const std::string& guid, const Prop
   auto tag = store->NamedTag(guid, name, true);
   session->Faults().Done(Op::NamedId);
   return tag;
+}
+
+com::Variant TVLContactItem::Invoke(std::string_view name, com::Args& args) {
+  if (args.empty()) {
+    if (com::IEquals(name, "Email1Address")) return Email1Address();
+    if (com::IEquals(name, "Email2Address")) return Email2Address();
+    if (com::IEquals(name, "Email3Address")) return Email3Address();
+    if (com::IEquals(name, "FullName")) return FullName();
+  }
+  return TVLSafeItem::Invoke(name, args);
 }
 
 }  // namespace mapi

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/mapi/PropName.h"
 #include "host/mapi/TVLSafeItem.h"
@@ -21,6 +22,10 @@ class TVLContactItem : public TVLSafeItem {
   // The tag (type bits 0) of the named property in the item's store, created
   // when missing. Counted and open to fault injection (Op::NamedId).
   std::int32_t GetIDsFromNames(const std::string& guid, const PropName& name);
+
+  // The addresses and the full name by name as well: callers that take a
+  // client contact or this object alike read them late-bound.
+  com::Variant Invoke(std::string_view name, com::Args& args) override;
 };
 
 }  // namespace mapi

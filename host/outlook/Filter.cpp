@@ -115,15 +115,32 @@ class Parser {
     if (q == '"' || q == '\'') {
       n.value = pQuoted(q);
     } else {
-      std::size_t start = m_Pos;
-      while (m_Pos < m_Text.size() && (std::isdigit(static_cast<unsigned char>(m_Text[m_Pos])) ||
-                                       m_Text[m_Pos] == '-' || m_Text[m_Pos] == '.'))
-        ++m_Pos;
-      if (m_Pos == start) pFail();
-      n.value = m_Text.substr(start, m_Pos - start);
+      n.value = pNumber();
       n.numeric = true;
     }
     return n;
+  }
+  // A number: an optional minus, digits, and at most one decimal point that
+  // digits follow. Anything else where a value belongs does not parse.
+  std::string pNumber() {
+    std::size_t start = m_Pos;
+    auto digits = [&] {
+      std::size_t from = m_Pos;
+      while (m_Pos < m_Text.size() && std::isdigit(static_cast<unsigned char>(m_Text[m_Pos]))) ++m_Pos;
+      return m_Pos > from;
+    };
+    if (m_Pos < m_Text.size() && m_Text[m_Pos] == '-') ++m_Pos;
+    bool whole = digits();
+    if (m_Pos < m_Text.size() && m_Text[m_Pos] == '.') {
+      ++m_Pos;
+      if (!digits()) pFail();
+    } else if (!whole) {
+      pFail();
+    }
+    if (m_Pos < m_Text.size() && (std::isalnum(static_cast<unsigned char>(m_Text[m_Pos])) ||
+                                  m_Text[m_Pos] == '.' || m_Text[m_Pos] == '-' || m_Text[m_Pos] == '@'))
+      pFail();
+    return m_Text.substr(start, m_Pos - start);
   }
   std::string pQuoted(char q) {
     ++m_Pos;

@@ -9,6 +9,7 @@
 #include "host/outlook/Inspectors.h"
 #include "host/outlook/Item.h"
 #include "host/outlook/WindowHandles.h"
+#include "host/subclass/WindowMessages.h"
 
 namespace ol {
 
@@ -27,6 +28,7 @@ std::string Inspector::Caption() const {
 void Inspector::Display() {
   auto self = shared_from_this();
   if (!m_Open) return;
+  m_Shown = true;
   if (auto app = m_App.lock()) app->WindowActivated(self);
   Activate.Raise();
 }
@@ -44,6 +46,10 @@ void Inspector::CloseWindow() {
   m_Open = false;
   if (auto app = m_App.lock()) app->Inspectors()->Remove(std::static_pointer_cast<Inspector>(self));
   CloseEvent.Raise();
+  // A window that was shown goes away last: it is hidden, which is all that a
+  // watcher of a note's window gets to see.
+  if (m_Shown && m_HWnd != 0)
+    subclass::WindowMessages::Send(m_HWnd, subclass::WindowMessages::WM_SHOWWINDOW, 0);
 }
 
 std::int32_t Inspector::GetWindow() const {

@@ -1,7 +1,8 @@
 // An inspector window showing one item. Closing takes it out of the
-// application's inspectors before its Close event is raised. Its window
-// handle is read through GetWindow, as through the window interface of the
-// real window; tests can make that fail.
+// application's inspectors before its Close event is raised; then a window
+// that was shown is hidden (window message 24 with wParam 0 to its hooks). Its
+// window handle is read through GetWindow, as through the window interface of
+// the real window; tests can make that fail.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,7 @@ class Inspector : public com::Object {
   std::int32_t m_WindowState = 2;
   std::int32_t m_HWnd;
   bool m_WindowUnavailable = false;
+  bool m_Shown = false;
   bool m_Open = true;
 };
 

@@ -94,6 +94,9 @@ TEST_F(FindTest, FindsEveryContactWithTheAddressInAnyOfItsThreeFields) {
   EXPECT_EQ(FindAll(Filter("nobody@example.com")), std::vector<std::string>{});
   EXPECT_EQ(FindAll("[Email1Address] <> \"\" and not ([FullName] = \"Ann\")"),
             (std::vector<std::string>{"O'Brien", "Quote", "Other"}));
+  // Numbers compare as numbers (a field without a value reads as 0).
+  EXPECT_EQ(FindAll("[Sensitivity] = 0.0 and [FullName] = \"Ann\""), std::vector<std::string>{"Ann"});
+  EXPECT_EQ(FindAll("[Sensitivity] > -1 and [Sensitivity] <> 0"), std::vector<std::string>{});
 }
 
 TEST_F(FindTest, QuotesInAnAddressAreText) {
@@ -120,6 +123,10 @@ TEST_F(FindTest, AMalformedFilterRaisesAndNeverMatchesEverything) {
       "([Email1Address] = \"ann@example.com\"",
       "[Email1Address] = \"a\")",
       "[Email1Address] = \"a\" [Email2Address] = \"b\"",
+      "[Sensitivity] = -",
+      "[Sensitivity] = 1.2.3",
+      "[Sensitivity] = 1x",
+      "[Sensitivity] = 1.",
   };
   auto items = Default(ol::olFolderContacts)->Items();
   for (const char* f : bad) {

@@ -53,6 +53,12 @@ TEST_F(ObjectModelTest, TheTwoViewsReadWhatTheOtherWrote) {
   EXPECT_EQ(std::dynamic_pointer_cast<ol::ContactItem>(again)->Email1Address(), "bob@example.com");
   contact->SetEmail2Address("robert@example.com");
   EXPECT_EQ(safe->Email2Address(), "robert@example.com");
+  // Read by name, as callers that take either object do: both give the same.
+  for (const char* name : {"Email1Address", "Email2Address", "Email3Address", "FullName", "EntryID"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(com::CallByName(safe, name).AsString(), com::CallByName(contact, name).AsString());
+  }
+  EXPECT_EQ(com::CallByName(safe, "Email1Address").AsString(), "bob@example.com");
 
   // User properties, both ways.
   contact->UserProperties()->Add("PLH Tag", ol::olText, false)->SetValue("Processing");

@@ -9,6 +9,8 @@
 #include "host/outlook/Item.h"
 #include "host/outlook/Items.h"
 #include "host/outlook/Pages.h"
+#include "host/subclass/TVLSubclasser.h"
+#include "host/subclass/WindowMessages.h"
 
 namespace {
 
@@ -70,6 +72,47 @@ TEST_F(WindowsTest, DiscardingANewItemLeavesNothingBehind) {
   com::CallByName(insp, "Close", {ol::olDiscard});
   EXPECT_EQ(app->Inspectors()->Count(), 0);
   EXPECT_EQ(Default(ol::olFolderCalendar)->Items()->Count(), 0);
+}
+
+// Hears window message 24 of one window.
+class WindowWatcher : public subclass::ISubclass {
+ public:
+  explicit WindowWatcher(std::function<void(std::int32_t)> onShow) : m_OnShow(std::move(onShow)) {}
+  std::int32_t MsgResponse() override { return 0; }
+  void SetMsgResponse(std::int32_t) override {}
+  std::int32_t WindowProc(std::int32_t, std::int32_t iMsg, std::int32_t wParam, std::int32_t) override {
+    if (iMsg == subclass::WindowMessages::WM_SHOWWINDOW) m_OnShow(wParam);
+    return 0;
+  }
+
+ private:
+  std::function<void(std::int32_t)> m_OnShow;
+};
+
+TEST_F(WindowsTest, AShownInspectorsWindowIsHiddenAfterItsCloseEvent) {
+  subclass::WindowMessages::Reset();
+  std::vector<std::string> order;
+  auto watcher = std::make_shared<WindowWatcher>([&](std::int32_t wParam) {
+    order.push_back("shown " + std::to_string(wParam) + ", open " +
+                    std::to_string(app->Inspectors()->Count()));
+  });
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown);
+    order.clear();
+    auto item = app->CreateItem(ol::olNoteItem);
+    if (shown) item->Display();
+    auto insp = item->GetInspector();
+    subclass::TVLSubclasser().HookMessage(watcher, insp->GetWindow(), subclass::WindowMessages::WM_SHOWWINDOW,
+                                          true);
+    auto s = insp->CloseEvent.Subscribe([&] { order.push_back("close"); });
+    insp->Close(ol::olDiscard);
+    insp->Close(ol::olDiscard);  // closed already: nothing more
+    // A window never shown is not hidden either.
+    auto expected =
+        shown ? std::vector<std::string>{"close", "shown 0, open 0"} : std::vector<std::string>{"close"};
+    EXPECT_EQ(order, expected);
+  }
+  subclass::WindowMessages::Reset();
 }
 
 TEST_F(WindowsTest, AnInspectorsWindowHandleCanBeRefused) {
