@@ -388,6 +388,26 @@ TEST_F(JobQueueTest, AFailedRunDoesNotLeaveTheQueueFlushing) {
   EXPECT_EQ(job->activations, 1);
 }
 
+// A tick that fails must not stop the queue: the next tick tries again.
+TEST_F(JobQueueTest, AnErrorInATickIsLoggedAndTheTimerStaysArmed) {
+  auto host = StartHost(true);
+  auto q = host->queue;
+  auto job = TestJob::Make(q, "A");
+  q->Queue(job);
+  host->versionReadFailure = 440;  // the mail client does not answer
+  Loop().AdvanceBy(10);
+  ASSERT_EQ(sink->errors.size(), 1u);
+  EXPECT_EQ(sink->errors[0].Number(), 440);
+  EXPECT_EQ(sink->errors[0].OutermostModule(), "frmTimer");
+  EXPECT_EQ(sink->errors[0].OutermostMethod(), "Timer1_Timer");
+  EXPECT_EQ(job->activations, 0);
+  EXPECT_TRUE(q->TimerWindow()->IsActive());
+  EXPECT_TRUE(q->TimerWindow()->Timer1.Enabled());
+  host->versionReadFailure = 0;
+  Loop().AdvanceBy(10);
+  EXPECT_EQ(job->activations, 1);
+}
+
 TEST_F(JobQueueTest, ShutdownAfterTheRunningStepRunsBeforeAnyFurtherJob) {
   auto host = StartHost(true);
   std::weak_ptr<JobQueue> queue = host->queue;
