@@ -1,5 +1,6 @@
 // The logging client's proxy, created through the class table like any
 // out-of-process class, against the real server program.
+#include "host/com/ErrorNumberOf.h"
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -12,15 +13,6 @@
 #include "host/com/Object.h"
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const com::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 class ProxyTest : public ScratchTest {
  protected:
@@ -81,7 +73,7 @@ TEST_F(ProxyTest, CreatedByClassOrProgIdItCallsTheServerWithTheInterfacesTypes) 
   rows[3].args[3] = "five";
   for (auto& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(ErrorOf([&] { com::CallByName(byProgId, r.method, r.args); }), r.error);
+    EXPECT_EQ(com::ErrorNumberOf([&] { com::CallByName(byProgId, r.method, r.args); }), r.error);
   }
   com::CallByName(byProgId, "LogMessage", {"PLH3", "still fine", false, "", "", "", "", "", ""});
   EXPECT_EQ(Ask(m_Db, "SELECT count(*) FROM Messages"), "2");
@@ -109,7 +101,7 @@ TEST_F(ProxyTest, AServerThatDiedIsStartedAgainAndGivenTheLastValues) {
 
 TEST_F(ProxyTest, NoServerToBeHadFailsTheCreation) {
   Faultbook::RegisterTVLDBLogger(m_Root + "/elsewhere", m_Root + "/no-such-program");
-  EXPECT_EQ(ErrorOf([] { com::CreateObject(Faultbook::kProgID); }), com::errCantCreateObject);
+  EXPECT_EQ(com::ErrorNumberOf([] { com::CreateObject(Faultbook::kProgID); }), com::errCantCreateObject);
   EXPECT_EQ(Faultbook::ServerProgramPath(), FAULTBOOK_PROGRAM) << "the one in the build tree, here";
 }
 

@@ -1,3 +1,4 @@
+#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,15 +14,6 @@
 #include "host/com/Variant.h"
 
 namespace {
-
-std::int32_t NumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const com::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 TEST(EventTest, HandlerMayUnsubscribeAnotherDuringRaise) {
   com::Event<int> ev;
@@ -73,10 +65,10 @@ TEST(CollectionTest, KeysIgnoreCaseAndErrorsAreTheRunTimes) {
   EXPECT_EQ(c.Item(1), 0);
   EXPECT_EQ(c.Item(4), 9);
   EXPECT_EQ(c.Item("KEY"), 2);
-  EXPECT_EQ(NumberOf([&] { c.Add(3, "kEy"); }), com::errDuplicateKey);
-  EXPECT_EQ(NumberOf([&] { c.Item("nope"); }), com::errInvalidCall);
-  EXPECT_EQ(NumberOf([&] { c.Item(5); }), com::errSubscript);
-  EXPECT_EQ(NumberOf([&] { c.Item(0); }), com::errSubscript);
+  EXPECT_EQ(com::ErrorNumberOf([&] { c.Add(3, "kEy"); }), com::errDuplicateKey);
+  EXPECT_EQ(com::ErrorNumberOf([&] { c.Item("nope"); }), com::errInvalidCall);
+  EXPECT_EQ(com::ErrorNumberOf([&] { c.Item(5); }), com::errSubscript);
+  EXPECT_EQ(com::ErrorNumberOf([&] { c.Item(0); }), com::errSubscript);
   c.Remove("key");
   EXPECT_FALSE(c.Exists("Key"));
   EXPECT_EQ(c.Count(), 3);
@@ -90,9 +82,9 @@ TEST(VariantTest, Conversions) {
   EXPECT_EQ(com::Variant().AsString(), "");
   EXPECT_EQ(com::Variant(std::int32_t{-5}).AsString(), "-5");
   EXPECT_EQ(com::Variant(false).AsString(), "False");
-  EXPECT_EQ(NumberOf([] { com::Variant(std::string("12abc")).AsLong(); }), com::errTypeMismatch);
-  EXPECT_EQ(NumberOf([] { com::Variant(std::int32_t{40000}).AsInteger(); }), com::errOverflow);
-  EXPECT_EQ(NumberOf([] { com::Variant(std::string("x")).AsObject(); }), com::errTypeMismatch);
+  EXPECT_EQ(com::ErrorNumberOf([] { com::Variant(std::string("12abc")).AsLong(); }), com::errTypeMismatch);
+  EXPECT_EQ(com::ErrorNumberOf([] { com::Variant(std::int32_t{40000}).AsInteger(); }), com::errOverflow);
+  EXPECT_EQ(com::ErrorNumberOf([] { com::Variant(std::string("x")).AsObject(); }), com::errTypeMismatch);
 }
 
 class Greeter : public com::Object {
@@ -109,15 +101,15 @@ TEST(ObjectTest, CreationByProgIdOrClassIdAndCallByName) {
   auto g = com::CreateObject("test.greeter");
   EXPECT_EQ(com::CallByName(g, "GREET", {std::string("you")}).AsString(), "hello you");
   EXPECT_NE(com::CreateObject("{0000-greet}"), nullptr);
-  EXPECT_EQ(NumberOf([&] { com::CallByName(g, "Wave"); }), com::errNoSuchMember);
-  EXPECT_EQ(NumberOf([] { com::CallByName(nullptr, "Greet"); }), com::errObjectNotSet);
+  EXPECT_EQ(com::ErrorNumberOf([&] { com::CallByName(g, "Wave"); }), com::errNoSuchMember);
+  EXPECT_EQ(com::ErrorNumberOf([] { com::CallByName(nullptr, "Greet"); }), com::errObjectNotSet);
   com::UnregisterClass("Test.Greeter");
-  EXPECT_EQ(NumberOf([] { com::CreateObject("Test.Greeter"); }), com::errCantCreateObject);
+  EXPECT_EQ(com::ErrorNumberOf([] { com::CreateObject("Test.Greeter"); }), com::errCantCreateObject);
 }
 
 TEST(ObjectTest, FactoryErrorReachesTheCreator) {
   com::RegisterClass("Test.Broken", []() -> com::ObjectPtr { com::Raise(70, "Server", "no access"); });
-  EXPECT_EQ(NumberOf([] { com::CreateObject("Test.Broken"); }), 70);
+  EXPECT_EQ(com::ErrorNumberOf([] { com::CreateObject("Test.Broken"); }), 70);
   com::UnregisterClass("Test.Broken");
 }
 

@@ -1,3 +1,4 @@
+#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -14,15 +15,6 @@
 namespace {
 
 using namespace dao;
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const com::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 // Asks the file itself, through the engine's own library, what it holds.
 std::string Ask(const std::string& path, const std::string& sql) {
@@ -102,8 +94,8 @@ TEST_F(DaoTest, TableKeepsFieldsInOrderAndValuesRoundTripInOneRollbackFile) {
   EXPECT_EQ(snap->Fields("Name").Size(), 5);
   EXPECT_EQ(snap->Fields("Notes").Value().AsString(), "abcd");
   EXPECT_TRUE(snap->Fields("Flag").Value().AsBool());
-  EXPECT_EQ(ErrorOf([&] { snap->Edit(); }), daoErrReadOnly);
-  EXPECT_EQ(ErrorOf([&] { snap->Fields("Missing"); }), daoErrItemNotFound);
+  EXPECT_EQ(com::ErrorNumberOf([&] { snap->Edit(); }), daoErrReadOnly);
+  EXPECT_EQ(com::ErrorNumberOf([&] { snap->Fields("Missing"); }), daoErrItemNotFound);
   db->Close();
 
   EXPECT_EQ(Ask(m_Path, "SELECT name FROM pragma_table_info('T')"), "ID|When|Name|Notes|Flag");
@@ -150,15 +142,15 @@ TEST_F(DaoTest, ValuesAreCheckedAgainstTheFieldsKindSizeAndSettings) {
     rs->AddNew();
     if (std::string(r.table) == "Strict" && std::string(r.field) == "Code") rs->Fields("Must").SetValue(1);
     if (std::string(r.table) == "Strict" && std::string(r.field) == "Must") rs->Fields("Code").SetValue("x");
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(com::ErrorNumberOf([&] {
                 rs->Fields(r.field).SetValue(r.value);
                 rs->Update();
               }),
               r.error);
   }
   auto rs = db->OpenRecordset("T");
-  EXPECT_EQ(ErrorOf([&] { rs->Update(); }), daoErrUpdateWithoutEdit);
-  EXPECT_EQ(ErrorOf([&] { rs->Fields("ID").SetValue(1); }), daoErrUpdateWithoutEdit);
+  EXPECT_EQ(com::ErrorNumberOf([&] { rs->Update(); }), daoErrUpdateWithoutEdit);
+  EXPECT_EQ(com::ErrorNumberOf([&] { rs->Fields("ID").SetValue(1); }), daoErrUpdateWithoutEdit);
 }
 
 TEST_F(DaoTest, EditChangesTheCurrentRowAndAnUnsavedRowIsDropped) {
@@ -181,10 +173,10 @@ TEST_F(DaoTest, DenyReadAndWriteHoldsTheFileAgainstOthersWhoDoNotWait) {
   auto other = m_Engine.OpenDatabase(m_Path);
 
   auto held = db->OpenRecordset("T", dbOpenDynaset, dbDenyWrite | dbDenyRead);
-  EXPECT_EQ(ErrorOf([&] { other->OpenRecordset("T", dbOpenDynaset, dbDenyWrite | dbDenyRead); }),
+  EXPECT_EQ(com::ErrorNumberOf([&] { other->OpenRecordset("T", dbOpenDynaset, dbDenyWrite | dbDenyRead); }),
             daoErrTableLocked);
-  EXPECT_EQ(ErrorOf([&] { other->OpenRecordset("T", dbOpenSnapshot); }), daoErrFileInUse);
-  EXPECT_EQ(ErrorOf([&] { m_Engine.CompactDatabase(m_Path, m_Root + "/c.mdb"); }), daoErrFileInUse);
+  EXPECT_EQ(com::ErrorNumberOf([&] { other->OpenRecordset("T", dbOpenSnapshot); }), daoErrFileInUse);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, m_Root + "/c.mdb"); }), daoErrFileInUse);
   EXPECT_FALSE(std::filesystem::exists(m_Root + "/c.mdb"));
   held->MoveFirst();
   held->Edit();
@@ -199,29 +191,29 @@ TEST_F(DaoTest, DenyReadAndWriteHoldsTheFileAgainstOthersWhoDoNotWait) {
 TEST_F(DaoTest, QueriesAndSavedQueriesReadButDoNotWrite) {
   auto db = CreateSample();
   auto union_ = "SELECT ID, 'T' as TableName FROM T UNION SELECT ID + 100, 'U' FROM T ORDER BY ID";
-  EXPECT_EQ(ErrorOf([&] { db->OpenRecordset(union_)->MoveFirst(); }), daoErrNoCurrentRecord);
+  EXPECT_EQ(com::ErrorNumberOf([&] { db->OpenRecordset(union_)->MoveFirst(); }), daoErrNoCurrentRecord);
   AddRow(*db, 7);
   AddRow(*db, 3);
   auto rs = db->OpenRecordset(union_);
   rs->MoveFirst();
   EXPECT_EQ(rs->Fields("ID").Value().AsLong(), 3);
   EXPECT_EQ(rs->Fields("TableName").Value().AsString(), "T");
-  EXPECT_EQ(ErrorOf([&] { rs->AddNew(); }), daoErrReadOnly);
+  EXPECT_EQ(com::ErrorNumberOf([&] { rs->AddNew(); }), daoErrReadOnly);
 
   auto q = db->CreateQueryDef("Ordered (Both)",
                               "SELECT ID, IIF(Flag, 'YES', 'NO') AS F FROM [T] ORDER BY ID DESC;");
   q->Close();
-  EXPECT_EQ(ErrorOf([&] { db->CreateQueryDef("ordered (both)", "SELECT 1"); }), daoErrObjectExists);
+  EXPECT_EQ(com::ErrorNumberOf([&] { db->CreateQueryDef("ordered (both)", "SELECT 1"); }), daoErrObjectExists);
   auto v = db->OpenRecordset("Ordered (Both)");
   EXPECT_EQ(v->Fields("ID").Value().AsLong(), 7);
   EXPECT_EQ(v->Fields("F").Value().AsString(), "NO");
 
   db->Execute("DELETE FROM T WHERE ID = 3");
   EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "7");
-  EXPECT_EQ(ErrorOf([&] { db->Execute("DELETE FROM T; DELETE FROM T"); }), daoErrInvalidArgument);
-  EXPECT_EQ(ErrorOf([&] { db->OpenRecordset("Nothing"); }), daoErrInputNotFound);
+  EXPECT_EQ(com::ErrorNumberOf([&] { db->Execute("DELETE FROM T; DELETE FROM T"); }), daoErrInvalidArgument);
+  EXPECT_EQ(com::ErrorNumberOf([&] { db->OpenRecordset("Nothing"); }), daoErrInputNotFound);
   db->Close();
-  EXPECT_EQ(ErrorOf([&] { rs->MoveFirst(); }), daoErrObjectClosed) << "closing a database closes its sets";
+  EXPECT_EQ(com::ErrorNumberOf([&] { rs->MoveFirst(); }), daoErrObjectClosed) << "closing a database closes its sets";
 }
 
 TEST_F(DaoTest, NamesArePathsOnly) {
@@ -241,18 +233,18 @@ TEST_F(DaoTest, NamesArePathsOnly) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(ErrorOf([&] { m_Engine.OpenDatabase(r.name); }), r.error);
+    EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.OpenDatabase(r.name); }), r.error);
   }
-  EXPECT_EQ(ErrorOf([&] { m_Engine.CreateDatabase(":memory:", dbLangGeneral); }), daoErrInvalidPath);
-  EXPECT_EQ(ErrorOf([&] { m_Engine.CreateDatabase(m_Root + "/missing/x.mdb", dbLangGeneral); }),
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CreateDatabase(":memory:", dbLangGeneral); }), daoErrInvalidPath);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CreateDatabase(m_Root + "/missing/x.mdb", dbLangGeneral); }),
             daoErrInvalidPath);
   CreateSample()->Close();
-  EXPECT_EQ(ErrorOf([&] { m_Engine.CreateDatabase(m_Path, dbLangGeneral); }), daoErrDatabaseExists);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CreateDatabase(m_Path, dbLangGeneral); }), daoErrDatabaseExists);
   EXPECT_NO_THROW(m_Engine.OpenDatabase(m_Root + "\\test.mdb")) << "either separator";
 
   const std::string text = m_Root + "/text.mdb";
   std::ofstream(text) << "not a database at all, just some text that is long enough to hold a header";
-  EXPECT_EQ(ErrorOf([&] { m_Engine.OpenDatabase(text); }), daoErrNotADatabase);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.OpenDatabase(text); }), daoErrNotADatabase);
 }
 
 TEST_F(DaoTest, CompactionShrinksIntoANewFileAndCanReplaceTheSource) {
@@ -264,10 +256,10 @@ TEST_F(DaoTest, CompactionShrinksIntoANewFileAndCanReplaceTheSource) {
   const std::string copy = m_Root + "/copy.mdb";
 
   std::ofstream(copy) << "";
-  EXPECT_EQ(ErrorOf([&] { m_Engine.CompactDatabase(m_Path, copy); }), daoErrDatabaseExists);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, copy); }), daoErrDatabaseExists);
   std::filesystem::remove(copy);
   std::filesystem::create_symlink(m_Root + "/elsewhere.mdb", copy);
-  EXPECT_EQ(ErrorOf([&] { m_Engine.CompactDatabase(m_Path, copy); }), daoErrDatabaseExists);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, copy); }), daoErrDatabaseExists);
   EXPECT_FALSE(std::filesystem::exists(m_Root + "/elsewhere.mdb"));
   std::filesystem::remove(copy);
 
@@ -291,7 +283,7 @@ TEST_F(DaoTest, CompactionShrinksIntoANewFileAndCanReplaceTheSource) {
   EXPECT_LT(std::filesystem::file_size(m_Path), before);
   ASSERT_EQ(stat(m_Path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its mode";
-  EXPECT_NE(ErrorOf([&] { AddRow(*stale, 9); }), 0);
+  EXPECT_NE(com::ErrorNumberOf([&] { AddRow(*stale, 9); }), 0);
   EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "1,2");
   EXPECT_EQ(Ask(m_Path, "PRAGMA integrity_check"), "ok");
 }
@@ -299,21 +291,21 @@ TEST_F(DaoTest, CompactionShrinksIntoANewFileAndCanReplaceTheSource) {
 TEST_F(DaoTest, InjectedFailuresAreReportedOnceEach) {
   CreateSample()->Close();
   m_Engine.FailNextOpen();
-  EXPECT_EQ(ErrorOf([&] { m_Engine.OpenDatabase(m_Path); }), daoErrCannotOpen);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.OpenDatabase(m_Path); }), daoErrCannotOpen);
   auto db = m_Engine.OpenDatabase(m_Path);
 
   m_Engine.FailNextWrite();
-  EXPECT_EQ(ErrorOf([&] { AddRow(*db, 1); }), daoErrDiskError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { AddRow(*db, 1); }), daoErrDiskError);
   AddRow(*db, 2);
   EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "2");
   db->Close();
 
   m_Engine.FailNextCompact();
-  EXPECT_EQ(ErrorOf([&] { m_Engine.CompactDatabase(m_Path, m_Root + "/c.mdb"); }), daoErrDiskError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, m_Root + "/c.mdb"); }), daoErrDiskError);
 
   m_Engine.SetMaxPageCount(1);  // no page more than the file has now
   db = m_Engine.OpenDatabase(m_Path);
-  EXPECT_EQ(ErrorOf([&] { AddRow(*db, 3, std::string(20000, 'y')); }), daoErrDiskFull);
+  EXPECT_EQ(com::ErrorNumberOf([&] { AddRow(*db, 3, std::string(20000, 'y')); }), daoErrDiskFull);
   db->Close();
   m_Engine.ResetFaults();
   db = m_Engine.OpenDatabase(m_Path);

@@ -1,3 +1,4 @@
+#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -153,15 +154,6 @@ std::shared_ptr<win::Picture> Icon() {
   return std::make_shared<win::Picture>(16, 16, std::vector<std::uint8_t>(16 * 16 * 4));
 }
 
-std::int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const com::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
-
 TEST(ControlsTest, ListsAndBarsFailAsTheControlsDo) {
   forms::ImageList im;
   forms::ListView lv;
@@ -194,7 +186,7 @@ TEST(ControlsTest, ListsAndBarsFailAsTheControlsDo) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(ErrorOf(row.call), row.error);
+    EXPECT_EQ(com::ErrorNumberOf(row.call), row.error);
   }
   EXPECT_EQ(lv.Count(), 1);
   EXPECT_EQ(im.Count(), 2);

@@ -1,3 +1,4 @@
+#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -32,15 +33,6 @@ namespace {
 
 using namespace mapi;
 
-std::int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const com::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
-
 class LibraryTest : public ::testing::Test {
  protected:
   MailboxBuilder b;
@@ -62,11 +54,11 @@ TEST_F(LibraryTest, EveryClassIsCreatedByItsProgID) {
     EXPECT_EQ(o->TypeName(), n);
   }
   EXPECT_TRUE(std::dynamic_pointer_cast<TVLMAPIUtils>(com::CreateObject("TVLRedemption.TVLMAPIUtils")));
-  EXPECT_EQ(ErrorOf([] { com::CreateObject("TVLRedemption."); }), com::errCantCreateObject);
+  EXPECT_EQ(com::ErrorNumberOf([] { com::CreateObject("TVLRedemption."); }), com::errCantCreateObject);
 
   // A library that is not registered cannot be created; registering puts it back.
   com::UnregisterClass("TVLRedemption.TVLMAPIUtils");
-  EXPECT_EQ(ErrorOf([] { com::CreateObject("TVLRedemption.TVLMAPIUtils"); }), com::errCantCreateObject);
+  EXPECT_EQ(com::ErrorNumberOf([] { com::CreateObject("TVLRedemption.TVLMAPIUtils"); }), com::errCantCreateObject);
   RegisterLibraryClasses();
   EXPECT_NO_THROW(com::CreateObject("TVLRedemption.TVLMAPIUtils"));
 }
@@ -96,7 +88,7 @@ TEST_F(LibraryTest, UtilitiesReadWriteAndDeleteInTheOneStore) {
   auto key = utils->GetProp(inbox, PR_SEARCH_KEY);
   EXPECT_EQ(utils->HexFromBinary(key), ToHex(key.AsBinary().bytes));
   EXPECT_NE(utils->HexFromBinary(key), utils->HexFromBinary(utils->GetProp(contacts, PR_SEARCH_KEY)));
-  EXPECT_EQ(ErrorOf([&] { utils->HexFromBinary(PropValue("text")); }), com::errTypeMismatch);
+  EXPECT_EQ(com::ErrorNumberOf([&] { utils->HexFromBinary(PropValue("text")); }), com::errTypeMismatch);
 
   // Identifiers compare without regard to case.
   EXPECT_TRUE(utils->CompareIDs(m->EntryID(), com::LCase(m->EntryID())));
@@ -107,10 +99,10 @@ TEST_F(LibraryTest, UtilitiesReadWriteAndDeleteInTheOneStore) {
   utils->DeleteMessage(opened);
   EXPECT_TRUE(m->IsDeleted());
   EXPECT_TRUE(box->DefaultFolder(olFolderDeletedItems)->Messages().empty());
-  EXPECT_EQ(ErrorOf([&] { utils->OpenMessage(m->EntryID()); }), errNotFound);
+  EXPECT_EQ(com::ErrorNumberOf([&] { utils->OpenMessage(m->EntryID()); }), errNotFound);
 
   utils->Cleanup();
-  EXPECT_EQ(ErrorOf([&] { utils->OpenMessage(m->EntryID()); }), com::errObjectNotSet);
+  EXPECT_EQ(com::ErrorNumberOf([&] { utils->OpenMessage(m->EntryID()); }), com::errObjectNotSet);
 }
 
 TEST_F(LibraryTest, TableReadsEveryRowOnceInChunks) {
@@ -139,7 +131,7 @@ TEST_F(LibraryTest, TableReadsEveryRowOnceInChunks) {
   EXPECT_FALSE(table->GetRows(10));
   contacts->SetReachable(false);
   EXPECT_FALSE(table->GetRows(10));
-  EXPECT_EQ(ErrorOf([&] { table->RowCount(); }), errNetworkError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { table->RowCount(); }), errNetworkError);
 }
 
 TEST_F(LibraryTest, SafeItemsGiveTheSenderInItsForm) {
@@ -204,7 +196,7 @@ TEST_F(LibraryTest, TheCurrentUserHasTheAddressOfItsKind) {
 
 TEST_F(LibraryTest, SessionCopyLeavesOutClassTimesAndFlags) {
   auto rdo = com::CreateObjectAs<TVLRDOSession>("TVLRedemption.TVLRDOSession");
-  EXPECT_EQ(ErrorOf([&] { rdo->GetFolderFromID(inbox->EntryID()); }), com::errObjectNotSet);
+  EXPECT_EQ(com::ErrorNumberOf([&] { rdo->GetFolderFromID(inbox->EntryID()); }), com::errObjectNotSet);
   rdo->SetMAPIOBJECT(session);
 
   auto mail =

@@ -1,3 +1,4 @@
+#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,15 +15,6 @@
 namespace {
 
 using namespace mapi;
-
-std::int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const com::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -97,9 +89,9 @@ TEST_F(StoreTest, OpeningFailsForDeletedMovedAndUnknownItems) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(ErrorOf([&] { session->OpenMessage(r.entryId, r.storeId); }), errNotFound);
+    EXPECT_EQ(com::ErrorNumberOf([&] { session->OpenMessage(r.entryId, r.storeId); }), errNotFound);
   }
-  EXPECT_EQ(ErrorOf([&] {
+  EXPECT_EQ(com::ErrorNumberOf([&] {
               deleted->Subject();
               deleted->CheckAlive();
             }),
@@ -145,7 +137,7 @@ TEST_F(StoreTest, FaultsHitTheNextTheNthOrWhatAPredicateChooses) {
 
   faults.FailNth(Op::Save, 3, errFail, "disk full");
   std::vector<std::int32_t> results;
-  for (int i = 0; i < 4; ++i) results.push_back(ErrorOf([&] { m->Save(); }));
+  for (int i = 0; i < 4; ++i) results.push_back(com::ErrorNumberOf([&] { m->Save(); }));
   EXPECT_EQ(results, (std::vector<std::int32_t>{0, 0, errFail, 0}));
   EXPECT_EQ(faults.Count(Op::Save), 3);
 
@@ -154,9 +146,9 @@ TEST_F(StoreTest, FaultsHitTheNextTheNthOrWhatAPredicateChooses) {
       com::errPermissionDenied);
   auto locked = b.AddItem(inbox, "IPM.Note", "locked");
   auto free = b.AddItem(inbox, "IPM.Note", "free");
-  EXPECT_EQ(ErrorOf([&] { locked->Delete(); }), com::errPermissionDenied);
-  EXPECT_EQ(ErrorOf([&] { locked->Delete(); }), com::errPermissionDenied);
-  EXPECT_EQ(ErrorOf([&] { free->Delete(); }), 0);
+  EXPECT_EQ(com::ErrorNumberOf([&] { locked->Delete(); }), com::errPermissionDenied);
+  EXPECT_EQ(com::ErrorNumberOf([&] { locked->Delete(); }), com::errPermissionDenied);
+  EXPECT_EQ(com::ErrorNumberOf([&] { free->Delete(); }), 0);
   EXPECT_FALSE(locked->IsDeleted());
 
   // Number 0: the operation yields nothing instead of raising.
@@ -165,16 +157,16 @@ TEST_F(StoreTest, FaultsHitTheNextTheNthOrWhatAPredicateChooses) {
   EXPECT_EQ(m->AddUserProp("PLH Tag", olText, false), 0);
 
   faults.Clear();
-  EXPECT_EQ(ErrorOf([&] { locked->Delete(); }), 0);
+  EXPECT_EQ(com::ErrorNumberOf([&] { locked->Delete(); }), 0);
 }
 
 TEST_F(StoreTest, AnUnreachableFolderRefusesEveryAccess) {
   auto m = b.AddItem(inbox, "IPM.Note", "x");
   inbox->SetReachable(false);
-  EXPECT_EQ(ErrorOf([&] { session->OpenFolder(inbox->EntryID()); }), errNetworkError);
-  EXPECT_EQ(ErrorOf([&] { session->OpenDefaultFolder(olFolderInbox); }), errNetworkError);
-  EXPECT_EQ(ErrorOf([&] { m->Save(); }), errNetworkError);
-  EXPECT_EQ(ErrorOf([&] { inbox->CreateMessage("IPM.Note"); }), errNetworkError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { session->OpenFolder(inbox->EntryID()); }), errNetworkError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { session->OpenDefaultFolder(olFolderInbox); }), errNetworkError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m->Save(); }), errNetworkError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { inbox->CreateMessage("IPM.Note"); }), errNetworkError);
   inbox->SetReachable(true);
   EXPECT_EQ(session->OpenFolder(inbox->EntryID()), inbox);
 }
@@ -183,9 +175,9 @@ TEST_F(StoreTest, PropertiesKeepTheirTagsType) {
   auto m = b.AddItem(inbox, "IPM.Note", "x");
   std::int32_t list = box->NamedTag(PSETID_ClientFields, "list", true) | PT_MV_STRING8;
   // A single text is no list; a list is not text.
-  EXPECT_EQ(ErrorOf([&] { m->SetProp(list, "one"); }), com::errTypeMismatch);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m->SetProp(list, "one"); }), com::errTypeMismatch);
   m->SetProp(list, StringList{"one"});
-  EXPECT_EQ(ErrorOf([&] { m->Prop(list).AsString(); }), com::errTypeMismatch);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m->Prop(list).AsString(); }), com::errTypeMismatch);
   // Reading with another type finds nothing; text types are one.
   EXPECT_TRUE(m->Prop(MakeTag(PropIdOf(PR_SUBJECT), PT_LONG)).IsEmpty());
   EXPECT_EQ(m->Prop(MakeTag(PropIdOf(PR_SUBJECT), PT_UNICODE)).AsString(), "x");
@@ -200,7 +192,7 @@ TEST_F(StoreTest, ANewItemHasNoIdentifierUntilItsFirstSave) {
   EXPECT_EQ(m->EntryID(), "");
   EXPECT_TRUE(inbox->Messages().empty());
   m->Discard();
-  EXPECT_EQ(ErrorOf([&] { m->Save(); }), errMovedOrDeleted);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m->Save(); }), errMovedOrDeleted);
   EXPECT_TRUE(inbox->Messages().empty());
 }
 

@@ -35,7 +35,7 @@ TEST_F(ItemsTest, SortIsStableAndTakesTheFieldUnderItsShownNames) {
     items->Sort(name, false);
     EXPECT_EQ(Walk(*items), (std::vector<std::string>{"a1", "a2", "b", "c"}));
   }
-  EXPECT_EQ(ErrorOf([&] { items->Sort("Creation"); }), ol::errCannotParse);
+  EXPECT_EQ(com::ErrorNumberOf([&] { items->Sort("Creation"); }), ol::errCannotParse);
   EXPECT_EQ(items->Item(1)->Subject(), "a1");
 }
 
@@ -106,7 +106,7 @@ TEST_F(FindTest, QuotesInAnAddressAreText) {
   EXPECT_EQ(FindAll(Filter("x\"\" or [Email1Address] <> \"\"")), std::vector<std::string>{});
   // Left single, the quote ends the text early and the filter does not parse.
   auto items = Default(ol::olFolderContacts)->Items();
-  EXPECT_EQ(ErrorOf([&] { items->Find(Filter("o\"brien@example.com")); }), ol::errCannotParse);
+  EXPECT_EQ(com::ErrorNumberOf([&] { items->Find(Filter("o\"brien@example.com")); }), ol::errCannotParse);
 }
 
 TEST_F(FindTest, AMalformedFilterRaisesAndNeverMatchesEverything) {
@@ -131,7 +131,7 @@ TEST_F(FindTest, AMalformedFilterRaisesAndNeverMatchesEverything) {
   auto items = Default(ol::olFolderContacts)->Items();
   for (const char* f : bad) {
     SCOPED_TRACE(f);
-    EXPECT_EQ(ErrorOf([&] { items->Find(f); }), ol::errCannotParse);
+    EXPECT_EQ(com::ErrorNumberOf([&] { items->Find(f); }), ol::errCannotParse);
     EXPECT_FALSE(items->FindNext());
   }
 }
@@ -139,7 +139,7 @@ TEST_F(FindTest, AMalformedFilterRaisesAndNeverMatchesEverything) {
 TEST_F(FindTest, ARefusedAddressAccessRaisesTheClientsError) {
   session->Faults().FailNext(mapi::Op::Find, ol::errAddressAccessRefused);
   auto items = Default(ol::olFolderContacts)->Items();
-  EXPECT_EQ(ErrorOf([&] { items->Find(Filter("ann@example.com")); }), ol::errAddressAccessRefused);
+  EXPECT_EQ(com::ErrorNumberOf([&] { items->Find(Filter("ann@example.com")); }), ol::errAddressAccessRefused);
   EXPECT_TRUE(items->Find(Filter("ann@example.com")));
 }
 

@@ -90,7 +90,7 @@ TEST_F(ObjectModelTest, ItemEventsFireInsideTheOperationThatCausesThem) {
   auto record = [&](std::string event) {
     return [&, event](const std::shared_ptr<ol::Item>& item) {
       seen.push_back({event, item->Subject(), item->EntryID(), items->Count(),
-                      ErrorOf([&] { ns->GetItemFromID(item->EntryID()); }) == 0});
+                      com::ErrorNumberOf([&] { ns->GetItemFromID(item->EntryID()); }) == 0});
     };
   };
   auto s1 = items->ItemAdd.Subscribe(record("add"));
@@ -172,19 +172,19 @@ TEST_F(ObjectModelTest, GetItemFromIDFailsForADeletedOrMovedItem) {
     SCOPED_TRACE(r.name);
     EXPECT_NO_THROW(ns->GetItemFromID(r.entryId));
     r.act();
-    EXPECT_EQ(ErrorOf([&] { ns->GetItemFromID(r.entryId); }), mapi::errNotFound);
-    EXPECT_EQ(ErrorOf([&] { ns->GetItemFromID(r.entryId, box->StoreID()); }), mapi::errNotFound);
+    EXPECT_EQ(com::ErrorNumberOf([&] { ns->GetItemFromID(r.entryId); }), mapi::errNotFound);
+    EXPECT_EQ(com::ErrorNumberOf([&] { ns->GetItemFromID(r.entryId, box->StoreID()); }), mapi::errNotFound);
   }
   EXPECT_EQ(Default(ol::olFolderDeletedItems)->Items()->Count(), 2);  // Delete moves there
-  EXPECT_EQ(ErrorOf([&] { journal->Links()->Item(1)->Item(); }), mapi::errNotFound);
-  EXPECT_EQ(ErrorOf([&] { moved->Subject(); }), mapi::errMovedOrDeleted);
+  EXPECT_EQ(com::ErrorNumberOf([&] { journal->Links()->Item(1)->Item(); }), mapi::errNotFound);
+  EXPECT_EQ(com::ErrorNumberOf([&] { moved->Subject(); }), mapi::errMovedOrDeleted);
 
   // Folders: with or without the store identifier; an unknown one fails.
   auto inbox = Store(ol::olFolderInbox);
   EXPECT_EQ(ns->GetFolderFromID(inbox->EntryID())->Name(), "Inbox");
   EXPECT_EQ(ns->GetFolderFromID(inbox->EntryID(), box->StoreID())->Name(), "Inbox");
-  EXPECT_EQ(ErrorOf([&] { ns->GetFolderFromID(inbox->EntryID(), "00"); }), mapi::errNotFound);
-  EXPECT_EQ(ErrorOf([&] { ns->GetFolderFromID(rows[0].entryId); }),
+  EXPECT_EQ(com::ErrorNumberOf([&] { ns->GetFolderFromID(inbox->EntryID(), "00"); }), mapi::errNotFound);
+  EXPECT_EQ(com::ErrorNumberOf([&] { ns->GetFolderFromID(rows[0].entryId); }),
             mapi::errNotFound);  // an item is no folder
 }
 

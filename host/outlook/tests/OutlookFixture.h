@@ -1,6 +1,7 @@
 // A mailbox with the client's application over it.
 #pragma once
 
+#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,15 +15,6 @@
 #include "host/outlook/Application.h"
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
-
-inline std::int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const com::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 class OutlookFixture : public ::testing::Test {
  protected:

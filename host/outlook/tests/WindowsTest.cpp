@@ -120,7 +120,7 @@ TEST_F(WindowsTest, AnInspectorsWindowHandleCanBeRefused) {
   EXPECT_NE(insp->GetWindow(), 0);
   EXPECT_NE(insp->GetWindow(), app->CreateItem(ol::olNoteItem)->GetInspector()->GetWindow());
   insp->SetWindowUnavailable(true);
-  EXPECT_EQ(ErrorOf([&] { insp->GetWindow(); }), mapi::errFail);
+  EXPECT_EQ(com::ErrorNumberOf([&] { insp->GetWindow(); }), mapi::errFail);
   insp->SetWindowUnavailable(false);
   insp->SetWindowHandle(0);
   EXPECT_EQ(insp->GetWindow(), 0);

@@ -1,3 +1,4 @@
+#include "host/com/ErrorNumberOf.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,15 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::int32_t NumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const com::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 class FilesTest : public ScratchFolder {
  protected:
@@ -127,7 +119,7 @@ TEST_F(FilesTest, FailuresRaiseTheFileErrors) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(NumberOf(row.call), row.number);
+    EXPECT_EQ(com::ErrorNumberOf(row.call), row.number);
   }
   EXPECT_EQ(win::ReadFile(file), "kept");
   EXPECT_EQ(Names(), (std::set<std::string>{"folder", "here.txt"})) << "no half-written file is left";
@@ -137,7 +129,7 @@ TEST_F(FilesTest, WriteInAFolderWithoutRightsIsPermissionDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "rights do not bind this user";
   fs::create_directory(Path("locked"));
   ASSERT_EQ(chmod(Path("locked").c_str(), 0500), 0);
-  EXPECT_EQ(NumberOf([&] { win::WriteFileAtomic(Path("locked/x"), "x"); }), com::errPermissionDenied);
+  EXPECT_EQ(com::ErrorNumberOf([&] { win::WriteFileAtomic(Path("locked/x"), "x"); }), com::errPermissionDenied);
 }
 
 }  // namespace
