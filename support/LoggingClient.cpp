@@ -1,19 +1,14 @@
 #include "support/LoggingClient.h"
 
-#include "support/LogLevels.h"
-
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "host/com/Error.h"
 #include "host/com/Text.h"
 #include "host/win/Files.h"
 #include "host/win/MessageBox.h"
+#include "support/LogLevels.h"
 #include "support/PLHGlobal.h"
 #include "support/modErrorHandling.h"
 #include "support/modRegistry.h"
@@ -37,45 +32,7 @@ std::string Normalised(const std::string& path) {
 // tells names apart, another case is another folder, and the database must
 // move there rather than be left behind.
 bool SameFile(const std::string& a, const std::string& b) {
-  if (Normalised(a) == Normalised(b)) return true;
-  struct stat sa {
-  }, sb{};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
-[[noreturn]] void RaiseFileError(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      com::Raise(com::errPathNotFound);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      com::Raise(com::errPermissionDenied);
-    case ENOSPC:
-    case EDQUOT:
-      com::Raise(com::errDiskFull);
-    default:
-      com::Raise(com::errPathFileAccess);
-  }
-}
-
-// Copies from to `to` unless something is there already (then false). The
-// copy is made whole beside the target and only then given the target's
-// name, which fails rather than replace a file that appeared meanwhile.
-bool CopyWithoutReplacing(const std::string& from, const std::string& to) {
-  const std::string staging =
-      modUtils::FolderOf(to) + "/.moving-" + std::to_string(getpid()) + "-" + modUtils::FileNameOf(to);
-  win::CopyFile(from, staging);
-  if (link(staging.c_str(), to.c_str()) != 0) {
-    const int error = errno;
-    unlink(staging.c_str());
-    if (error == EEXIST) return false;
-    RaiseFileError(error);
-  }
-  unlink(staging.c_str());
-  return true;
+  return Normalised(a) == Normalised(b) || win::SameFile(a, b);
 }
 
 }  // namespace
@@ -234,14 +191,15 @@ com::Args LoggingClient::MessageRecord(const std::string& Text, bool IsWarning) 
 
 void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   // Both paths by InitLogging's rule, so that a blank folder, a trailing or
-  // doubled separator or another letter case name the database where it is.
+  // doubled separator or another spelling of the same folder name the
+  // database where it is.
   const std::string from = m_DatabasePath;
   if (from.empty()) return;
   const std::string to = DatabasePathFor(modUtils::FolderOf(NewPath));
   if (SameFile(from, to)) return;
   if (!modUtils::FileExists(from)) return;
   // A database already at the target is never overwritten: both stay.
-  if (!CopyWithoutReplacing(from, to)) return;
+  if (!win::CopyFileNoReplace(from, to)) return;
   win::DeleteFile(from);
   m_DatabasePath = to;
 }

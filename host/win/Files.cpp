@@ -187,4 +187,23 @@ void WriteFileAtomic(const std::string& path, std::string_view contents) {
   WriteReplacing(path, contents, std::nullopt);
 }
 
+bool CopyFileNoReplace(const std::string& from, const std::string& to) {
+  const std::string staging = FolderPart(to) + "/.copying-" + std::to_string(getpid()) + "-" + NamePart(to);
+  CopyFile(from, staging);
+  if (link(staging.c_str(), to.c_str()) != 0) {
+    const int error = errno;
+    unlink(staging.c_str());
+    if (error == EEXIST) return false;
+    RaiseFor(error, to);
+  }
+  unlink(staging.c_str());
+  return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb{};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 }  // namespace win

@@ -17,8 +17,15 @@ bool FileExists(const std::string& path);
 // `to` never holds a half-written copy.
 void CopyFile(const std::string& from, const std::string& to);
 void DeleteFile(const std::string& path);
+// Copies a file to `to` unless something is there already (then false). The
+// copy is made whole beside the target and only then takes the target's
+// name, which fails rather than replace a file that appeared meanwhile.
+bool CopyFileNoReplace(const std::string& from, const std::string& to);
 // Renames or moves a file, replacing one at `to`.
 void RenameFile(const std::string& from, const std::string& to);
+// True when both paths lead to one existing file (links and another spelling
+// of the same folder included). Never raises.
+bool SameFile(const std::string& a, const std::string& b);
 
 std::string ReadFile(const std::string& path);
 // Replaces the file's contents in one step: the text goes to a new hidden file

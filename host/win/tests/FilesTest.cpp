@@ -133,3 +133,28 @@ TEST_F(FilesTest, WriteInAFolderWithoutRightsIsPermissionDenied) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FilesTest, CopyNoReplaceNeverOverwritesAndLeavesNoStagingFile) {
+  Make("a.mdb");
+  win::WriteFileAtomic(Path("a.mdb"), "records");
+  EXPECT_TRUE(win::CopyFileNoReplace(Path("a.mdb"), Path("b.mdb")));
+  EXPECT_EQ(win::ReadFile(Path("b.mdb")), "records");
+  win::WriteFileAtomic(Path("c.mdb"), "other");
+  EXPECT_FALSE(win::CopyFileNoReplace(Path("a.mdb"), Path("c.mdb")));
+  EXPECT_EQ(win::ReadFile(Path("c.mdb")), "other");
+  EXPECT_EQ(Names(), (std::set<std::string>{"a.mdb", "b.mdb", "c.mdb"}));
+}
+
+TEST_F(FilesTest, SameFileFollowsLinks) {
+  Make("db");
+  fs::create_directory(Path("real"));
+  fs::create_directory_symlink(Path("real"), Path("alias"));
+  Make("real/x");
+  EXPECT_TRUE(win::SameFile(Path("alias/x"), Path("real/x")));
+  EXPECT_FALSE(win::SameFile(Path("db"), Path("real/x")));
+  EXPECT_FALSE(win::SameFile(Path("missing"), Path("missing")));
+}
+
+}  // namespace
