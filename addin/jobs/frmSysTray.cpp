@@ -45,9 +45,12 @@ std::string frmSysTray::ToolTip() const {
 
 void frmSysTray::SetToolTip(const std::string& Text) {
   // The record holds the tip and its closing zero in 64 characters; a longer
-  // text loses its end (and then its zero).
+  // text loses its end (and then its zero), never half of a character.
   char tip[kTipSize] = {};
-  std::memcpy(tip, Text.data(), std::min(Text.size(), kTipSize));
+  std::size_t n = std::min(Text.size(), kTipSize);
+  if (n < Text.size())
+    while (n > 0 && (static_cast<unsigned char>(Text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(tip, Text.data(), n);
   if (std::memcmp(tip, m_nid.szTip, kTipSize) == 0) return;
   std::memcpy(m_nid.szTip, tip, kTipSize);
   m_nid.uFlags = win::NIF_TIP;
