@@ -181,6 +181,18 @@ void ReasonLines(Block& b, std::int32_t id, std::int32_t errLine, std::int32_t e
   b.Line("ProductName: " + LogValue(productName));
 }
 
+void VersionAndUserLines(Block& b, const std::string& MainFileVersion, const std::string& File2Version,
+                         const std::string& File3Version, const std::string& File4Version,
+                         const std::string& File5Version) {
+  b.Line("MainFileVersion: " + LogValue(MainFileVersion));
+  b.Line("File2Version: " + LogValue(File2Version));
+  b.Line("File3Version: " + LogValue(File3Version));
+  b.Line("File4Version: " + LogValue(File4Version));
+  b.Line("File5Version: " + LogValue(File5Version));
+  b.Line("CurrentUser: " + LogValue(modUtils::UserName()));
+  b.Line("ComputerName: " + LogValue(modUtils::ComputerName()));
+}
+
 double FileKilobytes(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) com::Raise(com::errFileNotFound);
@@ -217,44 +229,21 @@ void TVLDBLogger::LogError(const std::string& ProductName, const std::string& Me
                            const std::string& ExtraDiagnostics) {
   std::int32_t id = 0;
   Failure failure;
-  try {
-    std::shared_ptr<dao::Database> db;
-    pOpenDB(db);
-    auto rs = db->OpenRecordset("Errors", dao::dbOpenDynaset, dao::dbAppendOnly, dao::dbOptimistic);
-    rs->AddNew();
-    id = pGetNextID(*db);
-    rs->Fields("ID").SetValue(id);
-    rs->Fields("Date").SetValue(win::Now());
-    pSetTextField(rs->Fields("ProductName"), ProductName);
-    pSetTextField(rs->Fields("Message"), Message);
-    rs->Fields("LastDLLError").SetValue(LastDLLError);
-    rs->Fields("Number").SetValue(Number);
-    pSetTextField(rs->Fields("Source"), Source);
-    pSetTextField(rs->Fields("Module"), Module);
-    pSetTextField(rs->Fields("Procedure"), Procedure);
-    rs->Fields("Line").SetValue(Line);
-    pSetTextField(rs->Fields("MainFileVersion"), MainFileVersion);
-    pSetTextField(rs->Fields("File2Version"), File2Version);
-    pSetTextField(rs->Fields("File3Version"), File3Version);
-    pSetTextField(rs->Fields("File4Version"), File4Version);
-    pSetTextField(rs->Fields("File5Version"), File5Version);
-    pSetTextField(rs->Fields("CurrentUser"), modUtils::UserName());
-    pSetTextField(rs->Fields("ComputerName"), modUtils::ComputerName());
-    if (dao::CharacterCount(Message) > kMessageCharacters) pSetMemoField(rs->Fields("MessageFull"), Message);
-    pSetMemoField(rs->Fields("PropogationTrail"), PropogationTrail);
-    pSetMemoField(rs->Fields("ExtraDiagnostics"), ExtraDiagnostics);
-    rs->Update();
-    rs->Close();
-    db->Close();
-  } catch (...) {
-    const com::Error e = com::CurrentError();
-    failure = Failure{0, e.Number(), e.Description()};
-  }
-  if (failure.Number == 0) {
-    pEnforceSizeLimit();
-    return;
-  }
-  if (!m_FallbackToTextfile) return;
+  const RecordValues v{ProductName,  Message,      MainFileVersion, File2Version,
+                       File3Version, File4Version, File5Version,    ExtraDiagnostics};
+  const bool stored = pAppendRecord(
+      "Errors", v,
+      [&](dao::Recordset& rs) {
+        rs.Fields("LastDLLError").SetValue(LastDLLError);
+        rs.Fields("Number").SetValue(Number);
+        pSetTextField(rs.Fields("Source"), Source);
+        pSetTextField(rs.Fields("Module"), Module);
+        pSetTextField(rs.Fields("Procedure"), Procedure);
+        rs.Fields("Line").SetValue(Line);
+        pSetMemoField(rs.Fields("PropogationTrail"), PropogationTrail);
+      },
+      id, failure);
+  if (stored || !m_FallbackToTextfile) return;
   IgnoreErrors([&] {
     Block b;
     b.Line("");
@@ -269,13 +258,7 @@ void TVLDBLogger::LogError(const std::string& ProductName, const std::string& Me
     b.Line("Module: " + LogValue(Module));
     b.Line("Procedure: " + LogValue(Procedure));
     b.Line("Line: " + LogValue(Line));
-    b.Line("MainFileVersion: " + LogValue(MainFileVersion));
-    b.Line("File2Version: " + LogValue(File2Version));
-    b.Line("File3Version: " + LogValue(File3Version));
-    b.Line("File4Version: " + LogValue(File4Version));
-    b.Line("File5Version: " + LogValue(File5Version));
-    b.Line("CurrentUser: " + LogValue(modUtils::UserName()));
-    b.Line("ComputerName: " + LogValue(modUtils::ComputerName()));
+    VersionAndUserLines(b, MainFileVersion, File2Version, File3Version, File4Version, File5Version);
     b.Line("PropogationTrail: " + LogValue(PropogationTrail));
     b.Line("<TVLExtraDiagnostics>");
     b.Line(LogValue(ExtraDiagnostics));
@@ -290,37 +273,11 @@ void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& 
                              const std::string& File5Version, const std::string& ExtraDiagnostics) {
   std::int32_t id = 0;
   Failure failure;
-  try {
-    std::shared_ptr<dao::Database> db;
-    pOpenDB(db);
-    auto rs = db->OpenRecordset("Messages", dao::dbOpenDynaset, dao::dbAppendOnly, dao::dbOptimistic);
-    rs->AddNew();
-    id = pGetNextID(*db);
-    rs->Fields("ID").SetValue(id);
-    rs->Fields("Date").SetValue(win::Now());
-    pSetTextField(rs->Fields("ProductName"), ProductName);
-    pSetTextField(rs->Fields("Message"), Message);
-    rs->Fields("IsWarning").SetValue(IsWarning);
-    pSetTextField(rs->Fields("MainFileVersion"), MainFileVersion);
-    pSetTextField(rs->Fields("File2Version"), File2Version);
-    pSetTextField(rs->Fields("File3Version"), File3Version);
-    pSetTextField(rs->Fields("File4Version"), File4Version);
-    pSetTextField(rs->Fields("File5Version"), File5Version);
-    pSetTextField(rs->Fields("CurrentUser"), modUtils::UserName());
-    pSetTextField(rs->Fields("ComputerName"), modUtils::ComputerName());
-    if (dao::CharacterCount(Message) > kMessageCharacters) pSetMemoField(rs->Fields("MessageFull"), Message);
-    pSetMemoField(rs->Fields("ExtraDiagnostics"), ExtraDiagnostics);
-    rs->Update();
-    rs->Close();
-    db->Close();
-  } catch (...) {
-    const com::Error e = com::CurrentError();
-    failure = Failure{0, e.Number(), e.Description()};
-  }
-  if (failure.Number == 0) {
-    pEnforceSizeLimit();
-    return;
-  }
+  const RecordValues v{ProductName,  Message,      MainFileVersion, File2Version,
+                       File3Version, File4Version, File5Version,    ExtraDiagnostics};
+  const bool stored = pAppendRecord(
+      "Messages", v, [&](dao::Recordset& rs) { rs.Fields("IsWarning").SetValue(IsWarning); }, id, failure);
+  if (stored) return;
   IgnoreErrors([&] {
     Block b;
     b.Line("");
@@ -330,18 +287,47 @@ void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& 
     b.Line(LogValue(Message));
     b.Line("</TVLMessage>");
     b.Line(std::string("IsWarning: ") + (IsWarning ? "True" : "False"));
-    b.Line("MainFileVersion: " + LogValue(MainFileVersion));
-    b.Line("File2Version: " + LogValue(File2Version));
-    b.Line("File3Version: " + LogValue(File3Version));
-    b.Line("File4Version: " + LogValue(File4Version));
-    b.Line("File5Version: " + LogValue(File5Version));
-    b.Line("CurrentUser: " + LogValue(modUtils::UserName()));
-    b.Line("ComputerName: " + LogValue(modUtils::ComputerName()));
+    VersionAndUserLines(b, MainFileVersion, File2Version, File3Version, File4Version, File5Version);
     b.Line("<TVLExtraDiagnostics>");
     b.Line(LogValue(ExtraDiagnostics));
     b.Line("</TVLExtraDiagnostics>");
     pWriteTextLog(b.Text());
   });
+}
+
+bool TVLDBLogger::pAppendRecord(const char* Table, const RecordValues& v,
+                                const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id,
+                                Failure& failure) {
+  try {
+    std::shared_ptr<dao::Database> db;
+    pOpenDB(db);
+    auto rs = db->OpenRecordset(Table, dao::dbOpenDynaset, dao::dbAppendOnly, dao::dbOptimistic);
+    rs->AddNew();
+    id = pGetNextID(*db);
+    rs->Fields("ID").SetValue(id);
+    rs->Fields("Date").SetValue(win::Now());
+    pSetTextField(rs->Fields("ProductName"), v.ProductName);
+    pSetTextField(rs->Fields("Message"), v.Message);
+    Fill(*rs);
+    pSetTextField(rs->Fields("MainFileVersion"), v.MainFileVersion);
+    pSetTextField(rs->Fields("File2Version"), v.File2Version);
+    pSetTextField(rs->Fields("File3Version"), v.File3Version);
+    pSetTextField(rs->Fields("File4Version"), v.File4Version);
+    pSetTextField(rs->Fields("File5Version"), v.File5Version);
+    pSetTextField(rs->Fields("CurrentUser"), modUtils::UserName());
+    pSetTextField(rs->Fields("ComputerName"), modUtils::ComputerName());
+    if (dao::CharacterCount(v.Message) > kMessageCharacters) pSetMemoField(rs->Fields("MessageFull"), v.Message);
+    pSetMemoField(rs->Fields("ExtraDiagnostics"), v.ExtraDiagnostics);
+    rs->Update();
+    rs->Close();
+    db->Close();
+  } catch (...) {
+    const com::Error e = com::CurrentError();
+    failure = Failure{0, e.Number(), e.Description()};
+    return false;
+  }
+  pEnforceSizeLimit();
+  return true;
 }
 
 void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ namespace dao {
 class Database;
 class DBEngine;
 class Field;
+class Recordset;
 }  // namespace dao
 
 class TVLDBLogger {
@@ -59,6 +61,22 @@ class TVLDBLogger {
     std::string Description;
   };
 
+  // The values every record carries, whichever table it goes to.
+  struct RecordValues {
+    const std::string& ProductName;
+    const std::string& Message;
+    const std::string& MainFileVersion;
+    const std::string& File2Version;
+    const std::string& File3Version;
+    const std::string& File4Version;
+    const std::string& File5Version;
+    const std::string& ExtraDiagnostics;
+  };
+  // Appends one record to Table: the fields every record has are set here,
+  // Fill sets the table's own. True when the record is stored (and the size
+  // limit kept); otherwise id and failure say how far it got.
+  bool pAppendRecord(const char* Table, const RecordValues& v, const std::function<void(dao::Recordset&)>& Fill,
+                     std::int32_t& id, Failure& failure);
   void pOpenDB(std::shared_ptr<dao::Database>& db);
   void pCreateDB();
   std::int32_t pGetNextID(dao::Database& db);
