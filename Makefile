@@ -4,7 +4,7 @@ BUILD_SAN ?= build-san
 JOBS      ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps build build-san test test-plain test-san demo clean
+.PHONY: all deps build build-san test test-plain test-san format-check demo clean
 
 all: build
 
@@ -30,7 +30,10 @@ test-san: build-san
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-test: test-plain test-san
+format-check: deps
+	@bash scripts/check-format
+
+test: format-check test-plain test-san
 
 demo: build
 	@if [ -x $(BUILD)/sandbox/sandbox ]; then \

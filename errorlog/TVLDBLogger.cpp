@@ -316,7 +316,8 @@ bool TVLDBLogger::pAppendRecord(const char* Table, const RecordValues& v,
     pSetTextField(rs->Fields("File5Version"), v.File5Version);
     pSetTextField(rs->Fields("CurrentUser"), modUtils::UserName());
     pSetTextField(rs->Fields("ComputerName"), modUtils::ComputerName());
-    if (dao::CharacterCount(v.Message) > kMessageCharacters) pSetMemoField(rs->Fields("MessageFull"), v.Message);
+    if (dao::CharacterCount(v.Message) > kMessageCharacters)
+      pSetMemoField(rs->Fields("MessageFull"), v.Message);
     pSetMemoField(rs->Fields("ExtraDiagnostics"), v.ExtraDiagnostics);
     rs->Update();
     rs->Close();

@@ -75,8 +75,8 @@ class TVLDBLogger {
   // Appends one record to Table: the fields every record has are set here,
   // Fill sets the table's own. True when the record is stored (and the size
   // limit kept); otherwise id and failure say how far it got.
-  bool pAppendRecord(const char* Table, const RecordValues& v, const std::function<void(dao::Recordset&)>& Fill,
-                     std::int32_t& id, Failure& failure);
+  bool pAppendRecord(const char* Table, const RecordValues& v,
+                     const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id, Failure& failure);
   void pOpenDB(std::shared_ptr<dao::Database>& db);
   void pCreateDB();
   std::int32_t pGetNextID(dao::Database& db);

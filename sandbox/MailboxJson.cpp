@@ -52,16 +52,15 @@ struct Named {
 };
 
 const Named<std::int32_t> kFolderTypes[] = {
-    {"mail", mapi::olMailItem},       {"appointment", mapi::olAppointmentItem},
-    {"contact", mapi::olContactItem}, {"task", mapi::olTaskItem},
-    {"journal", mapi::olJournalItem}, {"note", mapi::olNoteItem},
-    {"post", mapi::olPostItem},       {"distlist", mapi::olDistributionListItem},
+    {"mail", mapi::olMailItem}, {"appointment", mapi::olAppointmentItem},   {"contact", mapi::olContactItem},
+    {"task", mapi::olTaskItem}, {"journal", mapi::olJournalItem},           {"note", mapi::olNoteItem},
+    {"post", mapi::olPostItem}, {"distlist", mapi::olDistributionListItem},
 };
 
 const Named<std::int32_t> kUserPropTypes[] = {
-    {"text", mapi::olText},         {"number", mapi::olNumber},     {"datetime", mapi::olDateTime},
-    {"yesno", mapi::olYesNo},       {"duration", mapi::olDuration}, {"keywords", mapi::olKeywords},
-    {"percent", mapi::olPercent},   {"currency", mapi::olCurrency}, {"integer", mapi::olInteger},
+    {"text", mapi::olText},       {"number", mapi::olNumber},     {"datetime", mapi::olDateTime},
+    {"yesno", mapi::olYesNo},     {"duration", mapi::olDuration}, {"keywords", mapi::olKeywords},
+    {"percent", mapi::olPercent}, {"currency", mapi::olCurrency}, {"integer", mapi::olInteger},
 };
 
 const Named<std::int32_t> kRecipientKinds[] = {{"to", mapi::olTo}, {"cc", mapi::olCC}, {"bcc", mapi::olBCC}};
@@ -212,10 +211,11 @@ std::string ReqText(const Json& obj, std::string_view key, const std::string& pa
 
 std::int32_t Long(const Json& j, const std::string& path) {
   if (!j.is_number_integer()) Fail(path, "expected a whole number");
-  bool fits = j.is_number_unsigned()
-                  ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
-                  : j.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                        j.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+  bool fits =
+      j.is_number_unsigned()
+          ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+          : j.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                j.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
   if (!fits) Fail(path, "the number is out of range");
   return static_cast<std::int32_t>(j.get<std::int64_t>());
 }
@@ -522,7 +522,8 @@ class Loader {
         m->SetUserPropValue(static_cast<std::size_t>(index), value);
       }
     }
-    if (const Json* v = Member(j, "senderResolvable")) m->SetSenderResolvable(Bool(*v, At(path, "senderResolvable")));
+    if (const Json* v = Member(j, "senderResolvable"))
+      m->SetSenderResolvable(Bool(*v, At(path, "senderResolvable")));
 
     if (folder) {
       if (const Json* v = Member(j, "id")) {
@@ -538,12 +539,14 @@ class Loader {
   static std::uint32_t PropId(const Json& j, const std::string& path) {
     std::string s = Text(j, path);
     bool ok = s.size() == 6 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-    for (std::size_t i = 2; ok && i < s.size(); ++i) ok = std::isxdigit(static_cast<unsigned char>(s[i])) != 0;
+    for (std::size_t i = 2; ok && i < s.size(); ++i)
+      ok = std::isxdigit(static_cast<unsigned char>(s[i])) != 0;
     if (!ok) Fail(path, "expected a property identifier \"0x0000\"");
     auto id = static_cast<std::uint32_t>(std::stoul(s.substr(2), nullptr, 16));
     if (id == 0 || id >= mapi::kFirstNamedId)
       Fail(path, "named properties are given by \"set\" and \"name\" or \"lid\"");
-    if (id == mapi::PropIdOf(mapi::PR_ENTRYID)) Fail(path, "the entry identifier is given by the item's \"id\"");
+    if (id == mapi::PropIdOf(mapi::PR_ENTRYID))
+      Fail(path, "the entry identifier is given by the item's \"id\"");
     if (id == mapi::PropIdOf(mapi::PR_MESSAGE_CLASS)) Fail(path, "the message class is given by \"class\"");
     return id;
   }
@@ -699,7 +702,8 @@ class Writer {
     j["id"] = f.EntryID();
     if (f.DefaultItemType() != mapi::olMailItem) {
       const char* type = NameOf(kFolderTypes, f.DefaultItemType());
-      if (!type) Fail(where, "the folder's item type " + std::to_string(f.DefaultItemType()) + " has no name");
+      if (!type)
+        Fail(where, "the folder's item type " + std::to_string(f.DefaultItemType()) + " has no name");
       j["type"] = type;
     }
     if (auto it = m_Defaults.find(&f); it != m_Defaults.end()) {
@@ -757,7 +761,8 @@ class Writer {
         continue;
       }
       const char* typeName = NameOf(kPropTypes, type);
-      if (!typeName) Fail(pw, "a property of type " + std::to_string(type) + " has no form in a mailbox file");
+      if (!typeName)
+        Fail(pw, "a property of type " + std::to_string(type) + " has no form in a mailbox file");
       Json p;
       if (id >= mapi::kFirstNamedId) {
         const auto* named = m_Store->NamedById(id);
@@ -792,7 +797,8 @@ class Writer {
         if (!r.SmtpAddress.empty()) e["smtp"] = r.SmtpAddress;
         if (r.Type != mapi::olTo) {
           const char* kind = NameOf(kRecipientKinds, r.Type);
-          if (!kind) Fail(where, "a recipient of type " + std::to_string(r.Type) + " has no form in a mailbox file");
+          if (!kind)
+            Fail(where, "a recipient of type " + std::to_string(r.Type) + " has no form in a mailbox file");
           e["kind"] = kind;
         }
         list.push_back(std::move(e));
@@ -831,7 +837,8 @@ class Writer {
         std::string uw = where + ", user property \"" + u.Name + "\"";
         const char* type = NameOf(kUserPropTypes, u.Type);
         if (!type) Fail(uw, "the type " + std::to_string(u.Type) + " has no name");
-        list.push_back(Json{{"name", u.Name}, {"type", type}, {"value", WriteUserValue(u.Value, u.Type, uw)}});
+        list.push_back(
+            Json{{"name", u.Name}, {"type", type}, {"value", WriteUserValue(u.Value, u.Type, uw)}});
       }
       j["userProperties"] = std::move(list);
     }
@@ -858,8 +865,8 @@ std::shared_ptr<mapi::Session> Read(std::string_view text) {
   try {
     if (const Json* user = Member(doc, "user")) {
       CheckKeys(*user, "user", {"name", "smtp", "x500"});
-      session->SetCurrentUser(mapi::Session::User{OptText(*user, "name", "user"), OptText(*user, "smtp", "user"),
-                                                  OptText(*user, "x500", "user")});
+      session->SetCurrentUser(mapi::Session::User{
+          OptText(*user, "name", "user"), OptText(*user, "smtp", "user"), OptText(*user, "x500", "user")});
     }
     const Json* stores = Member(doc, "stores");
     if (!stores) Fail("", "\"stores\" is missing");

@@ -97,7 +97,8 @@ void PrintMessages(const std::shared_ptr<ol::NameSpace>& ns, std::int32_t number
     auto mail = std::dynamic_pointer_cast<ol::MailItem>(item);
     com::Date when = item->GetField(dateField).AsDate();
     std::string date = when == none ? "(no date)" : when.ToIso().substr(0, 16);
-    out << "  " << Pad(date, 16) << "  " << (item->Subject().empty() ? "(no subject)" : item->Subject()) << "\n";
+    out << "  " << Pad(date, 16) << "  " << (item->Subject().empty() ? "(no subject)" : item->Subject())
+        << "\n";
     const auto& m = *item->HeldMessage();
     if (mail) {
       std::string smtp = m.SenderSmtpAddress();
@@ -122,9 +123,9 @@ void Print(const std::shared_ptr<ol::Application>& app, std::ostream& out) {
   const auto& session = app->Store();
   auto user = ns->CurrentUser();
   if (!user->Name().empty() || !user->Address().empty())
-    out << "User: " << Person(user->Name(), session.CurrentUser().SmtpAddress.empty()
-                                                ? user->Address()
-                                                : session.CurrentUser().SmtpAddress)
+    out << "User: "
+        << Person(user->Name(), session.CurrentUser().SmtpAddress.empty() ? user->Address()
+                                                                          : session.CurrentUser().SmtpAddress)
         << "\n\n";
 
   out << "Stores\n";

@@ -41,7 +41,9 @@ void CachedError::AddToTrail(const std::string& ModName, const std::string& Proc
   if (line != 0) m_Source += "(" + std::to_string(line) + ")";
 }
 
-bool CachedError::HasTrail() const { return m_Source.find(kFirstSeparator) != std::string::npos; }
+bool CachedError::HasTrail() const {
+  return m_Source.find(kFirstSeparator) != std::string::npos;
+}
 
 CachedError CachedError::Clone() const {
   CachedError c;
@@ -58,7 +60,9 @@ void CachedError::CopyFrom(const CachedError& other) {
   m_Source = other.Source();
 }
 
-void CachedError::Clear() { *this = CachedError(); }
+void CachedError::Clear() {
+  *this = CachedError();
+}
 
 std::optional<std::vector<std::string>> CachedError::PropogationArray() const {
   const auto p = m_Source.find(kFirstSeparator);
@@ -138,16 +142,24 @@ std::string CachedError::OrgSource() const {
   return p == std::string::npos ? m_Source : m_Source.substr(0, p);
 }
 
-std::string CachedError::InnermostMethod() const { return HasTrail() ? PropogatedMethod(0) : std::string(); }
-std::string CachedError::InnermostModule() const { return HasTrail() ? PropogatedModule(0) : std::string(); }
-std::int32_t CachedError::InnermostLine() const { return HasTrail() ? PropogatedLine(0) : 0; }
+std::string CachedError::InnermostMethod() const {
+  return HasTrail() ? PropogatedMethod(0) : std::string();
+}
+std::string CachedError::InnermostModule() const {
+  return HasTrail() ? PropogatedModule(0) : std::string();
+}
+std::int32_t CachedError::InnermostLine() const {
+  return HasTrail() ? PropogatedLine(0) : 0;
+}
 std::string CachedError::OutermostMethod() const {
   return HasTrail() ? PropogatedMethod(PropogationCount() - 1) : std::string();
 }
 std::string CachedError::OutermostModule() const {
   return HasTrail() ? PropogatedModule(PropogationCount() - 1) : std::string();
 }
-std::int32_t CachedError::OutermostLine() const { return HasTrail() ? PropogatedLine(PropogationCount() - 1) : 0; }
+std::int32_t CachedError::OutermostLine() const {
+  return HasTrail() ? PropogatedLine(PropogationCount() - 1) : 0;
+}
 
 std::string CachedError::toString(bool ForceEnglish) const {
   std::string intro, number, description, source, trail;
@@ -164,11 +176,16 @@ std::string CachedError::toString(bool ForceEnglish) const {
     source = modResourceAccess::GetResString(113);
     trail = modResourceAccess::GetResString(114);
   }
-  std::string s = intro + kCrLf + kCrLf + number + std::to_string(m_Number) + kCrLf + description + m_Description;
+  std::string s =
+      intro + kCrLf + kCrLf + number + std::to_string(m_Number) + kCrLf + description + m_Description;
   if (!m_Source.empty()) s += std::string(kCrLf) + kCrLf + source + OrgSource();
   if (const auto t = PropogationString(); !t.empty()) s += kCrLf + trail + t;
   return s;
 }
 
-void CachedError::Log() const { modErrorHandling::LogError(*this); }
-void CachedError::Display() const { modErrorHandling::ShowError(*this); }
+void CachedError::Log() const {
+  modErrorHandling::LogError(*this);
+}
+void CachedError::Display() const {
+  modErrorHandling::ShowError(*this);
+}

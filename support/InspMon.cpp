@@ -16,11 +16,21 @@ constexpr std::int32_t WM_SHOWWINDOW = 24;
 
 // The item classes that raise a Close event, in the order they are tested.
 bool HasCloseEvent(const ol::Item& item) {
-  static const std::array<const char*, 15> kClasses = {
-      "AppointmentItem", "ContactItem",           "DistListItem",           "DocumentItem",
-      "JournalItem",     "MailItem",              "MeetingItem",            "PostItem",
-      "RemoteItem",      "ReportItem",            "TaskItem",               "TaskRequestAcceptItem",
-      "TaskRequestDeclineItem", "TaskRequestItem", "TaskRequestUpdateItem"};
+  static const std::array<const char*, 15> kClasses = {"AppointmentItem",
+                                                       "ContactItem",
+                                                       "DistListItem",
+                                                       "DocumentItem",
+                                                       "JournalItem",
+                                                       "MailItem",
+                                                       "MeetingItem",
+                                                       "PostItem",
+                                                       "RemoteItem",
+                                                       "ReportItem",
+                                                       "TaskItem",
+                                                       "TaskRequestAcceptItem",
+                                                       "TaskRequestDeclineItem",
+                                                       "TaskRequestItem",
+                                                       "TaskRequestUpdateItem"};
   const std::string cls = item.TypeName();
   for (const char* c : kClasses)
     if (cls == c) return true;

@@ -30,7 +30,8 @@ class InspMon : public subclass::ISubclass, public std::enable_shared_from_this<
   // The subclassing library's calls.
   std::int32_t MsgResponse() override;
   void SetMsgResponse(std::int32_t) override {}
-  std::int32_t WindowProc(std::int32_t hWnd, std::int32_t iMsg, std::int32_t wParam, std::int32_t lParam) override;
+  std::int32_t WindowProc(std::int32_t hWnd, std::int32_t iMsg, std::int32_t wParam,
+                          std::int32_t lParam) override;
 
  private:
   InspMon() = default;

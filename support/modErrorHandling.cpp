@@ -48,17 +48,27 @@ void SetFileVersions(const std::string& OutlookVersion, const std::string& Outlo
                            QuillkitVersion, KeepAliveVersion, AsyncMode);
 }
 
-void InitLogging() { Client().InitLogging(); }
-void MoveErrorDatabase(const std::string& NewPath) { Client().MoveErrorDatabase(NewPath); }
+void InitLogging() {
+  Client().InitLogging();
+}
+void MoveErrorDatabase(const std::string& NewPath) {
+  Client().MoveErrorDatabase(NewPath);
+}
 
 LoggingClient& Client() {
   static LoggingClient client;
   return client;
 }
 
-void LogWarning(const std::string& Text) { LogMessage(Text, true); }
+void LogWarning(const std::string& Text) {
+  LogMessage(Text, true);
+}
 
-void SetLogSink(std::shared_ptr<LogSink> sink) { Sink() = std::move(sink); }
-std::shared_ptr<LogSink> GetLogSink() { return Sink(); }
+void SetLogSink(std::shared_ptr<LogSink> sink) {
+  Sink() = std::move(sink);
+}
+std::shared_ptr<LogSink> GetLogSink() {
+  return Sink();
+}
 
 }  // namespace modErrorHandling

@@ -24,9 +24,13 @@ std::int32_t Keep(std::int32_t result) {
   return result;
 }
 
-reg::Registry& Reg() { return reg::Registry::Instance(); }
+reg::Registry& Reg() {
+  return reg::Registry::Instance();
+}
 
-std::uint32_t Mask(std::int32_t access) { return static_cast<std::uint32_t>(access); }
+std::uint32_t Mask(std::int32_t access) {
+  return static_cast<std::uint32_t>(access);
+}
 
 // Closes a key handle when the scope ends, also when an error leaves it.
 class KeyCloser {
@@ -45,7 +49,9 @@ class KeyCloser {
   HKEY& m_Key;
 };
 
-std::int32_t NotFoundIsSuccess(std::int32_t code) { return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code; }
+std::int32_t NotFoundIsSuccess(std::int32_t code) {
+  return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
+}
 
 // The names of a key path, without empty ones.
 std::vector<std::string> PathNames(const std::string& Key) {
@@ -80,13 +86,14 @@ std::string pFirstMissingKey(HKEY Hive, const std::string& Key) {
 
 // ---- Handle level ----
 
-std::int32_t OpenKey(HKEY Parent, std::string& SubKey, HKEY& Result, const std::string& Class, std::int32_t Options,
-                     std::int32_t Access, std::int32_t /*Security: always the default*/, bool Create) {
+std::int32_t OpenKey(HKEY Parent, std::string& SubKey, HKEY& Result, const std::string& Class,
+                     std::int32_t Options, std::int32_t Access, std::int32_t /*Security: always the default*/,
+                     bool Create) {
   SubKey.erase(0, std::min(SubKey.find_first_not_of('\\'), SubKey.size()));
   reg::HKEY handle = 0;
-  const std::int32_t rc =
-      Create ? Reg().CreateKey(Parent, SubKey, Class, static_cast<std::uint32_t>(Options), Mask(Access), handle)
-             : Reg().OpenKey(Parent, SubKey, Mask(Access), handle);
+  const std::int32_t rc = Create ? Reg().CreateKey(Parent, SubKey, Class, static_cast<std::uint32_t>(Options),
+                                                   Mask(Access), handle)
+                                 : Reg().OpenKey(Parent, SubKey, Mask(Access), handle);
   Result = handle;
   return Keep(rc);
 }
@@ -107,7 +114,8 @@ std::int32_t QueryInfoKey(HKEY Key, KeyInfo& Info) {
 std::int32_t EnumKey(HKEY Key, std::int32_t Index, std::string& Name) {
   std::string buffer = Name;
   std::uint32_t length = 0;
-  const std::int32_t rc = Reg().EnumKey(Key, static_cast<std::uint32_t>(Index), std::span<char>(buffer), length);
+  const std::int32_t rc =
+      Reg().EnumKey(Key, static_cast<std::uint32_t>(Index), std::span<char>(buffer), length);
   // Without success there is no name: never hand back the blank buffer, which
   // a caller could take for a key name.
   Name = rc == ERROR_SUCCESS ? buffer.substr(0, length) : std::string();
@@ -145,7 +153,8 @@ std::int32_t QueryValueDWORD(HKEY Key, const std::string& ValueName, std::int32_
   const std::int32_t rc = Reg().QueryValue(Key, ValueName, nullptr, std::span<char>(bytes), &size);
   if (rc == ERROR_SUCCESS) {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
     Data = static_cast<std::int32_t>(v);
   }
   return Keep(rc);
@@ -194,9 +203,13 @@ std::int32_t DeleteValueOfKey(HKEY Key, const std::string& ValueName) {
   return Keep(Reg().DeleteValue(Key, ValueName));
 }
 
-std::int32_t CloseKey(HKEY Key) { return Keep(Reg().CloseKey(Key)); }
+std::int32_t CloseKey(HKEY Key) {
+  return Keep(Reg().CloseKey(Key));
+}
 
-std::int32_t LatestResult() { return g_LatestResult; }
+std::int32_t LatestResult() {
+  return g_LatestResult;
+}
 
 // ---- Hive level ----
 
@@ -220,7 +233,8 @@ bool pOpenValueOfType(HKEY Hive, const std::string& Key, const std::string& Valu
 }
 }  // namespace
 
-std::string GetString(HKEY Hive, const std::string& Key, const std::string& ValueName, std::int32_t& ErrCode) {
+std::string GetString(HKEY Hive, const std::string& Key, const std::string& ValueName,
+                      std::int32_t& ErrCode) {
   std::string result;
   HKEY h = 0;
   KeyCloser closer(h);
@@ -234,7 +248,8 @@ std::string GetString(HKEY Hive, const std::string& Key, const std::string& Valu
   return result;
 }
 
-std::int32_t GetDWORD(HKEY Hive, const std::string& Key, const std::string& ValueName, std::int32_t& ErrCode) {
+std::int32_t GetDWORD(HKEY Hive, const std::string& Key, const std::string& ValueName,
+                      std::int32_t& ErrCode) {
   std::int32_t result = 0;
   HKEY h = 0;
   KeyCloser closer(h);

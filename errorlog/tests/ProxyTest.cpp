@@ -1,6 +1,5 @@
 // The logging client's proxy, created through the class table like any
 // out-of-process class, against the real server program.
-#include "host/com/ErrorNumberOf.h"
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -10,6 +9,7 @@
 #include "errorlog/FaultbookProxy.h"
 #include "errorlog/RuntimeDirectory.h"
 #include "errorlog/ServerLauncher.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/com/Object.h"
 
 namespace {

@@ -31,7 +31,8 @@ class Collection {
       CheckIndex(*after);
       pos = static_cast<std::size_t>(*after);
     }
-    m_Items.insert(m_Items.begin() + static_cast<std::ptrdiff_t>(pos), Entry{std::string(key), std::move(item)});
+    m_Items.insert(m_Items.begin() + static_cast<std::ptrdiff_t>(pos),
+                   Entry{std::string(key), std::move(item)});
   }
 
   // 1-based; error 9 outside 1..Count.
@@ -45,7 +46,9 @@ class Collection {
   }
   // By key; error 5 when the key is not there.
   T& Item(std::string_view key) { return m_Items[static_cast<std::size_t>(FindOrRaise(key))].item; }
-  const T& Item(std::string_view key) const { return m_Items[static_cast<std::size_t>(FindOrRaise(key))].item; }
+  const T& Item(std::string_view key) const {
+    return m_Items[static_cast<std::size_t>(FindOrRaise(key))].item;
+  }
 
   bool Exists(std::string_view key) const { return Find(key) >= 0; }
   const std::string& KeyAt(std::int32_t index) const {

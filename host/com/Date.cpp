@@ -33,7 +33,8 @@ const std::int64_t kEpochOffset = 25569;  // 1970-01-01 as days since 1899-12-30
 }  // namespace
 
 Date Date::FromParts(int year, int month, int day, int hour, int minute, int second) {
-  std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochOffset;
+  std::int64_t days =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochOffset;
   return Date{static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / 86400.0};
 }
 
@@ -58,7 +59,9 @@ std::int32_t Date::SecondsOfDay() const {
   return h * 3600 + mi * 60 + s;
 }
 
-std::int64_t Date::SecondsBetween(Date a, Date b) { return std::llround((b.value - a.value) * 86400.0); }
+std::int64_t Date::SecondsBetween(Date a, Date b) {
+  return std::llround((b.value - a.value) * 86400.0);
+}
 
 std::string Date::ToIso() const {
   int y, mo, d, h, mi, s;

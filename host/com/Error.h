@@ -10,10 +10,10 @@ namespace com {
 
 // Run-time error numbers used across the system and the stand-ins.
 enum ErrNumber : std::int32_t {
-  errInvalidCall = 5,            // Invalid procedure call or argument
+  errInvalidCall = 5,  // Invalid procedure call or argument
   errOverflow = 6,
   errOutOfMemory = 7,
-  errSubscript = 9,              // Subscript out of range
+  errSubscript = 9,  // Subscript out of range
   errTypeMismatch = 13,
   errInternal = 51,
   errFileNotFound = 53,
@@ -22,11 +22,11 @@ enum ErrNumber : std::int32_t {
   errPermissionDenied = 70,
   errPathFileAccess = 75,
   errPathNotFound = 76,
-  errObjectNotSet = 91,          // Object variable or With block variable not set
+  errObjectNotSet = 91,  // Object variable or With block variable not set
   errResourceNotFound = 326,
   errCantCreateObject = 429,
   errAutomation = 440,
-  errNoSuchMember = 438,         // Object doesn't support this property or method
+  errNoSuchMember = 438,  // Object doesn't support this property or method
   errWrongArgCount = 450,
   errDuplicateKey = 457,
 };

@@ -8,7 +8,9 @@
 
 namespace com {
 
-Variant Object::Invoke(std::string_view, Args&) { Raise(errNoSuchMember); }
+Variant Object::Invoke(std::string_view, Args&) {
+  Raise(errNoSuchMember);
+}
 
 Variant CallByName(const ObjectPtr& obj, std::string_view name, Args args) {
   if (!obj) Raise(errObjectNotSet);

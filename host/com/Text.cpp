@@ -7,8 +7,12 @@
 namespace com {
 
 namespace {
-char Up(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-char Low(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Up(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+char Low(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 }  // namespace
 
 std::string UCase(std::string_view s) {
@@ -24,14 +28,15 @@ std::string LCase(std::string_view s) {
 }
 
 bool IEquals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Low(x) == Low(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Low(x) == Low(y); });
 }
 
 std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t start) {
   if (start > hay.size()) return std::string_view::npos;
   if (needle.empty()) return start;
-  auto it = std::search(hay.begin() + static_cast<std::ptrdiff_t>(start), hay.end(), needle.begin(), needle.end(),
-                        [](char x, char y) { return Low(x) == Low(y); });
+  auto it = std::search(hay.begin() + static_cast<std::ptrdiff_t>(start), hay.end(), needle.begin(),
+                        needle.end(), [](char x, char y) { return Low(x) == Low(y); });
   return it == hay.end() ? std::string_view::npos : static_cast<std::size_t>(it - hay.begin());
 }
 

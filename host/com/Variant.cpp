@@ -28,22 +28,22 @@ double StringToNumber(const std::string& s) {
 }  // namespace
 
 double Variant::AsDouble() const {
-  return std::visit(Overload{[](Empty) { return 0.0; },
-                             [](bool b) { return b ? -1.0 : 0.0; },
-                             [](std::int16_t v) { return static_cast<double>(v); },
-                             [](std::int32_t v) { return static_cast<double>(v); },
-                             [](double v) { return v; },
-                             [](const std::string& s) {
-                               if (IEquals(s, "True")) return -1.0;
-                               if (IEquals(s, "False")) return 0.0;
-                               return StringToNumber(s);
-                             },
-                             [](Date d) { return d.value; },
-                             [](const ObjectPtr&) -> double { Raise(errTypeMismatch); }},
-                    m_Value);
+  return std::visit(
+      Overload{[](Empty) { return 0.0; }, [](bool b) { return b ? -1.0 : 0.0; },
+               [](std::int16_t v) { return static_cast<double>(v); },
+               [](std::int32_t v) { return static_cast<double>(v); }, [](double v) { return v; },
+               [](const std::string& s) {
+                 if (IEquals(s, "True")) return -1.0;
+                 if (IEquals(s, "False")) return 0.0;
+                 return StringToNumber(s);
+               },
+               [](Date d) { return d.value; }, [](const ObjectPtr&) -> double { Raise(errTypeMismatch); }},
+      m_Value);
 }
 
-bool Variant::AsBool() const { return AsDouble() != 0.0; }
+bool Variant::AsBool() const {
+  return AsDouble() != 0.0;
+}
 
 std::int32_t Variant::AsLong() const {
   double d = std::nearbyint(AsDouble());  // banker's rounding, as the run time does
@@ -60,20 +60,19 @@ std::int16_t Variant::AsInteger() const {
 }
 
 std::string Variant::AsString() const {
-  return std::visit(Overload{[](Empty) { return std::string(); },
-                             [](bool b) { return std::string(b ? "True" : "False"); },
-                             [](std::int16_t v) { return std::to_string(v); },
-                             [](std::int32_t v) { return std::to_string(v); },
-                             [](double v) {
-                               std::ostringstream os;
-                               os.precision(15);
-                               os << v;
-                               return os.str();
-                             },
-                             [](const std::string& s) { return s; },
-                             [](Date d) { return d.ToIso(); },
-                             [](const ObjectPtr&) -> std::string { Raise(errTypeMismatch); }},
-                    m_Value);
+  return std::visit(
+      Overload{[](Empty) { return std::string(); }, [](bool b) { return std::string(b ? "True" : "False"); },
+               [](std::int16_t v) { return std::to_string(v); },
+               [](std::int32_t v) { return std::to_string(v); },
+               [](double v) {
+                 std::ostringstream os;
+                 os.precision(15);
+                 os << v;
+                 return os.str();
+               },
+               [](const std::string& s) { return s; }, [](Date d) { return d.ToIso(); },
+               [](const ObjectPtr&) -> std::string { Raise(errTypeMismatch); }},
+      m_Value);
 }
 
 ObjectPtr Variant::AsObject() const {

@@ -45,7 +45,7 @@ class Variant {
   std::int16_t AsInteger() const;  // error 6 when out of range
   double AsDouble() const;
   std::string AsString() const;
-  ObjectPtr AsObject() const;      // Empty gives no object; other kinds raise 13
+  ObjectPtr AsObject() const;  // Empty gives no object; other kinds raise 13
 
  private:
   Value m_Value;

@@ -48,22 +48,23 @@ const Binary& PropValue::AsBinary() const {
 com::Variant PropValue::ToVariant() const {
   return std::visit(
       com::Overload{[](std::monostate) { return com::Variant(); }, [](bool b) { return com::Variant(b); },
-               [](std::int32_t i) { return com::Variant(i); }, [](double d) { return com::Variant(d); },
-               [](const std::string& s) { return com::Variant(s); },
-               [](com::Date d) { return com::Variant(d); },
-               [](const Binary&) -> com::Variant { com::Raise(com::errTypeMismatch); },
-               [](const StringList&) -> com::Variant { com::Raise(com::errTypeMismatch); },
-               [](PropError) { return com::Variant(); }},
+                    [](std::int32_t i) { return com::Variant(i); }, [](double d) { return com::Variant(d); },
+                    [](const std::string& s) { return com::Variant(s); },
+                    [](com::Date d) { return com::Variant(d); },
+                    [](const Binary&) -> com::Variant { com::Raise(com::errTypeMismatch); },
+                    [](const StringList&) -> com::Variant { com::Raise(com::errTypeMismatch); },
+                    [](PropError) { return com::Variant(); }},
       m_Value);
 }
 
 PropValue PropValue::FromVariant(const com::Variant& v) {
   return std::visit(
       com::Overload{[](com::Empty) { return PropValue(); }, [](bool b) { return PropValue(b); },
-               [](std::int16_t i) { return PropValue(static_cast<std::int32_t>(i)); },
-               [](std::int32_t i) { return PropValue(i); }, [](double d) { return PropValue(d); },
-               [](const std::string& s) { return PropValue(s); }, [](com::Date d) { return PropValue(d); },
-               [](const com::ObjectPtr&) -> PropValue { com::Raise(com::errTypeMismatch); }},
+                    [](std::int16_t i) { return PropValue(static_cast<std::int32_t>(i)); },
+                    [](std::int32_t i) { return PropValue(i); }, [](double d) { return PropValue(d); },
+                    [](const std::string& s) { return PropValue(s); },
+                    [](com::Date d) { return PropValue(d); },
+                    [](const com::ObjectPtr&) -> PropValue { com::Raise(com::errTypeMismatch); }},
       v.value());
 }
 

@@ -35,7 +35,9 @@ struct Key {
       if (com::IEquals(v.name, valueName)) return &v;
     return nullptr;
   }
-  const Value* FindValue(std::string_view valueName) const { return const_cast<Key*>(this)->FindValue(valueName); }
+  const Value* FindValue(std::string_view valueName) const {
+    return const_cast<Key*>(this)->FindValue(valueName);
+  }
 
   std::shared_ptr<Key> FindSubKey(std::string_view subKeyName) const {
     auto it = subKeys.find(std::string(subKeyName));

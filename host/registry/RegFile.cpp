@@ -129,7 +129,9 @@ class Reader {
     std::string_view path = line.substr(1, line.size() - 2);
     std::size_t sep = path.find('\\');
     std::string_view hive = path.substr(0, sep);
-    Key* key = com::IEquals(hive, kCurrentUser) ? &currentUser : com::IEquals(hive, kLocalMachine) ? &localMachine : nullptr;
+    Key* key = com::IEquals(hive, kCurrentUser)    ? &currentUser
+               : com::IEquals(hive, kLocalMachine) ? &localMachine
+                                                   : nullptr;
     while (key && sep != std::string_view::npos) {
       path.remove_prefix(sep + 1);
       sep = path.find('\\');

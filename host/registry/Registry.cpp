@@ -13,7 +13,9 @@ namespace {
 constexpr std::uint32_t kReadRights = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY;
 constexpr std::uint32_t kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK;
 
-bool IsHive(HKEY key) { return key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE; }
+bool IsHive(HKEY key) {
+  return key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE;
+}
 
 // Splits a key path into its names. A leading backslash is not a relative
 // path and is refused; empty names between or after backslashes are skipped.
@@ -37,7 +39,9 @@ bool StartsWith(const std::vector<std::string>& path, const std::vector<std::str
   return true;
 }
 
-std::shared_ptr<Key> NewHive() { return std::make_shared<Key>(); }
+std::shared_ptr<Key> NewHive() {
+  return std::make_shared<Key>();
+}
 
 }  // namespace
 
@@ -75,7 +79,9 @@ std::uint32_t Registry::DeniedAccess(HKEY hive, const std::vector<std::string>& 
   return denied;
 }
 
-std::uint32_t Registry::Granted(const Handle& h) const { return h.granted; }
+std::uint32_t Registry::Granted(const Handle& h) const {
+  return h.granted;
+}
 
 HKEY Registry::AddHandle(Handle h) {
   HKEY id = m_NextHandle;
@@ -162,7 +168,8 @@ std::int32_t Registry::QueryInfoKey(HKEY key, KeyInfo& info) {
   return ERROR_SUCCESS;
 }
 
-std::int32_t Registry::EnumKey(HKEY key, std::uint32_t index, std::span<char> name, std::uint32_t& nameLength) {
+std::int32_t Registry::EnumKey(HKEY key, std::uint32_t index, std::span<char> name,
+                               std::uint32_t& nameLength) {
   std::lock_guard lock(m_Lock);
   Handle h;
   if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
@@ -177,8 +184,8 @@ std::int32_t Registry::EnumKey(HKEY key, std::uint32_t index, std::span<char> na
   return ERROR_SUCCESS;
 }
 
-std::int32_t Registry::QueryValue(HKEY key, std::string_view valueName, std::uint32_t* type, std::span<char> data,
-                                  std::uint32_t* dataSize) {
+std::int32_t Registry::QueryValue(HKEY key, std::string_view valueName, std::uint32_t* type,
+                                  std::span<char> data, std::uint32_t* dataSize) {
   std::lock_guard lock(m_Lock);
   Handle h;
   if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
@@ -252,7 +259,8 @@ std::int32_t Registry::DeleteValue(HKEY key, std::string_view valueName) {
   if (h.key->deleted) return ERROR_KEY_DELETED;
   if (!(Granted(h) & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   auto& values = h.key->values;
-  auto it = std::find_if(values.begin(), values.end(), [&](const Key::Value& v) { return com::IEquals(v.name, valueName); });
+  auto it = std::find_if(values.begin(), values.end(),
+                         [&](const Key::Value& v) { return com::IEquals(v.name, valueName); });
   if (it == values.end()) return ERROR_FILE_NOT_FOUND;
   values.erase(it);
   return ERROR_SUCCESS;

@@ -61,10 +61,10 @@ inline constexpr std::uint32_t REG_OPENED_EXISTING_KEY = 2;
 
 struct KeyInfo {
   std::uint32_t subKeys = 0;
-  std::uint32_t maxSubKeyLen = 0;    // bytes, without a terminating zero
+  std::uint32_t maxSubKeyLen = 0;  // bytes, without a terminating zero
   std::uint32_t values = 0;
-  std::uint32_t maxValueNameLen = 0; // bytes, without a terminating zero
-  std::uint32_t maxValueLen = 0;     // bytes of data, a string's terminating zero included
+  std::uint32_t maxValueNameLen = 0;  // bytes, without a terminating zero
+  std::uint32_t maxValueLen = 0;      // bytes of data, a string's terminating zero included
 };
 
 // Rights that a test can take away from a key and everything below it.
@@ -87,8 +87,9 @@ class Registry {
   // Opens the key, creating it and any missing keys above it first. Creating
   // needs the right to write the deepest existing key; nothing is created
   // when the call fails. options: REG_OPTION_NON_VOLATILE only (else 87).
-  std::int32_t CreateKey(HKEY parent, std::string_view subKey, std::string_view keyClass, std::uint32_t options,
-                         std::uint32_t access, HKEY& result, std::uint32_t* disposition = nullptr);
+  std::int32_t CreateKey(HKEY parent, std::string_view subKey, std::string_view keyClass,
+                         std::uint32_t options, std::uint32_t access, HKEY& result,
+                         std::uint32_t* disposition = nullptr);
   // Closing a predefined hive is a no-op; an unknown handle gives 6.
   std::int32_t CloseKey(HKEY key);
   // Needs KEY_QUERY_VALUE.

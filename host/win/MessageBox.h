@@ -27,7 +27,15 @@ enum MsgBoxStyle : std::int32_t {
   vbSystemModal = 4096,
 };
 
-enum MsgBoxResult : std::int32_t { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+enum MsgBoxResult : std::int32_t {
+  vbOK = 1,
+  vbCancel = 2,
+  vbAbort = 3,
+  vbRetry = 4,
+  vbIgnore = 5,
+  vbYes = 6,
+  vbNo = 7
+};
 
 struct ShownMessage {
   std::string prompt;

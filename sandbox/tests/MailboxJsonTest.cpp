@@ -1,6 +1,5 @@
-#include "sandbox/MailboxJson.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -8,7 +7,6 @@
 #include <functional>
 #include <limits>
 #include <sstream>
-#include <unistd.h>
 
 #include "host/mapi/FaultInjector.h"
 #include "host/mapi/Folder.h"
@@ -18,6 +16,7 @@
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
 #include "host/mapi/Tags.h"
+#include "sandbox/MailboxJson.h"
 #include "tests/StoreWalk.h"
 
 namespace {
@@ -70,7 +69,8 @@ TEST(MailboxJsonTest, TheExampleRoundTripsToTheSameStoreAndTheSameText) {
     if (f.DefaultItemType() == olContactItem) {
       ++contactFolders;
       EXPECT_GE(f.Messages().size(), 5u);
-      for (const auto& c : f.Messages()) EXPECT_FALSE(ItemFields::Get(*c, "Email1Address").AsString().empty());
+      for (const auto& c : f.Messages())
+        EXPECT_FALSE(ItemFields::Get(*c, "Email1Address").AsString().empty());
     }
     if (f.DefaultItemType() == olJournalItem) ++journals;
     if (f.DefaultItemType() == olMailItem && f.Parent()) ++mailFolders;
@@ -235,8 +235,7 @@ TEST(MailboxJsonTest, MalformedFilesAreRefusedSayingWhereAndWhat) {
       {"item with a folder's identifier",
        store(R"({"name": "a", "id": "0A0B", "items": [{"class": "IPM.Note", "id": "0A0B"}]})"),
        "items[0].id: another folder or item has this identifier"},
-      {"property given twice",
-       item(R"({"class": "IPM.Note", "fields": {"SenderName": "a"},
+      {"property given twice", item(R"({"class": "IPM.Note", "fields": {"SenderName": "a"},
                 "props": [{"id": "0x0C1A", "type": "PT_STRING8", "value": "b"}]})"),
        at + ".props[0]: the item has this property already"},
       {"message class as a property",
@@ -253,18 +252,22 @@ TEST(MailboxJsonTest, MalformedFilesAreRefusedSayingWhereAndWhat) {
                 "name": "a", "lid": 1, "type": "PT_LONG", "value": 1}]})"),
        "give either \"name\" or \"lid\""},
       {"property set not a GUID",
-       item(R"({"class": "IPM.Note", "props": [{"set": "00062004", "name": "a", "type": "PT_LONG", "value": 1}]})"),
+       item(
+           R"({"class": "IPM.Note", "props": [{"set": "00062004", "name": "a", "type": "PT_LONG", "value": 1}]})"),
        "props[0].set: expected a property set"},
       {"value missing", item(R"({"class": "IPM.Note", "props": [{"id": "0x6700", "type": "PT_LONG"}]})"),
        "\"value\" is missing"},
       {"list with a number",
-       item(R"({"class": "IPM.Note", "props": [{"id": "0x6700", "type": "PT_MV_STRING8", "value": ["a", 1]}]})"),
+       item(
+           R"({"class": "IPM.Note", "props": [{"id": "0x6700", "type": "PT_MV_STRING8", "value": ["a", 1]}]})"),
        "props[0].value[1]: expected a text"},
       {"user property twice",
-       item(R"({"class": "IPM.Note", "userProperties": [{"name": "A", "type": "text"}, {"name": "a", "type": "yesno"}]})"),
+       item(
+           R"({"class": "IPM.Note", "userProperties": [{"name": "A", "type": "text"}, {"name": "a", "type": "yesno"}]})"),
        "userProperties[1].name: the item has this user property already"},
       {"user property value of the wrong kind",
-       item(R"({"class": "IPM.Note", "userProperties": [{"name": "A", "type": "datetime", "value": "soon"}]})"),
+       item(
+           R"({"class": "IPM.Note", "userProperties": [{"name": "A", "type": "datetime", "value": "soon"}]})"),
        "userProperties[0].value: expected a date and time"},
       {"no value for a text",
        item(R"({"class": "IPM.Note", "userProperties": [{"name": "A", "type": "text", "value": null}]})"),
@@ -272,7 +275,8 @@ TEST(MailboxJsonTest, MalformedFilesAreRefusedSayingWhereAndWhat) {
       {"unknown recipient kind", item(R"({"class": "IPM.Note", "recipients": [{"kind": "from"}]})"),
        "recipients[0].kind: \"from\" is not one of \"to\", \"cc\", \"bcc\""},
       {"embedded item with an identifier",
-       item(R"({"class": "IPM.Note", "attachments": [{"type": 5, "item": {"class": "IPM.Note", "id": "01"}}]})"),
+       item(
+           R"({"class": "IPM.Note", "attachments": [{"type": 5, "item": {"class": "IPM.Note", "id": "01"}}]})"),
        "attachments[0].item.id: an embedded item has no identifier"},
       {"named property listed twice",
        R"({"format": 1, "stores": [{"name": "a", "namedProperties": [
@@ -294,12 +298,16 @@ TEST(MailboxJsonTest, WritingRefusesWhatAFileCannotHold) {
     std::string expected;
   } rows[] = {
       {"property type without a form",
-       [](Session& s) { s.Stores()[0]->DefaultFolder(olFolderInbox)->Messages()[0]->SetProp(MakeTag(0x6700, PT_CLSID), 1); },
+       [](Session& s) {
+         s.Stores()[0]->DefaultFolder(olFolderInbox)->Messages()[0]->SetProp(MakeTag(0x6700, PT_CLSID), 1);
+       },
        "property 0x6700: a property of type 72 has no form"},
       {"number that is not finite",
        [](Session& s) {
-         s.Stores()[0]->DefaultFolder(olFolderInbox)->Messages()[0]->SetProp(MakeTag(0x6700, PT_DOUBLE),
-                                                                             std::nan(""));
+         s.Stores()[0]
+             ->DefaultFolder(olFolderInbox)
+             ->Messages()[0]
+             ->SetProp(MakeTag(0x6700, PT_DOUBLE), std::nan(""));
        },
        "not finite"},
       {"one folder, two default numbers",
@@ -309,11 +317,16 @@ TEST(MailboxJsonTest, WritingRefusesWhatAFileCannotHold) {
        [](Session& s) { s.Stores()[1]->SetDefaultFolder(6, s.Stores()[0]->DefaultFolder(olFolderInbox)); },
        "a default folder lies outside the store's folder tree"},
       {"user property of an unknown type",
-       [](Session& s) { s.Stores()[0]->DefaultFolder(olFolderInbox)->Messages()[0]->AddUserProp("X", 99, false); },
+       [](Session& s) {
+         s.Stores()[0]->DefaultFolder(olFolderInbox)->Messages()[0]->AddUserProp("X", 99, false);
+       },
        "user property \"X\": the type 99 has no name"},
       {"date outside the calendar",
        [](Session& s) {
-         s.Stores()[0]->DefaultFolder(olFolderInbox)->Messages()[0]->SetProp(PR_CREATION_TIME, com::Date{-700000.0});
+         s.Stores()[0]
+             ->DefaultFolder(olFolderInbox)
+             ->Messages()[0]
+             ->SetProp(PR_CREATION_TIME, com::Date{-700000.0});
        },
        "has no form in a mailbox file"},
   };
@@ -342,7 +355,8 @@ TEST(MailboxJsonTest, FileErrorsNameTheFile) {
 
   auto session = MailboxJson::LoadFile(kExample);
   std::string nowhere = (dir / "no-such-folder" / "out.json").string();
-  EXPECT_EQ(ErrorOf([&] { MailboxJson::SaveFile(*session, nowhere); }), nowhere + ": the file cannot be created");
+  EXPECT_EQ(ErrorOf([&] { MailboxJson::SaveFile(*session, nowhere); }),
+            nowhere + ": the file cannot be created");
   std::string out = (dir / "out.json").string();
   MailboxJson::SaveFile(*session, out);
   std::stringstream text;

@@ -1,5 +1,3 @@
-#include "sandbox/MailboxSummary.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -11,6 +9,7 @@
 #include "host/mapi/Store.h"
 #include "host/mapi/Tags.h"
 #include "host/outlook/Application.h"
+#include "sandbox/MailboxSummary.h"
 
 namespace {
 

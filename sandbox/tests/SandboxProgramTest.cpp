@@ -1,5 +1,3 @@
-#include "sandbox/SandboxProgram.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 
 #include "host/registry/Registry.h"
 #include "sandbox/MailboxJson.h"
+#include "sandbox/SandboxProgram.h"
 #include "tests/StoreWalk.h"
 
 namespace {
@@ -20,9 +19,9 @@ const std::string kExample = std::string(PLH_EXAMPLES_DIR) + "/office.json";
 
 class SandboxProgramTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() /
-                 ("sandbox-program-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir =
+      fs::temp_directory_path() / ("sandbox-program-" + std::to_string(::getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::ostringstream out, err;
 
   void SetUp() override {
@@ -42,7 +41,8 @@ class SandboxProgramTest : public ::testing::Test {
 };
 
 TEST_F(SandboxProgramTest, ArgumentsAndFilesGiveTheirExitCodes) {
-  std::ofstream(Path("bad.json")) << R"({"format": 1, "stores": [{"name": "a", "root": {"type": "contact"}}]})";
+  std::ofstream(Path("bad.json"))
+      << R"({"format": 1, "stores": [{"name": "a", "root": {"type": "contact"}}]})";
   struct Row {
     std::vector<std::string> args;
     int code;

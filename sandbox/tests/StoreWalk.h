@@ -48,11 +48,12 @@ inline std::string DescribeMessage(const mapi::Message& m, const std::string& in
   for (const auto& [id, entry] : m.Props()) {
     std::string key = std::to_string(id);
     if (const auto* named = store->NamedById(id)) key += "(" + named->Guid + "/" + named->Name.Key() + ")";
-    out += indent + " P " + key + " type " + std::to_string(entry.first) + " " + ValueText(entry.second) + "\n";
+    out +=
+        indent + " P " + key + " type " + std::to_string(entry.first) + " " + ValueText(entry.second) + "\n";
   }
   for (const auto& r : m.Recipients())
-    out += indent + " R '" + r.Name + "' '" + r.Address + "' '" + r.AddressType + "' '" + r.SmtpAddress + "' " +
-           std::to_string(r.Type) + "\n";
+    out += indent + " R '" + r.Name + "' '" + r.Address + "' '" + r.AddressType + "' '" + r.SmtpAddress +
+           "' " + std::to_string(r.Type) + "\n";
   for (const auto& a : m.Attachments()) {
     out += indent + " A '" + a.DisplayName + "' '" + a.FileName + "' " + std::to_string(a.Type) + " " +
            std::to_string(a.Position) + " " + mapi::ToHex(a.Data) + "\n";
@@ -69,14 +70,17 @@ inline std::string DescribeSession(const mapi::Session& s) {
   std::string out = "user '" + u.Name + "' '" + u.SmtpAddress + "' '" + u.X500Address + "'\n";
   std::function<void(const mapi::Folder&, int)> folder = [&](const mapi::Folder& f, int depth) {
     std::string indent(static_cast<std::size_t>(depth), ' ');
-    out += indent + "F '" + f.Name() + "' " + f.EntryID() + " type " + std::to_string(f.DefaultItemType()) + "\n";
-    for (const auto& field : f.UserFields()) out += indent + " field '" + field.Name + "' " + std::to_string(field.Type) + "\n";
+    out += indent + "F '" + f.Name() + "' " + f.EntryID() + " type " + std::to_string(f.DefaultItemType()) +
+           "\n";
+    for (const auto& field : f.UserFields())
+      out += indent + " field '" + field.Name + "' " + std::to_string(field.Type) + "\n";
     for (const auto& m : f.Messages()) out += DescribeMessage(*m, indent + " ");
     for (const auto& sub : f.Folders()) folder(*sub, depth + 1);
   };
   for (const auto& st : s.Stores()) {
     out += "S '" + st->Name() + "' " + st->StoreID() + (st == s.DefaultStore() ? " default" : "") + "\n";
-    for (const auto& e : st->NamedProps()) out += " N " + std::to_string(e.Id) + " " + e.Guid + "/" + e.Name.Key() + "\n";
+    for (const auto& e : st->NamedProps())
+      out += " N " + std::to_string(e.Id) + " " + e.Guid + "/" + e.Name.Key() + "\n";
     for (const auto& [n, f] : st->DefaultFolders())
       out += " D " + std::to_string(n) + " " + (f.lock() ? f.lock()->EntryID() : "gone") + "\n";
     folder(*st->RootFolder(), 1);

@@ -1,9 +1,8 @@
-#include "support/CachedError.h"
-
 #include <gtest/gtest.h>
 
 #include "host/win/Locale.h"
 #include "host/win/MessageBox.h"
+#include "support/CachedError.h"
 #include "support/modErrorHandling.h"
 
 namespace {
@@ -141,8 +140,9 @@ TEST(CachedErrorTest, CloneAndClear) {
 TEST(CachedErrorTest, EnglishText) {
   CachedError e;
   e.SetTo(Err(-2147221233, "", "Not found"), "", "");
-  EXPECT_EQ(e.toString(true),
-            "An error occurred.  Details are below.\r\n\r\nError Number: -2147221233\r\nDescription: Not found");
+  EXPECT_EQ(
+      e.toString(true),
+      "An error occurred.  Details are below.\r\n\r\nError Number: -2147221233\r\nDescription: Not found");
 
   CachedError t;
   t.SetTo(Err(5, "Outlook"), "JobQueue", "pDoJob");

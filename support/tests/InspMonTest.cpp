@@ -1,5 +1,3 @@
-#include "support/InspMon.h"
-
 #include <gtest/gtest.h>
 
 #include "host/mapi/Folder.h"
@@ -12,6 +10,7 @@
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
 #include "host/subclass/WindowMessages.h"
+#include "support/InspMon.h"
 
 namespace {
 

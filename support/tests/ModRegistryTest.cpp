@@ -1,5 +1,3 @@
-#include "support/modRegistry.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 
 #include "host/com/Error.h"
 #include "host/registry/Registry.h"
+#include "support/modRegistry.h"
 
 namespace {
 
@@ -64,7 +63,8 @@ TEST_F(ModRegistryTest, MissingKeysAndValues) {
        ERROR_SUCCESS},
       {"DeleteValue, no key", [](auto& e) { return DeleteValue(HKCU, "Software\\None", "v", e), true; },
        ERROR_SUCCESS},
-      {"DeleteKey, no key", [](auto& e) { return DeleteKey(HKCU, "Software\\None", e), true; }, ERROR_SUCCESS},
+      {"DeleteKey, no key", [](auto& e) { return DeleteKey(HKCU, "Software\\None", e), true; },
+       ERROR_SUCCESS},
       {"KeyExists, no key", [](auto& e) { return !KeyExists(HKCU, "Software\\None", e); }, ERROR_SUCCESS},
   };
   for (const auto& row : rows) {
@@ -112,7 +112,7 @@ TEST_F(ModRegistryTest, StringsMustFitTheReadBuffer) {
 
 TEST_F(ModRegistryTest, AValueOfTheOtherTypeIsReportedNotMisread) {
   std::int32_t err = kUnset;
-  SetDWORD(HKCU, "Software\\T", "n", 0x31, err);  // the bytes of "1"
+  SetDWORD(HKCU, "Software\\T", "n", 0x31, err);    // the bytes of "1"
   SetString(HKCU, "Software\\T", "s", "abc", err);  // fits four bytes with its zero
   SetString(HKCU, "Software\\T", "long", "hello", err);
 
@@ -138,12 +138,14 @@ TEST_F(ModRegistryTest, DeleteKeyRemovesATwoLevelTree) {
 TEST_F(ModRegistryTest, ASubkeyNameTooLongForTheBufferStaysWithEveryKeyAboveIt) {
   const std::string long40 = "Software\\T\\Keep\\" + std::string(40, 'L');
   const std::string short39 = "Software\\T\\Keep\\" + std::string(39, 'S');
-  for (const std::string& k : {long40 + "\\Deep", short39 + "\\Deep", std::string("Software\\T\\Other\\X")}) Make(HKCU, k);
+  for (const std::string& k : {long40 + "\\Deep", short39 + "\\Deep", std::string("Software\\T\\Other\\X")})
+    Make(HKCU, k);
 
   std::int32_t err = kUnset;
   DeleteKey(HKCU, "Software\\T", err);
   EXPECT_NE(err, ERROR_SUCCESS);
-  for (const std::string& k : {std::string("Software\\T"), std::string("Software\\T\\Keep"), long40, long40 + "\\Deep"})
+  for (const std::string& k :
+       {std::string("Software\\T"), std::string("Software\\T\\Keep"), long40, long40 + "\\Deep"})
     EXPECT_TRUE(Exists(HKCU, k)) << k;
   EXPECT_FALSE(Exists(HKCU, short39));
   EXPECT_FALSE(Exists(HKCU, "Software\\T\\Other"));

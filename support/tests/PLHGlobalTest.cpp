@@ -1,11 +1,10 @@
-#include "support/PLHGlobal.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "host/win/SystemInfo.h"
 #include "host/win/TempFolder.h"
+#include "support/PLHGlobal.h"
 #include "support/modErrorHandling.h"
 
 namespace {
@@ -71,9 +70,9 @@ TEST_F(PLHGlobalTest, SafeItemForEachItemType) {
   struct Row {
     std::int32_t type;
     const char* cls;  // nullptr: no object; "": no value
-  } rows[] = {{0, "TVLMailItem"},    {1, "TVLAppointmentItem"}, {2, "TVLContactItem"}, {3, "TVLTaskItem"},
-              {4, "TVLJournalItem"}, {5, nullptr},               {6, "TVLPostItem"},    {7, "TVLDistList"},
-              {9, ""}};
+  } rows[] = {{0, "TVLMailItem"}, {1, "TVLAppointmentItem"}, {2, "TVLContactItem"},
+              {3, "TVLTaskItem"}, {4, "TVLJournalItem"},     {5, nullptr},
+              {6, "TVLPostItem"}, {7, "TVLDistList"},        {9, ""}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.type);
     const com::Variant v = PLHGlobal::SafeItemFor(r.type);

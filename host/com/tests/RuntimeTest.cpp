@@ -1,4 +1,3 @@
-#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +7,7 @@
 #include "host/com/Collection.h"
 #include "host/com/Date.h"
 #include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/com/Event.h"
 #include "host/com/Object.h"
 #include "host/com/Text.h"
@@ -97,7 +97,8 @@ class Greeter : public com::Object {
 };
 
 TEST(ObjectTest, CreationByProgIdOrClassIdAndCallByName) {
-  com::RegisterClass("Test.Greeter", [] { return std::make_shared<Greeter>(); }, "{0000-GREET}");
+  com::RegisterClass(
+      "Test.Greeter", [] { return std::make_shared<Greeter>(); }, "{0000-GREET}");
   auto g = com::CreateObject("test.greeter");
   EXPECT_EQ(com::CallByName(g, "GREET", {std::string("you")}).AsString(), "hello you");
   EXPECT_NE(com::CreateObject("{0000-greet}"), nullptr);

@@ -1,4 +1,3 @@
-#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/dao/DBEngine.h"
 
 namespace {
@@ -176,7 +176,8 @@ TEST_F(DaoTest, DenyReadAndWriteHoldsTheFileAgainstOthersWhoDoNotWait) {
   EXPECT_EQ(com::ErrorNumberOf([&] { other->OpenRecordset("T", dbOpenDynaset, dbDenyWrite | dbDenyRead); }),
             daoErrTableLocked);
   EXPECT_EQ(com::ErrorNumberOf([&] { other->OpenRecordset("T", dbOpenSnapshot); }), daoErrFileInUse);
-  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, m_Root + "/c.mdb"); }), daoErrFileInUse);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, m_Root + "/c.mdb"); }),
+            daoErrFileInUse);
   EXPECT_FALSE(std::filesystem::exists(m_Root + "/c.mdb"));
   held->MoveFirst();
   held->Edit();
@@ -203,7 +204,8 @@ TEST_F(DaoTest, QueriesAndSavedQueriesReadButDoNotWrite) {
   auto q = db->CreateQueryDef("Ordered (Both)",
                               "SELECT ID, IIF(Flag, 'YES', 'NO') AS F FROM [T] ORDER BY ID DESC;");
   q->Close();
-  EXPECT_EQ(com::ErrorNumberOf([&] { db->CreateQueryDef("ordered (both)", "SELECT 1"); }), daoErrObjectExists);
+  EXPECT_EQ(com::ErrorNumberOf([&] { db->CreateQueryDef("ordered (both)", "SELECT 1"); }),
+            daoErrObjectExists);
   auto v = db->OpenRecordset("Ordered (Both)");
   EXPECT_EQ(v->Fields("ID").Value().AsLong(), 7);
   EXPECT_EQ(v->Fields("F").Value().AsString(), "NO");
@@ -213,7 +215,8 @@ TEST_F(DaoTest, QueriesAndSavedQueriesReadButDoNotWrite) {
   EXPECT_EQ(com::ErrorNumberOf([&] { db->Execute("DELETE FROM T; DELETE FROM T"); }), daoErrInvalidArgument);
   EXPECT_EQ(com::ErrorNumberOf([&] { db->OpenRecordset("Nothing"); }), daoErrInputNotFound);
   db->Close();
-  EXPECT_EQ(com::ErrorNumberOf([&] { rs->MoveFirst(); }), daoErrObjectClosed) << "closing a database closes its sets";
+  EXPECT_EQ(com::ErrorNumberOf([&] { rs->MoveFirst(); }), daoErrObjectClosed)
+      << "closing a database closes its sets";
 }
 
 TEST_F(DaoTest, NamesArePathsOnly) {
@@ -235,11 +238,13 @@ TEST_F(DaoTest, NamesArePathsOnly) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.OpenDatabase(r.name); }), r.error);
   }
-  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CreateDatabase(":memory:", dbLangGeneral); }), daoErrInvalidPath);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CreateDatabase(":memory:", dbLangGeneral); }),
+            daoErrInvalidPath);
   EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CreateDatabase(m_Root + "/missing/x.mdb", dbLangGeneral); }),
             daoErrInvalidPath);
   CreateSample()->Close();
-  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CreateDatabase(m_Path, dbLangGeneral); }), daoErrDatabaseExists);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CreateDatabase(m_Path, dbLangGeneral); }),
+            daoErrDatabaseExists);
   EXPECT_NO_THROW(m_Engine.OpenDatabase(m_Root + "\\test.mdb")) << "either separator";
 
   const std::string text = m_Root + "/text.mdb";
@@ -301,7 +306,8 @@ TEST_F(DaoTest, InjectedFailuresAreReportedOnceEach) {
   db->Close();
 
   m_Engine.FailNextCompact();
-  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, m_Root + "/c.mdb"); }), daoErrDiskError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, m_Root + "/c.mdb"); }),
+            daoErrDiskError);
 
   m_Engine.SetMaxPageCount(1);  // no page more than the file has now
   db = m_Engine.OpenDatabase(m_Path);

@@ -1,4 +1,3 @@
-#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,6 +5,7 @@
 #include <vector>
 
 #include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/forms/CommandButton.h"
 #include "host/forms/Form.h"
 #include "host/forms/ImageList.h"

@@ -1,9 +1,9 @@
-#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/com/Object.h"
 #include "host/com/Text.h"
 #include "host/mapi/Folder.h"
@@ -58,7 +58,8 @@ TEST_F(LibraryTest, EveryClassIsCreatedByItsProgID) {
 
   // A library that is not registered cannot be created; registering puts it back.
   com::UnregisterClass("TVLRedemption.TVLMAPIUtils");
-  EXPECT_EQ(com::ErrorNumberOf([] { com::CreateObject("TVLRedemption.TVLMAPIUtils"); }), com::errCantCreateObject);
+  EXPECT_EQ(com::ErrorNumberOf([] { com::CreateObject("TVLRedemption.TVLMAPIUtils"); }),
+            com::errCantCreateObject);
   RegisterLibraryClasses();
   EXPECT_NO_THROW(com::CreateObject("TVLRedemption.TVLMAPIUtils"));
 }

@@ -1,9 +1,9 @@
-#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/ItemFields.h"
 #include "host/mapi/MailboxBuilder.h"

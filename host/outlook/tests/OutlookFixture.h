@@ -1,12 +1,12 @@
 // A mailbox with the client's application over it.
 #pragma once
 
-#include "host/com/ErrorNumberOf.h"
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/MailboxBuilder.h"
 #include "host/mapi/Message.h"

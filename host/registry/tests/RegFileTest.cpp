@@ -101,15 +101,16 @@ TEST_F(RegFileTest, SavedAndLoadedAgainGivesTheSameKeysAndValues) {
 }
 
 TEST_F(RegFileTest, ReadsAHandWrittenFile) {
-  ASSERT_TRUE(r.ImportText("\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"
-                           "\n"
-                           "; settings of one user\n"
-                           "[HKEY_CURRENT_USER\\Software\\T]\n"
-                           "\"n\"=dword:FF\n"
-                           "\"s\"=\"first\"\n"
-                           "\"S\"=\"second\"\n"
-                           "\"h\"=hex(1):61,0d,0a,\\\n"
-                           "  62,00\n"));
+  ASSERT_TRUE(
+      r.ImportText("\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"
+                   "\n"
+                   "; settings of one user\n"
+                   "[HKEY_CURRENT_USER\\Software\\T]\n"
+                   "\"n\"=dword:FF\n"
+                   "\"s\"=\"first\"\n"
+                   "\"S\"=\"second\"\n"
+                   "\"h\"=hex(1):61,0d,0a,\\\n"
+                   "  62,00\n"));
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, "Software\\T", "s"), "second");
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, "Software\\T", "h"), "a\r\nb");
   HKEY h = 0;

@@ -1,9 +1,9 @@
-#include "host/registry/Registry.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+#include "host/registry/Registry.h"
 
 namespace {
 
@@ -238,20 +238,20 @@ TEST_F(RegistryTest, DenialCoversTheKeyAndItsSubtree) {
     Op op;
     std::int32_t expected;
   } rows[] = {
-      {"read denied, open to read", "software\\TARVELLO", kDenyRead, open("Software\\Tarvello\\PLH", KEY_READ),
-       ERROR_ACCESS_DENIED},
-      {"read denied, open to write", "Software\\Tarvello", kDenyRead, open("Software\\Tarvello\\PLH", KEY_WRITE),
-       ERROR_SUCCESS},
-      {"read denied, missing key", "Software\\Tarvello", kDenyRead, open("Software\\Tarvello\\None", KEY_READ),
-       ERROR_FILE_NOT_FOUND},
+      {"read denied, open to read", "software\\TARVELLO", kDenyRead,
+       open("Software\\Tarvello\\PLH", KEY_READ), ERROR_ACCESS_DENIED},
+      {"read denied, open to write", "Software\\Tarvello", kDenyRead,
+       open("Software\\Tarvello\\PLH", KEY_WRITE), ERROR_SUCCESS},
+      {"read denied, missing key", "Software\\Tarvello", kDenyRead,
+       open("Software\\Tarvello\\None", KEY_READ), ERROR_FILE_NOT_FOUND},
       {"read denied elsewhere", "Software\\Other", kDenyRead, open("Software\\Tarvello\\PLH", KEY_READ),
        ERROR_SUCCESS},
       {"write denied, open to write", "Software", kDenyWrite, open("Software\\Tarvello\\PLH", KEY_WRITE),
        ERROR_ACCESS_DENIED},
       {"write denied, open to read", "Software", kDenyWrite, open("Software\\Tarvello\\PLH", KEY_READ),
        ERROR_SUCCESS},
-      {"write denied, create to read", "Software\\Tarvello", kDenyWrite, create("Software\\Tarvello\\New", KEY_READ),
-       ERROR_ACCESS_DENIED},
+      {"write denied, create to read", "Software\\Tarvello", kDenyWrite,
+       create("Software\\Tarvello\\New", KEY_READ), ERROR_ACCESS_DENIED},
       {"write denied on the hive", "", kDenyWrite, create("Software\\New", KEY_WRITE), ERROR_ACCESS_DENIED},
       {"delete denied, open for all", "Software\\Tarvello\\PLH", kDenyDelete,
        open("Software\\Tarvello\\PLH", KEY_ALL_ACCESS), ERROR_ACCESS_DENIED},

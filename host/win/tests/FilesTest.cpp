@@ -1,4 +1,3 @@
-#include "host/com/ErrorNumberOf.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 
 #include "ScratchFolder.h"
 #include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/win/Files.h"
 
 namespace {
@@ -129,7 +129,8 @@ TEST_F(FilesTest, WriteInAFolderWithoutRightsIsPermissionDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "rights do not bind this user";
   fs::create_directory(Path("locked"));
   ASSERT_EQ(chmod(Path("locked").c_str(), 0500), 0);
-  EXPECT_EQ(com::ErrorNumberOf([&] { win::WriteFileAtomic(Path("locked/x"), "x"); }), com::errPermissionDenied);
+  EXPECT_EQ(com::ErrorNumberOf([&] { win::WriteFileAtomic(Path("locked/x"), "x"); }),
+            com::errPermissionDenied);
 }
 
 }  // namespace
