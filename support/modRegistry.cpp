@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <span>
-#include <vector>
 
 #include "host/com/Error.h"
 #include "host/registry/Registry.h"
@@ -28,58 +27,8 @@ reg::Registry& Reg() {
   return reg::Registry::Instance();
 }
 
-std::uint32_t Mask(std::int32_t access) {
-  return static_cast<std::uint32_t>(access);
-}
-
-// Closes a key handle when the scope ends, also when an error leaves it.
-class KeyCloser {
- public:
-  explicit KeyCloser(HKEY& key) : m_Key(key) {}
-  ~KeyCloser() {
-    try {
-      CloseKey(m_Key);
-    } catch (...) {  // a failed close changes nothing
-    }
-  }
-  KeyCloser(const KeyCloser&) = delete;
-  KeyCloser& operator=(const KeyCloser&) = delete;
-
- private:
-  HKEY& m_Key;
-};
-
 std::int32_t NotFoundIsSuccess(std::int32_t code) {
   return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
-}
-
-// The names of a key path, without empty ones.
-std::vector<std::string> PathNames(const std::string& Key) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= Key.size()) {
-    std::size_t end = Key.find('\\', start);
-    if (end == std::string::npos) end = Key.size();
-    if (end > start) names.push_back(Key.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
-}
-
-// The shortest ancestor-or-self of Key that does not exist (its path), or ""
-// when the whole path exists. A key that exists but cannot be read counts as
-// existing.
-std::string pFirstMissingKey(HKEY Hive, const std::string& Key) {
-  std::string path;
-  for (const auto& name : PathNames(Key)) {
-    path += path.empty() ? name : "\\" + name;
-    HKEY h = 0;
-    std::string sub = path;
-    const std::int32_t rc = OpenKey(Hive, sub, h, {}, 0, KEY_READ);
-    CloseKey(h);
-    if (rc == ERROR_FILE_NOT_FOUND) return path;
-  }
-  return {};
 }
 
 }  // namespace
@@ -87,13 +36,13 @@ std::string pFirstMissingKey(HKEY Hive, const std::string& Key) {
 // ---- Handle level ----
 
 std::int32_t OpenKey(HKEY Parent, std::string& SubKey, HKEY& Result, const std::string& Class,
-                     std::int32_t Options, std::int32_t Access, std::int32_t /*Security: always the default*/,
-                     bool Create) {
+                     std::int32_t Options, std::uint32_t Access,
+                     std::int32_t /*Security: always the default*/, bool Create) {
   SubKey.erase(0, std::min(SubKey.find_first_not_of('\\'), SubKey.size()));
   reg::HKEY handle = 0;
-  const std::int32_t rc = Create ? Reg().CreateKey(Parent, SubKey, Class, static_cast<std::uint32_t>(Options),
-                                                   Mask(Access), handle)
-                                 : Reg().OpenKey(Parent, SubKey, Mask(Access), handle);
+  const std::int32_t rc =
+      Create ? Reg().CreateKey(Parent, SubKey, Class, static_cast<std::uint32_t>(Options), Access, handle)
+             : Reg().OpenKey(Parent, SubKey, Access, handle);
   Result = handle;
   return Keep(rc);
 }
@@ -140,11 +89,8 @@ std::int32_t SetValueString(HKEY Key, const std::string& ValueName, const std::s
   return Keep(Reg().SetValue(Key, ValueName, reg::REG_SZ, std::span<const char>(Data.data(), Data.size())));
 }
 
-std::int32_t QueryValueType(HKEY Key, const std::string& ValueName, std::int32_t& Type) {
-  std::uint32_t type = 0;
-  const std::int32_t rc = Reg().QueryValue(Key, ValueName, &type, {}, nullptr);
-  if (rc == ERROR_SUCCESS) Type = static_cast<std::int32_t>(type);
-  return Keep(rc);
+std::int32_t QueryValueType(HKEY Key, const std::string& ValueName, std::uint32_t& Type) {
+  return Keep(Reg().QueryValue(Key, ValueName, &Type, {}, nullptr));
 }
 
 std::int32_t QueryValueDWORD(HKEY Key, const std::string& ValueName, std::int32_t& Data) {
@@ -214,15 +160,31 @@ std::int32_t LatestResult() {
 // ---- Hive level ----
 
 namespace {
+
+// Runs the steps of one hive-level operation on a key handle and closes the
+// handle afterwards, also after a failed open; the close's own result changes
+// nothing. A step that raises instead of returning a code is reported by its
+// error's number, never by whatever ErrCode held before.
+template <class Steps>
+void HiveOperation(std::int32_t& ErrCode, Steps&& steps) {
+  HKEY h = 0;
+  try {
+    steps(h);
+  } catch (...) {
+    ErrCode = com::CurrentError().Number();
+  }
+  CloseKey(h);
+}
+
 // Opens the key for reading and checks that the value has the type asked for:
 // a value of the other type read anyway would be its raw bytes, so it is
 // reported instead and the caller takes its default.
-bool pOpenValueOfType(HKEY Hive, const std::string& Key, const std::string& ValueName, std::int32_t Type,
-                      HKEY& h, std::int32_t& ErrCode) {
+bool OpenValueOfType(HKEY Hive, const std::string& Key, const std::string& ValueName, std::uint32_t Type,
+                     HKEY& h, std::int32_t& ErrCode) {
   std::string sub = Key;
   ErrCode = OpenKey(Hive, sub, h, {}, 0, KEY_READ);
   if (ErrCode != ERROR_SUCCESS) return false;
-  std::int32_t type = 0;
+  std::uint32_t type = 0;
   ErrCode = QueryValueType(h, ValueName, type);
   if (ErrCode != ERROR_SUCCESS) return false;
   if (type != Type) {
@@ -231,132 +193,128 @@ bool pOpenValueOfType(HKEY Hive, const std::string& Key, const std::string& Valu
   }
   return true;
 }
+
+// Opens the key for writing, creating it and any missing parents.
+std::int32_t OpenForWriting(HKEY Hive, const std::string& Key, HKEY& h) {
+  std::string sub = Key;
+  return OpenKey(Hive, sub, h, {}, 0, KEY_WRITE, 0, true);
+}
+
+// The whole tree below an open key, itself included. Where a key below
+// refuses both deletion and opening the tree stays in part: a refusal.
+std::int32_t DeleteWholeTree(HKEY h) {
+  try {
+    return DeleteKeyTree(h, "");
+  } catch (const com::Error& e) {
+    if (e.Number() != com::errPathFileAccess) throw;
+    return ERROR_ACCESS_DENIED;
+  }
+}
+
+// The shortest ancestor-or-self of Key that does not exist (its path), or ""
+// when the whole path exists. A key that exists but cannot be read counts as
+// existing.
+std::string FirstMissingKey(HKEY Hive, const std::string& Key) {
+  std::string path;
+  std::size_t start = 0;
+  while (start <= Key.size()) {
+    std::size_t end = Key.find('\\', start);
+    if (end == std::string::npos) end = Key.size();
+    if (end > start) {
+      path += (path.empty() ? "" : "\\") + Key.substr(start, end - start);
+      std::int32_t code = ERROR_SUCCESS;
+      if (!KeyExists(Hive, path, code) && code == ERROR_SUCCESS) return path;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string GetString(HKEY Hive, const std::string& Key, const std::string& ValueName,
                       std::int32_t& ErrCode) {
   std::string result;
-  HKEY h = 0;
-  KeyCloser closer(h);
-  try {
-    if (!pOpenValueOfType(Hive, Key, ValueName, REG_SZ, h, ErrCode)) return result;
+  HiveOperation(ErrCode, [&](HKEY& h) {
+    if (!OpenValueOfType(Hive, Key, ValueName, REG_SZ, h, ErrCode)) return;
     std::string buffer(kStringBuffer, ' ');
     ErrCode = QueryValueString(h, ValueName, buffer);
     if (ErrCode == ERROR_SUCCESS) result = buffer;
-  } catch (...) {  // run-time errors are absorbed; ErrCode keeps the last step's result
-  }
+  });
   return result;
 }
 
 std::int32_t GetDWORD(HKEY Hive, const std::string& Key, const std::string& ValueName,
                       std::int32_t& ErrCode) {
   std::int32_t result = 0;
-  HKEY h = 0;
-  KeyCloser closer(h);
-  try {
-    if (!pOpenValueOfType(Hive, Key, ValueName, REG_DWORD, h, ErrCode)) return result;
+  HiveOperation(ErrCode, [&](HKEY& h) {
+    if (!OpenValueOfType(Hive, Key, ValueName, REG_DWORD, h, ErrCode)) return;
     std::int32_t value = 0;
     ErrCode = QueryValueDWORD(h, ValueName, value);
     if (ErrCode == ERROR_SUCCESS) result = value;
-  } catch (...) {
-  }
+  });
   return result;
 }
 
 void SetString(HKEY Hive, const std::string& Key, const std::string& ValueName, const std::string& Data,
                std::int32_t& ErrCode) {
-  HKEY h = 0;
-  KeyCloser closer(h);
-  try {
-    std::string sub = Key;
-    ErrCode = OpenKey(Hive, sub, h, {}, 0, KEY_WRITE, 0, true);
+  HiveOperation(ErrCode, [&](HKEY& h) {
+    ErrCode = OpenForWriting(Hive, Key, h);
     if (ErrCode == ERROR_SUCCESS) ErrCode = SetValueString(h, ValueName, Data);
-  } catch (...) {
-  }
+  });
 }
 
 void SetDWORD(HKEY Hive, const std::string& Key, const std::string& ValueName, std::int32_t Data,
               std::int32_t& ErrCode) {
-  HKEY h = 0;
-  KeyCloser closer(h);
-  try {
-    std::string sub = Key;
-    ErrCode = OpenKey(Hive, sub, h, {}, 0, KEY_WRITE, 0, true);
+  HiveOperation(ErrCode, [&](HKEY& h) {
+    ErrCode = OpenForWriting(Hive, Key, h);
     if (ErrCode == ERROR_SUCCESS) ErrCode = SetValueDWORD(h, ValueName, Data);
-  } catch (...) {
-  }
+  });
 }
 
 void DeleteKey(HKEY Hive, const std::string& Key, std::int32_t& ErrCode) {
-  HKEY h = 0;
-  KeyCloser closer(h);
-  try {
+  HiveOperation(ErrCode, [&](HKEY& h) {
     std::string sub = Key;
     ErrCode = OpenKey(Hive, sub, h, {}, 0, KEY_ALL_ACCESS);
-    if (ErrCode == ERROR_SUCCESS) {
-      try {
-        ErrCode = DeleteKeyTree(h, "");
-      } catch (const com::Error& e) {
-        // A key below that can neither be deleted nor opened: the tree stays
-        // (in part), which the caller must hear about.
-        if (e.Number() == com::errPathFileAccess) ErrCode = ERROR_ACCESS_DENIED;
-      }
-    }
+    if (ErrCode == ERROR_SUCCESS) ErrCode = DeleteWholeTree(h);
     ErrCode = NotFoundIsSuccess(ErrCode);
-  } catch (...) {
-  }
+  });
 }
 
 void DeleteValue(HKEY Hive, const std::string& Key, const std::string& ValueName, std::int32_t& ErrCode) {
-  HKEY h = 0;
-  KeyCloser closer(h);
-  try {
+  HiveOperation(ErrCode, [&](HKEY& h) {
     std::string sub = Key;
     ErrCode = OpenKey(Hive, sub, h, {}, 0, KEY_ALL_ACCESS);
     if (ErrCode == ERROR_SUCCESS) ErrCode = DeleteValueOfKey(h, ValueName);
     ErrCode = NotFoundIsSuccess(ErrCode);
-  } catch (...) {
-  }
+  });
 }
 
 bool KeyExists(HKEY Hive, const std::string& Key, std::int32_t& ErrCode) {
   bool exists = false;
-  HKEY h = 0;
-  KeyCloser closer(h);
-  try {
+  HiveOperation(ErrCode, [&](HKEY& h) {
     std::string sub = Key;
     const std::int32_t rc = OpenKey(Hive, sub, h, {}, 0, KEY_READ);
     exists = rc == ERROR_SUCCESS;
     ErrCode = NotFoundIsSuccess(rc);
-  } catch (...) {
-  }
+  });
   return exists;
 }
 
 std::optional<bool> HasWriteAccess(HKEY Hive, const std::string& Key) {
-  try {
-    std::int32_t code = ERROR_SUCCESS;
-    const bool existed = KeyExists(Hive, Key, code);
-    if (code != ERROR_SUCCESS) return std::nullopt;
+  std::int32_t code = ERROR_SUCCESS;
+  const bool existed = KeyExists(Hive, Key, code);
+  if (code != ERROR_SUCCESS) return std::nullopt;
 
-    // Opening for writing creates the key and any missing parents; the test
-    // must leave none of them behind, so remember the topmost one it adds.
-    const std::string created = existed ? std::string() : pFirstMissingKey(Hive, Key);
-    bool writable = false;
-    {
-      HKEY h = 0;
-      KeyCloser closer(h);
-      std::string sub = Key;
-      writable = OpenKey(Hive, sub, h, {}, 0, KEY_WRITE, 0, true) == ERROR_SUCCESS;
-    }
-    if (!created.empty()) {
-      std::int32_t ignored = 0;
-      DeleteKey(Hive, created, ignored);
-    }
-    return writable;
-  } catch (...) {
-    return std::nullopt;
+  // Opening for writing creates the key and any missing parents; the test
+  // must leave none of them behind, so remember the topmost one it adds.
+  const std::string created = existed ? std::string() : FirstMissingKey(Hive, Key);
+  HiveOperation(code, [&](HKEY& h) { code = OpenForWriting(Hive, Key, h); });
+  if (!created.empty()) {
+    std::int32_t deleted = ERROR_SUCCESS;
+    DeleteKey(Hive, created, deleted);
   }
+  return code == ERROR_SUCCESS;
 }
 
 }  // namespace modRegistry

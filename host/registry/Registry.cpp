@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/com/Error.h"
 #include "host/registry/RegFile.h"
 
 namespace reg {
@@ -90,6 +91,12 @@ HKEY Registry::AddHandle(Handle h) {
   return id;
 }
 
+void Registry::RaiseIfArmed(std::string_view function) {
+  if (m_RaiseOn.empty() || !com::IEquals(m_RaiseOn, function)) return;
+  m_RaiseOn.clear();
+  com::Raise(m_RaiseNumber);
+}
+
 std::int32_t Registry::OpenOrCreate(HKEY parent, std::string_view subKey, std::uint32_t access, bool create,
                                     HKEY& result, std::uint32_t* disposition) {
   result = 0;
@@ -129,6 +136,7 @@ std::int32_t Registry::OpenOrCreate(HKEY parent, std::string_view subKey, std::u
 
 std::int32_t Registry::OpenKey(HKEY parent, std::string_view subKey, std::uint32_t access, HKEY& result) {
   std::lock_guard lock(m_Lock);
+  RaiseIfArmed("OpenKey");
   return OpenOrCreate(parent, subKey, access, false, result, nullptr);
 }
 
@@ -136,6 +144,7 @@ std::int32_t Registry::CreateKey(HKEY parent, std::string_view subKey, std::stri
                                  std::uint32_t options, std::uint32_t access, HKEY& result,
                                  std::uint32_t* disposition) {
   std::lock_guard lock(m_Lock);
+  RaiseIfArmed("CreateKey");
   if (options != REG_OPTION_NON_VOLATILE) {
     result = 0;
     return ERROR_INVALID_PARAMETER;
@@ -145,12 +154,14 @@ std::int32_t Registry::CreateKey(HKEY parent, std::string_view subKey, std::stri
 
 std::int32_t Registry::CloseKey(HKEY key) {
   std::lock_guard lock(m_Lock);
+  RaiseIfArmed("CloseKey");
   if (IsHive(key)) return ERROR_SUCCESS;
   return m_Handles.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 std::int32_t Registry::QueryInfoKey(HKEY key, KeyInfo& info) {
   std::lock_guard lock(m_Lock);
+  RaiseIfArmed("QueryInfoKey");
   Handle h;
   if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
   if (h.key->deleted) return ERROR_KEY_DELETED;
@@ -171,6 +182,7 @@ std::int32_t Registry::QueryInfoKey(HKEY key, KeyInfo& info) {
 std::int32_t Registry::EnumKey(HKEY key, std::uint32_t index, std::span<char> name,
                                std::uint32_t& nameLength) {
   std::lock_guard lock(m_Lock);
+  RaiseIfArmed("EnumKey");
   Handle h;
   if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
   if (h.key->deleted) return ERROR_KEY_DELETED;
@@ -187,6 +199,7 @@ std::int32_t Registry::EnumKey(HKEY key, std::uint32_t index, std::span<char> na
 std::int32_t Registry::QueryValue(HKEY key, std::string_view valueName, std::uint32_t* type,
                                   std::span<char> data, std::uint32_t* dataSize) {
   std::lock_guard lock(m_Lock);
+  RaiseIfArmed("QueryValue");
   Handle h;
   if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
   if (h.key->deleted) return ERROR_KEY_DELETED;
@@ -206,6 +219,7 @@ std::int32_t Registry::QueryValue(HKEY key, std::string_view valueName, std::uin
 std::int32_t Registry::SetValue(HKEY key, std::string_view valueName, std::uint32_t type,
                                 std::span<const char> data) {
   std::lock_guard lock(m_Lock);
+  RaiseIfArmed("SetValue");
   Handle h;
   if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
   if (h.key->deleted) return ERROR_KEY_DELETED;
@@ -227,6 +241,7 @@ std::int32_t Registry::SetValue(HKEY key, std::string_view valueName, std::uint3
 
 std::int32_t Registry::DeleteKey(HKEY key, std::string_view subKey) {
   std::lock_guard lock(m_Lock);
+  RaiseIfArmed("DeleteKey");
   Handle h;
   if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
   if (h.key->deleted) return ERROR_KEY_DELETED;
@@ -254,6 +269,7 @@ std::int32_t Registry::DeleteKey(HKEY key, std::string_view subKey) {
 
 std::int32_t Registry::DeleteValue(HKEY key, std::string_view valueName) {
   std::lock_guard lock(m_Lock);
+  RaiseIfArmed("DeleteValue");
   Handle h;
   if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
   if (h.key->deleted) return ERROR_KEY_DELETED;
@@ -276,6 +292,7 @@ void Registry::Reset() {
   m_LocalMachine = NewHive();
   m_Handles.clear();
   m_Rules.clear();
+  m_RaiseOn.clear();
 }
 
 void Registry::Deny(HKEY hive, std::string_view keyPath, unsigned rights) {
@@ -289,6 +306,12 @@ void Registry::Deny(HKEY hive, std::string_view keyPath, unsigned rights) {
 void Registry::ClearDenials() {
   std::lock_guard lock(m_Lock);
   m_Rules.clear();
+}
+
+void Registry::RaiseOnNextCall(std::string_view function, std::int32_t number) {
+  std::lock_guard lock(m_Lock);
+  m_RaiseOn = function;
+  m_RaiseNumber = number;
 }
 
 std::size_t Registry::OpenHandleCount() const {

@@ -18,46 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/registry/Constants.h"
 #include "host/registry/Key.h"
 
 namespace reg {
-
-using HKEY = std::int32_t;
-inline constexpr HKEY HKEY_CURRENT_USER = static_cast<HKEY>(0x80000001u);
-inline constexpr HKEY HKEY_LOCAL_MACHINE = static_cast<HKEY>(0x80000002u);
-
-// Access rights and the masks made of them.
-inline constexpr std::uint32_t KEY_QUERY_VALUE = 0x0001;
-inline constexpr std::uint32_t KEY_SET_VALUE = 0x0002;
-inline constexpr std::uint32_t KEY_CREATE_SUB_KEY = 0x0004;
-inline constexpr std::uint32_t KEY_ENUMERATE_SUB_KEYS = 0x0008;
-inline constexpr std::uint32_t KEY_NOTIFY = 0x0010;
-inline constexpr std::uint32_t KEY_CREATE_LINK = 0x0020;
-inline constexpr std::uint32_t DELETE = 0x10000;
-inline constexpr std::uint32_t READ_CONTROL = 0x20000;
-inline constexpr std::uint32_t KEY_READ = 0x20019;
-inline constexpr std::uint32_t KEY_WRITE = 0x20006;
-inline constexpr std::uint32_t KEY_ALL_ACCESS = 0xF003F;
-
-// Result codes.
-inline constexpr std::int32_t ERROR_SUCCESS = 0;
-inline constexpr std::int32_t ERROR_FILE_NOT_FOUND = 2;
-inline constexpr std::int32_t ERROR_ACCESS_DENIED = 5;
-inline constexpr std::int32_t ERROR_INVALID_HANDLE = 6;
-inline constexpr std::int32_t ERROR_INVALID_PARAMETER = 87;
-inline constexpr std::int32_t ERROR_BAD_PATHNAME = 161;
-inline constexpr std::int32_t ERROR_MORE_DATA = 234;
-inline constexpr std::int32_t ERROR_NO_MORE_ITEMS = 259;
-inline constexpr std::int32_t ERROR_KEY_DELETED = 1018;
-
-// Value types: the two this registry holds.
-inline constexpr std::uint32_t REG_SZ = 1;
-inline constexpr std::uint32_t REG_DWORD = 4;
-
-// Key options and what CreateKey did.
-inline constexpr std::uint32_t REG_OPTION_NON_VOLATILE = 0;
-inline constexpr std::uint32_t REG_CREATED_NEW_KEY = 1;
-inline constexpr std::uint32_t REG_OPENED_EXISTING_KEY = 2;
 
 struct KeyInfo {
   std::uint32_t subKeys = 0;
@@ -125,6 +89,10 @@ class Registry {
   // exists yet or not. Handles opened before keep what they were granted.
   void Deny(HKEY hive, std::string_view keyPath, unsigned rights);
   void ClearDenials();
+  // The next call of the named platform function ("OpenKey", "SetValue",
+  // ...) raises run-time error `number` instead of running, as a call that
+  // faults inside the system library does. Once only; Reset disarms it.
+  void RaiseOnNextCall(std::string_view function, std::int32_t number);
   std::size_t OpenHandleCount() const;
   // Whether the key exists, whatever the denials.
   bool KeyExists(HKEY hive, std::string_view keyPath) const;
@@ -159,6 +127,8 @@ class Registry {
   std::uint32_t DeniedAccess(HKEY hive, const std::vector<std::string>& path) const;
   std::uint32_t Granted(const Handle& h) const;
   HKEY AddHandle(Handle h);
+  // Raises the armed error when `function` is the one named, and disarms it.
+  void RaiseIfArmed(std::string_view function);
   std::int32_t OpenOrCreate(HKEY parent, std::string_view subKey, std::uint32_t access, bool create,
                             HKEY& result, std::uint32_t* disposition);
 
@@ -168,6 +138,8 @@ class Registry {
   std::map<HKEY, Handle> m_Handles;
   HKEY m_NextHandle = 0x100;
   std::vector<Rule> m_Rules;
+  std::string m_RaiseOn;
+  std::int32_t m_RaiseNumber = 0;
 };
 
 }  // namespace reg

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/registry/Registry.h"
 #include "support/modRegistry.h"
 
@@ -278,6 +279,41 @@ TEST_F(ModRegistryTest, HandleLevelKeepsTheLatestResult) {
   EXPECT_EQ(LatestResult(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(CloseKey(HKCU), ERROR_SUCCESS);
   EXPECT_EQ(LatestResult(), ERROR_SUCCESS);
+}
+
+// A call that faults inside the system library must not leave the error code
+// at the success of an earlier step (or at the caller's own 0): every
+// operation reports the fault by its number, raises nothing, and closes what
+// it opened.
+TEST_F(ModRegistryTest, AFaultingCallIsReportedNeverReadAsSuccess) {
+  Make(HKCU, "Software\\T");
+  struct Row {
+    const char* what;
+    const char* faulting;  // the platform call that raises
+    std::function<void(std::int32_t&)> op;
+  } rows[] = {
+      {"SetString", "SetValue", [](auto& e) { SetString(HKCU, "Software\\T", "v", "x", e); }},
+      {"SetDWORD", "SetValue", [](auto& e) { SetDWORD(HKCU, "Software\\T", "n", 1, e); }},
+      {"SetString, create", "CreateKey", [](auto& e) { SetString(HKCU, "Software\\New", "v", "x", e); }},
+      {"GetString", "QueryValue", [](auto& e) { EXPECT_EQ(GetString(HKCU, "Software\\T", "made", e), ""); }},
+      {"GetDWORD", "QueryValue", [](auto& e) { EXPECT_EQ(GetDWORD(HKCU, "Software\\T", "made", e), 0); }},
+      {"DeleteValue", "DeleteValue", [](auto& e) { DeleteValue(HKCU, "Software\\T", "made", e); }},
+      {"DeleteKey", "DeleteKey", [](auto& e) { DeleteKey(HKCU, "Software\\T", e); }},
+      {"KeyExists", "OpenKey", [](auto& e) { EXPECT_FALSE(KeyExists(HKCU, "Software\\T", e)); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (std::int32_t before : {ERROR_SUCCESS, kUnset}) {
+      reg().RaiseOnNextCall(row.faulting, com::errOutOfMemory);
+      std::int32_t err = before;
+      EXPECT_EQ(com::ErrorNumberOf([&] { row.op(err); }), 0);
+      EXPECT_EQ(err, com::errOutOfMemory);
+      EXPECT_EQ(reg().OpenHandleCount(), 0u);
+    }
+  }
+  std::int32_t err = kUnset;
+  EXPECT_EQ(GetString(HKCU, "Software\\T", "made", err), "yes");
+  EXPECT_FALSE(Exists(HKCU, "Software\\New"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/registry/Registry.h"
 
 namespace {
@@ -291,6 +293,21 @@ TEST_F(RegistryTest, ResetEmptiesEverything) {
   EXPECT_EQ(r.CloseKey(h), ERROR_INVALID_HANDLE);
   HKEY again = Create(HKEY_CURRENT_USER, "K", KEY_ALL_ACCESS);  // no denial left
   EXPECT_NE(again, 0);
+}
+
+TEST_F(RegistryTest, AnArmedCallRaisesOnceAndChangesNothing) {
+  HKEY h = Create(HKEY_CURRENT_USER, "K");
+  r.RaiseOnNextCall("SetValue", com::errOutOfMemory);
+  HKEY other = 0;
+  EXPECT_EQ(com::ErrorNumberOf([&] { r.OpenKey(HKEY_CURRENT_USER, "K", KEY_READ, other); }), 0);
+  r.CloseKey(other);
+  EXPECT_EQ(com::ErrorNumberOf([&] { SetText(h, "v", "x"); }), com::errOutOfMemory);
+  EXPECT_EQ(Bytes(h, "v"), "");
+  EXPECT_EQ(SetText(h, "v", "x"), ERROR_SUCCESS);
+
+  r.RaiseOnNextCall("DeleteValue", com::errOutOfMemory);
+  r.Reset();
+  EXPECT_EQ(r.DeleteValue(Create(HKEY_CURRENT_USER, "K"), "v"), ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace
