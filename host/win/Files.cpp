@@ -107,35 +107,65 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
-// Writes to a new hidden file beside path, flushes it to the disk and renames
-// it over path. mode: the new file's mode; none keeps the mode of the file it
-// replaces, or leaves the mode that a new file gets.
-void WriteReplacing(const std::string& path, std::string_view contents, std::optional<mode_t> mode) {
-  const std::string folder = FolderPart(path);
-  const std::string name = NamePart(path);
-  if (name.empty()) com::Raise(com::errPathFileAccess);
-  if (!mode) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode)) com::Raise(com::errPathFileAccess);
-      mode = st.st_mode & 07777;
-    }
-  }
+// What a replacement keeps of the file it replaces: its mode, and its owner
+// and group where this user may give them away.
+struct Identity {
+  mode_t mode = 0;
+  struct Owners {
+    uid_t user;
+    gid_t group;
+  };
+  std::optional<Owners> owners;
+};
 
+// Whether this user may write the file at path, without changing it: 0 with
+// the file's identity, 0 without one when there is no file, or the error
+// that refuses it (ELOOP for a link, which a replace would cut).
+int CheckWritable(const std::string& path, std::optional<Identity>& identity) {
+  identity.reset();
+  // Not blocking: a pipe without a reader is refused, not waited on.
+  Fd fd(open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return errno == ENOENT ? 0 : errno;
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EISDIR;
+  identity = Identity{static_cast<mode_t>(st.st_mode & 07777), Identity::Owners{st.st_uid, st.st_gid}};
+  return 0;
+}
+
+// A new hidden file beside path, open for writing; -1 with errno set when the
+// folder takes none.
+int CreateBeside(const std::string& path, std::string& temp) {
   static std::atomic<unsigned> counter{0};
-  std::string temp;
-  int raw = -1;
-  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-    temp = (folder == "/" ? std::string() : folder) + "/." + name + "." + std::to_string(getpid()) + "." +
-           std::to_string(counter++) + ".tmp";
-    raw = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (raw < 0 && errno != EEXIST) RaiseFor(errno, path);
+  const std::string folder = FolderPart(path);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = (folder == "/" ? std::string() : folder) + "/." + NamePart(path) + "." + std::to_string(getpid()) +
+           "." + std::to_string(counter++) + ".tmp";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  if (raw < 0) com::Raise(com::errPathFileAccess);
+  return -1;
+}
+
+// Writes to a new hidden file beside path, flushes it to the disk and renames
+// it over path. keep: what the new file takes of the one it replaces; none
+// leaves what a new file gets.
+void WriteReplacing(const std::string& path, std::string_view contents, const std::optional<Identity>& keep) {
+  if (NamePart(path).empty()) com::Raise(com::errPathFileAccess);
+  std::string temp;
+  const int raw = CreateBeside(path, temp);
+  if (raw < 0) RaiseFor(errno == EEXIST ? EIO : errno, path);
 
   Fd fd(raw);
   int error = WriteAll(fd.get(), contents);
-  if (error == 0 && mode && fchmod(fd.get(), *mode) != 0) error = errno;
+  if (error == 0 && keep) {
+    // Only a privileged user may give a file away, and only to a group it is
+    // in; what cannot be kept is the writer's own, as for any new file.
+    if (const auto& o = keep->owners; o && fchown(fd.get(), o->user, o->group) != 0)
+      (void)fchown(fd.get(), static_cast<uid_t>(-1), o->group);
+    // After the owner: changing it clears the set-id bits.
+    if (fchmod(fd.get(), keep->mode) != 0) error = errno;
+  }
   if (error == 0 && fsync(fd.get()) != 0) error = errno;
   if (fd.close() != 0 && error == 0) error = errno;
   if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
@@ -144,7 +174,7 @@ void WriteReplacing(const std::string& path, std::string_view contents, std::opt
     RaiseFor(error, path);
   }
   // The rename itself reaches the disk with the folder.
-  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd dir(open(FolderPart(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) fsync(dir.get());
 }
 
@@ -159,7 +189,7 @@ bool FileExists(const std::string& path) {
 
 void CopyFile(const std::string& from, const std::string& to) {
   const OpenFile source = ReadWhole(from);
-  WriteReplacing(to, source.contents, source.mode);
+  WriteReplacing(to, source.contents, Identity{source.mode, std::nullopt});
 }
 
 void DeleteFile(const std::string& path) {
@@ -184,7 +214,22 @@ std::string ReadFile(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view contents) {
-  WriteReplacing(path, contents, std::nullopt);
+  std::optional<Identity> identity;
+  if (const int error = CheckWritable(path, identity); error != 0) {
+    if (error == ELOOP || error == EISDIR) com::Raise(com::errPathFileAccess);
+    RaiseFor(error, path);
+  }
+  WriteReplacing(path, contents, identity);
+}
+
+bool CanWriteFileAtomic(const std::string& path) {
+  std::optional<Identity> identity;
+  if (NamePart(path).empty() || CheckWritable(path, identity) != 0) return false;
+  std::string temp;
+  Fd fd(CreateBeside(path, temp));
+  if (fd.get() < 0) return false;
+  unlink(temp.c_str());
+  return true;
 }
 
 bool CopyFileNoReplace(const std::string& from, const std::string& to) {

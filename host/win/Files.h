@@ -31,7 +31,13 @@ std::string ReadFile(const std::string& path);
 // Replaces the file's contents in one step: the text goes to a new hidden file
 // in the same folder, reaches the disk, and then takes the file's place, so a
 // crash leaves either the old contents or the new. A replaced file keeps its
-// mode; a new one gets the usual mode for new files.
+// mode, and its owner and group as far as this user may give them away; a new
+// one gets the usual mode for new files. A file that this user may not write
+// is left alone (70), and so is a link (75), which the replace would cut.
 void WriteFileAtomic(const std::string& path, std::string_view contents);
+// Whether WriteFileAtomic may write the file now: it is missing or this user
+// may write it, it is no link, and its folder takes the new file that the
+// replace writes first. Leaves nothing behind; never raises.
+bool CanWriteFileAtomic(const std::string& path);
 
 }  // namespace win

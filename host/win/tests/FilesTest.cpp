@@ -158,4 +158,33 @@ TEST_F(FilesTest, SameFileFollowsLinks) {
   EXPECT_FALSE(win::SameFile(Path("missing"), Path("missing")));
 }
 
+// Replacing a link would cut it and leave a plain file where the link was.
+TEST_F(FilesTest, AtomicWriteLeavesALinkAndWhatItLeadsTo) {
+  Make("real.txt", "kept");
+  fs::create_symlink("real.txt", Path("link.txt"));
+  EXPECT_EQ(com::ErrorNumberOf([&] { win::WriteFileAtomic(Path("link.txt"), "new"); }),
+            com::errPathFileAccess);
+  EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+  EXPECT_EQ(win::ReadFile(Path("real.txt")), "kept");
+  EXPECT_EQ(Names(), (std::set<std::string>{"link.txt", "real.txt"}));
+}
+
+TEST_F(FilesTest, CanWriteAtomicAnswersWhatTheWriteWouldDo) {
+  Make("plain.txt");
+  fs::create_directory(Path("folder"));
+  fs::create_symlink("plain.txt", Path("link.txt"));
+  struct Row {
+    std::string path;
+    bool can;
+  } rows[] = {
+      {Path("plain.txt"), true}, {Path("new.txt"), true},     {Path("link.txt"), false},
+      {Path("folder"), false},   {Path("nofolder/x"), false}, {Path("folder/"), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(win::CanWriteFileAtomic(row.path), row.can);
+  }
+  EXPECT_EQ(Names(), (std::set<std::string>{"folder", "link.txt", "plain.txt"})) << "the test leaves nothing";
+}
+
 }  // namespace
