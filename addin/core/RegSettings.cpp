@@ -1,13 +1,14 @@
 #include "addin/core/RegSettings.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
+#include <type_traits>
 
 #include "host/com/Error.h"
 #include "host/com/Text.h"
 #include "host/mapi/TVLMAPIUtils.h"
 #include "host/win/Files.h"
+#include "support/CachedError.h"
 #include "support/PLHGlobal.h"
 #include "support/modErrorHandling.h"
 #include "support/modUtils.h"
@@ -61,8 +62,67 @@ std::string SettingsTextOf(const std::string& Contents) {
   return text;
 }
 
-bool IsMissingFileError(std::int32_t Number) {
-  return Number == com::errFileNotFound || Number == com::errPathNotFound;
+using settings_detail::FileState;
+
+// A file is taken for a settings file when it is blank or its first line is
+// the marker that every save writes there.
+bool IsSettingsFile(const std::string& Contents) {
+  if (Contents.find_first_not_of(" \t\r\n") == std::string::npos) return true;
+  std::string first = Contents.substr(0, Contents.find_first_of("\r\n"));
+  first.erase(first.find_last_not_of(" \t") + 1);
+  return first == kFileHeader;
+}
+
+struct SettingsFile {
+  FileState state;
+  std::string text;
+};
+
+SettingsFile LoadSettingsFile(const std::string& Path) {
+  std::string contents;
+  try {
+    contents = win::ReadFile(Path);
+  } catch (const com::Error& e) {
+    const bool missing = e.Number() == com::errFileNotFound || e.Number() == com::errPathNotFound;
+    return {missing ? FileState::Missing : FileState::Unreadable, {}};
+  }
+  return {IsSettingsFile(contents) ? FileState::Settings : FileState::Foreign, SettingsTextOf(contents)};
+}
+
+// Why a file in that state must not be replaced; none when it may.
+const char* RefusalOf(FileState State) {
+  switch (State) {
+    case FileState::Foreign:
+      return "it is not a settings file (its first line is not the settings marker), so it was left as it is";
+    case FileState::Unreadable:
+      // Settings read as defaults would replace what every other user relies on.
+      return "it could not be read, so it was left as it is";
+    default:
+      return nullptr;
+  }
+}
+
+// A save to the settings file that cannot be made goes to the error log,
+// naming the file and why.
+void LogUnsaved(const char* ProcName, const std::string& Path, std::int32_t Number, const std::string& Why) {
+  CachedError e;
+  e.SetTo(com::Error(Number, "RegSettings", "The settings file " + Path + " was not saved: " + Why),
+          "RegSettings", ProcName);
+  e.Log();
+}
+
+// A catalogue value as a late-bound caller receives it.
+template <class T>
+com::Variant LateBound(const T& Value) {
+  if constexpr (std::is_enum_v<T>) {
+    return static_cast<std::int32_t>(Value);
+  } else {
+    return Value;
+  }
+}
+template <class E>
+com::Variant LateBound(const std::shared_ptr<com::Collection<E>>&) {
+  return {};  // lists are not offered late-bound
 }
 
 }  // namespace
@@ -73,162 +133,129 @@ RegSettings::RegSettings() {
 }
 
 void RegSettings::SetProcessingDelay(std::int32_t value) {
-  if (value == m_ProcessingDelay) return;
+  if (value == ProcessingDelay()) return;
   m_ProcessingDelay = value;
-  m_StoredProcessingDelay.reset();
+  m_ProcessingDelayForced = false;
 }
 
 // ---------------------------------------------------------------------------
 // Read and Save
 
 void RegSettings::Read(bool JustCritical, bool IsOutlook9, bool IsOutlook12OrHigher) {
-  m_LogPath = modUtils::StripTrailingBackslash(
-      pReadString("Logging\\LogPath", PLHGlobal::DefaultLogFolder(), kDefault, true));
-  m_LogLevel = static_cast<LogLevels>(pReadLong("Logging\\LogLevel", LogNone, kDefault, true));
-  m_LogReporting = pReadBool("Logging\\ErrorReporting", false, kDefault, true);
-  m_LogMaxSizeKB = pReadInteger("Logging\\MaxLogSizeKB", 2048, kDefault, true);
+  ReadStretch(Stretch::Logging);
+  m_LogPath = modUtils::StripTrailingBackslash(m_LogPath);
   if (JustCritical) return;
 
-  const bool dontUse = pReadBool("DontUseEnterpriseSettings", false, kDefault, true);
-  m_DontUseEnterpriseSettings = AllowLocalOverride() && dontUse;
-  m_UsingEnterpriseSettings = m_DontUseEnterpriseSettings ? false : !EnterpriseSettingsPath().empty();
+  ReadStretch(Stretch::Override);
+  m_UsingEnterpriseSettings = UsesEnterpriseFile();
   if (m_UsingEnterpriseSettings) pLoadFile();
-
-  m_RunJobsAsync = pReadBool("RunJobsAsync", true, kDefault, false);
-  m_QueuedWorkTimeInterval = pReadLong("QueuedWorkTimeInterval", 10, kDefault, false);
-  m_QueuedWorkTimechunk = pReadLong("QueuedWorkTimechunk", 10, kDefault, false);
-  m_ShowPLH2Buttons = pReadBool("ShowPLH2Buttons", false, kDefault, false);
-  m_ShowPLH2ButtonsOnInspectors = pReadBool("ShowPLH2ButtonsOnInspectors", false, kDefault, false);
-  m_NeverLoadToolbars = pReadBool("NeverLoadToolbars", false, kDefault, false);
-  m_CacheContactFolders = pReadBool("Foldersets\\CacheContactFolders", true, kDefault, false);
-  m_KeepCacheSynched = pReadBool("Foldersets\\KeepCacheSynched", true, kDefault, false);
-  m_StopFillingCachesOnExit = pReadBool("Foldersets\\StopFillingCachesOnExit", false, kDefault, false);
-  m_UniqueEmailAddresses = pReadBool("Foldersets\\UniqueEmailAddresses", true, kDefault, false);
-  m_GetRowChunkSize = pReadInteger("Foldersets\\GetRowChunkSize", 100, kDefault, false);
-
-  m_FoldersetCount = pReadCount("Foldersets\\Count");
-  const std::int32_t n = m_FoldersetCount;
-  m_ContactFolderEntryIDs = pReadStringList("Foldersets\\Contact\\EntryID", n, kDefault);
-  m_ContactFolderStoreIDs = pReadStringList("Foldersets\\Contact\\StoreID", n, kDefault);
-  m_EmailFolderEntryIDs = pReadStringList("Foldersets\\Email\\EntryID", n, kDefault);
-  m_EmailFolderStoreIDs = pReadStringList("Foldersets\\Email\\StoreID", n, kDefault);
-  m_JournalFolderEntryIDs = pReadStringList("Foldersets\\Journal\\EntryID", n, kDefault);
-  m_JournalFolderStoreIDs = pReadStringList("Foldersets\\Journal\\StoreID", n, kDefault);
-  m_SharedCalendarEntryIDs = pReadStringList("Foldersets\\SharedCalendar\\EntryID", n, kDefault);
-  m_SharedCalendarStoreIDs = pReadStringList("Foldersets\\SharedCalendar\\StoreID", n, kDefault);
-  m_SharedJournalEntryIDs = pReadStringList("Foldersets\\SharedJournal\\EntryID", n, kDefault);
-  m_SharedJournalStoreIDs = pReadStringList("Foldersets\\SharedJournal\\StoreID", n, kDefault);
-  m_SharedTaskListEntryIDs = pReadStringList("Foldersets\\SharedTaskList\\EntryID", n, kDefault);
-  m_SharedTaskListStoreIDs = pReadStringList("Foldersets\\SharedTaskList\\StoreID", n, kDefault);
-  m_FoldersetFlags = pReadLongList("Foldersets\\Flags", n, kDefault);
-
-  m_MonitorMethod =
-      static_cast<MonitorMethods>(pReadLong("Monitoring\\MonitoringMethod", MonitorDefault, kDefault, false));
-  m_MonitorFoldersCount = pReadCount("Monitoring\\Folders\\FolderCount");
-  m_MonitorFolderEntryIDs = pReadStringList("Monitoring\\Folders\\EntryID", m_MonitorFoldersCount, kDefault);
-  m_MonitorFolderStoreIDs = pReadStringList("Monitoring\\Folders\\StoreID", m_MonitorFoldersCount, kDefault);
-  m_MonitorFolderFlags = pReadLongList("Monitoring\\Folders\\Flags", m_MonitorFoldersCount, kDefault);
-
-  m_AuditTrail = pReadBool("AuditTrail", false, kDefault, false);
-  m_KeepSharedCopiesUpToDate = pReadBool("KeepSharedCopiesUpToDate", true, kDefault, false);
-  m_KeepLoggedCopiesUpToDate = pReadBool("KeepLoggedCopiesUpToDate", false, kDefault, false);
-  m_MinAuditInterval = pReadLong("MinAuditInterval", 20, kDefault, false);
-  m_ScanInbox = pReadBool("ScanInbox", true, kDefault, false);
-  m_IgnoreItemsFromInternal = pReadBool("IgnoreItemsFromInternal", true, kDefault, false);
-  m_TrackedContactCategories = pReadString("TrackedContactCategories", "", kDefault, false);
-  m_IgnorePrivateContacts = pReadBool("IgnorePrivateContacts", true, kDefault, false);
-  m_EnableBlanketDomain = pReadBool("EnableBlanketDomain", true, kDefault, false);
-  m_StripAttachments = pReadBool("StripAttachments", false, kDefault, false);
-  m_SearchEmailAddresses = pReadBool("SearchEmailAddresses", true, kDefault, false);
-  m_OnlySearchIfNoLinks = pReadBool("OnlySearchIfNoLinks", false, kDefault, false);
-  m_UseRedemptionCopy = pReadBool("UseRedemptionCopy", true, kDefault, false);
-  m_EditFolderFields = pReadBool("EditFolderFields", true, kDefault, false);
-  m_MakeWorkingCopy = pReadBool("MakeWorkingCopy", false, kDefault, false);
-  m_AlwaysUseFolderFields = pReadBool("AlwaysUseFolderFields", false, kDefault, false);
-  m_InboxIsOutgoingToo = pReadBool("InboxIsOutgoingToo", false, kDefault, false);
-  m_QuickscanOverlapHours = pReadLong("QuickscanOverlapHours", 0, kDefault, false);
-  m_ProcessingDelay = pReadLong("ProcessingDelay", 2000, kDefault, false);
-  m_StoredProcessingDelay.reset();
+  for (Stretch part : {Stretch::Main, Stretch::Contacts, Stretch::Search, Stretch::Tail}) ReadStretch(part);
 
   // These clients raise item events only once an item is complete, so the
   // add-in handles new items at once. The stored value stays what it was:
   // other users of the same settings may run a client that needs it.
-  if (IsOutlook9 || IsOutlook12OrHigher) {
-    m_StoredProcessingDelay = m_ProcessingDelay;
-    m_ProcessingDelay = 0;
-  }
+  m_ProcessingDelayForced = IsOutlook9 || IsOutlook12OrHigher;
 }
 
 void RegSettings::Save(bool) {
-  m_Batch = true;
-  try {
-    pWriteString("Logging\\LogPath", m_LogPath, PLHGlobal::DefaultLogFolder(), kDefault, true);
-    pWriteLong("Logging\\LogLevel", m_LogLevel, LogNone, kDefault, true);
-    pWriteBool("Logging\\ErrorReporting", m_LogReporting, false, kDefault, true);
-    pWriteLong("Logging\\MaxLogSizeKB", m_LogMaxSizeKB, 2048, kDefault, true);
+  Logs("RegSettings", "Save", [&] {
+    // Where the settings go is decided now, not by the Read before: a user
+    // who has just opted out of the shared file must not write into it.
+    m_UsingEnterpriseSettings = UsesEnterpriseFile();
+    if (m_UsingEnterpriseSettings) pLoadFile();
+    {
+      struct Batch {
+        bool& flag;
+        explicit Batch(bool& f) : flag(f) { flag = true; }
+        ~Batch() { flag = false; }
+      } batch(m_Batch);
+      // New elements are appended to the file in this order.
+      for (Stretch part : {Stretch::Logging, Stretch::Override, Stretch::Main, Stretch::Search,
+                           Stretch::Contacts, Stretch::Tail})
+        SaveStretch(part);
+    }
+    if (m_UsingEnterpriseSettings) pSaveFile();
+  });
+}
 
-    pWriteBool("DontUseEnterpriseSettings", m_DontUseEnterpriseSettings && AllowLocalOverride(), false,
-               kDefault, true);
+void RegSettings::ReadStretch(Stretch Part) {
+#define PLH_READ_SETTING(Str, Where, Type, Property, StoredAs, Default, Accessors) \
+  if (Part == Stretch::Str) ReadSetting(m_##Property, StoredAs, Default, Kept::Where);
+  PLH_REGSETTINGS(PLH_READ_SETTING)
+#undef PLH_READ_SETTING
+}
 
-    pWriteBool("RunJobsAsync", m_RunJobsAsync, true, kDefault, false);
-    pWriteLong("QueuedWorkTimeInterval", m_QueuedWorkTimeInterval, 10, kDefault, false);
-    pWriteLong("QueuedWorkTimechunk", m_QueuedWorkTimechunk, 10, kDefault, false);
-    pWriteBool("ShowPLH2Buttons", m_ShowPLH2Buttons, false, kDefault, false);
-    pWriteBool("ShowPLH2ButtonsOnInspectors", m_ShowPLH2ButtonsOnInspectors, false, kDefault, false);
-    pWriteBool("NeverLoadToolbars", m_NeverLoadToolbars, false, kDefault, false);
-    pWriteBool("Foldersets\\CacheContactFolders", m_CacheContactFolders, true, kDefault, false);
-    pWriteBool("Foldersets\\KeepCacheSynched", m_KeepCacheSynched, true, kDefault, false);
-    pWriteBool("Foldersets\\StopFillingCachesOnExit", m_StopFillingCachesOnExit, false, kDefault, false);
-    pWriteBool("Foldersets\\UniqueEmailAddresses", m_UniqueEmailAddresses, true, kDefault, false);
-    pWriteLong("Foldersets\\GetRowChunkSize", m_GetRowChunkSize, 100, kDefault, false);
+void RegSettings::SaveStretch(Stretch Part) {
+#define PLH_SAVE_SETTING(Str, Where, Type, Property, StoredAs, Default, Accessors) \
+  if (Part == Stretch::Str) SaveSetting(m_##Property, StoredAs, Default, Kept::Where);
+  PLH_REGSETTINGS(PLH_SAVE_SETTING)
+#undef PLH_SAVE_SETTING
+}
 
-    pWriteLong("Foldersets\\Count", m_FoldersetCount, std::nullopt, kDefault, false);
-    pWriteStringList("Foldersets\\Contact\\EntryID", m_ContactFolderEntryIDs, kDefault);
-    pWriteStringList("Foldersets\\Contact\\StoreID", m_ContactFolderStoreIDs, kDefault);
-    pWriteStringList("Foldersets\\Email\\EntryID", m_EmailFolderEntryIDs, kDefault);
-    pWriteStringList("Foldersets\\Email\\StoreID", m_EmailFolderStoreIDs, kDefault);
-    pWriteStringList("Foldersets\\Journal\\EntryID", m_JournalFolderEntryIDs, kDefault);
-    pWriteStringList("Foldersets\\Journal\\StoreID", m_JournalFolderStoreIDs, kDefault);
-    pWriteStringList("Foldersets\\SharedCalendar\\EntryID", m_SharedCalendarEntryIDs, kDefault);
-    pWriteStringList("Foldersets\\SharedCalendar\\StoreID", m_SharedCalendarStoreIDs, kDefault);
-    pWriteStringList("Foldersets\\SharedJournal\\EntryID", m_SharedJournalEntryIDs, kDefault);
-    pWriteStringList("Foldersets\\SharedJournal\\StoreID", m_SharedJournalStoreIDs, kDefault);
-    pWriteStringList("Foldersets\\SharedTaskList\\EntryID", m_SharedTaskListEntryIDs, kDefault);
-    pWriteStringList("Foldersets\\SharedTaskList\\StoreID", m_SharedTaskListStoreIDs, kDefault);
-    pWriteLongList("Foldersets\\Flags", m_FoldersetFlags, kDefault);
+// ---------------------------------------------------------------------------
+// One catalogue row, by its type
 
-    pWriteLong("Monitoring\\MonitoringMethod", m_MonitorMethod, MonitorDefault, kDefault, false);
-    pWriteLong("Monitoring\\Folders\\FolderCount", m_MonitorFoldersCount, std::nullopt, kDefault, false);
-    pWriteStringList("Monitoring\\Folders\\EntryID", m_MonitorFolderEntryIDs, kDefault);
-    pWriteStringList("Monitoring\\Folders\\StoreID", m_MonitorFolderStoreIDs, kDefault);
-    pWriteLongList("Monitoring\\Folders\\Flags", m_MonitorFolderFlags, kDefault);
+void RegSettings::ReadSetting(bool& Value, const char* Name, bool Default, Kept Where) {
+  Value = pReadBool(Name, Default, kDefault, Where != Kept::Shared);
+  if (Where == Kept::LocalOverride) Value = Value && AllowLocalOverride();
+}
 
-    pWriteBool("AuditTrail", m_AuditTrail, false, kDefault, false);
-    pWriteBool("KeepSharedCopiesUpToDate", m_KeepSharedCopiesUpToDate, true, kDefault, false);
-    pWriteBool("KeepLoggedCopiesUpToDate", m_KeepLoggedCopiesUpToDate, false, kDefault, false);
-    pWriteLong("MinAuditInterval", m_MinAuditInterval, 20, kDefault, false);
-    pWriteBool("ScanInbox", m_ScanInbox, true, kDefault, false);
-    pWriteBool("IgnoreItemsFromInternal", m_IgnoreItemsFromInternal, true, kDefault, false);
-    pWriteBool("SearchEmailAddresses", m_SearchEmailAddresses, true, kDefault, false);
-    pWriteBool("OnlySearchIfNoLinks", m_OnlySearchIfNoLinks, false, kDefault, false);
-    pWriteBool("UseRedemptionCopy", m_UseRedemptionCopy, true, kDefault, false);
-    pWriteBool("EditFolderFields", m_EditFolderFields, true, kDefault, false);
-    pWriteBool("MakeWorkingCopy", m_MakeWorkingCopy, false, kDefault, false);
-    pWriteString("TrackedContactCategories", m_TrackedContactCategories, std::string(), kDefault, false);
-    pWriteBool("IgnorePrivateContacts", m_IgnorePrivateContacts, true, kDefault, false);
-    pWriteBool("EnableBlanketDomain", m_EnableBlanketDomain, true, kDefault, false);
-    pWriteBool("StripAttachments", m_StripAttachments, false, kDefault, false);
-    pWriteBool("AlwaysUseFolderFields", m_AlwaysUseFolderFields, false, kDefault, false);
-    pWriteBool("InboxIsOutgoingToo", m_InboxIsOutgoingToo, false, kDefault, false);
-    pWriteLong("QuickscanOverlapHours", m_QuickscanOverlapHours, 0, kDefault, false);
-    pWriteLong("ProcessingDelay", m_StoredProcessingDelay.value_or(m_ProcessingDelay), 2000, kDefault, false);
-  } catch (...) {
-    // Nothing reaches the caller, and a half-done batch never reaches the file.
-    m_Batch = false;
-    return;
-  }
-  m_Batch = false;
-  if (m_UsingEnterpriseSettings) pSaveFile();
+void RegSettings::ReadSetting(std::int32_t& Value, const char* Name, std::int32_t Default, Kept Where) {
+  Value = pReadLong(Name, Default, kDefault, Where != Kept::Shared);
+}
+
+// A stored number too large for a 16-bit setting is unreadable, like any
+// other: the default applies, and start-up goes on.
+void RegSettings::ReadSetting(std::int16_t& Value, const char* Name, std::int16_t Default, Kept Where) {
+  const std::int32_t value = pReadLong(Name, Default, kDefault, Where != Kept::Shared);
+  const bool fits =
+      value >= std::numeric_limits<std::int16_t>::min() && value <= std::numeric_limits<std::int16_t>::max();
+  Value = fits ? static_cast<std::int16_t>(value) : Default;
+}
+
+void RegSettings::ReadSetting(std::string& Value, const char* Name, const std::string& Default, Kept Where) {
+  Value = pReadString(Name, Default, kDefault, Where != Kept::Shared);
+}
+
+void RegSettings::ReadSetting(std::int32_t& Count, const char* Name, ListCountTag, Kept Where) {
+  ReadSetting(Count, Name, 0, Where);
+  if (Count > MaxListCount) Count = 0;
+}
+
+void RegSettings::ReadSetting(std::shared_ptr<StringList>& List, const char* Name, std::int32_t Count, Kept) {
+  List = pReadStringList(Name, Count, kDefault);
+}
+
+void RegSettings::ReadSetting(std::shared_ptr<LongList>& List, const char* Name, std::int32_t Count, Kept) {
+  List = pReadLongList(Name, Count, kDefault);
+}
+
+void RegSettings::SaveSetting(bool Value, const char* Name, bool Default, Kept Where) {
+  // The property keeps what the user chose; only the override the policy
+  // allows is stored.
+  if (Where == Kept::LocalOverride) Value = Value && AllowLocalOverride();
+  pWriteBool(Name, Value, Default, kDefault, Where != Kept::Shared);
+}
+
+void RegSettings::SaveSetting(std::int32_t Value, const char* Name, std::int32_t Default, Kept Where) {
+  pWriteLong(Name, Value, Default, kDefault, Where != Kept::Shared);
+}
+
+void RegSettings::SaveSetting(const std::string& Value, const char* Name, const std::string& Default,
+                              Kept Where) {
+  pWriteString(Name, Value, Default, kDefault, Where != Kept::Shared);
+}
+
+void RegSettings::SaveSetting(std::int32_t Count, const char* Name, ListCountTag, Kept Where) {
+  pWriteLong(Name, Count, std::nullopt, kDefault, Where != Kept::Shared);
+}
+
+void RegSettings::SaveSetting(const std::shared_ptr<StringList>& List, const char* Name, std::int32_t, Kept) {
+  pWriteStringList(Name, List, kDefault);
+}
+
+void RegSettings::SaveSetting(const std::shared_ptr<LongList>& List, const char* Name, std::int32_t, Kept) {
+  pWriteLongList(Name, List, kDefault);
 }
 
 com::Variant RegSettings::Invoke(std::string_view name, com::Args& args) {
@@ -237,22 +264,14 @@ com::Variant RegSettings::Invoke(std::string_view name, com::Args& args) {
     Read(args[0].AsBool(), args[1].AsBool(), args[2].AsBool());
     return {};
   }
-  struct Getter {
-    std::string_view name;
-    com::Variant (*get)(const RegSettings&);
-  };
-  static const Getter getters[] = {
-      {"LogPath", [](const RegSettings& s) { return com::Variant(s.LogPath()); }},
-      {"LogLevel",
-       [](const RegSettings& s) { return com::Variant(static_cast<std::int32_t>(s.LogLevel())); }},
-      {"LogReporting", [](const RegSettings& s) { return com::Variant(s.LogReporting()); }},
-      {"LogMaxSizeKB", [](const RegSettings& s) { return com::Variant(s.LogMaxSizeKB()); }},
-  };
-  for (const auto& g : getters) {
-    if (!com::IEquals(name, g.name)) continue;
-    if (!args.empty()) com::Raise(com::errWrongArgCount);
-    return g.get(*this);
+  // The logging values, which the logging client reads late-bound.
+#define PLH_LATE_BOUND_SETTING(Str, Where, Type, Property, StoredAs, Default, Accessors) \
+  if (Stretch::Str == Stretch::Logging && com::IEquals(name, #Property)) {               \
+    if (!args.empty()) com::Raise(com::errWrongArgCount);                                \
+    return LateBound(m_##Property);                                                      \
   }
+  PLH_REGSETTINGS(PLH_LATE_BOUND_SETTING)
+#undef PLH_LATE_BOUND_SETTING
   return com::Object::Invoke(name, args);
 }
 
@@ -260,50 +279,52 @@ com::Variant RegSettings::Invoke(std::string_view name, com::Args& args) {
 // Policy, access and per-user values
 
 std::string RegSettings::EnterpriseSettingsPath() {
-  try {
-    std::int32_t err = 0;
-    const std::string user =
-        modRegistry::GetString(modRegistry::HKEY_CURRENT_USER, kPolicyKey, "EnterpriseSettingsPath", err);
-    if (err == 0 && !user.empty()) return user;
-    const std::string machine =
-        modRegistry::GetString(modRegistry::HKEY_LOCAL_MACHINE, kPolicyKey, "EnterpriseSettingsPath", err);
-    return err == 0 ? machine : std::string();
-  } catch (...) {
-    return {};
-  }
+  std::int32_t err = 0;
+  const std::string user =
+      modRegistry::GetString(modRegistry::HKEY_CURRENT_USER, kPolicyKey, "EnterpriseSettingsPath", err);
+  if (err == 0 && !user.empty()) return user;
+  const std::string machine =
+      modRegistry::GetString(modRegistry::HKEY_LOCAL_MACHINE, kPolicyKey, "EnterpriseSettingsPath", err);
+  return err == 0 ? machine : std::string();
 }
 
 bool RegSettings::AllowLocalOverride() {
-  try {
-    if (EnterpriseSettingsPath().empty()) return true;
-    std::int32_t err = 0;
-    const std::int32_t allow =
-        modRegistry::GetDWORD(modRegistry::HKEY_LOCAL_MACHINE, kPolicyKey, "AllowLocalOverride", err);
-    return err != 0 || allow == 1;
-  } catch (...) {
-    return true;
-  }
+  if (EnterpriseSettingsPath().empty()) return true;
+  std::int32_t err = 0;
+  const std::int32_t allow =
+      modRegistry::GetDWORD(modRegistry::HKEY_LOCAL_MACHINE, kPolicyKey, "AllowLocalOverride", err);
+  return err != 0 || allow == 1;
 }
 
+bool RegSettings::UsesEnterpriseFile() {
+  if (m_DontUseEnterpriseSettings && AllowLocalOverride()) return false;
+  return !EnterpriseSettingsPath().empty();
+}
+
+// Asks about the place that Save would write now, so the two agree.
 bool RegSettings::HasWriteAccess(ForceKeyLocation Force) {
-  try {
-    if (m_UsingEnterpriseSettings) return pFileWriteTest();
-    return modRegistry::HasWriteAccess(pRootHive(Force), kSettingsKey).value_or(false);
-  } catch (...) {
-    return false;
-  }
+  if (UsesEnterpriseFile()) return pFileWriteTest();
+  return modRegistry::HasWriteAccess(pRootHive(Force), kSettingsKey).value_or(false);
 }
 
+// Each element on a line of its own: a break goes after a closing tag that
+// an opening tag or the end of the text follows, never by counting ">", so
+// every line but the first begins with "<" whatever an administrator's hand
+// left in the text. A value can then never begin a line, where a ";" would
+// turn it into a comment; nor can the first line, which a blank guards.
 std::string RegSettings::InsertLinebreaks(const std::string& t) const {
-  std::string out;
+  std::string out = !t.empty() && t.front() == ';' ? " " : "";
   out.reserve(t.size() + t.size() / 16);
-  bool second = false;
-  for (char c : t) {
-    out += c;
-    if (c != '>') continue;
-    if (second) out += kCrLf;
-    second = !second;
+  std::size_t pos = 0;
+  while (pos < t.size()) {
+    const std::size_t close = t.find("</", pos);
+    const std::size_t end = close == std::string::npos ? std::string::npos : t.find('>', close);
+    if (end == std::string::npos) break;
+    out.append(t, pos, end + 1 - pos);
+    pos = end + 1;
+    if (pos == t.size() || t[pos] == '<') out += kCrLf;
   }
+  out.append(t, pos);
   return out;
 }
 
@@ -319,9 +340,7 @@ void RegSettings::SetDialogSuppressed(SuppressableDialogs Dialog, bool value) {
 
 void RegSettings::DialogSuppressReset() {
   std::int32_t err = 0;
-  IgnoreErrors([&] {
-    modRegistry::DeleteKey(modRegistry::HKEY_CURRENT_USER, kSettingsKey + "\\SuppressDialogs", err);
-  });
+  modRegistry::DeleteKey(modRegistry::HKEY_CURRENT_USER, kSettingsKey + "\\SuppressDialogs", err);
 }
 
 bool RegSettings::UserFirstRun() {
@@ -336,12 +355,10 @@ com::Variant RegSettings::utilFindFoldersetIndex(const std::string& ContactFolde
                                                  const std::string& ContactFolderStoreID,
                                                  const std::shared_ptr<mapi::TVLMAPIUtils>& MAPIUtils) {
   return Propagates("RegSettings", "utilFindFoldersetIndex", [&]() -> com::Variant {
-    const auto entryIDs = ContactFolderEntryIDs();
-    const auto storeIDs = ContactFolderStoreIDs();
     for (std::int32_t i = 1; i <= m_FoldersetCount; ++i) {
       if (!MAPIUtils) com::Raise(com::errObjectNotSet);
-      const bool sameEntry = MAPIUtils->CompareIDs(ContactFolderEntryID, entryIDs->Item(i));
-      const bool sameStore = MAPIUtils->CompareIDs(ContactFolderStoreID, storeIDs->Item(i));
+      const bool sameEntry = MAPIUtils->CompareIDs(ContactFolderEntryID, m_ContactFolderEntryIDs->Item(i));
+      const bool sameStore = MAPIUtils->CompareIDs(ContactFolderStoreID, m_ContactFolderStoreIDs->Item(i));
       if (sameEntry && sameStore) return com::Variant(i);
     }
     return com::Variant();
@@ -350,24 +367,15 @@ com::Variant RegSettings::utilFindFoldersetIndex(const std::string& ContactFolde
 
 void RegSettings::WriteAddinLoader(ForceKeyLocation Force) {
   const auto hive = Force == kHKCU ? modRegistry::HKEY_CURRENT_USER : modRegistry::HKEY_LOCAL_MACHINE;
-  bool written = IgnoreErrors([&] {
-    std::int32_t err = 0;
-    modRegistry::SetString(hive, kAddinLoadKey, "FriendlyName", "PLH", err);
-    if (err != 0) com::Raise(com::errPermissionDenied);
-    modRegistry::SetString(hive, kAddinLoadKey, "Description", "Tallyweave 3.0", err);
-    if (err != 0) com::Raise(com::errPermissionDenied);
-    modRegistry::SetDWORD(hive, kAddinLoadKey, "LoadBehavior", 3, err);
-    if (err != 0) com::Raise(com::errPermissionDenied);
-  });
+  std::int32_t err = 0;
+  modRegistry::SetString(hive, kAddinLoadKey, "FriendlyName", "PLH", err);
+  if (err == 0) modRegistry::SetString(hive, kAddinLoadKey, "Description", "Tallyweave 3.0", err);
+  if (err == 0) modRegistry::SetDWORD(hive, kAddinLoadKey, "LoadBehavior", 3, err);
   // The other hive's copy goes only once this one is in place, so that the
   // add-in is never left registered nowhere.
-  if (!written) return;
-  std::int32_t err = 0;
-  if (Force == kHKCU) {
-    IgnoreErrors([&] { modRegistry::DeleteKey(modRegistry::HKEY_LOCAL_MACHINE, kAddinLoadKey, err); });
-  } else if (Force == kHKLM) {
-    IgnoreErrors([&] { modRegistry::DeleteKey(modRegistry::HKEY_CURRENT_USER, kAddinLoadKey, err); });
-  }
+  if (err != 0) return;
+  if (Force == kHKCU) modRegistry::DeleteKey(modRegistry::HKEY_LOCAL_MACHINE, kAddinLoadKey, err);
+  if (Force == kHKLM) modRegistry::DeleteKey(modRegistry::HKEY_CURRENT_USER, kAddinLoadKey, err);
 }
 
 // ---------------------------------------------------------------------------
@@ -380,96 +388,61 @@ modRegistry::HKEY RegSettings::pRootHive(ForceKeyLocation Force) const {
 
 std::string RegSettings::pReadString(const std::string& Name, const std::string& Default,
                                      ForceKeyLocation Force, bool Local) {
-  if (pGoesToFile(Local)) return pReadElement(FullPath(Name), Default);
-  try {
-    std::int32_t err = 0;
-    std::string value = modRegistry::GetString(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
-    return err == 0 ? value : Default;
-  } catch (...) {
-    return Default;
-  }
+  if (GoesToFile(Local)) return pReadElement(FullPath(Name), Default);
+  std::int32_t err = 0;
+  std::string value = modRegistry::GetString(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
+  return err == 0 ? value : Default;
 }
 
 std::int32_t RegSettings::pReadLong(const std::string& Name, std::int32_t Default, ForceKeyLocation Force,
                                     bool Local) {
-  if (pGoesToFile(Local)) return NumberOfText(pReadElement(FullPath(Name), std::to_string(Default)));
-  try {
-    std::int32_t err = 0;
-    const std::int32_t value = modRegistry::GetDWORD(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
-    return err == 0 ? value : Default;
-  } catch (...) {
-    return Default;
-  }
+  if (GoesToFile(Local)) return NumberOfText(pReadElement(FullPath(Name), std::to_string(Default)));
+  std::int32_t err = 0;
+  const std::int32_t value = modRegistry::GetDWORD(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
+  return err == 0 ? value : Default;
 }
 
 bool RegSettings::pReadBool(const std::string& Name, bool Default, ForceKeyLocation Force, bool Local) {
-  if (pGoesToFile(Local)) return pReadElement(FullPath(Name), Default ? "1" : "0") == "1";
-  try {
-    std::int32_t err = 0;
-    const std::int32_t value = modRegistry::GetDWORD(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
-    return err == 0 ? value != 0 : Default;
-  } catch (...) {
-    return Default;
-  }
-}
-
-// A stored number too large for a 16-bit setting is unreadable, like any
-// other: the default applies, and start-up goes on.
-std::int16_t RegSettings::pReadInteger(const std::string& Name, std::int16_t Default, ForceKeyLocation Force,
-                                       bool Local) {
-  const std::int32_t value = pReadLong(Name, Default, Force, Local);
-  if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
-    return Default;
-  return static_cast<std::int16_t>(value);
-}
-
-std::int32_t RegSettings::pReadCount(const std::string& Name) {
-  const std::int32_t count = pReadLong(Name, 0, kDefault, false);
-  return count > MaxListCount ? 0 : count;
+  if (GoesToFile(Local)) return pReadElement(FullPath(Name), Default ? "1" : "0") == "1";
+  std::int32_t err = 0;
+  const std::int32_t value = modRegistry::GetDWORD(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
+  return err == 0 ? value != 0 : Default;
 }
 
 template <class WriteToRegistry>
-void RegSettings::pWriteSetting(const std::string& Name, bool EqualsDefault, const std::string& Text,
-                                ForceKeyLocation Force, bool Local, WriteToRegistry&& write) {
-  IgnoreErrors([&] {
-    if (EqualsDefault) {
-      if (pGoesToFile(Local)) {
-        pDeleteElement(FullPath(Name));
-        return;
-      }
-      std::int32_t err = 0;
-      modRegistry::DeleteValue(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
-      if (err == 0) return;
-      // The value could not be deleted: write the default over it instead.
-    }
-    if (pGoesToFile(Local)) {
-      pWriteElement(FullPath(Name), Text);
-      return;
-    }
+void RegSettings::WriteSetting(const std::string& Name, bool EqualsDefault, const std::string& Text,
+                               ForceKeyLocation Force, bool Local, WriteToRegistry&& write) {
+  if (EqualsDefault) {
+    if (GoesToFile(Local)) return pDeleteElement(FullPath(Name));
     std::int32_t err = 0;
-    write(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
-  });
+    modRegistry::DeleteValue(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
+    if (err == 0) return;
+    // The value could not be deleted: write the default over it instead.
+  }
+  if (GoesToFile(Local)) return pWriteElement(FullPath(Name), Text);
+  std::int32_t err = 0;
+  write(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
 }
 
 void RegSettings::pWriteString(const std::string& Name, const std::string& Value,
                                std::optional<std::string> Default, ForceKeyLocation Force, bool Local) {
-  pWriteSetting(Name, Default && *Default == Value, Value, Force, Local,
-                [&](modRegistry::HKEY hive, const std::string& key, const std::string& value,
-                    std::int32_t& err) { modRegistry::SetString(hive, key, value, Value, err); });
+  WriteSetting(Name, Default && *Default == Value, Value, Force, Local,
+               [&](modRegistry::HKEY hive, const std::string& key, const std::string& value,
+                   std::int32_t& err) { modRegistry::SetString(hive, key, value, Value, err); });
 }
 
 void RegSettings::pWriteLong(const std::string& Name, std::int32_t Value, std::optional<std::int32_t> Default,
                              ForceKeyLocation Force, bool Local) {
-  pWriteSetting(Name, Default && *Default == Value, std::to_string(Value), Force, Local,
-                [&](modRegistry::HKEY hive, const std::string& key, const std::string& value,
-                    std::int32_t& err) { modRegistry::SetDWORD(hive, key, value, Value, err); });
+  WriteSetting(Name, Default && *Default == Value, std::to_string(Value), Force, Local,
+               [&](modRegistry::HKEY hive, const std::string& key, const std::string& value,
+                   std::int32_t& err) { modRegistry::SetDWORD(hive, key, value, Value, err); });
 }
 
 void RegSettings::pWriteBool(const std::string& Name, bool Value, std::optional<bool> Default,
                              ForceKeyLocation Force, bool Local) {
-  pWriteSetting(Name, Default && *Default == Value, Value ? "1" : "0", Force, Local,
-                [&](modRegistry::HKEY hive, const std::string& key, const std::string& value,
-                    std::int32_t& err) { modRegistry::SetDWORD(hive, key, value, Value ? 1 : 0, err); });
+  WriteSetting(Name, Default && *Default == Value, Value ? "1" : "0", Force, Local,
+               [&](modRegistry::HKEY hive, const std::string& key, const std::string& value,
+                   std::int32_t& err) { modRegistry::SetDWORD(hive, key, value, Value ? 1 : 0, err); });
 }
 
 // ---------------------------------------------------------------------------
@@ -492,24 +465,22 @@ std::shared_ptr<RegSettings::LongList> RegSettings::pReadLongList(const std::str
 
 // In the registry a list is rewritten from scratch; in the file, elements
 // past the new end stay where they are and are never read.
-void RegSettings::pDeleteListKey(const std::string& Name, ForceKeyLocation Force) {
-  if (pGoesToFile(false)) return;
+void RegSettings::DeleteListKey(const std::string& Name, ForceKeyLocation Force) {
+  if (GoesToFile(false)) return;
   std::int32_t err = 0;
-  IgnoreErrors([&] { modRegistry::DeleteKey(pRootHive(Force), FullPath(Name), err); });
+  modRegistry::DeleteKey(pRootHive(Force), FullPath(Name), err);
 }
 
 void RegSettings::pWriteStringList(const std::string& Name, const std::shared_ptr<StringList>& List,
                                    ForceKeyLocation Force) {
-  pDeleteListKey(Name, Force);
-  if (!List) return;
+  DeleteListKey(Name, Force);
   for (std::int32_t i = 1; i <= List->Count(); ++i)
     pWriteString(ElementName(Name, i), List->Item(i), std::nullopt, Force, false);
 }
 
 void RegSettings::pWriteLongList(const std::string& Name, const std::shared_ptr<LongList>& List,
                                  ForceKeyLocation Force) {
-  pDeleteListKey(Name, Force);
-  if (!List) return;
+  DeleteListKey(Name, Force);
   for (std::int32_t i = 1; i <= List->Count(); ++i)
     pWriteLong(ElementName(Name, i), List->Item(i), std::nullopt, Force, false);
 }
@@ -518,13 +489,23 @@ void RegSettings::pWriteLongList(const std::string& Name, const std::shared_ptr<
 // The enterprise settings file
 
 std::string RegSettings::pReadElement(const std::string& FullPath, const std::string& DefaultText) {
+  if (m_SettingsText.empty()) pLoadFile();
+  if (!modUtils::XmlTagExists(FullPath, m_SettingsText, true)) return DefaultText;
+  return modUtils::GetXmlTag(FullPath, m_SettingsText, true);
+}
+
+// An element whose closing tag is missing cannot be changed: the element
+// operations refuse it (5), and the write is dropped and logged.
+template <class Edit>
+bool RegSettings::EditSettingsText(const char* ProcName, const std::string& FullPath, Edit&& edit) {
   try {
-    if (m_SettingsText.empty()) pLoadFile();
-    if (modUtils::XmlTagExists(FullPath, m_SettingsText, true))
-      return modUtils::GetXmlTag(FullPath, m_SettingsText, true);
-    return DefaultText;
-  } catch (...) {
-    return DefaultText;
+    m_SettingsText = edit(m_SettingsText);
+    return true;
+  } catch (const com::Error& e) {
+    if (e.Number() != com::errInvalidCall) throw;
+    LogUnsaved(ProcName, EnterpriseSettingsPath(), e.Number(),
+               "the element " + FullPath + " has no closing tag, so its value was left as it is");
+    return false;
   }
 }
 
@@ -535,52 +516,52 @@ void RegSettings::pWriteElement(const std::string& FullPath, const std::string& 
   std::string text = Value;
   std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
   if (!m_Batch) pLoadFile();
-  m_SettingsText = modUtils::SetXmlTag(FullPath, m_SettingsText, text, true);
-  if (!m_Batch) pSaveFile();
+  const bool changed = EditSettingsText("pWriteElement", FullPath, [&](const std::string& held) {
+    return modUtils::SetXmlTag(FullPath, held, text, true);
+  });
+  if (changed && !m_Batch) pSaveFile();
 }
 
 void RegSettings::pDeleteElement(const std::string& FullPath) {
   if (!m_Batch) pLoadFile();
-  m_SettingsText = modUtils::RemoveXmlTag(FullPath, m_SettingsText, true);
-  if (!m_Batch) pSaveFile();
+  const bool changed = EditSettingsText("pDeleteElement", FullPath, [&](const std::string& held) {
+    return modUtils::RemoveXmlTag(FullPath, held, true);
+  });
+  if (changed && !m_Batch) pSaveFile();
 }
 
-// The file is read whole, so the held text is all of it or nothing: a read
-// that fails half-way never leaves a truncated text to be saved back.
 void RegSettings::pLoadFile() {
   if (m_Batch) return;
-  m_SettingsText.clear();
-  m_FileUnreadable = false;
-  try {
-    m_SettingsText = SettingsTextOf(win::ReadFile(EnterpriseSettingsPath()));
-  } catch (const com::Error& e) {
-    m_FileUnreadable = !IsMissingFileError(e.Number());
-  } catch (...) {
-    m_FileUnreadable = true;
-  }
+  const SettingsFile file = LoadSettingsFile(EnterpriseSettingsPath());
+  m_SettingsText = file.text;
+  m_FileState = file.state;
 }
 
 // The new text goes to a file beside the old one and then takes its place,
 // so a failure half-way leaves every user's settings as they were.
 void RegSettings::pSaveFile() {
-  // Settings read as defaults from a file that exists but could not be read
-  // would replace what every other user relies on.
-  if (m_FileUnreadable) return;
-  IgnoreErrors([&] {
-    win::WriteFileAtomic(EnterpriseSettingsPath(),
-                         kFileHeader + kCrLf + InsertLinebreaks(m_SettingsText) + kCrLf);
-  });
+  const std::string path = EnterpriseSettingsPath();
+  if (const char* why = RefusalOf(m_FileState))
+    return LogUnsaved("pSaveFile", path, com::errPathFileAccess, why);
+  try {
+    win::WriteFileAtomic(path, kFileHeader + kCrLf + InsertLinebreaks(m_SettingsText) + kCrLf);
+  } catch (const com::Error& e) {
+    LogUnsaved("pSaveFile", path, e.Number(), e.Description());
+  }
 }
 
+// True exactly when pSaveFile could write the file now. A missing file is
+// created empty, as opening it for appending would.
 bool RegSettings::pFileWriteTest() {
+  const std::string path = EnterpriseSettingsPath();
+  if (path.empty()) return false;
+  const SettingsFile file = LoadSettingsFile(path);
+  if (RefusalOf(file.state) || !win::CanWriteFileAtomic(path)) return false;
+  if (file.state != FileState::Missing) return true;
   try {
-    const std::string path = EnterpriseSettingsPath();
-    if (path.empty()) return false;
-    std::ofstream file(path, std::ios::out | std::ios::app | std::ios::binary);
-    if (!file.is_open()) return false;
-    file.close();
-    return !file.fail();
-  } catch (...) {
-    return false;
+    win::WriteFileAtomic(path, "");
+    return true;
+  } catch (const com::Error&) {
+    return false;  // another process took the file's place meanwhile
   }
 }

@@ -3,16 +3,20 @@
 // machine when the add-in is registered for all users) or, when an
 // administrator names one in the policy key, in an enterprise settings file
 // shared by every user; the logging values are always kept on this machine.
-// Storage never reports failures: a value that cannot be read takes its
-// default and a write that cannot be made is dropped.
+// Storage never raises: a value that cannot be read takes its default and a
+// write that cannot be made is dropped; a save of the enterprise settings
+// file that cannot be made is logged.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "addin/core/Export.h"
+#include "addin/core/RegSettingsCatalogue.h"
 #include "addin/core/SettingsEnums.h"
 #include "host/com/Collection.h"
 #include "host/com/Object.h"
@@ -22,7 +26,38 @@ namespace mapi {
 class TVLMAPIUtils;
 }
 
+namespace settings_detail {
+// How a type of the settings catalogue is held and handed out: texts by
+// reference, other values by value, lists as the object's own list, never
+// none.
+template <class T>
+struct SettingType {
+  using Held = T;
+  using Get = std::conditional_t<std::is_class_v<T>, const T&, T>;
+  static Held Initial() { return T{}; }
+  static Held Take(Held value) { return value; }
+};
+template <class E>
+struct SettingType<com::Collection<E>> {
+  using Held = std::shared_ptr<com::Collection<E>>;
+  using Get = Held;
+  static Held Initial() { return std::make_shared<com::Collection<E>>(); }
+  static Held Take(Held value) { return value ? value : Initial(); }
+};
+
+// What the enterprise settings file held when it was last loaded.
+enum class FileState {
+  Missing,     // no file: saving creates it
+  Settings,    // a settings file, or a blank one
+  Foreign,     // some other file, which saving must leave alone
+  Unreadable,  // there, but its text is not known: saving would lose it
+};
+}  // namespace settings_detail
+
 class PLH_EXPORT RegSettings : public com::Object {
+  template <class T>
+  using SettingType = settings_detail::SettingType<T>;
+
  public:
   using StringList = com::Collection<std::string>;
   using LongList = com::Collection<std::int32_t>;
@@ -37,14 +72,22 @@ class PLH_EXPORT RegSettings : public com::Object {
 
   // Fills every property from storage; with JustCritical only the four
   // logging values. On the two client versions whose item events make a
-  // processing delay useless, ProcessingDelay reads as 0.
+  // processing delay useless, ProcessingDelay reads as 0. Raises only what
+  // finding the default log folder raises.
   void Read(bool JustCritical, bool IsOutlook9, bool IsOutlook12OrHigher);
   // Writes every stored setting; a value equal to its default is deleted.
+  // Never raises: whatever fails is logged.
   void Save(bool IsOutlook9);
 
+  // Whether Save can write now, where it would write: the enterprise settings
+  // file or the settings key in the hive that Force selects. Never raises.
   bool HasWriteAccess(ForceKeyLocation Force = kDefault);
+  // The policy's file, "" when none is set; never raises.
   std::string EnterpriseSettingsPath();
+  // True when no file is set, or the policy allows or does not say; never raises.
   bool AllowLocalOverride();
+  // t with each element on a line of its own (CR LF after each closing tag
+  // that an opening tag or the end follows).
   std::string InsertLinebreaks(const std::string& t) const;
 
   // Per-user values, stored at once by their setters.
@@ -56,159 +99,48 @@ class PLH_EXPORT RegSettings : public com::Object {
 
   // The first folderset whose contact folder the MAPI library finds equal
   // (entry and store identifiers), as a 32-bit number; Empty when none is.
+  // The library's errors reach the caller.
   com::Variant utilFindFoldersetIndex(const std::string& ContactFolderEntryID,
                                       const std::string& ContactFolderStoreID,
                                       const std::shared_ptr<mapi::TVLMAPIUtils>& MAPIUtils);
 
   // Registers the add-in with the mail client for this user (kHKCU) or for
   // every user (kHKLM, and kDefault). kHKCU and kHKLM then remove the other
-  // hive's copy, once this one is in place; kDefault removes neither.
+  // hive's copy, once this one is in place; kDefault removes neither. Never
+  // raises.
   void WriteAddinLoader(ForceKeyLocation Force);
 
-  // The properties, in the order of the class's interface.
+  // Where the shared settings are kept: set by Read, and again by Save, which
+  // decides it afresh from DontUseEnterpriseSettings and the policy.
   bool UsingEnterpriseSettings() const { return m_UsingEnterpriseSettings; }
   void SetUsingEnterpriseSettings(bool value) { m_UsingEnterpriseSettings = value; }
   bool MultiUser() const { return m_MultiUser; }
   void SetMultiUser(bool value) { m_MultiUser = value; }
-  const std::string& LogPath() const { return m_LogPath; }
-  void SetLogPath(std::string value) { m_LogPath = std::move(value); }
-  LogLevels LogLevel() const { return m_LogLevel; }
-  void SetLogLevel(LogLevels value) { m_LogLevel = value; }
-  bool LogReporting() const { return m_LogReporting; }
-  void SetLogReporting(bool value) { m_LogReporting = value; }
-  std::int16_t LogMaxSizeKB() const { return m_LogMaxSizeKB; }
-  void SetLogMaxSizeKB(std::int16_t value) { m_LogMaxSizeKB = value; }
-  bool SearchEmailAddresses() const { return m_SearchEmailAddresses; }
-  void SetSearchEmailAddresses(bool value) { m_SearchEmailAddresses = value; }
-  bool OnlySearchIfNoLinks() const { return m_OnlySearchIfNoLinks; }
-  void SetOnlySearchIfNoLinks(bool value) { m_OnlySearchIfNoLinks = value; }
-  bool RunJobsAsync() const { return m_RunJobsAsync; }
-  void SetRunJobsAsync(bool value) { m_RunJobsAsync = value; }
-  std::int32_t QueuedWorkTimeInterval() const { return m_QueuedWorkTimeInterval; }
-  void SetQueuedWorkTimeInterval(std::int32_t value) { m_QueuedWorkTimeInterval = value; }
-  std::int32_t QueuedWorkTimechunk() const { return m_QueuedWorkTimechunk; }
-  void SetQueuedWorkTimechunk(std::int32_t value) { m_QueuedWorkTimechunk = value; }
-  bool ShowPLH2Buttons() const { return m_ShowPLH2Buttons; }
-  void SetShowPLH2Buttons(bool value) { m_ShowPLH2Buttons = value; }
-  bool ShowPLH2ButtonsOnInspectors() const { return m_ShowPLH2ButtonsOnInspectors; }
-  void SetShowPLH2ButtonsOnInspectors(bool value) { m_ShowPLH2ButtonsOnInspectors = value; }
-  bool NeverLoadToolbars() const { return m_NeverLoadToolbars; }
-  void SetNeverLoadToolbars(bool value) { m_NeverLoadToolbars = value; }
-  bool CacheContactFolders() const { return m_CacheContactFolders; }
-  void SetCacheContactFolders(bool value) { m_CacheContactFolders = value; }
-  bool KeepCacheSynched() const { return m_KeepCacheSynched; }
-  void SetKeepCacheSynched(bool value) { m_KeepCacheSynched = value; }
-  bool StopFillingCachesOnExit() const { return m_StopFillingCachesOnExit; }
-  void SetStopFillingCachesOnExit(bool value) { m_StopFillingCachesOnExit = value; }
-  bool UniqueEmailAddresses() const { return m_UniqueEmailAddresses; }
-  void SetUniqueEmailAddresses(bool value) { m_UniqueEmailAddresses = value; }
-  std::int16_t GetRowChunkSize() const { return m_GetRowChunkSize; }
-  void SetGetRowChunkSize(std::int16_t value) { m_GetRowChunkSize = value; }
 
-  // The folderset lists are parallel, FoldersetCount long. Each getter gives
-  // the object's own list, so a caller's edits change the settings.
-  std::int32_t FoldersetCount() const { return m_FoldersetCount; }
-  void SetFoldersetCount(std::int32_t value) { m_FoldersetCount = value; }
-  std::shared_ptr<StringList> ContactFolderEntryIDs() { return pList(m_ContactFolderEntryIDs); }
-  void SetContactFolderEntryIDs(std::shared_ptr<StringList> value) {
-    m_ContactFolderEntryIDs = std::move(value);
+  // The stored settings (RegSettingsCatalogue.h). A list getter gives the
+  // object's own list, so a caller's edits change the settings; setting no
+  // list gives an empty one.
+#define PLH_SETTING_ACCESSORS_Plain(Type, Property)           \
+  SettingType<Type>::Get Property() const {                   \
+    return m_##Property;                                      \
+  }                                                           \
+  void Set##Property(SettingType<Type>::Held value) {         \
+    m_##Property = SettingType<Type>::Take(std::move(value)); \
   }
-  std::shared_ptr<StringList> ContactFolderStoreIDs() { return pList(m_ContactFolderStoreIDs); }
-  void SetContactFolderStoreIDs(std::shared_ptr<StringList> value) {
-    m_ContactFolderStoreIDs = std::move(value);
-  }
-  std::shared_ptr<StringList> EmailFolderEntryIDs() { return pList(m_EmailFolderEntryIDs); }
-  void SetEmailFolderEntryIDs(std::shared_ptr<StringList> value) { m_EmailFolderEntryIDs = std::move(value); }
-  std::shared_ptr<StringList> EmailFolderStoreIDs() { return pList(m_EmailFolderStoreIDs); }
-  void SetEmailFolderStoreIDs(std::shared_ptr<StringList> value) { m_EmailFolderStoreIDs = std::move(value); }
-  std::shared_ptr<StringList> JournalFolderEntryIDs() { return pList(m_JournalFolderEntryIDs); }
-  void SetJournalFolderEntryIDs(std::shared_ptr<StringList> value) {
-    m_JournalFolderEntryIDs = std::move(value);
-  }
-  std::shared_ptr<StringList> JournalFolderStoreIDs() { return pList(m_JournalFolderStoreIDs); }
-  void SetJournalFolderStoreIDs(std::shared_ptr<StringList> value) {
-    m_JournalFolderStoreIDs = std::move(value);
-  }
-  std::shared_ptr<StringList> SharedCalendarEntryIDs() { return pList(m_SharedCalendarEntryIDs); }
-  void SetSharedCalendarEntryIDs(std::shared_ptr<StringList> value) {
-    m_SharedCalendarEntryIDs = std::move(value);
-  }
-  std::shared_ptr<StringList> SharedCalendarStoreIDs() { return pList(m_SharedCalendarStoreIDs); }
-  void SetSharedCalendarStoreIDs(std::shared_ptr<StringList> value) {
-    m_SharedCalendarStoreIDs = std::move(value);
-  }
-  std::shared_ptr<StringList> SharedJournalEntryIDs() { return pList(m_SharedJournalEntryIDs); }
-  void SetSharedJournalEntryIDs(std::shared_ptr<StringList> value) {
-    m_SharedJournalEntryIDs = std::move(value);
-  }
-  std::shared_ptr<StringList> SharedJournalStoreIDs() { return pList(m_SharedJournalStoreIDs); }
-  void SetSharedJournalStoreIDs(std::shared_ptr<StringList> value) {
-    m_SharedJournalStoreIDs = std::move(value);
-  }
-  std::shared_ptr<StringList> SharedTaskListEntryIDs() { return pList(m_SharedTaskListEntryIDs); }
-  void SetSharedTaskListEntryIDs(std::shared_ptr<StringList> value) {
-    m_SharedTaskListEntryIDs = std::move(value);
-  }
-  std::shared_ptr<StringList> SharedTaskListStoreIDs() { return pList(m_SharedTaskListStoreIDs); }
-  void SetSharedTaskListStoreIDs(std::shared_ptr<StringList> value) {
-    m_SharedTaskListStoreIDs = std::move(value);
-  }
-  std::shared_ptr<LongList> FoldersetFlags() { return pList(m_FoldersetFlags); }
-  void SetFoldersetFlags(std::shared_ptr<LongList> value) { m_FoldersetFlags = std::move(value); }
+#define PLH_SETTING_ACCESSORS_Own(Type, Property)
+#define PLH_SETTING_ACCESSORS(Stretch, Kept, Type, Property, StoredAs, Default, Accessors) \
+  PLH_SETTING_ACCESSORS_##Accessors(Type, Property)
+  PLH_REGSETTINGS(PLH_SETTING_ACCESSORS)
+#undef PLH_SETTING_ACCESSORS
+#undef PLH_SETTING_ACCESSORS_Own
+#undef PLH_SETTING_ACCESSORS_Plain
 
-  MonitorMethods MonitorMethod() const { return m_MonitorMethod; }
-  void SetMonitorMethod(MonitorMethods value) { m_MonitorMethod = value; }
-  // The monitored-folder lists are parallel, MonitorFoldersCount long.
-  std::int32_t MonitorFoldersCount() const { return m_MonitorFoldersCount; }
-  void SetMonitorFoldersCount(std::int32_t value) { m_MonitorFoldersCount = value; }
-  std::shared_ptr<StringList> MonitorFolderEntryIDs() { return pList(m_MonitorFolderEntryIDs); }
-  void SetMonitorFolderEntryIDs(std::shared_ptr<StringList> value) {
-    m_MonitorFolderEntryIDs = std::move(value);
+  // What the running add-in uses: 0 where Read forced it, while Save keeps
+  // the stored value. Setting the value that the property shows changes
+  // nothing.
+  std::int32_t ProcessingDelay() const {
+    return m_ProcessingDelayForced ? 0 : m_ProcessingDelay;
   }
-  std::shared_ptr<StringList> MonitorFolderStoreIDs() { return pList(m_MonitorFolderStoreIDs); }
-  void SetMonitorFolderStoreIDs(std::shared_ptr<StringList> value) {
-    m_MonitorFolderStoreIDs = std::move(value);
-  }
-  std::shared_ptr<LongList> MonitorFolderFlags() { return pList(m_MonitorFolderFlags); }
-  void SetMonitorFolderFlags(std::shared_ptr<LongList> value) { m_MonitorFolderFlags = std::move(value); }
-
-  bool AuditTrail() const { return m_AuditTrail; }
-  void SetAuditTrail(bool value) { m_AuditTrail = value; }
-  bool KeepSharedCopiesUpToDate() const { return m_KeepSharedCopiesUpToDate; }
-  void SetKeepSharedCopiesUpToDate(bool value) { m_KeepSharedCopiesUpToDate = value; }
-  bool KeepLoggedCopiesUpToDate() const { return m_KeepLoggedCopiesUpToDate; }
-  void SetKeepLoggedCopiesUpToDate(bool value) { m_KeepLoggedCopiesUpToDate = value; }
-  std::int32_t MinAuditInterval() const { return m_MinAuditInterval; }
-  void SetMinAuditInterval(std::int32_t value) { m_MinAuditInterval = value; }
-  bool ScanInbox() const { return m_ScanInbox; }
-  void SetScanInbox(bool value) { m_ScanInbox = value; }
-  bool IgnoreItemsFromInternal() const { return m_IgnoreItemsFromInternal; }
-  void SetIgnoreItemsFromInternal(bool value) { m_IgnoreItemsFromInternal = value; }
-  const std::string& TrackedContactCategories() const { return m_TrackedContactCategories; }
-  void SetTrackedContactCategories(std::string value) { m_TrackedContactCategories = std::move(value); }
-  bool IgnorePrivateContacts() const { return m_IgnorePrivateContacts; }
-  void SetIgnorePrivateContacts(bool value) { m_IgnorePrivateContacts = value; }
-  bool EnableBlanketDomain() const { return m_EnableBlanketDomain; }
-  void SetEnableBlanketDomain(bool value) { m_EnableBlanketDomain = value; }
-  bool StripAttachments() const { return m_StripAttachments; }
-  void SetStripAttachments(bool value) { m_StripAttachments = value; }
-  bool EditFolderFields() const { return m_EditFolderFields; }
-  void SetEditFolderFields(bool value) { m_EditFolderFields = value; }
-  bool UseRedemptionCopy() const { return m_UseRedemptionCopy; }
-  void SetUseRedemptionCopy(bool value) { m_UseRedemptionCopy = value; }
-  bool MakeWorkingCopy() const { return m_MakeWorkingCopy; }
-  void SetMakeWorkingCopy(bool value) { m_MakeWorkingCopy = value; }
-  bool DontUseEnterpriseSettings() const { return m_DontUseEnterpriseSettings; }
-  void SetDontUseEnterpriseSettings(bool value) { m_DontUseEnterpriseSettings = value; }
-  bool AlwaysUseFolderFields() const { return m_AlwaysUseFolderFields; }
-  void SetAlwaysUseFolderFields(bool value) { m_AlwaysUseFolderFields = value; }
-  bool InboxIsOutgoingToo() const { return m_InboxIsOutgoingToo; }
-  void SetInboxIsOutgoingToo(bool value) { m_InboxIsOutgoingToo = value; }
-  std::int32_t QuickscanOverlapHours() const { return m_QuickscanOverlapHours; }
-  void SetQuickscanOverlapHours(std::int32_t value) { m_QuickscanOverlapHours = value; }
-  // What the running add-in uses: 0 where Read forced it. Setting the value
-  // that the property already holds changes nothing.
-  std::int32_t ProcessingDelay() const { return m_ProcessingDelay; }
   void SetProcessingDelay(std::int32_t value);
 
   // A stored list count above this is taken for damage, not for a list: it
@@ -216,22 +148,57 @@ class PLH_EXPORT RegSettings : public com::Object {
   static constexpr std::int32_t MaxListCount = 10000;
 
  private:
-  template <class L>
-  static std::shared_ptr<L> pList(std::shared_ptr<L>& list) {
-    if (!list) list = std::make_shared<L>();
-    return list;
+  // The stretches of the catalogue and where a setting is kept
+  // (RegSettingsCatalogue.h).
+  enum class Stretch { Logging, Override, Main, Contacts, Search, Tail };
+  enum class Kept { Local, Shared, LocalOverride };
+  // The default of a list count: there is none, Save always writes it.
+  struct ListCountTag {};
+  static constexpr ListCountTag ListCount{};
+
+  void ReadStretch(Stretch Part);
+  void SaveStretch(Stretch Part);
+  void ReadSetting(bool& Value, const char* Name, bool Default, Kept Where);
+  void ReadSetting(std::int32_t& Value, const char* Name, std::int32_t Default, Kept Where);
+  void ReadSetting(std::int16_t& Value, const char* Name, std::int16_t Default, Kept Where);
+  void ReadSetting(std::string& Value, const char* Name, const std::string& Default, Kept Where);
+  void ReadSetting(std::int32_t& Count, const char* Name, ListCountTag, Kept Where);
+  void ReadSetting(std::shared_ptr<StringList>& List, const char* Name, std::int32_t Count, Kept Where);
+  void ReadSetting(std::shared_ptr<LongList>& List, const char* Name, std::int32_t Count, Kept Where);
+  template <class E>
+  requires std::is_enum_v<E>
+  void ReadSetting(E& Value, const char* Name, E Default, Kept Where) {
+    std::int32_t number = Default;
+    ReadSetting(number, Name, static_cast<std::int32_t>(Default), Where);
+    Value = static_cast<E>(number);
+  }
+  void SaveSetting(bool Value, const char* Name, bool Default, Kept Where);
+  void SaveSetting(std::int32_t Value, const char* Name, std::int32_t Default, Kept Where);
+  void SaveSetting(const std::string& Value, const char* Name, const std::string& Default, Kept Where);
+  void SaveSetting(std::int32_t Count, const char* Name, ListCountTag, Kept Where);
+  void SaveSetting(const std::shared_ptr<StringList>& List, const char* Name, std::int32_t, Kept Where);
+  void SaveSetting(const std::shared_ptr<LongList>& List, const char* Name, std::int32_t, Kept Where);
+  template <class E>
+  requires std::is_enum_v<E>
+  void SaveSetting(E Value, const char* Name, E Default, Kept Where) {
+    SaveSetting(static_cast<std::int32_t>(Value), Name, static_cast<std::int32_t>(Default), Where);
   }
 
   modRegistry::HKEY pRootHive(ForceKeyLocation Force) const;
-  bool pGoesToFile(bool Local) const { return !Local && m_UsingEnterpriseSettings; }
+  // Where Save puts the shared settings, decided when asked: in the
+  // enterprise settings file unless the user overrides it where the policy
+  // allows, or no file is named.
+  bool UsesEnterpriseFile();
+  bool GoesToFile(bool Local) const {
+    return !Local && m_UsingEnterpriseSettings;
+  }
 
+  // Single settings never raise: a value that cannot be read gives the
+  // default, and a write that cannot be made is dropped.
   std::string pReadString(const std::string& Name, const std::string& Default, ForceKeyLocation Force,
                           bool Local);
   std::int32_t pReadLong(const std::string& Name, std::int32_t Default, ForceKeyLocation Force, bool Local);
   bool pReadBool(const std::string& Name, bool Default, ForceKeyLocation Force, bool Local);
-  std::int16_t pReadInteger(const std::string& Name, std::int16_t Default, ForceKeyLocation Force,
-                            bool Local);
-  std::int32_t pReadCount(const std::string& Name);
 
   void pWriteString(const std::string& Name, const std::string& Value, std::optional<std::string> Default,
                     ForceKeyLocation Force, bool Local);
@@ -240,8 +207,8 @@ class PLH_EXPORT RegSettings : public com::Object {
   void pWriteBool(const std::string& Name, bool Value, std::optional<bool> Default, ForceKeyLocation Force,
                   bool Local);
   template <class WriteToRegistry>
-  void pWriteSetting(const std::string& Name, bool EqualsDefault, const std::string& Text,
-                     ForceKeyLocation Force, bool Local, WriteToRegistry&& write);
+  void WriteSetting(const std::string& Name, bool EqualsDefault, const std::string& Text,
+                    ForceKeyLocation Force, bool Local, WriteToRegistry&& write);
 
   std::shared_ptr<StringList> pReadStringList(const std::string& Name, std::int32_t Count,
                                               ForceKeyLocation Force);
@@ -250,80 +217,31 @@ class PLH_EXPORT RegSettings : public com::Object {
   void pWriteStringList(const std::string& Name, const std::shared_ptr<StringList>& List,
                         ForceKeyLocation Force);
   void pWriteLongList(const std::string& Name, const std::shared_ptr<LongList>& List, ForceKeyLocation Force);
-  void pDeleteListKey(const std::string& Name, ForceKeyLocation Force);
+  void DeleteListKey(const std::string& Name, ForceKeyLocation Force);
 
+  // The enterprise settings file. None of these raises; a save that cannot
+  // be made is logged.
   std::string pReadElement(const std::string& FullPath, const std::string& DefaultText);
   void pWriteElement(const std::string& FullPath, const std::string& Value);
   void pDeleteElement(const std::string& FullPath);
+  template <class Edit>
+  bool EditSettingsText(const char* ProcName, const std::string& FullPath, Edit&& edit);
   void pLoadFile();
   void pSaveFile();
   bool pFileWriteTest();
 
   bool m_UsingEnterpriseSettings = false;
   bool m_MultiUser = false;
-  std::string m_LogPath;
-  LogLevels m_LogLevel = LogNone;
-  bool m_LogReporting = false;
-  std::int16_t m_LogMaxSizeKB = 0;
-  bool m_SearchEmailAddresses = false;
-  bool m_OnlySearchIfNoLinks = false;
-  bool m_RunJobsAsync = false;
-  std::int32_t m_QueuedWorkTimeInterval = 0;
-  std::int32_t m_QueuedWorkTimechunk = 0;
-  bool m_ShowPLH2Buttons = false;
-  bool m_ShowPLH2ButtonsOnInspectors = false;
-  bool m_NeverLoadToolbars = false;
-  bool m_CacheContactFolders = false;
-  bool m_KeepCacheSynched = false;
-  bool m_StopFillingCachesOnExit = false;
-  bool m_UniqueEmailAddresses = false;
-  std::int16_t m_GetRowChunkSize = 0;
-  std::int32_t m_FoldersetCount = 0;
-  std::shared_ptr<StringList> m_ContactFolderEntryIDs;
-  std::shared_ptr<StringList> m_ContactFolderStoreIDs;
-  std::shared_ptr<StringList> m_EmailFolderEntryIDs;
-  std::shared_ptr<StringList> m_EmailFolderStoreIDs;
-  std::shared_ptr<StringList> m_JournalFolderEntryIDs;
-  std::shared_ptr<StringList> m_JournalFolderStoreIDs;
-  std::shared_ptr<StringList> m_SharedCalendarEntryIDs;
-  std::shared_ptr<StringList> m_SharedCalendarStoreIDs;
-  std::shared_ptr<StringList> m_SharedJournalEntryIDs;
-  std::shared_ptr<StringList> m_SharedJournalStoreIDs;
-  std::shared_ptr<StringList> m_SharedTaskListEntryIDs;
-  std::shared_ptr<StringList> m_SharedTaskListStoreIDs;
-  std::shared_ptr<LongList> m_FoldersetFlags;
-  MonitorMethods m_MonitorMethod = MonitorDefault;
-  std::int32_t m_MonitorFoldersCount = 0;
-  std::shared_ptr<StringList> m_MonitorFolderEntryIDs;
-  std::shared_ptr<StringList> m_MonitorFolderStoreIDs;
-  std::shared_ptr<LongList> m_MonitorFolderFlags;
-  bool m_AuditTrail = false;
-  bool m_KeepSharedCopiesUpToDate = false;
-  bool m_KeepLoggedCopiesUpToDate = false;
-  std::int32_t m_MinAuditInterval = 0;
-  bool m_ScanInbox = false;
-  bool m_IgnoreItemsFromInternal = false;
-  std::string m_TrackedContactCategories;
-  bool m_IgnorePrivateContacts = false;
-  bool m_EnableBlanketDomain = false;
-  bool m_StripAttachments = false;
-  bool m_EditFolderFields = false;
-  bool m_UseRedemptionCopy = false;
-  bool m_MakeWorkingCopy = false;
-  bool m_DontUseEnterpriseSettings = false;
-  bool m_AlwaysUseFolderFields = false;
-  bool m_InboxIsOutgoingToo = false;
-  std::int32_t m_QuickscanOverlapHours = 0;
-  std::int32_t m_ProcessingDelay = 0;
-  // Where Read forced ProcessingDelay to 0, the stored value, which Save
-  // keeps for the users whose client honours it.
-  std::optional<std::int32_t> m_StoredProcessingDelay;
+#define PLH_SETTING_MEMBER(Stretch, Kept, Type, Property, StoredAs, Default, Accessors) \
+  SettingType<Type>::Held m_##Property = SettingType<Type>::Initial();
+  PLH_REGSETTINGS(PLH_SETTING_MEMBER)
+#undef PLH_SETTING_MEMBER
+  // Set where Read forced ProcessingDelay to 0 for the running client.
+  bool m_ProcessingDelayForced = false;
 
   // The enterprise settings text as last loaded and edited.
   std::string m_SettingsText;
+  settings_detail::FileState m_FileState = settings_detail::FileState::Missing;
   // Set while Save runs: file writes then only change the held text.
   bool m_Batch = false;
-  // The file is there but could not be read: the held text is not its
-  // content and must never replace it.
-  bool m_FileUnreadable = false;
 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "SettingsTestSupport.h"
 #include "addin/core/ItemTypes.h"
@@ -23,6 +27,14 @@ class EnterpriseFileTest : public SettingsTest {
 
   std::string m_File;
 };
+
+namespace fs = std::filesystem;
+
+const std::string kHeader = "; PLH3.0.x Settings File";
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST_F(EnterpriseFileTest, SaveWritesANewFileByteForByte) {
   auto s = ReadSettings();
@@ -294,6 +306,223 @@ TEST_F(EnterpriseFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
   s->SetAuditTrail(true);
   s->Save(false);
   EXPECT_TRUE(std::filesystem::is_symlink(m_File));
+}
+
+// Where the settings go is decided when they are saved: a user who has just
+// opted out must neither change every user's file nor lose the change at the
+// next Read; one who opts back in writes the file and keeps what is in it.
+TEST_F(EnterpriseFileTest, SaveDecidesWhereTheSettingsGoWhenItSaves) {
+  WriteFile(kHeader +
+            "\n<Software\\Tarvello\\PLH\\SomethingNewer>kept</Software\\Tarvello\\PLH\\SomethingNewer>\n");
+  const std::string shared = ReadAll(m_File);
+
+  auto optingOut = ReadSettings();
+  ASSERT_TRUE(optingOut->UsingEnterpriseSettings());
+  optingOut->SetDontUseEnterpriseSettings(true);
+  optingOut->SetAuditTrail(true);
+  optingOut->Save(false);
+  EXPECT_EQ(ReadAll(m_File), shared);
+  EXPECT_EQ(StoredLong(HKCU, "AuditTrail"), 1);
+  EXPECT_FALSE(optingOut->UsingEnterpriseSettings());
+  auto local = ReadSettings();
+  EXPECT_FALSE(local->UsingEnterpriseSettings());
+  EXPECT_TRUE(local->AuditTrail());
+
+  local->SetDontUseEnterpriseSettings(false);
+  local->SetMinAuditInterval(45);
+  local->Save(false);
+  EXPECT_FALSE(StoredLong(HKCU, "DontUseEnterpriseSettings"));
+  EXPECT_FALSE(StoredLong(HKCU, "MinAuditInterval"));
+  const std::string text = ReadAll(m_File);
+  EXPECT_TRUE(Has(text, ">kept<"));
+  EXPECT_TRUE(Has(text, "\\MinAuditInterval>45<"));
+  auto again = ReadSettings();
+  EXPECT_TRUE(again->UsingEnterpriseSettings());
+  EXPECT_EQ(again->MinAuditInterval(), 45);
+}
+
+// HasWriteAccess and Save agree, whatever the modes of the file and its
+// folder; a file that is not saved keeps its text, and the log says why.
+TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
+  const std::string before =
+      kHeader + "\r\n<Software\\Tarvello\\PLH\\AuditTrail>1</Software\\Tarvello\\PLH\\AuditTrail>\r\n\r\n";
+  struct Row {
+    const char* what;
+    mode_t folderMode;
+    std::optional<mode_t> fileMode;  // none: no file
+    bool link;                       // the file is a link to a settings file beside it
+    bool saves;
+  } rows[] = {
+      {"writable file, writable folder", 0755, 0644, false, true},
+      {"no file, writable folder", 0755, std::nullopt, false, true},
+      {"read-only file, writable folder", 0755, 0444, false, false},
+      {"writable file, read-only folder", 0555, 0644, false, false},
+      {"no file, read-only folder", 0555, std::nullopt, false, false},
+      {"link to a writable file", 0755, 0644, true, false},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string folder = Path("layout" + std::to_string(++n));
+    fs::create_directory(folder);
+    const std::string file = folder + "/plh.txt";
+    const std::string target = row.link ? folder + "/real.txt" : file;
+    std::int32_t err = 0;
+    modRegistry::SetString(HKLM, kPolicyKey, "EnterpriseSettingsPath", file, err);
+    if (row.fileMode) {
+      WriteAll(target, before);
+      OrdinaryUser::Give(target, *row.fileMode);
+    }
+    if (row.link) fs::create_symlink("real.txt", file);
+    OrdinaryUser::Give(folder, row.folderMode);
+
+    bool access = false;
+    bool logged = false;
+    {
+      RecordingLog log;
+      OrdinaryUser user;
+      if (!user.Binds()) GTEST_SKIP() << "could not run as a user whom file modes bind";
+      auto s = ReadSettings();
+      access = s->HasWriteAccess();
+      s->SetMinAuditInterval(45);
+      s->Save(false);
+      logged = log->Names(file);
+    }
+    const bool saved = fs::exists(target) && Has(ReadAll(target), "\\MinAuditInterval>45<");
+    EXPECT_EQ(saved, row.saves);
+    EXPECT_EQ(access, saved);
+    EXPECT_EQ(logged, !saved);
+    if (!saved && row.fileMode) {
+      EXPECT_EQ(ReadAll(target), before);
+    }
+    EXPECT_EQ(fs::is_symlink(file), row.link);
+    OrdinaryUser::Give(folder, 0755);
+  }
+}
+
+// A replaced file keeps its mode, its owner and its group: a file that takes
+// the saver's after one save may lock every other user out.
+TEST_F(EnterpriseFileTest, AReplacedFileKeepsItsModeOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another owner and group needs root";
+  constexpr gid_t kSharedGroup = 4242;  // the ordinary user is in it; it is not its own
+  const uid_t owner = OrdinaryUser::Uid();
+  struct Row {
+    const char* what;
+    bool byOrdinaryUser;
+    gid_t group;
+    mode_t mode;
+  } rows[] = {
+      {"saved by the administrator", false, OrdinaryUser::Gid(), 0640},
+      {"saved by a member of the file's group", true, kSharedGroup, 0664},
+  };
+  const std::string folder = Path("shared");
+  fs::create_directory(folder);
+  OrdinaryUser::Give(folder, 0755);
+  const std::string file = folder + "/plh.txt";
+  std::int32_t err = 0;
+  modRegistry::SetString(HKLM, kPolicyKey, "EnterpriseSettingsPath", file, err);
+  std::int32_t interval = 40;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteAll(file, kHeader + "\r\n");
+    ASSERT_EQ(chown(file.c_str(), owner, row.group), 0);
+    ASSERT_EQ(chmod(file.c_str(), row.mode), 0);
+    {
+      std::optional<OrdinaryUser> user;
+      if (row.byOrdinaryUser) user.emplace(std::vector<gid_t>{kSharedGroup});
+      auto s = ReadSettings();
+      s->SetMinAuditInterval(++interval);
+      s->Save(false);
+    }
+    ASSERT_TRUE(Has(ReadAll(file), "\\MinAuditInterval>" + std::to_string(interval) + "<"));
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, row.group);
+    EXPECT_EQ(st.st_mode & 07777, row.mode);
+  }
+}
+
+// A write that fails half-way (here at the file size limit) leaves the old
+// text whole and nothing beside it, and the log says so.
+TEST_F(EnterpriseFileTest, AWriteThatFailsHalfWayLeavesTheOldTextWhole) {
+  auto s = ReadSettings();
+  s->SetAuditTrail(true);
+  s->Save(false);
+  const std::string before = ReadAll(m_File);
+  s->SetTrackedContactCategories(std::string(64 * 1024, 'c'));
+  {
+    RecordingLog log;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    auto* previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    s->Save(false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_TRUE(log->Names(m_File));
+  }
+  EXPECT_EQ(ReadAll(m_File), before);
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(m_Dir)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+// An unclosed element or a stray ">" in a hand-edited line must not shift the
+// line breaks: a value that began a line would be read back as a comment
+// when it begins with ";", lost, and lost again each time it is set.
+TEST_F(EnterpriseFileTest, NoValueEverBeginsALine) {
+  struct Row {
+    const char* what;
+    const char* line;
+  } rows[] = {
+      {"a stray >", "<Software\\Tarvello\\PLH\\Note>a>b</Software\\Tarvello\\PLH\\Note>"},
+      {"an unclosed element", "<Software\\Tarvello\\PLH\\Note>a"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteFile(kHeader + "\n" + row.line + "\n");
+    for (bool audit : {true, false}) {
+      auto s = ReadSettings();
+      s->SetTrackedContactCategories(";VIP; Partners");
+      s->SetAuditTrail(audit);
+      s->Save(false);
+      EXPECT_EQ(ReadSettings()->TrackedContactCategories(), ";VIP; Partners") << ReadAll(m_File);
+    }
+    const std::string text = ReadAll(m_File);
+    EXPECT_FALSE(Has(text.substr(kHeader.size()), "\n;")) << text;
+  }
+}
+
+// The policy's path alone must not decide which file is rewritten: only a
+// missing or blank file, or one whose first line is the settings marker.
+TEST_F(EnterpriseFileTest, OnlyASettingsFileIsRewritten) {
+  struct Row {
+    const char* what;
+    std::string contents;
+    bool rewritten;
+  } rows[] = {
+      {"an ordinary text file", "Dear all,\r\nthe meeting is at ten.\r\n", false},
+      {"the marker below the first line", "notes\r\n" + kHeader + "\r\n", false},
+      {"an empty file", "", true},
+      {"a blank file", "\r\n  \r\n", true},
+      {"a settings file", kHeader + "\r\n", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteAll(m_File, row.contents);
+    RecordingLog log;
+    auto s = ReadSettings();
+    const bool access = s->HasWriteAccess();
+    s->SetAuditTrail(true);
+    s->Save(false);
+    const bool rewritten = ReadAll(m_File) != row.contents;
+    EXPECT_EQ(rewritten, row.rewritten);
+    EXPECT_EQ(access, row.rewritten);
+    EXPECT_EQ(log->Names(m_File), !row.rewritten);
+  }
 }
 
 }  // namespace

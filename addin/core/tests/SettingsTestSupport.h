@@ -3,7 +3,10 @@
 // table (stored name, kind, default, a value that is not the default).
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include "host/com/Variant.h"
 #include "host/registry/Registry.h"
 #include "support/PLHGlobal.h"
+#include "support/modErrorHandling.h"
 #include "support/modRegistry.h"
 
 namespace settings_test {
@@ -199,6 +203,81 @@ inline std::string TextOf(const Setting& s, const com::Variant& v) {
   if (s.kind == Kind::Bool) return v.AsBool() ? "1" : "0";
   return std::to_string(v.AsLong());
 }
+
+// Records what reaches the error log while it lives.
+class LogRecorder : public modErrorHandling::LogSink {
+ public:
+  void LogError(const CachedError& e) override { errors.push_back(e.Description()); }
+  void LogMessage(const std::string& text, bool) override { errors.push_back(text); }
+  // Whether some record names this text.
+  bool Names(const std::string& text) const {
+    for (const auto& e : errors)
+      if (e.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> errors;
+};
+class RecordingLog {
+ public:
+  RecordingLog() : m_Previous(modErrorHandling::GetLogSink()) { modErrorHandling::SetLogSink(m_Recorder); }
+  ~RecordingLog() { modErrorHandling::SetLogSink(m_Previous); }
+  RecordingLog(const RecordingLog&) = delete;
+  RecordingLog& operator=(const RecordingLog&) = delete;
+  const LogRecorder* operator->() const { return m_Recorder.get(); }
+
+ private:
+  std::shared_ptr<LogRecorder> m_Recorder = std::make_shared<LogRecorder>();
+  std::shared_ptr<modErrorHandling::LogSink> m_Previous;
+};
+
+// Runs the rest of a scope as an ordinary user, for whom file modes bind as
+// they do for the people who use the add-in: root becomes "nobody" (with the
+// extra groups given) until the scope ends; any other user stays who it is.
+class OrdinaryUser {
+ public:
+  explicit OrdinaryUser(std::vector<gid_t> extraGroups = {}) {
+    if (geteuid() != 0) return;
+    m_SavedGroups.resize(static_cast<std::size_t>(getgroups(0, nullptr)));
+    getgroups(static_cast<int>(m_SavedGroups.size()), m_SavedGroups.data());
+    extraGroups.push_back(Gid());
+    m_Dropped =
+        setgroups(extraGroups.size(), extraGroups.data()) == 0 && setegid(Gid()) == 0 && seteuid(Uid()) == 0;
+    if (!m_Dropped) Restore();
+  }
+  ~OrdinaryUser() {
+    if (m_Dropped) Restore();
+  }
+  OrdinaryUser(const OrdinaryUser&) = delete;
+  OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+  // False when file modes would not bind: root that could not drop.
+  bool Binds() const { return geteuid() != 0; }
+  // Who the ordinary user is.
+  static uid_t Uid() { return geteuid() == 0 ? Nobody().first : geteuid(); }
+  static gid_t Gid() { return geteuid() == 0 ? Nobody().second : getegid(); }
+  // Hands a file or folder to the ordinary user, with this mode.
+  static void Give(const std::string& path, mode_t mode) {
+    if (geteuid() == 0) {
+      EXPECT_EQ(lchown(path.c_str(), Uid(), Gid()), 0) << path;
+    }
+    EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
+  }
+
+ private:
+  static std::pair<uid_t, gid_t> Nobody() {
+    const passwd* pw = getpwnam("nobody");
+    return pw ? std::pair(pw->pw_uid, pw->pw_gid) : std::pair<uid_t, gid_t>(65534, 65534);
+  }
+  void Restore() {
+    EXPECT_EQ(seteuid(0), 0);
+    EXPECT_EQ(setegid(0), 0);
+    EXPECT_EQ(setgroups(m_SavedGroups.size(), m_SavedGroups.data()), 0);
+    m_Dropped = false;
+  }
+
+  std::vector<gid_t> m_SavedGroups;
+  bool m_Dropped = false;
+};
 
 // A clean registry and a scratch folder for each test.
 class SettingsTest : public ::testing::Test {
