@@ -136,8 +136,9 @@ void LoggingClient::SetFileVersions(const std::string& OutlookVersion, const std
 
 void LoggingClient::FillFileVersions() {
   const std::string folder = FolderOfDeliverable() + "/";
+  // Neither the registry access nor the version lookup raises.
   auto fill = [](std::string& value, const std::function<std::string()>& lookup) {
-    if (value.empty()) IgnoreErrors([&] { value = lookup(); });
+    if (value.empty()) value = lookup();
   };
   fill(m_MainVersion, [&] { return modUtils::FileVersion(folder + "Parleyhold.dll"); });
   fill(m_OutlookVersion, [] {
