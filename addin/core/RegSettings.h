@@ -168,7 +168,7 @@ class PLH_EXPORT RegSettings : public com::Object {
   template <class E>
   requires std::is_enum_v<E>
   void ReadSetting(E& Value, const char* Name, E Default, Kept Where) {
-    std::int32_t number = Default;
+    std::int32_t number = 0;
     ReadSetting(number, Name, static_cast<std::int32_t>(Default), Where);
     Value = static_cast<E>(number);
   }
