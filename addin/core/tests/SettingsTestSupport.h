@@ -1,6 +1,7 @@
 // What the settings tests share: a clean registry and scratch folder per
-// test, direct access to stored values, and the catalogue of settings as a
-// table (stored name, kind, default, a value that is not the default).
+// test, direct access to stored values, the catalogue of settings as a table
+// (stored name, kind, default, a value that is not the default), a recording
+// of the error log, and an ordinary user to run as where file modes matter.
 #pragma once
 
 #include <grp.h>
@@ -207,15 +208,15 @@ inline std::string TextOf(const Setting& s, const com::Variant& v) {
 // Records what reaches the error log while it lives.
 class LogRecorder : public modErrorHandling::LogSink {
  public:
-  void LogError(const CachedError& e) override { errors.push_back(e.Description()); }
-  void LogMessage(const std::string& text, bool) override { errors.push_back(text); }
+  void LogError(const CachedError& e) override { records.push_back(e.Description()); }
+  void LogMessage(const std::string& text, bool) override { records.push_back(text); }
   // Whether some record names this text.
   bool Names(const std::string& text) const {
-    for (const auto& e : errors)
-      if (e.find(text) != std::string::npos) return true;
+    for (const auto& r : records)
+      if (r.find(text) != std::string::npos) return true;
     return false;
   }
-  std::vector<std::string> errors;
+  std::vector<std::string> records;
 };
 class RecordingLog {
  public:
