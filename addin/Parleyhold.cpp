@@ -1,14 +1,16 @@
 // The add-in library as the mail client loads it: when the library is loaded
 // its creatable classes, and the error-log server's class it logs through,
-// enter the class table.
+// enter the class table, and its file takes this build's version.
 #include "addin/core/ParleyholdClasses.h"
 #include "errorlog/FaultbookProxy.h"
+#include "support/modUtils.h"
 
 namespace {
 
 __attribute__((constructor)) void pOnLoad() {
   ParleyholdClasses::Register();
   Faultbook::RegisterTVLDBLogger();
+  modUtils::RegisterOwnFileVersion("Parleyhold.dll");
 }
 
 }  // namespace

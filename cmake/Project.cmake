@@ -20,7 +20,8 @@ function(plh_hidden target)
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# One test program per folder, from tests/*.cpp, labelled with the folder.
+# One test program per folder, from tests/*.cpp, labelled with the folder;
+# each may use the shared test support (testsupport/).
 function(plh_tests name label)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
@@ -28,7 +29,7 @@ function(plh_tests name label)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

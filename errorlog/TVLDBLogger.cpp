@@ -194,9 +194,7 @@ void VersionAndUserLines(Block& b, const std::string& MainFileVersion, const std
 }
 
 double FileKilobytes(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) com::Raise(com::errFileNotFound);
-  return static_cast<double>(st.st_size) / 1024.0;
+  return static_cast<double>(win::FileLen(path)) / 1024.0;
 }
 
 }  // namespace
@@ -383,7 +381,7 @@ void TVLDBLogger::pCreateDB() {
   } catch (...) {
     // A file left half made would fail every later record: it goes again.
     db->Close();
-    unlink(dao::NormalisePath(m_DBPathAndName).c_str());
+    IgnoreErrors([&] { win::DeleteFile(dao::NormalisePath(m_DBPathAndName)); });
     throw;
   }
 }

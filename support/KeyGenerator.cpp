@@ -1,6 +1,7 @@
 #include "support/KeyGenerator.h"
 
 #include <limits>
+#include <utility>
 
 #include "support/modErrorHandling.h"
 
@@ -33,8 +34,9 @@ std::string GenerateKey() {
   });
 }
 
-void SetCounterForTest(std::vector<std::int32_t> Words) {
-  g_Words = std::move(Words);
+std::vector<std::int32_t> SetCounterForTesting(std::vector<std::int32_t> Words) {
+  std::swap(g_Words, Words);
+  return Words;
 }
 
 }  // namespace KeyGenerator

@@ -13,8 +13,9 @@ namespace KeyGenerator {
 // lowest in decimal, without separators; then the counter steps on.
 std::string GenerateKey();
 
-// Sets the counter's words, lowest first; no words puts the counter back to
-// its state before the first key.
-void SetCounterForTest(std::vector<std::int32_t> Words);
+// Sets the counter's words, lowest first (no words: its state before the
+// first key), and returns the words it held. Only tests call it: a carry into
+// the next word lies 2^31 keys away.
+std::vector<std::int32_t> SetCounterForTesting(std::vector<std::int32_t> Words);
 
 }  // namespace KeyGenerator

@@ -39,12 +39,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 LoggingClient::LoggingClient() = default;
 
-void LoggingClient::Reset() {
-  *this = LoggingClient();
-}
-
 std::string LoggingClient::FolderOfDeliverable() const {
-  if (!m_Folder.empty()) return m_Folder;
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&LoggingClient::DatabasePathFor), &info) != 0 &&
       info.dli_fname != nullptr) {

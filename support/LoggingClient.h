@@ -39,8 +39,7 @@ class LoggingClient {
   // the delete go to the caller.
   void MoveErrorDatabase(const std::string& NewPath);
 
-  // What the module holds, for the deliverable's own use and for tests.
-  std::int32_t Level() const { return m_Level; }
+  // What the module holds.
   const std::string& DatabasePath() const { return m_DatabasePath; }
   bool HasLogger() const { return m_Logger != nullptr; }
   // The environment text sent with every record.
@@ -48,12 +47,6 @@ class LoggingClient {
   // The database path that a log folder setting gives: one trailing
   // separator dropped, a blank folder meaning the default log folder.
   static std::string DatabasePathFor(const std::string& LogPath);
-
-  // The folder in which the product's files are looked for: the running
-  // deliverable's own, unless set.
-  void SetDeliverableFolder(std::string folder) { m_Folder = std::move(folder); }
-  // Back to the state of a deliverable just loaded (tests).
-  void Reset();
 
  private:
   void EnsureLogger();
@@ -75,5 +68,4 @@ class LoggingClient {
   std::string m_KeepAliveVersion;
   std::optional<bool> m_AsyncMode;
   bool m_FailureShown = false;
-  std::string m_Folder;
 };

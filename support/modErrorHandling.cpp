@@ -5,13 +5,6 @@
 
 namespace modErrorHandling {
 
-namespace {
-std::shared_ptr<LogSink>& Sink() {
-  static std::shared_ptr<LogSink> sink;
-  return sink;
-}
-}  // namespace
-
 void RaiseError(const com::Error& ErrObject, const std::string& ModName, const std::string& ProcName) {
   CachedError e;
   e.SetTo(ErrObject, ModName, ProcName);
@@ -28,16 +21,12 @@ void ShowError(const CachedError& e) {
 void LogError(const CachedError& e) {
   IgnoreErrors([&] {
     if (e.Number() == 0) return;
-    if (auto s = Sink()) return s->LogError(e);
     Client().LogError(e);
   });
 }
 
 void LogMessage(const std::string& Text, bool IsWarning) {
-  IgnoreErrors([&] {
-    if (auto s = Sink()) return s->LogMessage(Text, IsWarning);
-    Client().LogMessage(Text, IsWarning);
-  });
+  IgnoreErrors([&] { Client().LogMessage(Text, IsWarning); });
 }
 
 void SetFileVersions(const std::string& OutlookVersion, const std::string& OutlookProduct,
@@ -62,13 +51,6 @@ LoggingClient& Client() {
 
 void LogWarning(const std::string& Text) {
   LogMessage(Text, true);
-}
-
-void SetLogSink(std::shared_ptr<LogSink> sink) {
-  Sink() = std::move(sink);
-}
-std::shared_ptr<LogSink> GetLogSink() {
-  return Sink();
 }
 
 }  // namespace modErrorHandling

@@ -2,7 +2,6 @@
 // the user, and sending errors and diagnostic lines to the error log.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -37,17 +36,6 @@ void InitLogging();
 void MoveErrorDatabase(const std::string& NewPath);
 // This deliverable's logging client and its state.
 LoggingClient& Client();
-
-// A test seam: while a sink is installed, records go to it instead of the
-// error-log server, without the log level's rules.
-class LogSink {
- public:
-  virtual ~LogSink() = default;
-  virtual void LogError(const CachedError& e) = 0;
-  virtual void LogMessage(const std::string& Text, bool IsWarning) = 0;
-};
-void SetLogSink(std::shared_ptr<LogSink> sink);
-std::shared_ptr<LogSink> GetLogSink();
 
 }  // namespace modErrorHandling
 

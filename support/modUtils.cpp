@@ -13,6 +13,9 @@ namespace modUtils {
 
 namespace {
 
+// The product's name in its per-user temporary folder.
+constexpr char kTempFolderPrefix[] = "plh";
+
 std::size_t LastSeparator(const std::string& Path) {
   return Path.find_last_of("\\/");
 }
@@ -65,7 +68,7 @@ bool FileExists(const std::string& Path) {
 
 std::string TempPath() {
   try {
-    return win::TempFolder();
+    return win::TempFolder(kTempFolderPrefix);
   } catch (...) {
     return {};
   }
@@ -165,6 +168,10 @@ std::string FormatVersionText(std::int32_t Major, std::int32_t Minor, std::int32
 
 std::string AppVersionText() {
   return FormatVersionText(PLH_VERSION_MAJOR, PLH_VERSION_MINOR, PLH_VERSION_REVISION);
+}
+
+void RegisterOwnFileVersion(const std::string& FileName) {
+  win::SetFileVersion(FileName, PLH_VERSION_MAJOR, PLH_VERSION_MINOR, 0, PLH_VERSION_REVISION);
 }
 
 std::string UserName() {

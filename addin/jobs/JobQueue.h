@@ -71,10 +71,11 @@ class JobQueue : public ICheckLinger, public std::enable_shared_from_this<JobQue
 
   void CheckLingeringRefs() override;
 
-  // The windows, for the sandbox and the tests; none once killed.
-  std::shared_ptr<frmTimer> TimerWindow() const { return m_Timer; }
-  std::shared_ptr<frmTaskList> TaskListWindow() const { return m_TaskListWindow; }
-  std::shared_ptr<frmSysTray> SysTrayWindow() const { return m_SysTray; }
+  // The queue's own windows, none once killed. Only tests reach them: they
+  // click and tick them as the user and the platform would.
+  std::shared_ptr<frmTimer> TimerWindowForTesting() const { return m_Timer; }
+  std::shared_ptr<frmTaskList> TaskListWindowForTesting() const { return m_TaskListWindow; }
+  std::shared_ptr<frmSysTray> SysTrayWindowForTesting() const { return m_SysTray; }
 
  private:
   friend class frmTimer;

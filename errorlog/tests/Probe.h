@@ -1,13 +1,10 @@
 // What tests read straight from files: the database through its own library,
-// the text log as text, and a fresh folder per test.
+// and the text log as text.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -62,25 +59,3 @@ inline std::size_t CountOf(const std::string& hay, const std::string& needle) {
   for (auto p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + needle.size())) ++n;
   return n;
 }
-
-// Memory-backed when the machine has such a folder: the database syncs
-// every record to disk, which costs the tests time and proves nothing more.
-inline std::filesystem::path ScratchParent() {
-  std::error_code ec;
-  if (std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
-  return std::filesystem::temp_directory_path();
-}
-
-class ScratchTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (ScratchParent() / "plh-elog-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_Root = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(m_Root, ec);
-  }
-  std::string m_Root;
-};

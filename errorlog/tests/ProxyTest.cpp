@@ -11,27 +11,17 @@
 #include "errorlog/ServerLauncher.h"
 #include "host/com/ErrorNumberOf.h"
 #include "host/com/Object.h"
+#include "testsupport/HostState.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
-class ProxyTest : public ScratchTest {
+class ProxyTest : public testsupport::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    ScratchTest::SetUp();
-    m_Socket = m_Root + "/socket";
-    m_Db = m_Root + "/PLHERRORS.MDB";
-    m_OldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    setenv("TMPDIR", m_Root.c_str(), 1);
-    Faultbook::RegisterTVLDBLogger(m_Socket, FAULTBOOK_PROGRAM);
-  }
+  void SetUp() override { Faultbook::RegisterTVLDBLogger(m_Socket, FAULTBOOK_PROGRAM); }
   void TearDown() override {
     com::UnregisterClass(Faultbook::kProgID);
     WaitForServerGone();
-    if (m_OldTmp.empty())
-      unsetenv("TMPDIR");
-    else
-      setenv("TMPDIR", m_OldTmp.c_str(), 1);
-    ScratchTest::TearDown();
   }
   void WaitForServerGone() {
     const int fd = open(RuntimeDirectory::ServerLockPath(m_Socket).c_str(), O_RDWR | O_CLOEXEC);
@@ -44,7 +34,8 @@ class ProxyTest : public ScratchTest {
             "Mod.Proc", "v1",    "v2", "v3", "v4",  "v5",  "diag"};
   }
 
-  std::string m_Socket, m_Db, m_OldTmp;
+  std::string m_Socket = m_Root + "/socket", m_Db = m_Root + "/PLHERRORS.MDB";
+  testsupport::ScopedEnv m_Tmp{"TMPDIR", m_Root};
 };
 
 TEST_F(ProxyTest, CreatedByClassOrProgIdItCallsTheServerWithTheInterfacesTypes) {

@@ -22,6 +22,8 @@
 #include "errorlog/FaultbookProxy.h"
 #include "errorlog/RuntimeDirectory.h"
 #include "host/com/Object.h"
+#include "testsupport/HostState.h"
+#include "testsupport/ScratchFolder.h"
 
 extern char** environ;
 
@@ -93,23 +95,8 @@ std::string Call(int fd, const std::string& frame) {
 
 // --- The fixture: a private folder, the server's temporary folder in it ---
 
-class ServerProcessTest : public ScratchTest {
+class ServerProcessTest : public testsupport::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    ScratchTest::SetUp();
-    m_Socket = m_Root + "/socket";
-    m_Db = m_Root + "/PLHERRORS.MDB";
-    m_OldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    setenv("TMPDIR", m_Root.c_str(), 1);  // the servers' text log lands in here
-  }
-  void TearDown() override {
-    if (m_OldTmp.empty())
-      unsetenv("TMPDIR");
-    else
-      setenv("TMPDIR", m_OldTmp.c_str(), 1);
-    ScratchTest::TearDown();
-  }
-
   std::string TextLog() const {
     return ReadAll(m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log");
   }
@@ -165,7 +152,8 @@ class ServerProcessTest : public ScratchTest {
     close(fd);
   }
 
-  std::string m_Socket, m_Db, m_OldTmp;
+  std::string m_Socket = m_Root + "/socket", m_Db = m_Root + "/PLHERRORS.MDB";
+  testsupport::ScopedEnv m_Tmp{"TMPDIR", m_Root};  // the servers' text log lands in here
 };
 
 TEST_F(ServerProcessTest, AClientOfTheFrameLayoutStartsAndUsesTheServer) {

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "Probe.h"
 #include "errorlog/TVLDBLogger.h"
 #include "host/dao/DBEngine.h"
@@ -8,31 +10,26 @@
 #include "host/win/SystemInfo.h"
 #include "host/win/TempFolder.h"
 #include "host/win/VirtualClock.h"
+#include "testsupport/HostState.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
-class TVLDBLoggerTest : public ScratchTest {
+class TVLDBLoggerTest : public testsupport::ScratchFolderTest {
  protected:
   void SetUp() override {
-    ScratchTest::SetUp();
-    win::SetTempFolderParent(m_Root);
     win::SetUserName("jdoe");
     win::SetComputerName("DESK1");
-    m_Clock = std::make_shared<win::VirtualClock>();
     m_Clock->SetNow(com::Date::FromParts(2011, 3, 5, 21, 7, 9));
-    win::SetClock(m_Clock);
     std::filesystem::create_directory(m_Root + "/logs");
     m_Db = m_Root + "/logs/PLHERRORS.MDB";
     m_Logger.Initialize(m_Db, -1);
   }
-  void TearDown() override {
-    TVLDBLogger::DBEngine().ResetFaults();
-    win::SetClock(nullptr);
-    win::ResetSystemInfo();
-    win::SetTempFolderParent("");
-    win::SetTempFolderMissing(false);
-    ScratchTest::TearDown();
-  }
+  void TearDown() override { TVLDBLogger::DBEngine().ResetFaults(); }
+
+  testsupport::ScopedTempFolder m_TempFolder{m_Root};
+  testsupport::ScopedSystemInfo m_SystemInfo;
+  testsupport::ScopedClock m_ClockGuard;
 
   std::string TextLogPath() const { return m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log"; }
   std::string TextLog() const { return ReadAll(TextLogPath()); }
@@ -49,7 +46,7 @@ class TVLDBLoggerTest : public ScratchTest {
   }
   std::string Q(const std::string& sql) const { return Ask(m_Db, sql); }
 
-  std::shared_ptr<win::VirtualClock> m_Clock;
+  std::shared_ptr<win::VirtualClock> m_Clock = m_ClockGuard.Clock();
   std::string m_Db;
   TVLDBLogger m_Logger;
 };

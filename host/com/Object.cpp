@@ -18,11 +18,6 @@ Variant CallByName(const ObjectPtr& obj, std::string_view name, Args args) {
 }
 
 namespace {
-struct ClassEntry {
-  std::string progId;
-  std::string classId;
-  Factory factory;
-};
 
 std::mutex& TableLock() {
   static std::mutex m;
@@ -55,6 +50,12 @@ void UnregisterClass(std::string_view id) {
 bool IsClassRegistered(std::string_view id) {
   std::lock_guard lock(TableLock());
   return FindLocked(id) != nullptr;
+}
+
+std::optional<ClassEntry> FindClass(std::string_view id) {
+  std::lock_guard lock(TableLock());
+  if (auto e = FindLocked(id)) return *e;
+  return std::nullopt;
 }
 
 ObjectPtr CreateObject(std::string_view id) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,15 @@ using Factory = std::function<ObjectPtr()>;
 void RegisterClass(std::string progId, Factory factory, std::string classId = {});
 void UnregisterClass(std::string_view progIdOrClassId);
 bool IsClassRegistered(std::string_view progIdOrClassId);
+
+// What the table holds for one class, as RegisterClass entered it.
+struct ClassEntry {
+  std::string progId;
+  std::string classId;
+  Factory factory;
+};
+// The entry that a ProgID or class id finds; none when the class is not registered.
+std::optional<ClassEntry> FindClass(std::string_view progIdOrClassId);
 
 // Creates an object by ProgID or class id. A class that is not registered,
 // or whose factory fails, raises error 429 with the run time's text.

@@ -6,10 +6,6 @@
 
 #include "host/com/Text.h"
 
-#ifndef PLH_VERSION_MAJOR
-#error "The build defines PLH_VERSION_MAJOR, PLH_VERSION_MINOR and PLH_VERSION_REVISION"
-#endif
-
 namespace win {
 
 namespace {
@@ -23,16 +19,7 @@ std::string KeyOf(const std::string& path) {
 }
 
 std::map<std::string, FixedFileVersion>& Table() {
-  // The product's files are built as Major.Minor.0.Revision.
-  static std::map<std::string, FixedFileVersion> table = [] {
-    const FixedFileVersion own{(std::uint32_t{PLH_VERSION_MAJOR} << 16) | std::uint32_t{PLH_VERSION_MINOR},
-                               std::uint32_t{PLH_VERSION_REVISION}};
-    std::map<std::string, FixedFileVersion> t;
-    for (const char* name : {"Parleyhold.dll", "Parleyview.ocx", "Quillkit.dll", "Faultbook.exe"}) {
-      t[KeyOf(name)] = own;
-    }
-    return t;
-  }();
+  static std::map<std::string, FixedFileVersion> table;
   return table;
 }
 

@@ -1,13 +1,11 @@
 // File version information: the fixed version block of a file.
 //
-// Files here carry no version resources, so the versions live in a table.
-// The product's own files ("Parleyhold.dll", "Parleyview.ocx",
-// "Quillkit.dll", "Faultbook.exe") are in it from the start with the version
-// of this build, and answer in any folder and in any letter case, since the
-// product's files here do not lie where the system looks for them. Any
-// other file has no version unless it is registered: a full path answers
-// only while a file exists there; a bare file name answers in any folder
-// (the stand-ins of outside components register themselves that way).
+// Files here carry no version resources, so the versions live in a table,
+// and a file has no version unless it is registered. A full path answers
+// only while a file exists there. A bare file name answers in any folder and
+// in any letter case: libraries and programs register their own file that
+// way when they load, since their files here do not lie where callers look
+// for them.
 #pragma once
 
 #include <cstdint>

@@ -213,6 +213,13 @@ std::string ReadFile(const std::string& path) {
   return ReadWhole(path).contents;
 }
 
+std::int64_t FileLen(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) RaiseFor(errno, path);
+  if (!S_ISREG(st.st_mode)) com::Raise(com::errPathFileAccess);
+  return st.st_size;
+}
+
 void WriteFileAtomic(const std::string& path, std::string_view contents) {
   std::optional<Identity> identity;
   if (const int error = CheckWritable(path, identity); error != 0) {

@@ -4,6 +4,7 @@
 // error for anything else (a folder where a file was expected, ...).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ void RenameFile(const std::string& from, const std::string& to);
 bool SameFile(const std::string& a, const std::string& b);
 
 std::string ReadFile(const std::string& path);
+// The file's length in bytes.
+std::int64_t FileLen(const std::string& path);
 // Replaces the file's contents in one step: the text goes to a new hidden file
 // in the same folder, reaches the disk, and then takes the file's place, so a
 // crash leaves either the old contents or the new. A replaced file keeps its

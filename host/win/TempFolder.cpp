@@ -40,9 +40,9 @@ bool MakePrivate(const std::string& folder) {
 
 }  // namespace
 
-std::string TempFolder() {
+std::string TempFolder(const std::string& Prefix) {
   if (g_Missing) return {};
-  const std::string folder = ParentFolder() + "/plh-" + std::to_string(geteuid());
+  const std::string folder = ParentFolder() + "/" + Prefix + "-" + std::to_string(geteuid());
   return MakePrivate(folder) ? folder + "/" : std::string();
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "host/mapi/Tags.h"
 #include "sandbox/MailboxJson.h"
 #include "tests/StoreWalk.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -344,8 +344,8 @@ TEST(MailboxJsonTest, WritingRefusesWhatAFileCannotHold) {
 }
 
 TEST(MailboxJsonTest, FileErrorsNameTheFile) {
-  auto dir = std::filesystem::temp_directory_path() / ("sandbox-json-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  testsupport::ScratchFolder scratch;
+  const std::filesystem::path dir = scratch.Root();
   std::string missing = (dir / "missing.json").string();
   EXPECT_EQ(ErrorOf([&] { MailboxJson::LoadFile(missing); }), missing + ": the file cannot be opened");
 
@@ -362,7 +362,6 @@ TEST(MailboxJsonTest, FileErrorsNameTheFile) {
   std::stringstream text;
   text << std::ifstream(out).rdbuf();
   EXPECT_EQ(text.str(), MailboxJson::Write(*session));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

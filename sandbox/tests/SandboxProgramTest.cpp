@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,8 @@
 #include "sandbox/MailboxJson.h"
 #include "sandbox/SandboxProgram.h"
 #include "tests/StoreWalk.h"
+#include "testsupport/HostState.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -17,22 +18,11 @@ namespace SandboxProgram = sandbox::SandboxProgram;
 
 const std::string kExample = std::string(PLH_EXAMPLES_DIR) + "/office.json";
 
-class SandboxProgramTest : public ::testing::Test {
+class SandboxProgramTest : public testsupport::ScratchFolderTest {
  protected:
-  fs::path dir =
-      fs::temp_directory_path() / ("sandbox-program-" + std::to_string(::getpid()) + "-" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  testsupport::ScopedRegistry m_Registry;
   std::ostringstream out, err;
 
-  void SetUp() override {
-    fs::create_directories(dir);
-    reg::Registry::Instance().Reset();
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    reg::Registry::Instance().Reset();
-  }
-  std::string Path(const char* name) const { return (dir / name).string(); }
   static std::string Slurp(const std::string& path) {
     std::stringstream s;
     s << std::ifstream(path).rdbuf();

@@ -5,28 +5,15 @@
 
 #include "host/win/MessageBox.h"
 #include "support/modErrorHandling.h"
+#include "testsupport/HostState.h"
+#include "testsupport/RecordingLogger.h"
 
 namespace {
 
-class RecordingSink : public modErrorHandling::LogSink {
- public:
-  void LogError(const CachedError& e) override { errors.push_back(e); }
-  void LogMessage(const std::string& text, bool warning) override { messages.emplace_back(text, warning); }
-  std::vector<CachedError> errors;
-  std::vector<std::pair<std::string, bool>> messages;
-};
-
 class ErrorFormsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sink = std::make_shared<RecordingSink>();
-    previous = modErrorHandling::GetLogSink();
-    modErrorHandling::SetLogSink(sink);
-    win::MessageBoxes::Instance().Reset();
-  }
-  void TearDown() override { modErrorHandling::SetLogSink(previous); }
-  std::shared_ptr<RecordingSink> sink;
-  std::shared_ptr<modErrorHandling::LogSink> previous;
+  testsupport::RecordingLogger log;
+  testsupport::ScopedMessageBoxes m_Boxes;
 };
 
 void Inner() {
@@ -41,7 +28,7 @@ TEST_F(ErrorFormsTest, PropagatesAddsOneEntryPerLevel) {
     EXPECT_EQ(e.Number(), 13);
     EXPECT_EQ(e.Source(), "Lib\r\n-->modInner.Inner-->Outer.Run");
   }
-  EXPECT_TRUE(sink->errors.empty());
+  EXPECT_TRUE(log.errors.empty());
 }
 
 TEST_F(ErrorFormsTest, PropagatesReturnsTheBodysResult) {
@@ -56,15 +43,15 @@ TEST_F(ErrorFormsTest, LogsReturnsNormallyWithWhatWasReached) {
     reached = 2;
   });
   EXPECT_EQ(reached, 1);
-  ASSERT_EQ(sink->errors.size(), 1u);
-  EXPECT_EQ(sink->errors[0].OutermostMethod(), "Items_ItemAdd");
-  EXPECT_EQ(sink->errors[0].PropogationCount(), 2);
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Procedure, "Items_ItemAdd");
+  EXPECT_EQ(log.errors[0].PropogationTrail, "modInner.Inner-->MonitoredFolder.Items_ItemAdd");
   EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
 }
 
 TEST_F(ErrorFormsTest, LogsAndShowsShowsOneCriticalBox) {
   LogsAndShows("frmOptions", "cmdOK_Click", [] { com::Raise(5, "X", "bad"); });
-  ASSERT_EQ(sink->errors.size(), 1u);
+  ASSERT_EQ(log.errors.size(), 1u);
   const auto& shown = win::MessageBoxes::Instance().Shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].style & win::vbCritical, win::vbCritical);
@@ -74,16 +61,16 @@ TEST_F(ErrorFormsTest, LogsAndShowsShowsOneCriticalBox) {
 
 TEST_F(ErrorFormsTest, LogsAndPropagatesDoesBoth) {
   EXPECT_THROW(LogsAndPropagates("A", "B", [] { com::Raise(70); }), com::Error);
-  ASSERT_EQ(sink->errors.size(), 1u);
-  EXPECT_EQ(sink->errors[0].Number(), 70);
-  EXPECT_EQ(sink->errors[0].Description(), "Permission denied");
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Number, 70);
+  EXPECT_EQ(log.errors[0].Message, "Permission denied");
 }
 
 TEST_F(ErrorFormsTest, ForeignExceptionsBecomeNumberedErrors) {
   Logs("A", "B", [] { throw std::runtime_error("vector too long"); });
-  ASSERT_EQ(sink->errors.size(), 1u);
-  EXPECT_EQ(sink->errors[0].Number(), com::errInternal);
-  EXPECT_NE(sink->errors[0].Description().find("vector too long"), std::string::npos);
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Number, com::errInternal);
+  EXPECT_NE(log.errors[0].Message.find("vector too long"), std::string::npos);
 }
 
 TEST_F(ErrorFormsTest, IgnoreErrorsLeavesTargetUnchanged) {
@@ -106,14 +93,26 @@ TEST_F(ErrorFormsTest, RaiseErrorAddsOneEntryAndLetsNumberZeroPass) {
     EXPECT_EQ(e.HelpFile(), "h.chm");
     EXPECT_EQ(e.HelpContext(), 4);
   }
-  EXPECT_TRUE(sink->errors.empty());
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(ErrorFormsTest, TheLogLevelDecidesWhatReachesTheLog) {
+  log.SetLevel(LogErrors);
+  Logs("A", "B", [] { com::Raise(5); });
+  modErrorHandling::LogWarning("careful");
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_TRUE(log.messages.empty());
+  log.SetLevel(LogErrorsAndWarnings);
+  modErrorHandling::LogWarning("careful");
+  modErrorHandling::LogMessage("fyi", false);
+  EXPECT_EQ(log.messages, (std::vector<std::pair<std::string, bool>>{{"careful", true}}));
 }
 
 TEST_F(ErrorFormsTest, ErrorNumberZeroIsNeitherLoggedNorShown) {
   CachedError none;
   none.Log();
   none.Display();
-  EXPECT_TRUE(sink->errors.empty());
+  EXPECT_TRUE(log.errors.empty());
   EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
 }
 

@@ -10,8 +10,10 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 class KeyGeneratorTest : public testing::Test {
  protected:
-  void SetUp() override { KeyGenerator::SetCounterForTest({}); }
-  void TearDown() override { KeyGenerator::SetCounterForTest({}); }
+  // Each test starts from a process's first key and leaves the counter as
+  // it found it.
+  ~KeyGeneratorTest() override { KeyGenerator::SetCounterForTesting(m_Before); }
+  const std::vector<std::int32_t> m_Before = KeyGenerator::SetCounterForTesting({});
 
   static std::vector<std::string> Next(int n) {
     std::vector<std::string> keys;
@@ -39,7 +41,7 @@ TEST_F(KeyGeneratorTest, WordsRollOver) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    KeyGenerator::SetCounterForTest(row.words);
+    KeyGenerator::SetCounterForTesting(row.words);
     EXPECT_EQ(Next(static_cast<int>(row.keys.size())), row.keys);
   }
 }
@@ -48,7 +50,7 @@ TEST_F(KeyGeneratorTest, WordsRollOver) {
 // and 0 is the same text as the eleventh key of the process.
 TEST_F(KeyGeneratorTest, TwoWordKeyCanEqualAnEarlierOneWordKey) {
   std::string eleventh = Next(11).back();
-  KeyGenerator::SetCounterForTest({0, 1});
+  KeyGenerator::SetCounterForTesting({0, 1});
   EXPECT_EQ(KeyGenerator::GenerateKey(), eleventh);
   EXPECT_EQ(eleventh, "@10");
 }

@@ -1,51 +1,24 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "host/com/Text.h"
-#include "host/registry/Registry.h"
 #include "host/win/FileVersionInfo.h"
 #include "host/win/MessageBox.h"
-#include "host/win/TempFolder.h"
 #include "support/LoggingClient.h"
-#include "support/modErrorHandling.h"
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
+#include "support/modUtils.h"
+#include "testsupport/HostState.h"
+#include "testsupport/RecordingLogger.h"
+#include "testsupport/ScopedClass.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
-
-// The add-in's settings class as InitLogging reads it.
-struct SettingsValues {
-  std::int32_t level = 3;
-  std::string path;
-  std::int16_t maxSizeKB = 0;
-  int readFailures = 0;  // the next Reads that fail
-  std::vector<com::Args> reads;
-};
-
-class FakeSettings : public com::Object {
- public:
-  explicit FakeSettings(SettingsValues* v) : m_V(v) {}
-  com::Variant Invoke(std::string_view name, com::Args& args) override {
-    if (com::IEquals(name, "Read")) {
-      m_V->reads.push_back(args);
-      if (m_V->readFailures > 0 && m_V->readFailures--) com::Raise(70, "RegSettings", "denied");
-      return {};
-    }
-    if (com::IEquals(name, "LogLevel")) return m_V->level;
-    if (com::IEquals(name, "LogPath")) return m_V->path;
-    if (com::IEquals(name, "LogMaxSizeKB")) return m_V->maxSizeKB;
-    com::Raise(com::errNoSuchMember);
-  }
-
- private:
-  SettingsValues* m_V;
-};
 
 struct LoggerCall {
   std::string method;
@@ -68,31 +41,11 @@ class FakeLogger : public com::Object {
   int* m_InitializeFailures;
 };
 
-class LoggingClientTest : public ::testing::Test {
+// A client of its own for each test, as a deliverable just loaded has.
+class LoggingClientTest : public testsupport::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "plh-logclient-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_Root = pattern;
-    win::SetTempFolderParent(m_Root);
-    modErrorHandling::Client().Reset();
-    win::MessageBoxes::Instance().Reset();
-    com::RegisterClass(LoggingClient::kSettingsProgID,
-                       [this] { return std::make_shared<FakeSettings>(&m_Settings); });
-    RegisterLogger();
-  }
-  void TearDown() override {
-    com::UnregisterClass(LoggingClient::kSettingsProgID);
-    com::UnregisterClass(LoggingClient::kLoggerClassID);
-    reg::Registry::Instance().Reset();
-    modErrorHandling::Client().Reset();
-    win::MessageBoxes::Instance().Reset();
-    win::SetTempFolderParent("");
-    std::filesystem::remove_all(m_Root);
-  }
-
   void RegisterLogger() {
-    com::RegisterClass(
+    m_LoggerClass.emplace(
         "Faultbook.TVLDBLogger",
         [this] {
           ++m_Creations;
@@ -118,11 +71,24 @@ class LoggingClientTest : public ::testing::Test {
     return m;
   }
 
-  std::string m_Root;
-  SettingsValues m_Settings;
+  testsupport::ScopedTempFolder m_TempFolder{m_Root};
+  // The product's files, as the deliverables register them when they load.
+  testsupport::ScopedFileVersion m_Addin{"Parleyhold.dll", 3, 0, 0, 12};
+  testsupport::ScopedFileVersion m_Controls{"Parleyview.ocx", 3, 0, 0, 12};
+  testsupport::ScopedFileVersion m_Quillkit{"Quillkit.dll", 3, 0, 0, 12};
+  testsupport::ScopedMessageBoxes m_Boxes;
+  testsupport::ScopedRegistry m_Registry;
+  testsupport::LogSettingsValues m_Settings;
+  testsupport::ScopedClass m_SettingsClass{
+      LoggingClient::kSettingsProgID,
+      [this] { return std::make_shared<testsupport::FakeLogSettings>(&m_Settings); }};
   std::vector<LoggerCall> m_Calls;
   int m_Creations = 0;
   int m_InitializeFailures = 0;  // the next Initialize calls that fail
+  std::optional<testsupport::ScopedClass> m_LoggerClass;
+  LoggingClient m_Client;
+
+  void SetUp() override { RegisterLogger(); }
 };
 
 TEST_F(LoggingClientTest, TheLevelDecidesWhatIsSentButTheLoggerIsAlwaysCreated) {
@@ -138,17 +104,17 @@ TEST_F(LoggingClientTest, TheLevelDecidesWhatIsSentButTheLoggerIsAlwaysCreated) 
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.level);
-    modErrorHandling::Client().Reset();
+    m_Client = LoggingClient();
     m_Calls.clear();
     m_Settings.level = r.level;
-    modErrorHandling::LogError(SampleError());
-    modErrorHandling::LogWarning("careful");
-    modErrorHandling::LogMessage("fyi", false);
-    modErrorHandling::LogError(SampleError(0));  // no error: nothing
+    m_Client.LogError(SampleError());
+    m_Client.LogMessage("careful", true);
+    m_Client.LogMessage("fyi", false);
+    m_Client.LogError(SampleError(0));  // no error: nothing
     std::vector<std::string> expected = {"Initialize"};
     expected.insert(expected.end(), r.sent.begin(), r.sent.end());
     EXPECT_EQ(Methods(), expected);
-    EXPECT_TRUE(modErrorHandling::Client().HasLogger());
+    EXPECT_TRUE(m_Client.HasLogger());
   }
   ASSERT_EQ(m_Calls.size(), 4u);
   EXPECT_TRUE(m_Calls[2].args[2].AsBool()) << "LogWarning marks a warning";
@@ -156,18 +122,17 @@ TEST_F(LoggingClientTest, TheLevelDecidesWhatIsSentButTheLoggerIsAlwaysCreated) 
 }
 
 TEST_F(LoggingClientTest, AServerThatCannotBeCreatedIsReportedOncePerProcess) {
-  com::UnregisterClass(LoggingClient::kLoggerClassID);
   int attempts = 0;
-  com::RegisterClass(
+  m_LoggerClass.emplace(
       "Faultbook.TVLDBLogger",
       [&]() -> com::ObjectPtr {
         ++attempts;
         com::Raise(com::errCantCreateObject);
       },
       LoggingClient::kLoggerClassID);
-  EXPECT_NO_THROW(modErrorHandling::LogError(SampleError()));
-  EXPECT_NO_THROW(modErrorHandling::LogWarning("again"));
-  EXPECT_NO_THROW(modErrorHandling::LogError(SampleError()));
+  EXPECT_NO_THROW(m_Client.LogError(SampleError()));
+  EXPECT_NO_THROW(m_Client.LogMessage("again", true));
+  EXPECT_NO_THROW(m_Client.LogError(SampleError()));
   EXPECT_EQ(attempts, 3) << "each call tries again";
   const auto& shown = win::MessageBoxes::Instance().Shown();
   ASSERT_EQ(shown.size(), 1u);
@@ -176,16 +141,16 @@ TEST_F(LoggingClientTest, AServerThatCannotBeCreatedIsReportedOncePerProcess) {
   EXPECT_EQ(shown[0].style, win::vbOKOnly | win::vbCritical);
 
   RegisterLogger();
-  modErrorHandling::LogWarning("now it works");
+  m_Client.LogMessage("now it works", true);
   EXPECT_EQ(Methods(), (std::vector<std::string>{"Initialize", "LogMessage"}));
   EXPECT_EQ(win::MessageBoxes::Instance().Shown().size(), 1u);
 }
 
 TEST_F(LoggingClientTest, RecordsCarryTheErrorVersionsAndEnvironment) {
-  modErrorHandling::SetFileVersions("11.0.8169", "{PRODUCT}", "3.0.12", "", "", "", "", true);
-  modErrorHandling::SetFileVersions("", "", "", "", "", "", "", std::nullopt);  // empty texts change nothing
-  modErrorHandling::LogError(SampleError());
-  modErrorHandling::LogMessage("hello", false);
+  m_Client.SetFileVersions("11.0.8169", "{PRODUCT}", "3.0.12", "", "", "", "", true);
+  m_Client.SetFileVersions("", "", "", "", "", "", "", std::nullopt);  // empty texts change nothing
+  m_Client.LogError(SampleError());
+  m_Client.LogMessage("hello", false);
   ASSERT_EQ(m_Calls.size(), 3u);
   const std::string own = "3.0.0.12";  // the product's files in the version table
   const std::string env = " (PLHKEEPALIVE.EXE)\r\n" + own + " (QUILLKIT.DLL)\r\nAsyncMode=True";
@@ -229,10 +194,10 @@ TEST_F(LoggingClientTest, VersionsNotGivenAreLookedUpUntilFound) {
   std::filesystem::create_directories(m_Root + "/Office");
   std::ofstream(m_Root + "/Office/OUTLOOK.EXE") << "x";
 
-  modErrorHandling::LogWarning("first");
+  m_Client.LogMessage("first", true);
   win::SetFileVersion(m_Root + "/Office/OUTLOOK.EXE", 11, 0, 8169, 0);
   win::SetFileVersion("TVLRedemption.dll", 4, 7, 0, 1);
-  modErrorHandling::LogWarning("second");
+  m_Client.LogMessage("second", true);
   win::RemoveFileVersion(m_Root + "/Office/OUTLOOK.EXE");
   win::RemoveFileVersion("TVLRedemption.dll");
   ASSERT_EQ(m_Calls.size(), 3u);
@@ -255,14 +220,14 @@ TEST_F(LoggingClientTest, InitLoggingDerivesTheDatabasePathAndHandsOverTheSettin
       {"   ", fallback},
       {"  /spaced ", "  /spaced /PLHERRORS.MDB"},
   };
-  modErrorHandling::LogWarning("start");
+  m_Client.LogMessage("start", true);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.logPath);
     m_Calls.clear();
     m_Settings.path = r.logPath;
     m_Settings.maxSizeKB = 300;
-    modErrorHandling::InitLogging();
-    EXPECT_EQ(modErrorHandling::Client().DatabasePath(), r.database);
+    m_Client.InitLogging();
+    EXPECT_EQ(m_Client.DatabasePath(), r.database);
     ASSERT_EQ(m_Calls.size(), 1u);
     EXPECT_EQ(m_Calls[0].method, "Initialize");
     EXPECT_EQ(m_Calls[0].args[0].AsString(), r.database);
@@ -279,16 +244,16 @@ TEST_F(LoggingClientTest, InitLoggingDerivesTheDatabasePathAndHandsOverTheSettin
 
 TEST_F(LoggingClientTest, ALoggerWhoseSettingsFailedGetsThemOnTheNextCall) {
   m_Settings.readFailures = 1;
-  modErrorHandling::LogWarning("lost with the settings");
-  EXPECT_TRUE(modErrorHandling::Client().HasLogger());
+  m_Client.LogMessage("lost with the settings", true);
+  EXPECT_TRUE(m_Client.HasLogger());
   EXPECT_TRUE(m_Calls.empty());
-  modErrorHandling::LogWarning("sent");
+  m_Client.LogMessage("sent", true);
   EXPECT_EQ(Methods(), (std::vector<std::string>{"Initialize", "LogMessage"}));
   EXPECT_EQ(m_Creations, 1) << "the logger is kept, never made twice";
   EXPECT_THROW(
       {
         m_Settings.readFailures = 1;
-        modErrorHandling::InitLogging();
+        m_Client.InitLogging();
       },
       com::Error);
 
@@ -297,8 +262,8 @@ TEST_F(LoggingClientTest, ALoggerWhoseSettingsFailedGetsThemOnTheNextCall) {
   m_Calls.clear();
   m_Settings.path = m_Root + "/moved";
   m_InitializeFailures = 1;
-  EXPECT_THROW(modErrorHandling::InitLogging(), com::Error);
-  modErrorHandling::LogWarning("to the new place");
+  EXPECT_THROW(m_Client.InitLogging(), com::Error);
+  m_Client.LogMessage("to the new place", true);
   EXPECT_EQ(Methods(), (std::vector<std::string>{"Initialize", "LogMessage"}));
   EXPECT_EQ(m_Calls[0].args[0].AsString(), m_Root + "/moved/PLHERRORS.MDB");
   EXPECT_EQ(m_Creations, 1);
@@ -311,10 +276,10 @@ class MoveDatabaseTest : public LoggingClientTest {
     m_Old = m_Root + "/Logs";
     std::filesystem::create_directories(m_Old);
     m_Settings.path = m_Old;
-    modErrorHandling::LogWarning("start");  // the logger knows where the database is
+    m_Client.LogMessage("start", true);  // the logger knows where the database is
     std::ofstream(m_Old + "/PLHERRORS.MDB") << "the records";
   }
-  std::string Db() const { return modErrorHandling::Client().DatabasePath(); }
+  std::string Db() const { return m_Client.DatabasePath(); }
   std::string m_Old;
 };
 
@@ -330,7 +295,7 @@ TEST_F(MoveDatabaseTest, TheSameFileUnderAnotherSpellingStaysWhereItIs) {
   std::filesystem::create_directory_symlink(m_Old, m_Root + "/LogsLink");
   for (const auto& r : rows) {
     SCOPED_TRACE(r.newPath);
-    modErrorHandling::MoveErrorDatabase(r.newPath);
+    m_Client.MoveErrorDatabase(r.newPath);
     EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
     EXPECT_TRUE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
   }
@@ -339,9 +304,9 @@ TEST_F(MoveDatabaseTest, TheSameFileUnderAnotherSpellingStaysWhereItIs) {
   // there, nothing moves either.
   const std::string fallback = modUtils::StripTrailingBackslash(modUtils::TempPath());
   m_Settings.path = "";
-  modErrorHandling::InitLogging();
+  m_Client.InitLogging();
   std::ofstream(fallback + "/PLHERRORS.MDB") << "default records";
-  modErrorHandling::MoveErrorDatabase("/PLHERRORS.MDB");
+  m_Client.MoveErrorDatabase("/PLHERRORS.MDB");
   EXPECT_EQ(Db(), fallback + "/PLHERRORS.MDB");
   EXPECT_TRUE(std::filesystem::exists(fallback + "/PLHERRORS.MDB"));
 }
@@ -351,7 +316,7 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   std::filesystem::create_directories(target);
 
   std::ofstream(target + "/PLHERRORS.MDB") << "someone else's";
-  modErrorHandling::MoveErrorDatabase(target + "/PLHERRORS.MDB");
+  m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
   EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
   std::ifstream keep(target + "/PLHERRORS.MDB");
   std::string text;
@@ -360,11 +325,11 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   EXPECT_TRUE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
   std::filesystem::remove(target + "/PLHERRORS.MDB");
 
-  EXPECT_THROW(modErrorHandling::MoveErrorDatabase(m_Root + "/Missing/PLHERRORS.MDB"), com::Error);
+  EXPECT_THROW(m_Client.MoveErrorDatabase(m_Root + "/Missing/PLHERRORS.MDB"), com::Error);
   EXPECT_TRUE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB")) << "no copy, no delete";
   EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
 
-  modErrorHandling::MoveErrorDatabase(target + "/PLHERRORS.MDB");
+  m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
   EXPECT_EQ(Db(), target + "/PLHERRORS.MDB");
   EXPECT_FALSE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
   std::ifstream moved(target + "/PLHERRORS.MDB");
@@ -375,7 +340,7 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   // A folder whose name differs only by letter case is another folder here.
   const std::string lower = m_Root + "/new";
   std::filesystem::create_directories(lower);
-  modErrorHandling::MoveErrorDatabase(lower + "/PLHERRORS.MDB");
+  m_Client.MoveErrorDatabase(lower + "/PLHERRORS.MDB");
   EXPECT_EQ(Db(), lower + "/PLHERRORS.MDB");
   EXPECT_FALSE(std::filesystem::exists(target + "/PLHERRORS.MDB"));
   std::ifstream again(lower + "/PLHERRORS.MDB");
@@ -383,7 +348,7 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   EXPECT_EQ(text, "the records");
 
   std::filesystem::remove(lower + "/PLHERRORS.MDB");
-  modErrorHandling::MoveErrorDatabase(m_Old + "/PLHERRORS.MDB");
+  m_Client.MoveErrorDatabase(m_Old + "/PLHERRORS.MDB");
   EXPECT_EQ(Db(), lower + "/PLHERRORS.MDB") << "no database to move: nothing changes";
 }
 

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "host/com/Error.h"
@@ -11,10 +8,10 @@
 #include "host/win/SystemInfo.h"
 #include "host/win/TempFolder.h"
 #include "support/modUtils.h"
+#include "testsupport/HostState.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 com::Error ErrorOf(const std::function<void()>& f) {
   try {
@@ -128,24 +125,9 @@ TEST(ModUtilsXmlTest, OpeningTagWithoutClosingTag) {
   }
 }
 
-class ModUtilsFileTest : public ::testing::Test {
+class ModUtilsFileTest : public testsupport::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "plh-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_Root = pattern;
-  }
-  void TearDown() override {
-    win::SetTempFolderParent("");
-    win::SetTempFolderMissing(false);
-    std::error_code ec;
-    fs::remove_all(m_Root, ec);
-  }
-  std::string Make(const std::string& name) const {
-    std::ofstream(m_Root + "/" + name) << "x";
-    return m_Root + "/" + name;
-  }
-  std::string m_Root;
+  testsupport::ScopedTempFolder m_TempFolder;
 };
 
 TEST_F(ModUtilsFileTest, FileExistsSkipsHiddenFilesAndFolders) {
@@ -197,7 +179,9 @@ TEST(ModUtilsVersionTest, VersionText) {
 TEST(ModUtilsVersionTest, AddinVersionAgreesWithItsFileVersion) {
   // The add-in's file is built as Major.Minor.0.Revision; its version text
   // must tell the same version.
+  modUtils::RegisterOwnFileVersion("Parleyhold.dll");
   const std::string file = modUtils::FileVersion("/opt/plh/Parleyhold.dll");
+  win::RemoveFileVersion("Parleyhold.dll");
   const std::string m = file.substr(0, file.find('.'));
   const std::string rest = file.substr(file.find('.') + 1);
   const std::string minor = rest.substr(0, rest.find('.'));
@@ -209,7 +193,7 @@ TEST(ModUtilsVersionTest, AddinVersionAgreesWithItsFileVersion) {
 
 class ModUtilsSystemTest : public ::testing::Test {
  protected:
-  void TearDown() override { win::ResetSystemInfo(); }
+  testsupport::ScopedSystemInfo m_SystemInfo;
 };
 
 TEST_F(ModUtilsSystemTest, IsVistaOrLater) {

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "host/win/SystemInfo.h"
-#include "host/win/TempFolder.h"
 #include "support/PLHGlobal.h"
-#include "support/modErrorHandling.h"
+#include "support/modUtils.h"
+#include "testsupport/HostState.h"
+#include "testsupport/RecordingLogger.h"
+#include "testsupport/ScopedClass.h"
 
 namespace {
 
@@ -18,43 +20,30 @@ class Recorded : public com::Object {
   std::string m_Name;
 };
 
-class WarningSink : public modErrorHandling::LogSink {
- public:
-  void LogError(const CachedError&) override {}
-  void LogMessage(const std::string& text, bool warning) override {
-    if (warning) warnings.push_back(text);
-  }
-  std::vector<std::string> warnings;
-};
-
 class PLHGlobalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sink = std::make_shared<WarningSink>();
-    modErrorHandling::SetLogSink(sink);
+  PLHGlobalTest() {
     for (int n = 1; n <= 17; ++n) {
       const std::string name = PLHGlobal::RedemptionClassName(n);
-      com::RegisterClass("TVLRedemption." + name, [name] { return std::make_shared<Recorded>(name); });
+      m_Classes.push_back(std::make_unique<testsupport::ScopedClass>(
+          "TVLRedemption." + name, [name] { return std::make_shared<Recorded>(name); }));
     }
   }
-  void TearDown() override {
-    for (int n = 1; n <= 17; ++n) com::UnregisterClass("TVLRedemption." + PLHGlobal::RedemptionClassName(n));
-    modErrorHandling::SetLogSink(nullptr);
-    win::ResetSystemInfo();
-  }
-  std::shared_ptr<WarningSink> sink;
+  testsupport::RecordingLogger log;
+  testsupport::ScopedSystemInfo m_SystemInfo;
+  std::vector<std::unique_ptr<testsupport::ScopedClass>> m_Classes;
 };
 
 TEST_F(PLHGlobalTest, ClassNumbersNameTheLibrarysClasses) {
   EXPECT_EQ(PLHGlobal::CreateRedemptionObject(4)->TypeName(), "TVLMAPIUtils");
   EXPECT_EQ(PLHGlobal::CreateRedemptionObject(16)->TypeName(), "TVLRDOSession");
-  EXPECT_TRUE(sink->warnings.empty());
+  EXPECT_TRUE(log.Warnings().empty());
 }
 
 TEST_F(PLHGlobalTest, UnknownClassNumberFailsWithReinstallText) {
   for (int n : {0, 18}) {
     SCOPED_TRACE(n);
-    sink->warnings.clear();
+    log.messages.clear();
     try {
       PLHGlobal::CreateRedemptionObject(n);
       FAIL();
@@ -62,7 +51,7 @@ TEST_F(PLHGlobalTest, UnknownClassNumberFailsWithReinstallText) {
       EXPECT_EQ(e.Number(), com::errCantCreateObject);
       EXPECT_EQ(e.Description(), com::StandardDescription(429) + "\r\n\r\nPlease reinstall this product.");
     }
-    EXPECT_EQ(sink->warnings, std::vector<std::string>{"Could not create class: TVLRedemption."});
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Could not create class: TVLRedemption."});
   }
 }
 
@@ -91,7 +80,7 @@ TEST_F(PLHGlobalTest, DefaultLogFolder) {
   win::SetWindowsVersion(5, 1);
   EXPECT_EQ(PLHGlobal::DefaultLogFolder(), "C:");
   win::SetWindowsVersion(6, 1);
-  const std::string temp = win::TempFolder();
+  const std::string temp = modUtils::TempPath();
   ASSERT_FALSE(temp.empty());
   EXPECT_EQ(PLHGlobal::DefaultLogFolder(), temp.substr(0, temp.size() - 1));
 }

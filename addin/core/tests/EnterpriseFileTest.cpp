@@ -12,6 +12,8 @@
 #include "addin/core/ItemTypes.h"
 #include "addin/core/RegSettings.h"
 #include "host/com/Text.h"
+#include "testsupport/OrdinaryUser.h"
+#include "testsupport/RecordingLogger.h"
 
 namespace settings_test {
 namespace {
@@ -371,22 +373,22 @@ TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
     modRegistry::SetString(HKLM, kPolicyKey, "EnterpriseSettingsPath", file, err);
     if (row.fileMode) {
       WriteAll(target, before);
-      OrdinaryUser::Give(target, *row.fileMode);
+      testsupport::OrdinaryUser::Give(target, *row.fileMode);
     }
     if (row.link) fs::create_symlink("real.txt", file);
-    OrdinaryUser::Give(folder, row.folderMode);
+    testsupport::OrdinaryUser::Give(folder, row.folderMode);
 
     bool access = false;
     bool logged = false;
     {
-      RecordingLog log;
-      OrdinaryUser user;
+      testsupport::RecordingLogger log;
+      testsupport::OrdinaryUser user;
       if (!user.Binds()) GTEST_SKIP() << "could not run as a user whom file modes bind";
       auto s = ReadSettings();
       access = s->HasWriteAccess();
       s->SetMinAuditInterval(45);
       s->Save(false);
-      logged = log->Names(file);
+      logged = log.Names(file);
     }
     const bool saved = fs::exists(target) && Has(ReadAll(target), "\\MinAuditInterval>45<");
     EXPECT_EQ(saved, row.saves);
@@ -396,7 +398,7 @@ TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
       EXPECT_EQ(ReadAll(target), before);
     }
     EXPECT_EQ(fs::is_symlink(file), row.link);
-    OrdinaryUser::Give(folder, 0755);
+    testsupport::OrdinaryUser::Give(folder, 0755);
   }
 }
 
@@ -405,19 +407,19 @@ TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
 TEST_F(EnterpriseFileTest, AReplacedFileKeepsItsModeOwnerAndGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another owner and group needs root";
   constexpr gid_t kSharedGroup = 4242;  // the ordinary user is in it; it is not its own
-  const uid_t owner = OrdinaryUser::Uid();
+  const uid_t owner = testsupport::OrdinaryUser::Uid();
   struct Row {
     const char* what;
     bool byOrdinaryUser;
     gid_t group;
     mode_t mode;
   } rows[] = {
-      {"saved by the administrator", false, OrdinaryUser::Gid(), 0640},
+      {"saved by the administrator", false, testsupport::OrdinaryUser::Gid(), 0640},
       {"saved by a member of the file's group", true, kSharedGroup, 0664},
   };
   const std::string folder = Path("shared");
   fs::create_directory(folder);
-  OrdinaryUser::Give(folder, 0755);
+  testsupport::OrdinaryUser::Give(folder, 0755);
   const std::string file = folder + "/plh.txt";
   std::int32_t err = 0;
   modRegistry::SetString(HKLM, kPolicyKey, "EnterpriseSettingsPath", file, err);
@@ -428,7 +430,7 @@ TEST_F(EnterpriseFileTest, AReplacedFileKeepsItsModeOwnerAndGroup) {
     ASSERT_EQ(chown(file.c_str(), owner, row.group), 0);
     ASSERT_EQ(chmod(file.c_str(), row.mode), 0);
     {
-      std::optional<OrdinaryUser> user;
+      std::optional<testsupport::OrdinaryUser> user;
       if (row.byOrdinaryUser) user.emplace(std::vector<gid_t>{kSharedGroup});
       auto s = ReadSettings();
       s->SetMinAuditInterval(++interval);
@@ -452,7 +454,7 @@ TEST_F(EnterpriseFileTest, AWriteThatFailsHalfWayLeavesTheOldTextWhole) {
   const std::string before = ReadAll(m_File);
   s->SetTrackedContactCategories(std::string(64 * 1024, 'c'));
   {
-    RecordingLog log;
+    testsupport::RecordingLogger log;
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
@@ -462,7 +464,7 @@ TEST_F(EnterpriseFileTest, AWriteThatFailsHalfWayLeavesTheOldTextWhole) {
     s->Save(false);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previous);
-    EXPECT_TRUE(log->Names(m_File));
+    EXPECT_TRUE(log.Names(m_File));
   }
   EXPECT_EQ(ReadAll(m_File), before);
   int entries = 0;
@@ -513,7 +515,7 @@ TEST_F(EnterpriseFileTest, OnlyASettingsFileIsRewritten) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     WriteAll(m_File, row.contents);
-    RecordingLog log;
+    testsupport::RecordingLogger log;
     auto s = ReadSettings();
     const bool access = s->HasWriteAccess();
     s->SetAuditTrail(true);
@@ -521,7 +523,7 @@ TEST_F(EnterpriseFileTest, OnlyASettingsFileIsRewritten) {
     const bool rewritten = ReadAll(m_File) != row.contents;
     EXPECT_EQ(rewritten, row.rewritten);
     EXPECT_EQ(access, row.rewritten);
-    EXPECT_EQ(log->Names(m_File), !row.rewritten);
+    EXPECT_EQ(log.Names(m_File), !row.rewritten);
   }
 }
 

@@ -1,14 +1,9 @@
 // What the settings tests share: a clean registry and scratch folder per
-// test, direct access to stored values, the catalogue of settings as a table
-// (stored name, kind, default, a value that is not the default), a recording
-// of the error log, and an ordinary user to run as where file modes matter.
+// test, direct access to stored values, and the catalogue of settings as a
+// table (stored name, kind, default, a value that is not the default).
 #pragma once
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -23,8 +18,9 @@
 #include "host/com/Variant.h"
 #include "host/registry/Registry.h"
 #include "support/PLHGlobal.h"
-#include "support/modErrorHandling.h"
 #include "support/modRegistry.h"
+#include "testsupport/HostState.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace settings_test {
 
@@ -205,99 +201,14 @@ inline std::string TextOf(const Setting& s, const com::Variant& v) {
   return std::to_string(v.AsLong());
 }
 
-// Records what reaches the error log while it lives.
-class LogRecorder : public modErrorHandling::LogSink {
- public:
-  void LogError(const CachedError& e) override { records.push_back(e.Description()); }
-  void LogMessage(const std::string& text, bool) override { records.push_back(text); }
-  // Whether some record names this text.
-  bool Names(const std::string& text) const {
-    for (const auto& r : records)
-      if (r.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> records;
-};
-class RecordingLog {
- public:
-  RecordingLog() : m_Previous(modErrorHandling::GetLogSink()) { modErrorHandling::SetLogSink(m_Recorder); }
-  ~RecordingLog() { modErrorHandling::SetLogSink(m_Previous); }
-  RecordingLog(const RecordingLog&) = delete;
-  RecordingLog& operator=(const RecordingLog&) = delete;
-  const LogRecorder* operator->() const { return m_Recorder.get(); }
-
- private:
-  std::shared_ptr<LogRecorder> m_Recorder = std::make_shared<LogRecorder>();
-  std::shared_ptr<modErrorHandling::LogSink> m_Previous;
-};
-
-// Runs the rest of a scope as an ordinary user, for whom file modes bind as
-// they do for the people who use the add-in: root becomes "nobody" (with the
-// extra groups given) until the scope ends; any other user stays who it is.
-class OrdinaryUser {
- public:
-  explicit OrdinaryUser(std::vector<gid_t> extraGroups = {}) {
-    if (geteuid() != 0) return;
-    m_SavedGroups.resize(static_cast<std::size_t>(getgroups(0, nullptr)));
-    getgroups(static_cast<int>(m_SavedGroups.size()), m_SavedGroups.data());
-    extraGroups.push_back(Gid());
-    m_Dropped =
-        setgroups(extraGroups.size(), extraGroups.data()) == 0 && setegid(Gid()) == 0 && seteuid(Uid()) == 0;
-    if (!m_Dropped) Restore();
-  }
-  ~OrdinaryUser() {
-    if (m_Dropped) Restore();
-  }
-  OrdinaryUser(const OrdinaryUser&) = delete;
-  OrdinaryUser& operator=(const OrdinaryUser&) = delete;
-
-  // False when file modes would not bind: root that could not drop.
-  bool Binds() const { return geteuid() != 0; }
-  // Who the ordinary user is.
-  static uid_t Uid() { return geteuid() == 0 ? Nobody().first : geteuid(); }
-  static gid_t Gid() { return geteuid() == 0 ? Nobody().second : getegid(); }
-  // Hands a file or folder to the ordinary user, with this mode.
-  static void Give(const std::string& path, mode_t mode) {
-    if (geteuid() == 0) {
-      EXPECT_EQ(lchown(path.c_str(), Uid(), Gid()), 0) << path;
-    }
-    EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
-  }
-
- private:
-  static std::pair<uid_t, gid_t> Nobody() {
-    const passwd* pw = getpwnam("nobody");
-    return pw ? std::pair(pw->pw_uid, pw->pw_gid) : std::pair<uid_t, gid_t>(65534, 65534);
-  }
-  void Restore() {
-    EXPECT_EQ(seteuid(0), 0);
-    EXPECT_EQ(setegid(0), 0);
-    EXPECT_EQ(setgroups(m_SavedGroups.size(), m_SavedGroups.data()), 0);
-    m_Dropped = false;
-  }
-
-  std::vector<gid_t> m_SavedGroups;
-  bool m_Dropped = false;
-};
-
 // A clean registry and a scratch folder for each test.
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public testsupport::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    reg::Registry::Instance().Reset();
-    static int counter = 0;
-    m_Dir = std::filesystem::temp_directory_path() /
-            ("plh-settings-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::remove_all(m_Dir);
-    std::filesystem::create_directories(m_Dir);
-  }
-  void TearDown() override {
-    reg::Registry::Instance().Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(m_Dir, ec);
-  }
+  // The ordinary user reaches the files inside.
+  SettingsTest() { std::filesystem::permissions(m_Root, std::filesystem::perms(0755)); }
 
-  std::string Path(const std::string& name) const { return (m_Dir / name).string(); }
+  testsupport::ScopedRegistry m_Registry;
+  const std::filesystem::path m_Dir = m_Root;
 
   // Points every user at an enterprise settings file.
   std::string UseEnterpriseFile(const std::string& name = "plh-settings.txt") {
@@ -313,8 +224,6 @@ class SettingsTest : public ::testing::Test {
     s->Read(false, outlook9, outlook12);
     return s;
   }
-
-  std::filesystem::path m_Dir;
 };
 
 }  // namespace settings_test

@@ -40,9 +40,7 @@ TEST(JobCallbackTest, CallsTheNamedMethodOnceAndSwallowsItsErrors) {
       {"a missing method fails silently", "NoSuchMethod", "", std::nullopt, false, {}},
       {"an error inside the method is swallowed", "Fail", "", std::nullopt, false, {"Fail/0"}},
   };
-  auto sink = std::make_shared<RecordingSink>();
-  auto previous = modErrorHandling::GetLogSink();
-  modErrorHandling::SetLogSink(sink);
+  testsupport::RecordingLogger log;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     auto callee = std::make_shared<Callee>();
@@ -61,9 +59,8 @@ TEST(JobCallbackTest, CallsTheNamedMethodOnceAndSwallowsItsErrors) {
     EXPECT_TRUE(weak.expired());       // released after the first call
     EXPECT_NO_THROW(job->Activate());  // a second activation finds no object and stays quiet
   }
-  EXPECT_TRUE(sink->messages.empty());
-  EXPECT_TRUE(sink->errors.empty());
-  modErrorHandling::SetLogSink(previous);
+  EXPECT_TRUE(log.messages.empty());
+  EXPECT_TRUE(log.errors.empty());
 }
 
 }  // namespace

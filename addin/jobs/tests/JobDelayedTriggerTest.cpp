@@ -48,7 +48,7 @@ TEST_F(JobDelayedTriggerTest, FiresAtTheFirstPollAfterTheDelay) {
     Loop().AdvanceBy(5000);
     EXPECT_EQ(c->fired, 1);  // once only
     EXPECT_EQ(host->queue->QueuedJobsCount(), 0);
-    EXPECT_FALSE(host->queue->TimerWindow()->IsActive());
+    EXPECT_FALSE(host->queue->TimerWindowForTesting()->IsActive());
     host->KillStep();
   }
 }
@@ -92,8 +92,8 @@ TEST_F(JobDelayedTriggerTest, ATriggerAbortedWhileItsPollYieldsDoesNotQueueItsel
   EXPECT_EQ(aborted, 1);
   EXPECT_EQ(host->queue->QueuedJobsCount(), 0);
   EXPECT_EQ(host->queue->ActiveJob(), nullptr);
-  EXPECT_TRUE(sink->messages.empty());
-  EXPECT_TRUE(sink->errors.empty());
+  EXPECT_TRUE(log.messages.empty());
+  EXPECT_TRUE(log.errors.empty());
 }
 
 TEST_F(JobDelayedTriggerTest, TriggerWithoutListenersAndAFailingListenerAreHarmless) {
@@ -106,7 +106,7 @@ TEST_F(JobDelayedTriggerTest, TriggerWithoutListenersAndAFailingListenerAreHarml
   loud->Initialize(host, 0);
   Loop().RunUntilIdle(100);
   EXPECT_EQ(host->queue->QueuedJobsCount(), 0);
-  EXPECT_TRUE(sink->errors.empty());
+  EXPECT_TRUE(log.errors.empty());
   EXPECT_EQ(quiet->JobDescription(), "JobDelayedTrigger");
 }
 

@@ -72,7 +72,7 @@ class Simulation {
     weakQueue = host->queue;
     asyncMode = host->runJobsAsync;
     timeChunk = static_cast<float>(host->chunk / 1000.0);
-    tickSink = host->queue->TimerWindow()->Timer1.Timer.Subscribe([this] { TickEnded(); });
+    tickSink = host->queue->TimerWindowForTesting()->Timer1.Timer.Subscribe([this] { TickEnded(); });
     host->onVersionRead = [this] { MaybeTickStarted(); };
 
     for (int op = 0; op < 30 && !failures.size(); ++op) Operation();
@@ -216,7 +216,7 @@ class Simulation {
       auto q = Queue();
       if (!q) return;
       tickExempt = true;  // the rest of that run is aborted, beyond any slice
-      Event([&] { q->TaskListWindow()->cmdAbort.SimulateClick(); });
+      Event([&] { q->TaskListWindowForTesting()->cmdAbort.SimulateClick(); });
     });
   }
 
@@ -253,13 +253,13 @@ class Simulation {
   void SettingsChange() {
     auto q = Queue();
     if (!q) return;
-    const auto interval = q->TimerWindow()->Timer1.Interval();
+    const auto interval = q->TimerWindowForTesting()->Timer1.Interval();
     host->runJobsAsync = !host->runJobsAsync;
     host->interval = 1 + Pick(100);
     host->chunk = Pick(100);
     // Read once, at the start: a running queue keeps what it read.
     Check(q->AsyncMode() == asyncMode, "a settings change reached the queue's mode");
-    Check(q->TimerWindow()->Timer1.Interval() == interval, "a settings change reached the timer");
+    Check(q->TimerWindowForTesting()->Timer1.Interval() == interval, "a settings change reached the timer");
   }
 
   void PostQuit() {

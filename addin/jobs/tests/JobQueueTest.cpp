@@ -62,7 +62,7 @@ TEST_F(JobQueueTest, OneTickRunsStepsUntilTheSliceIsOverOrTheClockStandsStill) {
     Loop().AdvanceBy(10);
     EXPECT_EQ(steps, row.expectedSteps);
     EXPECT_EQ(host->queue->QueuedJobsCount(), 10 - row.expectedSteps);
-    EXPECT_TRUE(host->queue->TimerWindow()->IsActive());
+    EXPECT_TRUE(host->queue->TimerWindowForTesting()->IsActive());
     host->KillStep();
   }
 }
@@ -71,7 +71,7 @@ TEST_F(JobQueueTest, TheTickAfterTheLastJobDisarmsTheTimerAndRunsNothing) {
   auto host = StartHost(true);
   Trace trace;
   QueueJobs(host->queue, trace, {"A", "B", "C"});
-  auto timer = host->queue->TimerWindow();
+  auto timer = host->queue->TimerWindowForTesting();
   for (int tick = 1; tick <= 3; ++tick) {
     Loop().AdvanceBy(10);
     EXPECT_EQ(trace.size(), static_cast<std::size_t>(tick));
@@ -207,7 +207,7 @@ TEST_F(JobQueueTest, AbandonAbortsEachJobInOrderAndThenIgnoresNewOnes) {
     Loop().RunUntilIdle(100);
     EXPECT_EQ(q->QueuedJobsCount(), 0);
     EXPECT_EQ(trace.size(), 3u);
-    EXPECT_TRUE(sink->Warnings().empty());
+    EXPECT_TRUE(log.Warnings().empty());
     host->KillStep();
   }
 }
@@ -260,8 +260,8 @@ TEST_F(JobQueueTest, AJobsErrorIsLoggedWithItsClassAndTheLoopGoesOn) {
   const Row rows[] = {{"Activate", false, "Activate()"}, {"Abort", true, "Abort()"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    sink->messages.clear();
-    sink->errors.clear();
+    log.messages.clear();
+    log.errors.clear();
     auto host = StartHost(false);
     auto q = host->queue;
     q->SetPaused(true);
@@ -279,11 +279,11 @@ TEST_F(JobQueueTest, AJobsErrorIsLoggedWithItsClassAndTheLoopGoesOn) {
 
     const std::string expected = std::string("JobProcess job's ") + row.call +
                                  " raised error 91 while executing.  The information is logged next.";
-    EXPECT_EQ(sink->Warnings(), (std::vector<std::string>{expected}));
-    ASSERT_EQ(sink->errors.size(), 1u);
-    EXPECT_EQ(sink->errors[0].Number(), 91);
-    EXPECT_EQ(sink->errors[0].OutermostModule(), "JobQueue");
-    EXPECT_EQ(sink->errors[0].OutermostMethod(), "pDoJob");
+    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{expected}));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].Number, 91);
+    EXPECT_EQ(log.errors[0].Module, "JobQueue");
+    EXPECT_EQ(log.errors[0].Procedure, "pDoJob");
     EXPECT_EQ(trace.back(), row.aborting ? "abort next" : "next");
     host->KillStep();
   }
@@ -299,7 +299,7 @@ TEST_F(JobQueueTest, AJobThatQueuedItselfBeforeItsErrorRunsAgain) {
   q->Queue(job);
   Loop().RunUntilIdle(100);
   EXPECT_EQ(job->activations, 2);
-  EXPECT_EQ(sink->errors.size(), 1u);
+  EXPECT_EQ(log.errors.size(), 1u);
 }
 
 TEST_F(JobQueueTest, AJobQueuingItselfWhileTheQueueAbortsIsToldToAbort) {
@@ -314,7 +314,7 @@ TEST_F(JobQueueTest, AJobQueuingItselfWhileTheQueueAbortsIsToldToAbort) {
   q->Flush(true);
   EXPECT_EQ(job->aborts, 2);
   EXPECT_EQ(q->QueuedJobsCount(), 0);
-  EXPECT_EQ(sink->Warnings(),
+  EXPECT_EQ(log.Warnings(),
             (std::vector<std::string>{
                 "Job 'stubborn job' trying to re-queue while queue is aborting. Telling it to Abort."}));
 }
@@ -341,10 +341,10 @@ TEST_F(JobQueueTest, TheTimerIntervalIsKeptUsable) {
                       {0, 10, true},   {-5, 10, true}, {70000, 65535, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.setting);
-    sink->messages.clear();
+    log.messages.clear();
     auto host = StartHost(true, [&](FakeQueueHost& h) { h.interval = row.setting; });
-    EXPECT_EQ(host->queue->TimerWindow()->Timer1.Interval(), row.used);
-    EXPECT_EQ(sink->Warnings().size(), row.warned ? 1u : 0u);
+    EXPECT_EQ(host->queue->TimerWindowForTesting()->Timer1.Interval(), row.used);
+    EXPECT_EQ(log.Warnings().size(), row.warned ? 1u : 0u);
     // The queue runs.
     auto job = TestJob::Make(host->queue, "job");
     host->queue->Queue(job);
@@ -369,8 +369,8 @@ TEST_F(JobQueueTest, AFailedStartKillsTheQueueAndReportsWhereItFailed) {
     EXPECT_NE(e.Source().find("JobQueue.Initialize"), std::string::npos);
   }
   EXPECT_FALSE(failing->queue->QueueEnabled());
-  EXPECT_EQ(failing->queue->TimerWindow(), nullptr);
-  EXPECT_EQ(failing->queue->TaskListWindow(), nullptr);
+  EXPECT_EQ(failing->queue->TimerWindowForTesting(), nullptr);
+  EXPECT_EQ(failing->queue->TaskListWindowForTesting(), nullptr);
 }
 
 TEST_F(JobQueueTest, AFailedRunDoesNotLeaveTheQueueFlushing) {
@@ -381,7 +381,7 @@ TEST_F(JobQueueTest, AFailedRunDoesNotLeaveTheQueueFlushing) {
   q->Queue(job);
   host->versionReadFailure = 440;
   q->Flush(false);  // the run fails before the job; Flush logs it
-  EXPECT_EQ(sink->errors.size(), 1u);
+  EXPECT_EQ(log.errors.size(), 1u);
   host->versionReadFailure = 0;
   EXPECT_NO_THROW(q->SetPaused(true));
   q->Flush(false);
@@ -396,13 +396,13 @@ TEST_F(JobQueueTest, AnErrorInATickIsLoggedAndTheTimerStaysArmed) {
   q->Queue(job);
   host->versionReadFailure = 440;  // the mail client does not answer
   Loop().AdvanceBy(10);
-  ASSERT_EQ(sink->errors.size(), 1u);
-  EXPECT_EQ(sink->errors[0].Number(), 440);
-  EXPECT_EQ(sink->errors[0].OutermostModule(), "frmTimer");
-  EXPECT_EQ(sink->errors[0].OutermostMethod(), "Timer1_Timer");
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Number, 440);
+  EXPECT_EQ(log.errors[0].Module, "frmTimer");
+  EXPECT_EQ(log.errors[0].Procedure, "Timer1_Timer");
   EXPECT_EQ(job->activations, 0);
-  EXPECT_TRUE(q->TimerWindow()->IsActive());
-  EXPECT_TRUE(q->TimerWindow()->Timer1.Enabled());
+  EXPECT_TRUE(q->TimerWindowForTesting()->IsActive());
+  EXPECT_TRUE(q->TimerWindowForTesting()->Timer1.Enabled());
   host->versionReadFailure = 0;
   Loop().AdvanceBy(10);
   EXPECT_EQ(job->activations, 1);
@@ -411,7 +411,7 @@ TEST_F(JobQueueTest, AnErrorInATickIsLoggedAndTheTimerStaysArmed) {
 TEST_F(JobQueueTest, ShutdownAfterTheRunningStepRunsBeforeAnyFurtherJob) {
   auto host = StartHost(true);
   std::weak_ptr<JobQueue> queue = host->queue;
-  std::weak_ptr<frmTimer> timer = host->queue->TimerWindow();
+  std::weak_ptr<frmTimer> timer = host->queue->TimerWindowForTesting();
   Trace trace;
   std::weak_ptr<TestJob> first, rest;
   {
@@ -445,7 +445,7 @@ TEST_F(JobQueueTest, ShutdownAfterTheRunningStepRunsBeforeAnyFurtherJob) {
 TEST_F(JobQueueTest, ShutdownFromANestedTickKeepsEverythingAliveUntilTheCallsReturn) {
   auto host = StartHost(true, [](FakeQueueHost& h) { h.outlook12 = false; });
   std::weak_ptr<JobQueue> queue = host->queue;
-  std::weak_ptr<frmTimer> timer = host->queue->TimerWindow();
+  std::weak_ptr<frmTimer> timer = host->queue->TimerWindowForTesting();
   std::weak_ptr<TestJob> outer, inner;
   bool outerFinished = false;
   {

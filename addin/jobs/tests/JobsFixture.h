@@ -18,40 +18,14 @@
 #include "host/win/MessageLoop.h"
 #include "host/win/TrayIcon.h"
 #include "host/win/VirtualClock.h"
-#include "support/modErrorHandling.h"
-
-class RecordingSink : public modErrorHandling::LogSink {
- public:
-  void LogError(const CachedError& e) override { errors.push_back(e); }
-  void LogMessage(const std::string& text, bool warning) override { messages.emplace_back(text, warning); }
-  std::vector<std::string> Warnings() const {
-    std::vector<std::string> out;
-    for (auto& [text, warning] : messages)
-      if (warning) out.push_back(text);
-    return out;
-  }
-  std::vector<CachedError> errors;
-  std::vector<std::pair<std::string, bool>> messages;
-};
+#include "testsupport/HostState.h"
+#include "testsupport/RecordingLogger.h"
 
 class JobsFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clock = std::make_shared<win::VirtualClock>();
-    win::SetClock(clock);
-    win::MessageLoop::Instance().DiscardPosted();
-    win::ClearTrayIcons();
-    sink = std::make_shared<RecordingSink>();
-    previousSink = modErrorHandling::GetLogSink();
-    modErrorHandling::SetLogSink(sink);
-  }
   void TearDown() override {
     for (auto& h : hosts) h->KillStep();
     hosts.clear();
-    win::MessageLoop::Instance().DiscardPosted();
-    win::ClearTrayIcons();
-    modErrorHandling::SetLogSink(previousSink);
-    win::SetClock(nullptr);
   }
 
   // A started host with its queue; Configure may change its settings first.
@@ -70,8 +44,9 @@ class JobsFixture : public ::testing::Test {
 
   win::MessageLoop& Loop() { return win::MessageLoop::Instance(); }
 
-  std::shared_ptr<win::VirtualClock> clock;
-  std::shared_ptr<RecordingSink> sink;
-  std::shared_ptr<modErrorHandling::LogSink> previousSink;
+  testsupport::ScopedClock m_Clock;
+  std::shared_ptr<win::VirtualClock> clock = m_Clock.Clock();
+  testsupport::ScopedMessageLoop m_Loop;
+  testsupport::RecordingLogger log;
   std::vector<std::shared_ptr<FakeQueueHost>> hosts;
 };

@@ -16,14 +16,14 @@ class TaskListTest : public JobsFixture {
     return StartHost(false, [&](FakeQueueHost& h) { h.outlook12 = outlook12; });
   }
   float Bar(const std::shared_ptr<FakeQueueHost>& host) {
-    return host->queue->TaskListWindow()->Progress.Value();
+    return host->queue->TaskListWindowForTesting()->Progress.Value();
   }
 };
 
 TEST_F(TaskListTest, ALongSynchronousRunShowsTheTaskListAfterOneSecondAndHidesItAtItsEnd) {
   auto host = SyncHost();
   auto q = host->queue;
-  auto window = q->TaskListWindow();
+  auto window = q->TaskListWindowForTesting();
   std::vector<bool> shownAtStart;
   q->SetPaused(true);
   for (int i = 0; i < 5; ++i) {
@@ -45,7 +45,7 @@ TEST_F(TaskListTest, ALongSynchronousRunShowsTheTaskListAfterOneSecondAndHidesIt
 
 TEST_F(TaskListTest, TheShownListIsTopmostNormalAndItsAbortButtonEnabled) {
   auto host = SyncHost();
-  auto window = host->queue->TaskListWindow();
+  auto window = host->queue->TaskListWindowForTesting();
   window->cmdAbort.SetEnabled(false);
   host->queue->SetTaskListVisible(true);
   EXPECT_TRUE(window->Visible());
@@ -57,7 +57,7 @@ TEST_F(TaskListTest, TheShownListIsTopmostNormalAndItsAbortButtonEnabled) {
 TEST_F(TaskListTest, AbortAllDuringARunAbortsTheRestOfThatRun) {
   auto host = SyncHost(/*outlook12=*/false);
   auto q = host->queue;
-  auto window = q->TaskListWindow();
+  auto window = q->TaskListWindowForTesting();
   q->SetPaused(true);
   std::vector<std::shared_ptr<TestJob>> jobs;
   for (int i = 0; i < 6; ++i) {
@@ -100,7 +100,7 @@ TEST_F(TaskListTest, AbortAllWithNoRunAbortsEveryQueuedJobAtOnce) {
     jobs.push_back(TestJob::Make(q, "job"));
     q->Queue(jobs.back());
   }
-  EXPECT_TRUE(q->TaskListWindow()->cmdAbort.SimulateClick());
+  EXPECT_TRUE(q->TaskListWindowForTesting()->cmdAbort.SimulateClick());
   for (auto& j : jobs) EXPECT_EQ(j->aborts, 1);
   EXPECT_EQ(q->QueuedJobsCount(), 0);
   EXPECT_TRUE(q->QueueEnabled());
@@ -111,7 +111,7 @@ TEST_F(TaskListTest, MinimizeMinimisesTheClientAndLeavesOneTrayIcon) {
   host->explorerStates = {0, 0};
   host->inspectorStates = {0};
   auto q = host->queue;
-  auto window = q->TaskListWindow();
+  auto window = q->TaskListWindowForTesting();
   q->SetTaskListVisible(true);
   EXPECT_TRUE(window->cmdMinimize.SimulateClick());
 
@@ -125,7 +125,7 @@ TEST_F(TaskListTest, MinimizeMinimisesTheClientAndLeavesOneTrayIcon) {
   EXPECT_EQ(icons[0].Tip, "PLH is finishing tasks");
   EXPECT_NE(icons[0].hIcon, 0);
   EXPECT_EQ(win::PictureFromHandle(icons[0].hIcon), window->Icon());
-  EXPECT_EQ(q->SysTrayWindow()->mnuSysTray(0)->Caption(), "Show");
+  EXPECT_EQ(q->SysTrayWindowForTesting()->mnuSysTray(0)->Caption(), "Show");
 }
 
 TEST_F(TaskListTest, APressOnTheTrayIconRestoresTheTaskList) {
@@ -146,16 +146,16 @@ TEST_F(TaskListTest, APressOnTheTrayIconRestoresTheTaskList) {
     SCOPED_TRACE(row.what);
     auto host = SyncHost();
     auto q = host->queue;
-    auto window = q->TaskListWindow();
+    auto window = q->TaskListWindowForTesting();
     q->SetTaskListVisible(true);
     window->cmdMinimize.SimulateClick();
-    auto tray = q->SysTrayWindow();
+    auto tray = q->SysTrayWindowForTesting();
     ASSERT_TRUE(tray);
     ASSERT_TRUE(win::PostTrayMouse(tray->hWnd(), tray->IconId(), row.mouseMessage));
     Loop().DoEvents();
     EXPECT_EQ(win::TrayIcons().empty(), row.restores);
     EXPECT_EQ(window->Visible(), row.restores);
-    EXPECT_EQ(q->SysTrayWindow() == nullptr, row.restores);
+    EXPECT_EQ(q->SysTrayWindowForTesting() == nullptr, row.restores);
     if (row.restores) {
       EXPECT_EQ(window->WindowState(), forms::vbNormal);
     }
@@ -169,17 +169,17 @@ TEST_F(TaskListTest, HidingWhileTheTrayIconStandsInRemovesTheIcon) {
   auto host = SyncHost();
   auto q = host->queue;
   q->SetTaskListVisible(true);
-  q->TaskListWindow()->cmdMinimize.SimulateClick();
+  q->TaskListWindowForTesting()->cmdMinimize.SimulateClick();
   q->SetTaskListVisible(false);
   EXPECT_TRUE(win::TrayIcons().empty());
-  EXPECT_FALSE(q->TaskListWindow()->Visible());
+  EXPECT_FALSE(q->TaskListWindowForTesting()->Visible());
   EXPECT_FALSE(q->TaskListVisible());
 }
 
 TEST_F(TaskListTest, RowsCountTheirWorkInTheProgressBar) {
   auto host = SyncHost();
   auto q = host->queue;
-  auto window = q->TaskListWindow();
+  auto window = q->TaskListWindowForTesting();
 
   auto a = q->TaskListAdd("scan Inbox", 146, 10);
   auto b = q->TaskListAdd("fill cache", 146, 0, true);  // counts as 1
@@ -220,7 +220,7 @@ TEST_F(TaskListTest, ARowRemovedWhileTheListShowsStaysCountedUntilItIsHidden) {
     EXPECT_FLOAT_EQ(Bar(host), 20.0f);
     q->TaskListRemove(a);
     EXPECT_FLOAT_EQ(Bar(host), row.barAfterRemove);
-    EXPECT_FALSE(q->TaskListWindow()->lv.Exists(a));
+    EXPECT_FALSE(q->TaskListWindowForTesting()->lv.Exists(a));
     // Hiding drops finished rows; showing and hiding again changes nothing.
     q->SetTaskListVisible(false);
     EXPECT_FLOAT_EQ(Bar(host), 0.0f);
@@ -236,8 +236,8 @@ TEST_F(TaskListTest, RemovingAnUnknownRowLogsAndChangesNothing) {
   auto q = host->queue;
   q->TaskListAdd("A", 146, 10);
   q->TaskListRemove("@12345");
-  ASSERT_EQ(sink->errors.size(), 1u);
-  EXPECT_EQ(sink->errors[0].OutermostMethod(), "TaskListRemove");
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Procedure, "TaskListRemove");
   EXPECT_FALSE(q->OnlySupportTasks());
 }
 
@@ -260,13 +260,13 @@ TEST_F(TaskListTest, ARowWhoseIconIsMissingIsNotRecordedAsUnfinishedWork) {
   auto q = host->queue;
   auto key = q->TaskListAdd("log item", 99999, 1);
   EXPECT_EQ(key.rfind("@", 0), 0u);
-  EXPECT_FALSE(q->TaskListWindow()->lv.Exists(key));
-  ASSERT_EQ(sink->errors.size(), 1u);
-  EXPECT_EQ(sink->errors[0].OutermostMethod(), "TaskListAdd");
+  EXPECT_FALSE(q->TaskListWindowForTesting()->lv.Exists(key));
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Procedure, "TaskListAdd");
   EXPECT_TRUE(q->OnlySupportTasks());
-  sink->messages.clear();
+  log.messages.clear();
   host->KillStep();
-  EXPECT_TRUE(sink->Warnings().empty());
+  EXPECT_TRUE(log.Warnings().empty());
 }
 
 TEST_F(TaskListTest, AddingAndRemovingRowsIsLogged) {
@@ -275,7 +275,7 @@ TEST_F(TaskListTest, AddingAndRemovingRowsIsLogged) {
   host->queue->TaskListRemove(key);
   const std::vector<std::pair<std::string, bool>> expected = {{"Adding task scan Inbox", false},
                                                               {"Removing task scan Inbox", false}};
-  EXPECT_EQ(sink->messages, expected);
+  EXPECT_EQ(log.messages, expected);
 }
 
 TEST_F(TaskListTest, TheWaitListHoldsJobsUntilReleased) {
@@ -310,18 +310,17 @@ TEST_F(TaskListTest, TheShutdownCheckReportsWaitingJobsAndUnfinishedTasks) {
   q->WaitListAdd(TestJob::Make(q, "3", 1, "JobProcess"));
   q->TaskListAdd("log item", 146, 1);
   q->TaskListAdd("fill cache", 146, 1, true);
-  sink->messages.clear();
+  log.messages.clear();
   host->KillStep();
-  EXPECT_EQ(
-      sink->Warnings(),
-      (std::vector<std::string>{"Lingering Job objects exist in JobQueue's pWaitingOnEvent collection after "
+  EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
+                                "Lingering Job objects exist in JobQueue's pWaitingOnEvent collection after "
                                 "AddinApp fired Kill event.  They are of the following types: JobProcess, "
                                 "JobChanged",
                                 "Non-support tasks failed to remove themselves in JobQueue CheckLinger"}));
   // The check runs once: the wait list is gone.
-  sink->messages.clear();
+  log.messages.clear();
   q->CheckLingeringRefs();
-  EXPECT_TRUE(sink->messages.empty());
+  EXPECT_TRUE(log.messages.empty());
 }
 
 }  // namespace

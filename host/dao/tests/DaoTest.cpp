@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "host/com/Error.h"
 #include "host/com/ErrorNumberOf.h"
 #include "host/dao/DBEngine.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -34,16 +34,8 @@ std::string Ask(const std::string& path, const std::string& sql) {
   return out;
 }
 
-class DaoTest : public ::testing::Test {
+class DaoTest : public testsupport::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "plh-dao-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_Root = pattern;
-    m_Path = m_Root + "/test.mdb";
-  }
-  void TearDown() override { std::filesystem::remove_all(m_Root); }
-
   // A table "T" with one field of each kind.
   std::shared_ptr<Database> CreateSample() {
     auto db = m_Engine.CreateDatabase(m_Path, dbLangGeneral);
@@ -68,7 +60,7 @@ class DaoTest : public ::testing::Test {
   }
 
   DBEngine m_Engine;
-  std::string m_Root, m_Path;
+  const std::string m_Path = m_Root + "/test.mdb";
 };
 
 TEST_F(DaoTest, TableKeepsFieldsInOrderAndValuesRoundTripInOneRollbackFile) {

@@ -28,19 +28,13 @@
 #include "host/mapi/TVLUserProperties.h"
 #include "host/mapi/TVLUserProperty.h"
 #include "host/mapi/Tags.h"
+#include "testsupport/MailboxFixture.h"
 
 namespace {
 
 using namespace mapi;
 
-class LibraryTest : public ::testing::Test {
- protected:
-  MailboxBuilder b;
-  std::shared_ptr<Session> session = b.GetSession();
-  std::shared_ptr<Store> box = b.AddMailbox("Mailbox - Ann");
-  std::shared_ptr<Folder> inbox = box->DefaultFolder(olFolderInbox);
-  std::shared_ptr<Folder> contacts = box->DefaultFolder(olFolderContacts);
-};
+using LibraryTest = testsupport::MailboxFixture;
 
 TEST_F(LibraryTest, EveryClassIsCreatedByItsProgID) {
   const char* names[] = {"TVLAddressLists",    "TVLMAPIFolder",  "TVLMAPITable",   "TVLMAPIUtils",

@@ -11,19 +11,13 @@
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
 #include "host/mapi/Tags.h"
+#include "testsupport/MailboxFixture.h"
 
 namespace {
 
 using namespace mapi;
 
-class StoreTest : public ::testing::Test {
- protected:
-  MailboxBuilder b;
-  std::shared_ptr<Session> session = b.GetSession();
-  std::shared_ptr<Store> box = b.AddMailbox("Mailbox - Ann");
-  std::shared_ptr<Folder> inbox = box->DefaultFolder(olFolderInbox);
-  std::shared_ptr<Folder> contacts = box->DefaultFolder(olFolderContacts);
-};
+using StoreTest = testsupport::MailboxFixture;
 
 TEST_F(StoreTest, NotificationsAreRaisedInsideTheOperationWithTheNewState) {
   auto m = inbox->CreateMessage("IPM.Note");

@@ -15,12 +15,10 @@
 #include "host/outlook/Application.h"
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
+#include "testsupport/MailboxFixture.h"
 
-class OutlookFixture : public ::testing::Test {
+class OutlookFixture : public testsupport::MailboxFixture {
  protected:
-  mapi::MailboxBuilder b;
-  std::shared_ptr<mapi::Session> session = b.GetSession();
-  std::shared_ptr<mapi::Store> box = b.AddMailbox("Mailbox - Ann");
   std::shared_ptr<ol::Application> app = ol::Application::Create(session);
   std::shared_ptr<ol::NameSpace> ns = app->Session();
 

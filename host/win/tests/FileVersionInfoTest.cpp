@@ -1,18 +1,24 @@
 #include <unistd.h>
 
-#include "ScratchFolder.h"
 #include "host/win/FileVersionInfo.h"
+#include "testsupport/HostState.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
-using FileVersionInfoTest = ScratchFolder;
+using FileVersionInfoTest = testsupport::ScratchFolderTest;
 
-constexpr std::uint32_t kOwnMS = (std::uint32_t{PLH_VERSION_MAJOR} << 16) | std::uint32_t{PLH_VERSION_MINOR};
-constexpr std::uint32_t kOwnLS = std::uint32_t{PLH_VERSION_REVISION};
+constexpr std::uint32_t kOwnMS = (std::uint32_t{3} << 16) | std::uint32_t{1};
+constexpr std::uint32_t kOwnLS = std::uint32_t{12};
 
-TEST_F(FileVersionInfoTest, ProductFilesAnswerInAnyFolderAndLetterCase) {
-  for (const std::string path : {"/opt/plh/Parleyhold.dll", "PARLEYVIEW.OCX",
-                                 "C:\\Program Files\\PLH\\quillkit.dll", "/x/Faultbook.exe"}) {
+TEST_F(FileVersionInfoTest, OwnFilesRegisteredByNameAnswerInAnyFolderAndLetterCase) {
+  // As libraries and programs register their own files when they load.
+  testsupport::ScopedFileVersion library("Library.dll", 3, 1, 0, 12);
+  testsupport::ScopedFileVersion control("Control.ocx", 3, 1, 0, 12);
+  testsupport::ScopedFileVersion toolkit("Toolkit.dll", 3, 1, 0, 12);
+  testsupport::ScopedFileVersion server("Server.exe", 3, 1, 0, 12);
+  for (const std::string path :
+       {"/opt/app/Library.dll", "CONTROL.OCX", "C:\\Program Files\\App\\toolkit.dll", "/x/Server.exe"}) {
     SCOPED_TRACE(path);
     win::FixedFileVersion v;
     ASSERT_TRUE(win::GetFileVersion(path, v));

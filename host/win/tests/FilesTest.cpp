@@ -5,16 +5,16 @@
 #include <functional>
 #include <set>
 
-#include "ScratchFolder.h"
 #include "host/com/Error.h"
 #include "host/com/ErrorNumberOf.h"
 #include "host/win/Files.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class FilesTest : public ScratchFolder {
+class FilesTest : public testsupport::ScratchFolderTest {
  protected:
   std::set<std::string> Names() const {
     std::set<std::string> names;
@@ -89,6 +89,11 @@ TEST_F(FilesTest, RenameMovesAndReplaces) {
   EXPECT_EQ(Names(), std::set<std::string>{"old.mdb"});
 }
 
+TEST_F(FilesTest, LengthIsTheFilesSizeInBytes) {
+  EXPECT_EQ(win::FileLen(Make("empty.txt", "")), 0);
+  EXPECT_EQ(win::FileLen(Make("two.txt", "one\ntwo\n")), 8);
+}
+
 TEST_F(FilesTest, DeleteRemovesTheFile) {
   const std::string file = Make("gone.txt");
   win::DeleteFile(file);
@@ -116,6 +121,8 @@ TEST_F(FilesTest, FailuresRaiseTheFileErrors) {
       {"rename missing file", [&] { win::RenameFile(Path("missing"), Path("y")); }, com::errFileNotFound},
       {"rename into missing folder", [&] { win::RenameFile(file, Path("nofolder/y")); },
        com::errPathNotFound},
+      {"length of missing file", [&] { win::FileLen(Path("missing")); }, com::errFileNotFound},
+      {"length of a folder", [&] { win::FileLen(Path("folder")); }, com::errPathFileAccess},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

@@ -11,23 +11,16 @@
 #include "host/win/VirtualClock.h"
 #include "host/win/WindowManager.h"
 #include "host/win/WindowTimer.h"
+#include "testsupport/HostState.h"
 
 namespace {
 
 class MessageLoopTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clock = std::make_shared<win::VirtualClock>();
-    win::SetClock(clock);
-    Loop().DiscardPosted();
-  }
-  void TearDown() override {
-    Loop().DiscardPosted();
-    win::ClearTrayIcons();
-    win::SetClock(nullptr);
-  }
   win::MessageLoop& Loop() { return win::MessageLoop::Instance(); }
-  std::shared_ptr<win::VirtualClock> clock;
+  testsupport::ScopedClock m_Clock;
+  testsupport::ScopedMessageLoop m_Loop;
+  const std::shared_ptr<win::VirtualClock> clock = m_Clock.Clock();
 };
 
 TEST_F(MessageLoopTest, APostedEventArrivesInsideTheNextDoEvents) {

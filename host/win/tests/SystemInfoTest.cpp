@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "host/win/SystemInfo.h"
+#include "testsupport/HostState.h"
 
 namespace {
 
 class SystemInfoTest : public ::testing::Test {
  protected:
-  void TearDown() override { win::ResetSystemInfo(); }
+  testsupport::ScopedSystemInfo m_SystemInfo;
 };
 
 TEST_F(SystemInfoTest, ReportsVistaOrLaterUnlessToldToFail) {

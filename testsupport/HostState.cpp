@@ -1,0 +1,70 @@
+#include "testsupport/HostState.h"
+
+#include <stdlib.h>
+
+#include "host/registry/Registry.h"
+#include "host/win/Clock.h"
+#include "host/win/FileVersionInfo.h"
+#include "host/win/MessageBox.h"
+#include "host/win/MessageLoop.h"
+#include "host/win/SystemInfo.h"
+#include "host/win/TempFolder.h"
+#include "host/win/TrayIcon.h"
+
+namespace testsupport {
+
+namespace {
+void SetEnv(const std::string& name, const std::optional<std::string>& value) {
+  if (value)
+    setenv(name.c_str(), value->c_str(), 1);
+  else
+    unsetenv(name.c_str());
+}
+}  // namespace
+
+ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : m_Name(std::move(name)) {
+  if (const char* before = std::getenv(m_Name.c_str())) m_Before = before;
+  SetEnv(m_Name, value);
+}
+ScopedEnv::~ScopedEnv() {
+  SetEnv(m_Name, m_Before);
+}
+
+ScopedTempFolder::ScopedTempFolder(const std::string& parent) {
+  win::SetTempFolderParent(parent);
+}
+ScopedTempFolder::~ScopedTempFolder() {
+  win::SetTempFolderParent("");
+  win::SetTempFolderMissing(false);
+}
+
+ScopedClock::ScopedClock(std::shared_ptr<win::VirtualClock> clock)
+    : m_Clock(std::move(clock)), m_Before(win::GetClock()) {
+  win::SetClock(m_Clock);
+}
+ScopedClock::~ScopedClock() {
+  win::SetClock(m_Before);
+}
+
+ScopedFileVersion::ScopedFileVersion(std::string path, std::uint16_t a, std::uint16_t b, std::uint16_t c,
+                                     std::uint16_t d)
+    : m_Path(std::move(path)) {
+  win::SetFileVersion(m_Path, a, b, c, d);
+}
+ScopedFileVersion::~ScopedFileVersion() {
+  win::RemoveFileVersion(m_Path);
+}
+
+ScopedSystemInfo::ScopedSystemInfo() : ScopedReset(&win::ResetSystemInfo) {}
+
+ScopedRegistry::ScopedRegistry() : ScopedReset([] { reg::Registry::Instance().Reset(); }) {}
+
+ScopedMessageBoxes::ScopedMessageBoxes() : ScopedReset([] { win::MessageBoxes::Instance().Reset(); }) {}
+
+ScopedMessageLoop::ScopedMessageLoop()
+    : ScopedReset([] {
+        win::MessageLoop::Instance().DiscardPosted();
+        win::ClearTrayIcons();
+      }) {}
+
+}  // namespace testsupport
