@@ -1,0 +1,84 @@
+# Fails when a file includes across the layers the wrong way. Includes go one
+# way only: host <- resources <- support <- the deliverables <- sandbox.
+# Tests and hand-run benchmarks (files under a tests/ or bench/ folder) may
+# also include test code and the shared test support, which itself sits on
+# the support library; nothing else may include test code.
+#
+#   cmake -DROOT=<source folder> -P CheckLayering.cmake
+cmake_minimum_required(VERSION 3.20)
+
+set(layer_host 0)
+set(layer_resources 1)
+set(layer_support 2)
+set(layer_testsupport 2)
+foreach(deliverable addin errorlog commandbars controls options)
+  set(layer_${deliverable} 3)
+endforeach()
+set(layer_sandbox 4)
+# Folders without code of the system.
+set(no_code cmake examples scripts)
+
+function(top_folder path out)
+  string(REGEX REPLACE "/.*" "" top "${path}")
+  set(${out} "${top}" PARENT_SCOPE)
+endfunction()
+
+function(is_test path out)
+  if(path MATCHES "(^|/)(tests|bench)/")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB tops RELATIVE "${ROOT}" "${ROOT}/*")
+set(problems "")
+foreach(top IN LISTS tops)
+  if(NOT IS_DIRECTORY "${ROOT}/${top}" OR top MATCHES "^\\." OR top IN_LIST no_code
+     OR EXISTS "${ROOT}/${top}/CMakeCache.txt")
+    continue()
+  endif()
+  file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/${top}/*.h" "${ROOT}/${top}/*.cpp")
+  if(files AND NOT DEFINED layer_${top})
+    string(APPEND problems "\n  ${top}/: a folder of code in no layer (name it in cmake/CheckLayering.cmake)")
+    continue()
+  endif()
+  foreach(file IN LISTS files)
+    is_test("${file}" file_is_test)
+    get_filename_component(dir "${file}" DIRECTORY)
+    file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
+      # A name beside the file, else one from the project's root; what is
+      # neither is the folder's own.
+      if(EXISTS "${ROOT}/${dir}/${included}")
+        file(RELATIVE_PATH target "${ROOT}" "${ROOT}/${dir}/${included}")
+      else()
+        set(target "${included}")
+      endif()
+      top_folder("${target}" target_top)
+      if(NOT DEFINED layer_${target_top})
+        set(target "${top}/${target}")
+        set(target_top "${top}")
+      endif()
+      is_test("${target}" target_is_test)
+      set(why "")
+      if(target_top STREQUAL "testsupport" OR target_is_test)
+        if(NOT file_is_test AND NOT top STREQUAL "testsupport")
+          set(why "test code in code that is not a test")
+        endif()
+      elseif(layer_${target_top} GREATER layer_${top})
+        set(why "${target_top} sits above ${top}")
+      elseif(top STREQUAL "testsupport" AND target_top STREQUAL "support" AND NOT file MATCHES "\\.h$")
+        set(why "the test support library links only the host; support belongs in its headers")
+      endif()
+      if(why)
+        string(APPEND problems "\n  ${file}: includes \"${included}\": ${why}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "Includes across the layers the wrong way:${problems}")
+endif()
