@@ -35,11 +35,11 @@ bool InDebugMode();
 bool IsVistaOrLater();
 // The add-in's version as Major.Minor(two digits)[.Revision].
 std::string AppVersionText();
+// The same text for any version numbers.
+std::string FormatVersionText(std::int32_t Major, std::int32_t Minor, std::int32_t Revision);
 // Gives the deliverable's own file, by its bare name, the version of this
 // build (Major.Minor.0.Revision). Each deliverable calls it as it loads.
 void RegisterOwnFileVersion(const std::string& FileName);
-// The same text for any version numbers.
-std::string FormatVersionText(std::int32_t Major, std::int32_t Minor, std::int32_t Revision);
 
 std::string UserName();
 std::string ComputerName();

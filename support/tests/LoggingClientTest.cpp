@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/com/Text.h"
-#include "host/win/FileVersionInfo.h"
 #include "host/win/MessageBox.h"
 #include "support/LoggingClient.h"
 #include "support/modRegistry.h"
@@ -195,11 +194,9 @@ TEST_F(LoggingClientTest, VersionsNotGivenAreLookedUpUntilFound) {
   std::ofstream(m_Root + "/Office/OUTLOOK.EXE") << "x";
 
   m_Client.LogMessage("first", true);
-  win::SetFileVersion(m_Root + "/Office/OUTLOOK.EXE", 11, 0, 8169, 0);
-  win::SetFileVersion("TVLRedemption.dll", 4, 7, 0, 1);
+  testsupport::ScopedFileVersion outlook(m_Root + "/Office/OUTLOOK.EXE", 11, 0, 8169, 0);
+  testsupport::ScopedFileVersion library("TVLRedemption.dll", 4, 7, 0, 1);
   m_Client.LogMessage("second", true);
-  win::RemoveFileVersion(m_Root + "/Office/OUTLOOK.EXE");
-  win::RemoveFileVersion("TVLRedemption.dll");
   ASSERT_EQ(m_Calls.size(), 3u);
   EXPECT_EQ(m_Calls[1].args[3].AsString(), "3.0.0.12") << "the add-in's own file";
   EXPECT_EQ(m_Calls[1].args[5].AsString(), " (OUTLOOK)");

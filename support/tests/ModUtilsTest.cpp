@@ -147,9 +147,8 @@ TEST_F(ModUtilsFileTest, FileExistsSkipsHiddenFilesAndFolders) {
 TEST_F(ModUtilsFileTest, FileVersionPartsAreUnsigned) {
   const std::string file = Make("Signed.dll");
   EXPECT_EQ(modUtils::FileVersion(file), "") << "a file without version information";
-  win::SetFileVersion(file, 3, 0, 40000, 65535);
+  testsupport::ScopedFileVersion version(file, 3, 0, 40000, 65535);
   EXPECT_EQ(modUtils::FileVersion(file), "3.0.40000.65535");
-  win::RemoveFileVersion(file);
   EXPECT_EQ(modUtils::FileVersion(m_Root + "/missing.dll"), "");
 }
 
