@@ -7,7 +7,7 @@
 
 namespace {
 
-__attribute__((constructor)) void pOnLoad() {
+__attribute__((constructor)) void RegisterClassesOnLoad() {
   ParleyholdClasses::Register();
   Faultbook::RegisterTVLDBLogger();
   modUtils::RegisterOwnFileVersion("Parleyhold.dll");

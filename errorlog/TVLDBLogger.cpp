@@ -229,7 +229,7 @@ void TVLDBLogger::LogError(const std::string& ProductName, const std::string& Me
   Failure failure;
   const RecordValues v{ProductName,  Message,      MainFileVersion, File2Version,
                        File3Version, File4Version, File5Version,    ExtraDiagnostics};
-  const bool stored = pAppendRecord(
+  const bool stored = AppendRecord(
       "Errors", v,
       [&](dao::Recordset& rs) {
         rs.Fields("LastDLLError").SetValue(LastDLLError);
@@ -261,7 +261,7 @@ void TVLDBLogger::LogError(const std::string& ProductName, const std::string& Me
     b.Line("<TVLExtraDiagnostics>");
     b.Line(LogValue(ExtraDiagnostics));
     b.Line("</TVLExtraDiagnostics>");
-    pWriteTextLog(b.Text());
+    WriteTextLog(b.Text());
   });
 }
 
@@ -273,7 +273,7 @@ void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& 
   Failure failure;
   const RecordValues v{ProductName,  Message,      MainFileVersion, File2Version,
                        File3Version, File4Version, File5Version,    ExtraDiagnostics};
-  const bool stored = pAppendRecord(
+  const bool stored = AppendRecord(
       "Messages", v, [&](dao::Recordset& rs) { rs.Fields("IsWarning").SetValue(IsWarning); }, id, failure);
   if (stored) return;
   IgnoreErrors([&] {
@@ -289,13 +289,13 @@ void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& 
     b.Line("<TVLExtraDiagnostics>");
     b.Line(LogValue(ExtraDiagnostics));
     b.Line("</TVLExtraDiagnostics>");
-    pWriteTextLog(b.Text());
+    WriteTextLog(b.Text());
   });
 }
 
-bool TVLDBLogger::pAppendRecord(const char* Table, const RecordValues& v,
-                                const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id,
-                                Failure& failure) {
+bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,
+                               const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id,
+                               Failure& failure) {
   try {
     std::shared_ptr<dao::Database> db;
     pOpenDB(db);
@@ -450,7 +450,7 @@ void TVLDBLogger::pCompactDB() {
   IgnoreErrors([&] { win::DeleteFile(temp); });
 }
 
-void TVLDBLogger::pWriteTextLog(const std::string& block) {
+void TVLDBLogger::WriteTextLog(const std::string& block) {
   // Only in the user's private temporary folder: with none, there is no
   // text log.
   const std::string folder = modUtils::TempPath();

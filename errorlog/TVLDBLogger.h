@@ -75,8 +75,8 @@ class TVLDBLogger {
   // Appends one record to Table: the fields every record has are set here,
   // Fill sets the table's own. True when the record is stored (and the size
   // limit kept); otherwise id and failure say how far it got.
-  bool pAppendRecord(const char* Table, const RecordValues& v,
-                     const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id, Failure& failure);
+  bool AppendRecord(const char* Table, const RecordValues& v,
+                    const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id, Failure& failure);
   void pOpenDB(std::shared_ptr<dao::Database>& db);
   void pCreateDB();
   std::int32_t pGetNextID(dao::Database& db);
@@ -84,7 +84,7 @@ class TVLDBLogger {
   static void pSetMemoField(dao::Field& field, const std::string& value);
   void pEnforceSizeLimit();
   void pCompactDB();
-  static void pWriteTextLog(const std::string& block);
+  static void WriteTextLog(const std::string& block);
 
   std::string m_DBPathAndName;
   std::int16_t m_MaxSizeKB = 0;

@@ -55,7 +55,7 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
   return true;
 }
 
-int pRun(const Options& o, std::ostream& out, std::ostream& err) {
+int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   win::SetClock(std::make_shared<win::RealClock>());
   auto& registry = reg::Registry::Instance();
   if (!o.registry.empty() && std::filesystem::exists(o.registry) && !registry.LoadFile(o.registry)) {
@@ -90,7 +90,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   Options o;
   if (!ParseArgs(args, o, err)) return 2;
   try {
-    return pRun(o, out, err);
+    return RunWith(o, out, err);
   } catch (const MailboxFileError& e) {
     err << "sandbox: " << e.what() << "\n";
   } catch (const com::Error& e) {

@@ -47,22 +47,22 @@ std::shared_ptr<subclass::TVLSubclasser>& Subclasser() {
 }  // namespace
 
 void InspMon::SetInspector(const std::shared_ptr<ol::Inspector>& Insp) {
-  pUnhook();
+  Unhook();
   m_Fired = false;
   if (Insp && Insp->CurrentItem()) {
     m_MyInspector = Insp;
-    m_InspectorClose = Insp->CloseEvent.Subscribe([this] { pFire(); });
-    pHook();
+    m_InspectorClose = Insp->CloseEvent.Subscribe([this] { Fire(); });
+    Hook();
   }
 }
 
-void InspMon::pHook() {
+void InspMon::Hook() {
   if (!m_MyInspector) return;
   auto item = m_MyInspector->CurrentItem();
   if (!item) return;
   if (HasCloseEvent(*item)) {
     m_Item = item;
-    m_ItemClose = item->CloseEvent.Subscribe([this](bool*) { pFire(); });
+    m_ItemClose = item->CloseEvent.Subscribe([this](bool*) { Fire(); });
     return;
   }
   // An item without events is watched through the inspector's window.
@@ -79,7 +79,7 @@ void InspMon::pHook() {
   Subclasser()->HookMessage(shared_from_this(), m_hWnd, WM_SHOWWINDOW, true);
 }
 
-void InspMon::pUnhook() {
+void InspMon::Unhook() {
   if (!m_MyInspector) return;
   m_ItemClose.Reset();
   m_Item.reset();
@@ -94,7 +94,7 @@ void InspMon::pUnhook() {
 
 std::int32_t InspMon::WindowProc(std::int32_t, std::int32_t iMsg, std::int32_t wParam, std::int32_t) {
   IgnoreErrors([&] {
-    if (iMsg == WM_SHOWWINDOW && wParam == 0) pFire();
+    if (iMsg == WM_SHOWWINDOW && wParam == 0) Fire();
   });
   return 0;
 }
@@ -107,12 +107,12 @@ std::int32_t InspMon::MsgResponse() {
   return response;
 }
 
-void InspMon::pFire() {
+void InspMon::Fire() {
   if (m_Fired) return;
   m_Fired = true;
   auto self = shared_from_this();  // a handler may drop the last reference
   IgnoreErrors([&] { InspectorClosed.Raise(); });
   // A handler that pointed the monitor at another inspector cleared the flag
   // and keeps its new watch.
-  if (m_Fired) IgnoreErrors([&] { pUnhook(); });
+  if (m_Fired) IgnoreErrors([&] { Unhook(); });
 }

@@ -35,14 +35,15 @@ class InspMon : public subclass::ISubclass, public std::enable_shared_from_this<
 
  private:
   InspMon() = default;
-  void pHook();
-  void pUnhook();
-  void pFire();
+  void Hook();
+  void Unhook();
+  void Fire();
 
   std::shared_ptr<ol::Inspector> m_MyInspector;
   com::Subscription m_InspectorClose;
   // What was hooked, kept so that unhooking undoes exactly that, whatever the
-  // inspector shows by then.
+  // inspector shows by then. One field serves the fifteen item classes with
+  // a Close event (AppointmentItem to TaskRequestUpdateItem, in HasCloseEvent).
   std::shared_ptr<ol::Item> m_Item;
   com::Subscription m_ItemClose;
   std::int32_t m_hWnd = 0;

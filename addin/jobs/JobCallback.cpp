@@ -11,7 +11,7 @@ void JobCallback::Initialize(com::ObjectPtr Object, std::string Description, std
   m_Arguments = std::move(Arguments);
 }
 
-void JobCallback::pCall(const std::string& Name) {
+void JobCallback::CallNamed(const std::string& Name) {
   IgnoreErrors([&] {
     com::Args args;
     if (m_Arguments) args.push_back(*m_Arguments);
@@ -22,12 +22,12 @@ void JobCallback::pCall(const std::string& Name) {
 void JobCallback::Activate() {
   // The call may end the last other reference to this job.
   auto self = weak_from_this().lock();
-  pCall(m_CallbackFunctionName);
+  CallNamed(m_CallbackFunctionName);
   m_Object.reset();
 }
 
 void JobCallback::Abort() {
   auto self = weak_from_this().lock();
-  if (!m_AbortFunctionName.empty()) pCall(m_AbortFunctionName);
+  if (!m_AbortFunctionName.empty()) CallNamed(m_AbortFunctionName);
   m_Object.reset();
 }

@@ -15,15 +15,16 @@ class JobCallback : public IJob {
   void Initialize(com::ObjectPtr Object, std::string Description, std::string CallbackFunctionName,
                   std::string AbortFunctionName = "", std::optional<com::Variant> Arguments = std::nullopt);
 
-  // Calls CallbackFunctionName (with the argument, when one was given), then
-  // lets the object go. Errors of the call are swallowed.
+  // The job's IJob_Activate, IJob_Abort and IJob_JobDescription.
+  // Activate calls CallbackFunctionName (with the argument, when one was
+  // given), then lets the object go. Errors of the call are swallowed.
   void Activate() override;
   // Calls AbortFunctionName when there is one, then lets the object go.
   void Abort() override;
   std::string JobDescription() override { return m_Description; }
 
  private:
-  void pCall(const std::string& Name);
+  void CallNamed(const std::string& Name);
 
   com::ObjectPtr m_Object;
   std::string m_Description;

@@ -28,8 +28,9 @@ std::int32_t UsableTimerInterval(std::int32_t Interval) {
   return used;
 }
 
-template <class T>
-T& OrNotSet(const std::unique_ptr<T>& p) {
+// What a field holds; error 91 once the queue has let it go.
+template <class P>
+auto& OrNotSet(const P& p) {
   if (!p) com::Raise(com::errObjectNotSet);
   return *p;
 }
@@ -37,16 +38,6 @@ T& OrNotSet(const std::unique_ptr<T>& p) {
 }  // namespace
 
 JobQueue::~JobQueue() = default;
-
-frmTimer& JobQueue::pTimer() {
-  if (!m_Timer) com::Raise(com::errObjectNotSet);
-  return *m_Timer;
-}
-
-frmTaskList& JobQueue::pTaskListWindow() {
-  if (!m_TaskListWindow) com::Raise(com::errObjectNotSet);
-  return *m_TaskListWindow;
-}
 
 // ---------------------------------------------------------------------------
 // Life
@@ -60,24 +51,24 @@ void JobQueue::Initialize(std::shared_ptr<IQueueHost> AddinApp) {
     // Nothing to do on the application's Kill: its kill step calls Kill.
     m_AddinKillSink = m_Addin->KillEvent().Subscribe([] {});
 
-    m_Queue.clear();
-    m_TaskList = std::make_unique<com::Collection<std::shared_ptr<TaskListItem>>>();
-    m_NonSupportTasks = std::make_unique<com::Collection<std::string>>();
-    m_WaitingOnEvent = std::make_unique<com::Collection<com::ObjectPtr>>();
+    m_pQueue.clear();
+    m_pTaskList = std::make_unique<com::Collection<std::shared_ptr<TaskListItem>>>();
+    m_pNonSupportTasks = std::make_unique<com::Collection<std::string>>();
+    m_pWaitingOnEvent = std::make_unique<com::Collection<com::ObjectPtr>>();
     m_QueueEnabled = true;
 
     m_AsyncMode = m_Addin->RunJobsAsync();
     m_Addin->SetCheckLinger(shared_from_this());
 
     auto timer = std::make_shared<frmTimer>();
-    m_Timer = timer;
+    m_pTimer = timer;
     timer->Load();
     timer->myQueue = shared_from_this();
     timer->Timer1.SetInterval(UsableTimerInterval(m_Addin->QueuedWorkTimeInterval()));
     timer->TimeChunk = static_cast<float>(m_Addin->QueuedWorkTimechunk() / 1000.0);
 
     auto window = std::make_shared<frmTaskList>();
-    m_TaskListWindow = window;
+    m_frmTaskList = window;
     m_TaskListAbortSink = window->Abort.Subscribe([this] { frmTaskList_Abort(); });
     m_TaskListMinimizeSink = window->Minimize.Subscribe([this] { frmTaskList_Minimize(); });
     window->Load();
@@ -97,27 +88,27 @@ void JobQueue::Kill() {
   IgnoreErrors([&] { auto addin = std::move(m_Addin); });
   // Queued jobs are dropped without Abort.
   IgnoreErrors([&] {
-    auto jobs = std::move(m_Queue);
-    m_Queue.clear();
+    auto jobs = std::move(m_pQueue);
+    m_pQueue.clear();
   });
   IgnoreErrors([&] { auto job = std::move(m_ActiveJob); });
   m_QueueEnabled = false;
   IgnoreErrors([&] {
-    auto rows = std::move(m_TaskList);
-    m_TotalWork = 0;
-    m_WorkDone = 0;
-    m_TaskListShownByRun = false;
+    auto rows = std::move(m_pTaskList);
+    m_pTotalWork = 0;
+    m_pWorkDone = 0;
+    m_pTaskListShownByRun = false;
   });
-  IgnoreErrors([&] { pDropSysTray(); });
+  IgnoreErrors([&] { DropSysTray(); });
   IgnoreErrors([&] {
-    if (auto timer = std::move(m_Timer)) {
+    if (auto timer = std::move(m_pTimer)) {
       timer->Deactivate();
       timer->myQueue.reset();
       timer->Unload();
     }
   });
   IgnoreErrors([&] {
-    if (auto window = std::move(m_TaskListWindow)) {
+    if (auto window = std::move(m_frmTaskList)) {
       m_TaskListAbortSink.Reset();
       m_TaskListMinimizeSink.Reset();
       window->Unload();
@@ -129,17 +120,17 @@ void JobQueue::Kill() {
 // Queuing and running
 
 void JobQueue::SetPaused(bool State) {
-  if (State && m_Flushing) com::Raise(com::errInvalidCall, "JobQueue", "Cannot pause Queue while flushing");
+  if (State && m_pFlushing) com::Raise(com::errInvalidCall, "JobQueue", "Cannot pause Queue while flushing");
   auto self = weak_from_this().lock();
   Propagates("JobQueue", "Paused", [&] {
     if (State == m_Paused) return;
     m_Paused = State;
     if (State)
-      pTimer().Deactivate();
+      OrNotSet(m_pTimer).Deactivate();
     else if (!m_ActiveJob && !m_AsyncMode)
       pDoJob(false);
     else
-      pTimer().Activate();
+      OrNotSet(m_pTimer).Activate();
   });
 }
 
@@ -148,19 +139,19 @@ void JobQueue::Queue(std::shared_ptr<IJob> Job, std::int16_t Priority) {
   Propagates("JobQueue", "Queue", [&] {
     if (!m_QueueEnabled) return;
     if (!Job) com::Raise(com::errObjectNotSet);
-    if (m_Aborting) {
+    if (m_pAborting) {
       modErrorHandling::LogWarning("Job '" + Job->JobDescription() +
                                    "' trying to re-queue while queue is aborting. Telling it to Abort.");
       Job->Abort();
       return;
     }
     // Any non-zero priority goes first, the latest of several first of all.
-    if (m_Queue.empty() || Priority == 0)
-      m_Queue.push_back(std::move(Job));
+    if (m_pQueue.empty() || Priority == 0)
+      m_pQueue.push_back(std::move(Job));
     else
-      m_Queue.push_front(std::move(Job));
+      m_pQueue.push_front(std::move(Job));
     if (m_AsyncMode) {
-      if (!m_Flushing && !m_Paused) pTimer().Activate();
+      if (!m_pFlushing && !m_Paused) OrNotSet(m_pTimer).Activate();
     } else if (!m_ActiveJob && !m_Paused) {
       pDoJob(false);
     }
@@ -177,10 +168,10 @@ void JobQueue::Abandon() {
 void JobQueue::Flush(bool AbortJobs) {
   auto self = weak_from_this().lock();
   Logs("JobQueue", "Flush", [&] {
-    if (!m_QueueEnabled || m_Flushing) return;
-    pTimer().Deactivate();
-    m_Flushing = true;
-    if (AbortJobs) m_Aborting = true;
+    if (!m_QueueEnabled || m_pFlushing) return;
+    OrNotSet(m_pTimer).Deactivate();
+    m_pFlushing = true;
+    if (AbortJobs) m_pAborting = true;
     // Called from inside a step, the flags are enough: the run that is
     // executing that step goes on until the list is empty.
     if (!m_ActiveJob) pDoJob(AbortJobs);
@@ -188,9 +179,9 @@ void JobQueue::Flush(bool AbortJobs) {
 }
 
 void JobQueue::pAbortAll() {
-  if (!m_QueueEnabled || m_Aborting) return;
-  if (m_Flushing) {
-    m_Aborting = true;
+  if (!m_QueueEnabled || m_pAborting) return;
+  if (m_pFlushing) {
+    m_pAborting = true;
     return;
   }
   Flush(true);
@@ -200,7 +191,7 @@ void JobQueue::TimerCallback() {
   auto self = weak_from_this().lock();
   Propagates("JobQueue", "TimerCallback", [&] {
     if (TriggerBuffEvents()) return;
-    if (QueuedJobsCount() == 0 || m_Paused) pTimer().Deactivate();
+    if (QueuedJobsCount() == 0 || m_Paused) OrNotSet(m_pTimer).Deactivate();
     if (!m_Paused) pDoJob(false);
   });
 }
@@ -219,17 +210,17 @@ void JobQueue::pDoJob(bool AbortJobs) {
   // A step may shut the add-in down, and the kill step releases this queue,
   // its timer window and the job: all stay alive until this run returns.
   auto self = weak_from_this().lock();
-  auto timer = m_Timer;
+  auto timer = m_pTimer;
   Propagates("JobQueue", "pDoJob", [&] {
     const com::Date runStart = win::Now();
     try {
-      while (!m_Queue.empty()) {
+      while (!m_pQueue.empty()) {
         if (TriggerBuffEvents()) return;
-        if (m_Aborting) AbortJobs = true;
+        if (m_pAborting) AbortJobs = true;
 
         auto previous = m_ActiveJob;
-        auto job = m_Queue.front();
-        m_Queue.pop_front();
+        auto job = m_pQueue.front();
+        m_pQueue.pop_front();
         m_ActiveJob = job;
         try {
           if (AbortJobs)
@@ -254,18 +245,18 @@ void JobQueue::pDoJob(bool AbortJobs) {
 
         if (m_ShutdownAfterJob) {
           m_ShutdownAfterJob = false;
-          pTimer().Deactivate();
+          OrNotSet(m_pTimer).Deactivate();
           auto addin = m_Addin;
           if (!addin) com::Raise(com::errObjectNotSet);
           addin->Shutdown();
           break;
         }
         // Asynchronous mode runs one job per call, unless a flush is on.
-        if ((m_AsyncMode && !m_Flushing) || !m_QueueEnabled) break;
-        if (m_Aborting) continue;
+        if ((m_AsyncMode && !m_pFlushing) || !m_QueueEnabled) break;
+        if (m_pAborting) continue;
         if (com::Date::SecondsBetween(runStart, win::Now()) > 1) {
           SetTaskListVisible(true);
-          m_TaskListShownByRun = true;
+          m_pTaskListShownByRun = true;
         }
       }
     } catch (...) {
@@ -273,22 +264,22 @@ void JobQueue::pDoJob(bool AbortJobs) {
       // abort does not stay on for good.
       if (!m_Killed) {
         IgnoreErrors([&] {
-          if (m_TaskListShownByRun) SetTaskListVisible(false);
+          if (m_pTaskListShownByRun) SetTaskListVisible(false);
         });
-        m_Aborting = false;
-        m_Flushing = false;
+        m_pAborting = false;
+        m_pFlushing = false;
       }
       throw;
     }
-    pRunEnd();
+    RunEnd();
   });
 }
 
-void JobQueue::pRunEnd() {
+void JobQueue::RunEnd() {
   if (m_Killed) return;
-  if (m_TaskListShownByRun) SetTaskListVisible(false);
-  m_Aborting = false;
-  m_Flushing = false;
+  if (m_pTaskListShownByRun) SetTaskListVisible(false);
+  m_pAborting = false;
+  m_pFlushing = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -297,20 +288,20 @@ void JobQueue::pRunEnd() {
 std::string JobQueue::WaitListAdd(com::ObjectPtr Job) {
   return Propagates("JobQueue", "WaitListAdd", [&] {
     std::string key = KeyGenerator::GenerateKey();
-    OrNotSet(m_WaitingOnEvent).Add(std::move(Job), key);
+    OrNotSet(m_pWaitingOnEvent).Add(std::move(Job), key);
     return key;
   });
 }
 
 void JobQueue::WaitListRelease(const std::string& key) {
-  OrNotSet(m_WaitingOnEvent).Remove(key);
+  OrNotSet(m_pWaitingOnEvent).Remove(key);
 }
 
 // ---------------------------------------------------------------------------
 // The task list
 
 bool JobQueue::OnlySupportTasks() const {
-  return OrNotSet(m_NonSupportTasks).Count() == 0;
+  return OrNotSet(m_pNonSupportTasks).Count() == 0;
 }
 
 std::string JobQueue::TaskListAdd(const std::string& Description, std::int32_t IconResId,
@@ -320,9 +311,9 @@ std::string JobQueue::TaskListAdd(const std::string& Description, std::int32_t I
   std::string key;
   Logs("JobQueue", "TaskListAdd", [&] {
     key = KeyGenerator::GenerateKey();
-    auto window = m_TaskListWindow;
+    auto window = m_frmTaskList;
     if (!window) com::Raise(com::errObjectNotSet);
-    auto& rows = OrNotSet(m_TaskList);
+    auto& rows = OrNotSet(m_pTaskList);
 
     // Each icon is loaded once and kept in the window's image list.
     const std::string iconKey = "@" + std::to_string(IconResId);
@@ -342,9 +333,9 @@ std::string JobQueue::TaskListAdd(const std::string& Description, std::int32_t I
     rows.Add(row, key);
     // Recorded only once the row exists: a row that could not be added must
     // not keep OnlySupportTasks false for the rest of the session.
-    if (!Support) OrNotSet(m_NonSupportTasks).Add(Description, key);
+    if (!Support) OrNotSet(m_pNonSupportTasks).Add(Description, key);
 
-    m_TotalWork += row->TotalWorkUnits;
+    m_pTotalWork += row->TotalWorkUnits;
     pRefreshProgress();
   });
   return key;
@@ -354,24 +345,24 @@ void JobQueue::TaskListRemove(const std::string& key) {
   if (!m_Addin) return;
   auto self = weak_from_this().lock();
   Logs("JobQueue", "TaskListRemove", [&] {
-    auto& rows = OrNotSet(m_TaskList);
+    auto& rows = OrNotSet(m_pTaskList);
     modErrorHandling::LogMessage("Removing task " + rows.Item(key)->Description, false);
     std::shared_ptr<TaskListItem> row;
     IgnoreErrors([&] { row = rows.Item(key); });
-    IgnoreErrors([&] { OrNotSet(m_NonSupportTasks).Remove(key); });
+    IgnoreErrors([&] { OrNotSet(m_pNonSupportTasks).Remove(key); });
 
     if (!row) com::Raise(com::errObjectNotSet);
-    m_WorkDone -= row->WorkUnitsDone;
-    if (!pTaskListWindow().Visible()) {
-      m_TotalWork -= row->TotalWorkUnits;
+    m_pWorkDone -= row->WorkUnitsDone;
+    if (!OrNotSet(m_frmTaskList).Visible()) {
+      m_pTotalWork -= row->TotalWorkUnits;
       rows.Remove(key);
     } else {
       // Kept as finished while the user watches, so the bar does not fall back.
       row->WorkUnitsDone = row->TotalWorkUnits;
-      m_WorkDone += row->WorkUnitsDone;
+      m_pWorkDone += row->WorkUnitsDone;
       row->Visible = false;
     }
-    IgnoreErrors([&] { pTaskListWindow().lv.Remove(key); });
+    IgnoreErrors([&] { OrNotSet(m_frmTaskList).lv.Remove(key); });
     pRefreshProgress();
   });
 }
@@ -380,12 +371,12 @@ void JobQueue::TaskListProgress(const std::string& key, float WorkUnitsDone) {
   auto self = weak_from_this().lock();
   Logs("JobQueue", "TaskListProgress", [&] {
     std::shared_ptr<TaskListItem> row;
-    IgnoreErrors([&] { row = OrNotSet(m_TaskList).Item(key); });
+    IgnoreErrors([&] { row = OrNotSet(m_pTaskList).Item(key); });
     if (!row) return;
-    m_WorkDone -= row->WorkUnitsDone;
+    m_pWorkDone -= row->WorkUnitsDone;
     row->WorkUnitsDone = WorkUnitsDone;
     if (row->WorkUnitsDone > row->TotalWorkUnits) row->WorkUnitsDone = row->TotalWorkUnits;
-    m_WorkDone += row->WorkUnitsDone;
+    m_pWorkDone += row->WorkUnitsDone;
     pRefreshProgress();
   });
 }
@@ -393,11 +384,11 @@ void JobQueue::TaskListProgress(const std::string& key, float WorkUnitsDone) {
 void JobQueue::pRefreshProgress() {
   auto self = weak_from_this().lock();
   IgnoreErrors([&] {
-    auto& bar = pTaskListWindow().Progress;
-    if (m_TotalWork == 0)
+    auto& bar = OrNotSet(m_frmTaskList).Progress;
+    if (m_pTotalWork == 0)
       bar.SetValue(0);
     else
-      bar.SetValue(bar.Max() * (m_WorkDone / m_TotalWork));
+      bar.SetValue(bar.Max() * (m_pWorkDone / m_pTotalWork));
   });
   // Where a running step lets the platform work: clicks on this window,
   // the options page and the mail client's events may run inside it.
@@ -409,7 +400,7 @@ void JobQueue::pRefreshProgress() {
 }
 
 bool JobQueue::TaskListVisible() const {
-  return (m_TaskListWindow && m_TaskListWindow->Visible()) || m_SysTray != nullptr;
+  return (m_frmTaskList && m_frmTaskList->Visible()) || m_frmSysTray != nullptr;
 }
 
 void JobQueue::SetTaskListVisible(bool State) {
@@ -417,30 +408,30 @@ void JobQueue::SetTaskListVisible(bool State) {
   Propagates("JobQueue", "TaskListVisible", [&] {
     const bool current = TaskListVisible();
     if (current && !State) {
-      auto& rows = OrNotSet(m_TaskList);
+      auto& rows = OrNotSet(m_pTaskList);
       std::vector<std::string> finished;
       for (auto& entry : rows)
         if (!entry.item->Visible) finished.push_back(entry.key);
       for (auto& k : finished) {
         auto row = rows.Item(k);
-        m_TotalWork -= row->TotalWorkUnits;
-        m_WorkDone -= row->WorkUnitsDone;
+        m_pTotalWork -= row->TotalWorkUnits;
+        m_pWorkDone -= row->WorkUnitsDone;
         rows.Remove(k);
       }
-      if (!m_SysTray)
-        pTaskListWindow().Hide();
+      if (!m_frmSysTray)
+        OrNotSet(m_frmTaskList).Hide();
       else
-        pDropSysTray();
+        DropSysTray();
       pRefreshProgress();
     } else if (!current && State) {
-      auto& window = pTaskListWindow();
+      auto& window = OrNotSet(m_frmTaskList);
       window.cmdAbort.SetEnabled(true);
       window.Show();
       window.SetWindowState(forms::vbNormal);
       win::SetWindowPos(window.hWnd(), win::HWND_TOPMOST, 0, 0, 0, 0,
                         win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_FRAMECHANGED);
     }
-    m_TaskListShownByRun = false;
+    m_pTaskListShownByRun = false;
   });
 }
 
@@ -452,7 +443,7 @@ void JobQueue::frmTaskList_Abort() {
 void JobQueue::frmTaskList_Minimize() {
   auto self = weak_from_this().lock();
   auto addin = m_Addin;
-  auto window = m_TaskListWindow;
+  auto window = m_frmTaskList;
   IgnoreErrors([&] {
     const std::int32_t n = addin->ExplorerCount();
     for (std::int32_t i = 1; i <= n; ++i) IgnoreErrors([&] { addin->SetExplorerWindowState(i, 1); });
@@ -464,7 +455,7 @@ void JobQueue::frmTaskList_Minimize() {
   IgnoreErrors([&] { window->SetWindowState(forms::vbMinimized); });
   IgnoreErrors([&] { window->Hide(); });
 
-  IgnoreErrors([&] { pDropSysTray(); });
+  IgnoreErrors([&] { DropSysTray(); });
   std::shared_ptr<frmSysTray> tray;
   IgnoreErrors([&] {
     tray = std::make_shared<frmSysTray>();
@@ -472,7 +463,7 @@ void JobQueue::frmTaskList_Minimize() {
         [this](std::int32_t i, const std::string& k) { frmSysTray_MenuClick(i, k); });
     m_SysTrayMouseSink =
         tray->SysTrayMouseDown.Subscribe([this](std::int32_t b) { frmSysTray_SysTrayMouseDown(b); });
-    m_SysTray = tray;
+    m_frmSysTray = tray;
     tray->Load();
   });
   if (!tray) return;
@@ -482,24 +473,24 @@ void JobQueue::frmTaskList_Minimize() {
 }
 
 void JobQueue::frmSysTray_MenuClick(std::int32_t, const std::string&) {
-  pRestore();
+  RestoreTaskList();
 }
 
 void JobQueue::frmSysTray_SysTrayMouseDown(std::int32_t) {
-  pRestore();
+  RestoreTaskList();
 }
 
-void JobQueue::pRestore() {
+void JobQueue::RestoreTaskList() {
   auto self = weak_from_this().lock();
-  IgnoreErrors([&] { pDropSysTray(); });
-  auto window = m_TaskListWindow;
+  IgnoreErrors([&] { DropSysTray(); });
+  auto window = m_frmTaskList;
   IgnoreErrors([&] { window->Show(); });
   IgnoreErrors([&] { window->SetWindowState(forms::vbNormal); });
 }
 
-void JobQueue::pDropSysTray() {
-  if (!m_SysTray) return;
-  auto tray = std::move(m_SysTray);
+void JobQueue::DropSysTray() {
+  if (!m_frmSysTray) return;
+  auto tray = std::move(m_frmSysTray);
   m_SysTrayMenuSink.Reset();
   m_SysTrayMouseSink.Reset();
   tray->Unload();
@@ -510,10 +501,10 @@ void JobQueue::pDropSysTray() {
 
 void JobQueue::CheckLingeringRefs() {
   IgnoreErrors([&] {
-    if (!m_WaitingOnEvent) return;
-    if (m_WaitingOnEvent->Count() > 0) {
+    if (!m_pWaitingOnEvent) return;
+    if (m_pWaitingOnEvent->Count() > 0) {
       std::vector<std::string> types;
-      for (auto& entry : *m_WaitingOnEvent) {
+      for (auto& entry : *m_pWaitingOnEvent) {
         std::string name = entry.item ? entry.item->TypeName() : std::string("Nothing");
         bool seen = false;
         for (auto& t : types) seen = seen || t == name;
@@ -526,8 +517,8 @@ void JobQueue::CheckLingeringRefs() {
           "AddinApp fired Kill event.  They are of the following types: " +
           list);
     }
-    m_WaitingOnEvent.reset();
-    if (m_NonSupportTasks && m_NonSupportTasks->Count() > 0)
+    m_pWaitingOnEvent.reset();
+    if (m_pNonSupportTasks && m_pNonSupportTasks->Count() > 0)
       modErrorHandling::LogWarning("Non-support tasks failed to remove themselves in JobQueue CheckLinger");
   });
 }

@@ -52,7 +52,7 @@ class JobQueue : public ICheckLinger, public std::enable_shared_from_this<JobQue
   void Abandon();
   // Runs (or with AbortJobs, aborts) every queued job now.
   void Flush(bool AbortJobs);
-  std::int32_t QueuedJobsCount() const { return static_cast<std::int32_t>(m_Queue.size()); }
+  std::int32_t QueuedJobsCount() const { return static_cast<std::int32_t>(m_pQueue.size()); }
   bool AsyncMode() const { return m_AsyncMode; }
 
   // The task list.
@@ -69,56 +69,56 @@ class JobQueue : public ICheckLinger, public std::enable_shared_from_this<JobQue
   // An unknown key raises error 5.
   void WaitListRelease(const std::string& key);
 
+  // ICheckLinger_CheckLingeringRefs: reports the jobs still waiting and the
+  // tasks never removed, then lets the wait list go.
   void CheckLingeringRefs() override;
 
   // The queue's own windows, none once killed. Only tests reach them: they
   // click and tick them as the user and the platform would.
-  std::shared_ptr<frmTimer> TimerWindowForTesting() const { return m_Timer; }
-  std::shared_ptr<frmTaskList> TaskListWindowForTesting() const { return m_TaskListWindow; }
-  std::shared_ptr<frmSysTray> SysTrayWindowForTesting() const { return m_SysTray; }
+  std::shared_ptr<frmTimer> TimerWindowForTesting() const { return m_pTimer; }
+  std::shared_ptr<frmTaskList> TaskListWindowForTesting() const { return m_frmTaskList; }
+  std::shared_ptr<frmSysTray> SysTrayWindowForTesting() const { return m_frmSysTray; }
 
  private:
   friend class frmTimer;
   void TimerCallback();
   bool TriggerBuffEvents();
   void pDoJob(bool AbortJobs);
-  void pRunEnd();
+  void RunEnd();
   void pAbortAll();
   void pRefreshProgress();
-  frmTimer& pTimer();
-  frmTaskList& pTaskListWindow();
 
   void frmTaskList_Abort();
   void frmTaskList_Minimize();
   void frmSysTray_MenuClick(std::int32_t Index, const std::string& Key);
   void frmSysTray_SysTrayMouseDown(std::int32_t Button);
-  void pRestore();
-  void pDropSysTray();
+  void RestoreTaskList();
+  void DropSysTray();
 
   std::shared_ptr<IQueueHost> m_Addin;
   com::Subscription m_AddinKillSink;
   bool m_Initialized = false;
   bool m_Killed = false;
   bool m_ShutdownAfterJob = false;
-  std::deque<std::shared_ptr<IJob>> m_Queue;
+  std::deque<std::shared_ptr<IJob>> m_pQueue;
   std::shared_ptr<IJob> m_ActiveJob;
   bool m_QueueEnabled = false;
   bool m_AsyncMode = false;
   bool m_Paused = false;
-  bool m_Flushing = false;
-  bool m_Aborting = false;
-  std::shared_ptr<frmTimer> m_Timer;
+  bool m_pFlushing = false;
+  bool m_pAborting = false;
+  std::shared_ptr<frmTimer> m_pTimer;
 
-  std::unique_ptr<com::Collection<com::ObjectPtr>> m_WaitingOnEvent;
-  std::unique_ptr<com::Collection<std::shared_ptr<TaskListItem>>> m_TaskList;
-  float m_TotalWork = 0;
-  float m_WorkDone = 0;
-  std::unique_ptr<com::Collection<std::string>> m_NonSupportTasks;
-  bool m_TaskListShownByRun = false;
-  std::shared_ptr<frmTaskList> m_TaskListWindow;
+  std::unique_ptr<com::Collection<com::ObjectPtr>> m_pWaitingOnEvent;
+  std::unique_ptr<com::Collection<std::shared_ptr<TaskListItem>>> m_pTaskList;
+  float m_pTotalWork = 0;
+  float m_pWorkDone = 0;
+  std::unique_ptr<com::Collection<std::string>> m_pNonSupportTasks;
+  bool m_pTaskListShownByRun = false;
+  std::shared_ptr<frmTaskList> m_frmTaskList;
   com::Subscription m_TaskListAbortSink;
   com::Subscription m_TaskListMinimizeSink;
-  std::shared_ptr<frmSysTray> m_SysTray;
+  std::shared_ptr<frmSysTray> m_frmSysTray;
   com::Subscription m_SysTrayMenuSink;
   com::Subscription m_SysTrayMouseSink;
 };

@@ -13,6 +13,7 @@ constexpr std::size_t kTipSize = sizeof(win::NOTIFYICONDATA::szTip);
 }  // namespace
 
 frmSysTray::frmSysTray() {
+  mnuPopup.SetVisible(false);
   // The menu's first item exists, hidden, until AddMenuItem takes it.
   auto first = std::make_unique<forms::MenuItem>(*this, 0);
   first->SetVisible(false);

@@ -31,7 +31,9 @@ class frmSysTray : public forms::Form {
   void RemoveMenuItem(std::int16_t Index);
   std::int16_t DefaultMenuIndex() const { return m_DefaultIndex; }
   void SetDefaultMenuIndex(std::int16_t Index) { m_DefaultIndex = Index; }
-  // The menu's items (the control array mnuSysTray); none for an index not loaded.
+  // The hidden top menu that ShowMenu pops up.
+  forms::MenuItem mnuPopup{*this, 0};
+  // Its items (the control array mnuSysTray); none for an index not loaded.
   forms::MenuItem* mnuSysTray(std::int16_t Index);
 
   com::Event<std::int32_t> SysTrayMouseDown;

@@ -10,20 +10,20 @@
 namespace mapi {
 
 std::string TVLContactItem::Email1Address() const {
-  return ItemFields::Get(*pMessage(), "Email1Address").AsString();
+  return ItemFields::Get(*StoredMessage(), "Email1Address").AsString();
 }
 std::string TVLContactItem::Email2Address() const {
-  return ItemFields::Get(*pMessage(), "Email2Address").AsString();
+  return ItemFields::Get(*StoredMessage(), "Email2Address").AsString();
 }
 std::string TVLContactItem::Email3Address() const {
-  return ItemFields::Get(*pMessage(), "Email3Address").AsString();
+  return ItemFields::Get(*StoredMessage(), "Email3Address").AsString();
 }
 std::string TVLContactItem::FullName() const {
-  return ItemFields::Get(*pMessage(), "FullName").AsString();
+  return ItemFields::Get(*StoredMessage(), "FullName").AsString();
 }
 
 std::int32_t TVLContactItem::GetIDsFromNames(const std::string& guid, const PropName& name) {
-  const auto& m = pMessage();
+  const auto& m = StoredMessage();
   auto store = m->GetStore();
   auto session = m->GetSession();
   if (!store || !session) com::Raise(com::errObjectNotSet);

@@ -5,23 +5,23 @@
 
 namespace mapi {
 
-const Session& TVLCurrentUser::pSession() const {
+const Session& TVLCurrentUser::LoggedOnSession() const {
   auto s = m_Session ? m_Session : Session::Current();
   if (!s) com::Raise(com::errObjectNotSet, "TVLRedemption", "No MAPI session is logged on.");
   return *s;
 }
 
 std::string TVLCurrentUser::Name() const {
-  return pSession().CurrentUser().Name;
+  return LoggedOnSession().CurrentUser().Name;
 }
 
 std::string TVLCurrentUser::Address() const {
-  const auto& u = pSession().CurrentUser();
+  const auto& u = LoggedOnSession().CurrentUser();
   return u.X500Address.empty() ? u.SmtpAddress : u.X500Address;
 }
 
 std::string TVLCurrentUser::SmtpAddress() const {
-  return pSession().CurrentUser().SmtpAddress;
+  return LoggedOnSession().CurrentUser().SmtpAddress;
 }
 
 }  // namespace mapi

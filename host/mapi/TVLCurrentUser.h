@@ -22,7 +22,7 @@ class TVLCurrentUser : public com::Object {
   std::string SmtpAddress() const;
 
  private:
-  const Session& pSession() const;
+  const Session& LoggedOnSession() const;
   std::shared_ptr<Session> m_Session;
 };
 

@@ -20,7 +20,7 @@ std::shared_ptr<Message> AsMessage(const com::ObjectPtr& obj) {
 }
 }  // namespace
 
-Session& TVLMAPIUtils::pSession() {
+Session& TVLMAPIUtils::LoggedOnSession() {
   if (m_CleanedUp)
     com::Raise(com::errObjectNotSet, "TVLRedemption", "The utilities object has been cleaned up.");
   auto s = Session::Current();
@@ -29,12 +29,12 @@ Session& TVLMAPIUtils::pSession() {
 }
 
 bool TVLMAPIUtils::CompareIDs(const std::string& id1, const std::string& id2) {
-  pSession();
+  LoggedOnSession();
   return com::IEquals(id1, id2);
 }
 
 PropValue TVLMAPIUtils::GetProp(const com::ObjectPtr& obj, std::int32_t tag) {
-  auto& session = pSession();
+  auto& session = LoggedOnSession();
   if (auto m = AsMessage(obj)) return m->GetPropChecked(tag);
   auto f = IFolderHolder::FolderOf(obj);
   f->CheckReachable();
@@ -45,7 +45,7 @@ PropValue TVLMAPIUtils::GetProp(const com::ObjectPtr& obj, std::int32_t tag) {
 }
 
 void TVLMAPIUtils::SetProp(const com::ObjectPtr& obj, std::int32_t tag, const PropValue& value, bool save) {
-  pSession();
+  LoggedOnSession();
   auto m = IMessageHolder::MessageOf(obj);
   m->SetPropChecked(tag, value);
   if (save) m->Save();
@@ -58,7 +58,7 @@ std::string TVLMAPIUtils::HexFromBinary(const PropValue& value) {
 
 std::int32_t TVLMAPIUtils::GetIDFromName(const com::ObjectPtr& obj, const std::string& guid,
                                          const PropName& name, bool create) {
-  auto& session = pSession();
+  auto& session = LoggedOnSession();
   std::shared_ptr<Store> store;
   if (auto m = AsMessage(obj)) {
     store = m->GetStore();
@@ -73,25 +73,25 @@ std::int32_t TVLMAPIUtils::GetIDFromName(const com::ObjectPtr& obj, const std::s
 }
 
 std::shared_ptr<Message> TVLMAPIUtils::OpenMessage(const std::string& entryId, const std::string& storeId) {
-  return pSession().OpenMessage(entryId, storeId);
+  return LoggedOnSession().OpenMessage(entryId, storeId);
 }
 
 void TVLMAPIUtils::DeleteMessage(const com::ObjectPtr& message) {
-  pSession();
+  LoggedOnSession();
   IMessageHolder::MessageOf(message)->Delete();
 }
 
 std::shared_ptr<TVLCurrentUser> TVLMAPIUtils::CurrentUser() {
-  auto& s = pSession();
+  auto& s = LoggedOnSession();
   return std::make_shared<TVLCurrentUser>(std::static_pointer_cast<Session>(s.shared_from_this()));
 }
 
 std::string TVLMAPIUtils::ProfileName() {
-  return pSession().ProfileName();
+  return LoggedOnSession().ProfileName();
 }
 
 void TVLMAPIUtils::ProcessQueues(std::int32_t, std::int32_t) {
-  pSession().RequestDelivery();
+  LoggedOnSession().RequestDelivery();
 }
 
 void TVLMAPIUtils::Cleanup() {

@@ -57,7 +57,7 @@ class TVLMAPIUtils : public com::Object {
   com::Event<> NewMail;
 
  private:
-  Session& pSession();
+  Session& LoggedOnSession();
   bool m_CleanedUp = false;
 };
 

@@ -6,29 +6,29 @@
 
 namespace mapi {
 
-const std::shared_ptr<Folder>& TVLRDOFolder::pFolder() const {
+const std::shared_ptr<Folder>& TVLRDOFolder::StoredFolder() const {
   if (!m_Folder) com::Raise(com::errObjectNotSet);
   m_Folder->CheckReachable();
   return m_Folder;
 }
 
 std::string TVLRDOFolder::Name() const {
-  return pFolder()->Name();
+  return StoredFolder()->Name();
 }
 std::string TVLRDOFolder::EntryID() const {
-  return pFolder()->EntryID();
+  return StoredFolder()->EntryID();
 }
 std::string TVLRDOFolder::StoreID() const {
-  return pFolder()->StoreID();
+  return StoredFolder()->StoreID();
 }
 std::int32_t TVLRDOFolder::DefaultItemType() const {
-  return pFolder()->DefaultItemType();
+  return StoredFolder()->DefaultItemType();
 }
 std::shared_ptr<TVLRDOItems> TVLRDOFolder::Items() const {
-  return std::make_shared<TVLRDOItems>(pFolder());
+  return std::make_shared<TVLRDOItems>(StoredFolder());
 }
 com::ObjectPtr TVLRDOFolder::MAPIOBJECT() const {
-  return pFolder();
+  return StoredFolder();
 }
 
 }  // namespace mapi

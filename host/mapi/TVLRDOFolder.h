@@ -29,7 +29,7 @@ class TVLRDOFolder : public com::Object, public IFolderHolder {
   std::shared_ptr<Folder> HeldFolder() const override { return m_Folder; }
 
  private:
-  const std::shared_ptr<Folder>& pFolder() const;
+  const std::shared_ptr<Folder>& StoredFolder() const;
   std::shared_ptr<Folder> m_Folder;
 };
 

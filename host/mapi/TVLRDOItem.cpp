@@ -15,55 +15,55 @@ bool TVLRDOItem::SupportsInterface(std::string_view iid) const {
   return com::IEquals(iid, TVLSafeItem::IID_LibraryItem);
 }
 
-const std::shared_ptr<Message>& TVLRDOItem::pMessage() const {
+const std::shared_ptr<Message>& TVLRDOItem::StoredMessage() const {
   if (!m_Message) com::Raise(com::errObjectNotSet);
   m_Message->CheckAlive();
   return m_Message;
 }
 
 std::string TVLRDOItem::EntryID() const {
-  return pMessage()->EntryID();
+  return StoredMessage()->EntryID();
 }
 std::string TVLRDOItem::Subject() const {
-  return pMessage()->Subject();
+  return StoredMessage()->Subject();
 }
 void TVLRDOItem::SetSubject(const std::string& subject) {
-  pMessage()->SetSubject(subject);
+  StoredMessage()->SetSubject(subject);
 }
 std::string TVLRDOItem::MessageClass() const {
-  return pMessage()->MessageClass();
+  return StoredMessage()->MessageClass();
 }
 void TVLRDOItem::SetMessageClass(const std::string& messageClass) {
-  pMessage()->SetMessageClass(messageClass);
+  StoredMessage()->SetMessageClass(messageClass);
 }
 
 bool TVLRDOItem::Sent() const {
-  return (pMessage()->Prop(PR_MESSAGE_FLAGS).AsLong() & MSGFLAG_UNSENT) == 0;
+  return (StoredMessage()->Prop(PR_MESSAGE_FLAGS).AsLong() & MSGFLAG_UNSENT) == 0;
 }
 
 void TVLRDOItem::SetSent(bool sent) {
-  auto flags = pMessage()->Prop(PR_MESSAGE_FLAGS).AsLong();
-  pMessage()->SetProp(PR_MESSAGE_FLAGS, sent ? (flags & ~MSGFLAG_UNSENT) : (flags | MSGFLAG_UNSENT));
+  auto flags = StoredMessage()->Prop(PR_MESSAGE_FLAGS).AsLong();
+  StoredMessage()->SetProp(PR_MESSAGE_FLAGS, sent ? (flags & ~MSGFLAG_UNSENT) : (flags | MSGFLAG_UNSENT));
 }
 
 std::shared_ptr<TVLRDOFolder> TVLRDOItem::Parent() const {
-  auto f = pMessage()->Parent();
+  auto f = StoredMessage()->Parent();
   return f ? std::make_shared<TVLRDOFolder>(f) : nullptr;
 }
 
 std::shared_ptr<TVLUserProperties> TVLRDOItem::UserProperties() const {
-  return std::make_shared<TVLUserProperties>(pMessage());
+  return std::make_shared<TVLUserProperties>(StoredMessage());
 }
 
 PropValue TVLRDOItem::Fields(std::int32_t tag) const {
-  return pMessage()->GetPropChecked(tag);
+  return StoredMessage()->GetPropChecked(tag);
 }
 void TVLRDOItem::SetFields(std::int32_t tag, const PropValue& value) {
-  pMessage()->SetPropChecked(tag, value);
+  StoredMessage()->SetPropChecked(tag, value);
 }
 
 void TVLRDOItem::CopyTo(const com::ObjectPtr& target) const {
-  const auto& m = pMessage();
+  const auto& m = StoredMessage();
   auto dest = IMessageHolder::MessageOf(target);
   dest->CheckAlive();
   auto session = m->GetSession();
@@ -76,14 +76,14 @@ void TVLRDOItem::CopyTo(const com::ObjectPtr& target) const {
 }
 
 void TVLRDOItem::Save() {
-  pMessage()->Save();
+  StoredMessage()->Save();
 }
 void TVLRDOItem::Delete() {
-  pMessage()->Delete();
+  StoredMessage()->Delete();
 }
 
 com::ObjectPtr TVLRDOItem::MAPIOBJECT() const {
-  return pMessage();
+  return StoredMessage();
 }
 
 com::Variant TVLRDOItem::Invoke(std::string_view name, com::Args& args) {

@@ -49,7 +49,7 @@ class TVLRDOItem : public com::Object, public IMessageHolder {
   com::Variant Invoke(std::string_view name, com::Args& args) override;
 
  private:
-  const std::shared_ptr<Message>& pMessage() const;
+  const std::shared_ptr<Message>& StoredMessage() const;
   std::shared_ptr<Message> m_Message;
 };
 

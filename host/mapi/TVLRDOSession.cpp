@@ -22,30 +22,30 @@ void TVLRDOSession::SetMAPIOBJECT(const com::ObjectPtr& session) {
   m_Session = std::move(s);
 }
 
-Session& TVLRDOSession::pSession() const {
+Session& TVLRDOSession::LoggedOnSession() const {
   if (!m_Session) com::Raise(com::errObjectNotSet, "TVLRedemption", "The session is not logged on.");
   return *m_Session;
 }
 
 std::shared_ptr<TVLRDOItem> TVLRDOSession::GetMessageFromID(const std::string& entryId,
                                                             const std::string& storeId) {
-  return std::make_shared<TVLRDOItem>(pSession().OpenMessage(entryId, storeId));
+  return std::make_shared<TVLRDOItem>(LoggedOnSession().OpenMessage(entryId, storeId));
 }
 
 std::shared_ptr<TVLRDOFolder> TVLRDOSession::GetFolderFromID(const std::string& entryId,
                                                              const std::string& storeId) {
-  return std::make_shared<TVLRDOFolder>(pSession().OpenFolder(entryId, storeId));
+  return std::make_shared<TVLRDOFolder>(LoggedOnSession().OpenFolder(entryId, storeId));
 }
 
 std::shared_ptr<TVLRDOItem> TVLRDOSession::GetItemFor(const com::ObjectPtr& item) {
-  pSession();
+  LoggedOnSession();
   auto m = IMessageHolder::MessageOf(item);
   m->CheckAlive();
   return std::make_shared<TVLRDOItem>(m);
 }
 
 std::shared_ptr<TVLRDOFolder> TVLRDOSession::GetFolderFor(const com::ObjectPtr& folder) {
-  pSession();
+  LoggedOnSession();
   auto f = IFolderHolder::FolderOf(folder);
   f->CheckReachable();
   return std::make_shared<TVLRDOFolder>(f);

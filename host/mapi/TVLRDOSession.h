@@ -34,7 +34,7 @@ class TVLRDOSession : public com::Object {
   std::shared_ptr<TVLRDOFolder> GetFolderFor(const com::ObjectPtr& folder);
 
  private:
-  Session& pSession() const;
+  Session& LoggedOnSession() const;
   std::shared_ptr<Session> m_Session;
 };
 

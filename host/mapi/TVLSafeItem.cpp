@@ -24,59 +24,59 @@ void TVLSafeItem::SetItem(const com::ObjectPtr& item) {
   m_Message = std::move(m);
 }
 
-const std::shared_ptr<Message>& TVLSafeItem::pMessage() const {
+const std::shared_ptr<Message>& TVLSafeItem::StoredMessage() const {
   if (!m_Message) com::Raise(com::errObjectNotSet, "TVLRedemption", "The safe item has no item.");
   m_Message->CheckAlive();
   return m_Message;
 }
 
 std::string TVLSafeItem::EntryID() const {
-  return pMessage()->EntryID();
+  return StoredMessage()->EntryID();
 }
 std::string TVLSafeItem::Subject() const {
-  return pMessage()->Subject();
+  return StoredMessage()->Subject();
 }
 void TVLSafeItem::SetSubject(const std::string& subject) {
-  pMessage()->SetSubject(subject);
+  StoredMessage()->SetSubject(subject);
 }
 std::string TVLSafeItem::Body() const {
-  return pMessage()->Body();
+  return StoredMessage()->Body();
 }
 void TVLSafeItem::SetBody(const std::string& body) {
-  pMessage()->SetBody(body);
+  StoredMessage()->SetBody(body);
 }
 
 std::shared_ptr<TVLSafeRecipients> TVLSafeItem::Recipients() const {
-  return std::make_shared<TVLSafeRecipients>(pMessage());
+  return std::make_shared<TVLSafeRecipients>(StoredMessage());
 }
 
 std::shared_ptr<TVLAddressEntry> TVLSafeItem::Sender() const {
-  const auto& m = pMessage();
+  const auto& m = StoredMessage();
   if (!m->SenderResolvable() || m->Prop(PR_SENDER_EMAIL_ADDRESS).AsString().empty()) return nullptr;
   return std::make_shared<TVLAddressEntry>(m);
 }
 
 PropValue TVLSafeItem::Fields(std::int32_t tag) const {
-  return pMessage()->GetPropChecked(tag);
+  return StoredMessage()->GetPropChecked(tag);
 }
 void TVLSafeItem::SetFields(std::int32_t tag, const PropValue& value) {
-  pMessage()->SetPropChecked(tag, value);
+  StoredMessage()->SetPropChecked(tag, value);
 }
 
 std::shared_ptr<TVLSafeAttachments> TVLSafeItem::Attachments() const {
-  return std::make_shared<TVLSafeAttachments>(pMessage());
+  return std::make_shared<TVLSafeAttachments>(StoredMessage());
 }
 
 std::shared_ptr<TVLUserProperties> TVLSafeItem::UserProperties() const {
-  return std::make_shared<TVLUserProperties>(pMessage());
+  return std::make_shared<TVLUserProperties>(StoredMessage());
 }
 
 void TVLSafeItem::Save() {
-  pMessage()->Save();
+  StoredMessage()->Save();
 }
 
 void TVLSafeItem::Send() {
-  const auto& m = pMessage();
+  const auto& m = StoredMessage();
   auto session = m->GetSession();
   if (!session) com::Raise(com::errObjectNotSet);
   session->Send(m);

@@ -63,7 +63,7 @@ class TVLSafeItem : public com::Object, public IMessageHolder {
 
  protected:
   // The wrapped item; error 91 before SetItem.
-  const std::shared_ptr<Message>& pMessage() const;
+  const std::shared_ptr<Message>& StoredMessage() const;
 
  private:
   std::string m_ClassName;

@@ -6,13 +6,13 @@
 namespace mapi {
 
 std::int32_t TVLTaskItem::Ownership() const {
-  return ItemFields::Get(*pMessage(), "Ownership").AsLong();
+  return ItemFields::Get(*StoredMessage(), "Ownership").AsLong();
 }
 std::string TVLTaskItem::Delegator() const {
-  return ItemFields::Get(*pMessage(), "Delegator").AsString();
+  return ItemFields::Get(*StoredMessage(), "Delegator").AsString();
 }
 std::string TVLTaskItem::Owner() const {
-  return ItemFields::Get(*pMessage(), "Owner").AsString();
+  return ItemFields::Get(*StoredMessage(), "Owner").AsString();
 }
 
 }  // namespace mapi

@@ -22,22 +22,22 @@ class Parser {
   explicit Parser(const std::string& text) : m_Text(text) {}
 
   Filter::Node Run() {
-    auto n = pOr();
-    pSkip();
-    if (m_Pos != m_Text.size()) pFail();
+    auto n = OrExpr();
+    SkipBlanks();
+    if (m_Pos != m_Text.size()) Fail();
     return n;
   }
 
  private:
-  [[noreturn]] void pFail() const {
+  [[noreturn]] void Fail() const {
     com::Raise(errCannotParse, "Outlook",
                "Cannot parse condition. Error at \"" + m_Text.substr(std::min(m_Pos, m_Text.size())) + "\".");
   }
-  void pSkip() {
+  void SkipBlanks() {
     while (m_Pos < m_Text.size() && std::isspace(static_cast<unsigned char>(m_Text[m_Pos]))) ++m_Pos;
   }
   // A keyword at `pos` ends where a blank, a parenthesis, a bracket or the end follows.
-  bool pKeywordAt(std::size_t pos, std::string_view word) const {
+  bool KeywordAt(std::size_t pos, std::string_view word) const {
     if (pos + word.size() > m_Text.size()) return false;
     if (!com::IEquals(std::string_view(m_Text).substr(pos, word.size()), word)) return false;
     std::size_t after = pos + word.size();
@@ -45,59 +45,59 @@ class Parser {
     char c = m_Text[after];
     return std::isspace(static_cast<unsigned char>(c)) || c == '(' || c == '[';
   }
-  bool pKeyword(std::string_view word) {
-    pSkip();
-    if (!pKeywordAt(m_Pos, word)) return false;
+  bool Keyword(std::string_view word) {
+    SkipBlanks();
+    if (!KeywordAt(m_Pos, word)) return false;
     m_Pos += word.size();
     return true;
   }
 
-  Filter::Node pOr() {
-    Filter::Node first = pAnd();
-    if (!pKeyword("or")) return first;
+  Filter::Node OrExpr() {
+    Filter::Node first = AndExpr();
+    if (!Keyword("or")) return first;
     Filter::Node n = MakeNode(Filter::Node::Or);
     n.children.push_back(std::move(first));
-    do n.children.push_back(pAnd());
-    while (pKeyword("or"));
+    do n.children.push_back(AndExpr());
+    while (Keyword("or"));
     return n;
   }
-  Filter::Node pAnd() {
-    Filter::Node first = pUnary();
-    if (!pKeyword("and")) return first;
+  Filter::Node AndExpr() {
+    Filter::Node first = UnaryExpr();
+    if (!Keyword("and")) return first;
     Filter::Node n = MakeNode(Filter::Node::And);
     n.children.push_back(std::move(first));
-    do n.children.push_back(pUnary());
-    while (pKeyword("and"));
+    do n.children.push_back(UnaryExpr());
+    while (Keyword("and"));
     return n;
   }
-  Filter::Node pUnary() {
-    if (pKeyword("not")) {
-      auto inner = pUnary();
+  Filter::Node UnaryExpr() {
+    if (Keyword("not")) {
+      auto inner = UnaryExpr();
       Filter::Node n = MakeNode(Filter::Node::Not);
       n.children.push_back(std::move(inner));
       return n;
     }
-    pSkip();
+    SkipBlanks();
     if (m_Pos < m_Text.size() && m_Text[m_Pos] == '(') {
       ++m_Pos;
-      auto n = pOr();
-      pSkip();
-      if (m_Pos >= m_Text.size() || m_Text[m_Pos] != ')') pFail();
+      auto n = OrExpr();
+      SkipBlanks();
+      if (m_Pos >= m_Text.size() || m_Text[m_Pos] != ')') Fail();
       ++m_Pos;
       return n;
     }
-    return pCompare();
+    return Comparison();
   }
-  Filter::Node pCompare() {
-    pSkip();
-    if (m_Pos >= m_Text.size() || m_Text[m_Pos] != '[') pFail();
+  Filter::Node Comparison() {
+    SkipBlanks();
+    if (m_Pos >= m_Text.size() || m_Text[m_Pos] != '[') Fail();
     auto close = m_Text.find(']', m_Pos);
-    if (close == std::string::npos) pFail();
+    if (close == std::string::npos) Fail();
     std::string name = m_Text.substr(m_Pos + 1, close - m_Pos - 1);
     const auto* field = mapi::ItemFields::Find(name);
     if (!field) com::Raise(errCannotParse, "Outlook", "The property \"" + name + "\" is unknown.");
     m_Pos = close + 1;
-    pSkip();
+    SkipBlanks();
     Filter::Node n = MakeNode(Filter::Node::Compare);
     n.field = field;
     for (const char* op : {"<>", "<=", ">=", "=", "<", ">"}) {
@@ -108,21 +108,21 @@ class Parser {
         break;
       }
     }
-    if (n.op.empty()) pFail();
-    pSkip();
-    if (m_Pos >= m_Text.size()) pFail();
+    if (n.op.empty()) Fail();
+    SkipBlanks();
+    if (m_Pos >= m_Text.size()) Fail();
     char q = m_Text[m_Pos];
     if (q == '"' || q == '\'') {
-      n.value = pQuoted(q);
+      n.value = Quoted(q);
     } else {
-      n.value = pNumber();
+      n.value = Number();
       n.numeric = true;
     }
     return n;
   }
   // A number: an optional minus, digits, and at most one decimal point that
   // digits follow. Anything else where a value belongs does not parse.
-  std::string pNumber() {
+  std::string Number() {
     std::size_t start = m_Pos;
     auto digits = [&] {
       std::size_t from = m_Pos;
@@ -133,16 +133,16 @@ class Parser {
     bool whole = digits();
     if (m_Pos < m_Text.size() && m_Text[m_Pos] == '.') {
       ++m_Pos;
-      if (!digits()) pFail();
+      if (!digits()) Fail();
     } else if (!whole) {
-      pFail();
+      Fail();
     }
     if (m_Pos < m_Text.size() && (std::isalnum(static_cast<unsigned char>(m_Text[m_Pos])) ||
                                   m_Text[m_Pos] == '.' || m_Text[m_Pos] == '-' || m_Text[m_Pos] == '@'))
-      pFail();
+      Fail();
     return m_Text.substr(start, m_Pos - start);
   }
-  std::string pQuoted(char q) {
+  std::string Quoted(char q) {
     ++m_Pos;
     std::string out;
     while (m_Pos < m_Text.size()) {
@@ -159,7 +159,7 @@ class Parser {
       out += c;
       ++m_Pos;
     }
-    pFail();
+    Fail();
   }
 
   const std::string& m_Text;

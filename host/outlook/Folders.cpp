@@ -9,7 +9,7 @@
 
 namespace ol {
 
-std::shared_ptr<MAPIFolder> Folders::pWrap(const std::shared_ptr<mapi::Folder>& f) const {
+std::shared_ptr<MAPIFolder> Folders::WrapFolder(const std::shared_ptr<mapi::Folder>& f) const {
   auto app = m_App.lock();
   if (!app) com::Raise(com::errObjectNotSet);
   return app->WrapFolder(f);
@@ -22,19 +22,19 @@ std::int32_t Folders::Count() const {
 std::shared_ptr<MAPIFolder> Folders::Item(std::int32_t index) const {
   auto list = m_Source();
   if (index < 1 || static_cast<std::size_t>(index) > list.size()) com::Raise(com::errSubscript);
-  return pWrap(list[static_cast<std::size_t>(index - 1)]);
+  return WrapFolder(list[static_cast<std::size_t>(index - 1)]);
 }
 
 std::shared_ptr<MAPIFolder> Folders::Item(const std::string& name) const {
   for (auto& f : m_Source())
-    if (com::IEquals(f->Name(), name)) return pWrap(f);
+    if (com::IEquals(f->Name(), name)) return WrapFolder(f);
   com::Raise(mapi::errNotFound, "Outlook", "The operation failed. An object could not be found.");
 }
 
 std::shared_ptr<MAPIFolder> Folders::GetFirst() {
   m_Cursor = 0;
   auto list = m_Source();
-  return list.empty() ? nullptr : pWrap(list[0]);
+  return list.empty() ? nullptr : WrapFolder(list[0]);
 }
 
 std::shared_ptr<MAPIFolder> Folders::GetNext() {
@@ -43,7 +43,7 @@ std::shared_ptr<MAPIFolder> Folders::GetNext() {
     m_Cursor = list.size();
     return nullptr;
   }
-  return pWrap(list[++m_Cursor]);
+  return WrapFolder(list[++m_Cursor]);
 }
 
 }  // namespace ol

@@ -35,7 +35,7 @@ class Folders : public com::Object {
   std::shared_ptr<MAPIFolder> GetNext();
 
  private:
-  std::shared_ptr<MAPIFolder> pWrap(const std::shared_ptr<mapi::Folder>& f) const;
+  std::shared_ptr<MAPIFolder> WrapFolder(const std::shared_ptr<mapi::Folder>& f) const;
   std::weak_ptr<Application> m_App;
   Source m_Source;
   std::size_t m_Cursor = 0;

@@ -36,7 +36,7 @@ void Inspector::Display() {
 void Inspector::Close(std::int32_t saveMode) {
   auto self = shared_from_this();
   if (!m_Open) return;
-  if (m_Item && !m_Item->pCloseItem(saveMode)) return;
+  if (m_Item && !m_Item->CloseItem(saveMode)) return;
   CloseWindow();
 }
 

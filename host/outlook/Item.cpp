@@ -76,42 +76,42 @@ std::shared_ptr<Item> Item::Wrap(std::weak_ptr<Application> app,
   return Make<MailItem>(std::move(app), message);
 }
 
-mapi::Message& Item::pMsg() const {
+mapi::Message& Item::StoredMessage() const {
   m_Message->CheckAlive();
   return *m_Message;
 }
 
-std::string Item::pText(std::string_view field) const {
-  return mapi::ItemFields::Get(pMsg(), field).AsString();
+std::string Item::FieldText(std::string_view field) const {
+  return mapi::ItemFields::Get(StoredMessage(), field).AsString();
 }
 
 std::string Item::EntryID() const {
-  return pMsg().IsSaved() ? m_Message->EntryID() : std::string();
+  return StoredMessage().IsSaved() ? m_Message->EntryID() : std::string();
 }
 
 std::shared_ptr<MAPIFolder> Item::Parent() const {
-  auto f = pMsg().Parent();
+  auto f = StoredMessage().Parent();
   if (!f) return nullptr;
   return std::make_shared<MAPIFolder>(m_App, f);
 }
 
 std::string Item::Subject() const {
-  return pMsg().Subject();
+  return StoredMessage().Subject();
 }
 void Item::SetSubject(const std::string& subject) {
-  pMsg().SetSubject(subject);
+  StoredMessage().SetSubject(subject);
 }
 std::string Item::Body() const {
-  return pMsg().Body();
+  return StoredMessage().Body();
 }
 void Item::SetBody(const std::string& body) {
-  pMsg().SetBody(body);
+  StoredMessage().SetBody(body);
 }
 std::string Item::MessageClass() const {
-  return pMsg().MessageClass();
+  return StoredMessage().MessageClass();
 }
 void Item::SetMessageClass(const std::string& messageClass) {
-  pMsg().SetMessageClass(messageClass);
+  StoredMessage().SetMessageClass(messageClass);
 }
 std::int32_t Item::Sensitivity() const {
   return GetField("Sensitivity").AsLong();
@@ -126,51 +126,51 @@ com::Date Item::LastModificationTime() const {
   return GetField("LastModificationTime").AsDate();
 }
 std::string Item::Categories() const {
-  return pText("Categories");
+  return FieldText("Categories");
 }
 void Item::SetCategories(const std::string& categories) {
   SetField("Categories", categories);
 }
 std::string Item::Companies() const {
-  return pText("Companies");
+  return FieldText("Companies");
 }
 void Item::SetCompanies(const std::string& companies) {
   SetField("Companies", companies);
 }
 
 std::shared_ptr<ol::UserProperties> Item::UserProperties() const {
-  pMsg();
+  StoredMessage();
   return std::make_shared<ol::UserProperties>(m_Message);
 }
 
 std::shared_ptr<ol::Links> Item::Links() const {
-  pMsg();
+  StoredMessage();
   return std::make_shared<ol::Links>(m_App, m_Message);
 }
 
 std::shared_ptr<ol::Attachments> Item::Attachments() const {
-  pMsg();
+  StoredMessage();
   return std::make_shared<ol::Attachments>(m_Message);
 }
 
 com::ObjectPtr Item::MAPIOBJECT() const {
-  pMsg();
+  StoredMessage();
   return m_Message;
 }
 
 mapi::PropValue Item::GetField(std::string_view name) const {
   const auto* f = mapi::ItemFields::Find(name);
   if (!f) com::Raise(com::errNoSuchMember);
-  auto v = mapi::ItemFields::Get(pMsg(), *f);
+  auto v = mapi::ItemFields::Get(StoredMessage(), *f);
   if (v.IsEmpty() && f->Type == mapi::PT_SYSTIME) return com::Date::FromParts(4501, 1, 1);
   return v;
 }
 
 void Item::SetField(std::string_view name, const mapi::PropValue& value) {
-  mapi::ItemFields::Set(pMsg(), name, value);
+  mapi::ItemFields::Set(StoredMessage(), name, value);
 }
 
-bool Item::pRaiseItemSend() {
+bool Item::RaiseItemSend() {
   bool cancel = false;
   if (auto app = m_App.lock()) {
     auto self = std::static_pointer_cast<Item>(shared_from_this());
@@ -181,12 +181,12 @@ bool Item::pRaiseItemSend() {
 
 void Item::Save() {
   auto self = shared_from_this();
-  pMsg().Save();
-  if (m_SendsOnSave && pRaiseItemSend()) m_Message->GetSession()->Send(m_Message);
+  StoredMessage().Save();
+  if (m_SendsOnSave && RaiseItemSend()) m_Message->GetSession()->Send(m_Message);
 }
 
 std::shared_ptr<Item> Item::Copy() {
-  auto& m = pMsg();
+  auto& m = StoredMessage();
   auto folder = m.Parent();
   if (!folder) com::Raise(com::errObjectNotSet);
   return Wrap(m_App, m.CopyTo(folder));
@@ -194,11 +194,11 @@ std::shared_ptr<Item> Item::Copy() {
 
 std::shared_ptr<Item> Item::Move(const std::shared_ptr<MAPIFolder>& folder) {
   if (!folder) com::Raise(com::errObjectNotSet);
-  return Wrap(m_App, pMsg().MoveTo(folder->HeldFolder()));
+  return Wrap(m_App, StoredMessage().MoveTo(folder->HeldFolder()));
 }
 
 void Item::Delete() {
-  auto& m = pMsg();
+  auto& m = StoredMessage();
   auto store = m.GetStore();
   auto deleted = store ? store->DefaultFolder(mapi::olFolderDeletedItems) : nullptr;
   if (m.IsSaved() && deleted && m.Parent() != deleted) {
@@ -210,8 +210,8 @@ void Item::Delete() {
 
 void Item::Send() {
   auto self = shared_from_this();
-  pMsg();
-  if (!pRaiseItemSend()) return;
+  StoredMessage();
+  if (!RaiseItemSend()) return;
   m_Message->GetSession()->Send(m_Message);
 }
 
@@ -219,7 +219,7 @@ void Item::Display(bool) {
   GetInspector()->Display();
 }
 
-bool Item::pCloseItem(std::int32_t saveMode) {
+bool Item::CloseItem(std::int32_t saveMode) {
   auto self = shared_from_this();
   bool cancel = false;
   if (HasEvents()) CloseEvent.Raise(&cancel);
@@ -234,13 +234,13 @@ bool Item::pCloseItem(std::int32_t saveMode) {
 
 void Item::Close(std::int32_t saveMode) {
   auto self = shared_from_this();
-  if (!pCloseItem(saveMode)) return;
+  if (!CloseItem(saveMode)) return;
   if (auto app = m_App.lock())
     if (auto insp = app->Inspectors()->Find(m_Message)) insp->CloseWindow();
 }
 
 std::shared_ptr<Inspector> Item::GetInspector() {
-  pMsg();
+  StoredMessage();
   auto app = m_App.lock();
   if (!app) com::Raise(com::errObjectNotSet);
   if (auto insp = app->Inspectors()->Find(m_Message)) return insp;

@@ -99,15 +99,15 @@ class Item : public com::Object, public mapi::IMessageHolder {
   Item(std::weak_ptr<Application> app, std::shared_ptr<mapi::Message> message)
       : m_App(std::move(app)), m_Message(std::move(message)) {}
   // The stored item; errMovedOrDeleted once it is gone.
-  mapi::Message& pMsg() const;
-  std::string pText(std::string_view field) const;
+  mapi::Message& StoredMessage() const;
+  std::string FieldText(std::string_view field) const;
 
  private:
   friend class Inspector;
   // The item's part of closing: false when a Close handler cancelled.
-  bool pCloseItem(std::int32_t saveMode);
+  bool CloseItem(std::int32_t saveMode);
   // Raises ItemSend; true when no handler cancelled.
-  bool pRaiseItemSend();
+  bool RaiseItemSend();
 
   std::weak_ptr<Application> m_App;
   std::shared_ptr<mapi::Message> m_Message;

@@ -18,11 +18,11 @@ std::shared_ptr<Items> Items::Create(std::weak_ptr<Application> app, std::shared
   std::weak_ptr<Items> weak = items;
   auto& f = *items->m_Folder;
   items->m_Subscriptions.push_back(f.MessageAdded.Subscribe([weak](const std::shared_ptr<mapi::Message>& m) {
-    if (auto self = weak.lock()) self->ItemAdd.Raise(self->pWrap(m));
+    if (auto self = weak.lock()) self->ItemAdd.Raise(self->WrapItem(m));
   }));
   items->m_Subscriptions.push_back(
       f.MessageChanged.Subscribe([weak](const std::shared_ptr<mapi::Message>& m) {
-        if (auto self = weak.lock()) self->ItemChange.Raise(self->pWrap(m));
+        if (auto self = weak.lock()) self->ItemChange.Raise(self->WrapItem(m));
       }));
   items->m_Subscriptions.push_back(f.MessageRemoved.Subscribe([weak](const std::shared_ptr<mapi::Message>&) {
     if (auto self = weak.lock()) self->ItemRemove.Raise();
@@ -30,11 +30,11 @@ std::shared_ptr<Items> Items::Create(std::weak_ptr<Application> app, std::shared
   return items;
 }
 
-std::shared_ptr<ol::Item> Items::pWrap(const std::shared_ptr<mapi::Message>& m) const {
+std::shared_ptr<ol::Item> Items::WrapItem(const std::shared_ptr<mapi::Message>& m) const {
   return ol::Item::Wrap(m_App, m);
 }
 
-std::vector<std::shared_ptr<mapi::Message>> Items::pList() const {
+std::vector<std::shared_ptr<mapi::Message>> Items::SortedMessages() const {
   m_Folder->CheckReachable();
   auto list = m_Folder->Messages();
   if (m_SortField) {
@@ -61,9 +61,9 @@ std::int32_t Items::Count() const {
 }
 
 std::shared_ptr<ol::Item> Items::Item(std::int32_t index) const {
-  auto list = pList();
+  auto list = SortedMessages();
   if (index < 1 || static_cast<std::size_t>(index) > list.size()) com::Raise(com::errSubscript);
-  return pWrap(list[static_cast<std::size_t>(index - 1)]);
+  return WrapItem(list[static_cast<std::size_t>(index - 1)]);
 }
 
 std::shared_ptr<ol::Item> Items::Add(std::int32_t itemType) {
@@ -73,7 +73,7 @@ std::shared_ptr<ol::Item> Items::Add(std::int32_t itemType) {
 std::shared_ptr<ol::Item> Items::Add(const std::string& messageClass) {
   auto m = m_Folder->CreateMessage(messageClass);
   if (!m) com::Raise(com::errObjectNotSet, "Outlook", "The item could not be created.");
-  return pWrap(m);
+  return WrapItem(m);
 }
 
 void Items::Sort(const std::string& property, bool descending) {
@@ -85,17 +85,17 @@ void Items::Sort(const std::string& property, bool descending) {
 
 std::shared_ptr<ol::Item> Items::GetFirst() {
   m_Cursor = 0;
-  auto list = pList();
-  return list.empty() ? nullptr : pWrap(list[0]);
+  auto list = SortedMessages();
+  return list.empty() ? nullptr : WrapItem(list[0]);
 }
 
 std::shared_ptr<ol::Item> Items::GetNext() {
-  auto list = pList();
+  auto list = SortedMessages();
   if (m_Cursor + 1 >= list.size()) {
     m_Cursor = list.size();
     return nullptr;
   }
-  return pWrap(list[++m_Cursor]);
+  return WrapItem(list[++m_Cursor]);
 }
 
 std::shared_ptr<ol::Item> Items::Find(const std::string& filter) {
@@ -105,22 +105,22 @@ std::shared_ptr<ol::Item> Items::Find(const std::string& filter) {
   m_Folder->CheckReachable();
   session->Faults().Check(mapi::Operation{mapi::Op::Find, nullptr, m_Folder.get(), 0, filter});
   m_Filter = Filter::Parse(filter);
-  auto found = pFindFrom(0);
+  auto found = FindFrom(0);
   session->Faults().Done(mapi::Op::Find);
   return found;
 }
 
 std::shared_ptr<ol::Item> Items::FindNext() {
   if (!m_Filter) return nullptr;
-  return pFindFrom(m_FindPos + 1);
+  return FindFrom(m_FindPos + 1);
 }
 
-std::shared_ptr<ol::Item> Items::pFindFrom(std::size_t start) {
-  auto list = pList();
+std::shared_ptr<ol::Item> Items::FindFrom(std::size_t start) {
+  auto list = SortedMessages();
   for (std::size_t i = start; i < list.size(); ++i) {
     if (m_Filter->Matches(*list[i])) {
       m_FindPos = i;
-      return pWrap(list[i]);
+      return WrapItem(list[i]);
     }
   }
   m_FindPos = list.size();

@@ -60,9 +60,9 @@ class Items : public com::Object, public mapi::IFolderHolder {
  private:
   Items(std::weak_ptr<Application> app, std::shared_ptr<mapi::Folder> folder)
       : m_App(std::move(app)), m_Folder(std::move(folder)) {}
-  std::vector<std::shared_ptr<mapi::Message>> pList() const;
-  std::shared_ptr<ol::Item> pWrap(const std::shared_ptr<mapi::Message>& m) const;
-  std::shared_ptr<ol::Item> pFindFrom(std::size_t start);
+  std::vector<std::shared_ptr<mapi::Message>> SortedMessages() const;
+  std::shared_ptr<ol::Item> WrapItem(const std::shared_ptr<mapi::Message>& m) const;
+  std::shared_ptr<ol::Item> FindFrom(std::size_t start);
 
   std::weak_ptr<Application> m_App;
   std::shared_ptr<mapi::Folder> m_Folder;

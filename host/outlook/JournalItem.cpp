@@ -6,7 +6,7 @@
 namespace ol {
 
 std::string JournalItem::Type() const {
-  return pText("Type");
+  return FieldText("Type");
 }
 void JournalItem::SetType(const std::string& value) {
   SetField("Type", value);

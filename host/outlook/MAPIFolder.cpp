@@ -12,22 +12,22 @@
 
 namespace ol {
 
-const mapi::Folder& MAPIFolder::pFolder() const {
+const mapi::Folder& MAPIFolder::StoredFolder() const {
   m_Folder->CheckReachable();
   return *m_Folder;
 }
 
 std::string MAPIFolder::Name() const {
-  return pFolder().Name();
+  return StoredFolder().Name();
 }
 std::string MAPIFolder::EntryID() const {
-  return pFolder().EntryID();
+  return StoredFolder().EntryID();
 }
 std::string MAPIFolder::StoreID() const {
-  return pFolder().StoreID();
+  return StoredFolder().StoreID();
 }
 std::int32_t MAPIFolder::DefaultItemType() const {
-  return pFolder().DefaultItemType();
+  return StoredFolder().DefaultItemType();
 }
 
 com::ObjectPtr MAPIFolder::Parent() const {
@@ -38,13 +38,13 @@ com::ObjectPtr MAPIFolder::Parent() const {
 }
 
 std::shared_ptr<MAPIFolder> MAPIFolder::ParentFolder() const {
-  auto p = pFolder().Parent();
+  auto p = StoredFolder().Parent();
   if (!p) return nullptr;
   return std::make_shared<MAPIFolder>(m_App, p);
 }
 
 std::shared_ptr<ol::Folders> MAPIFolder::Folders() const {
-  pFolder();
+  StoredFolder();
   std::weak_ptr<mapi::Folder> folder = m_Folder;
   return std::make_shared<ol::Folders>(m_App, [folder] {
     auto f = folder.lock();
@@ -55,19 +55,19 @@ std::shared_ptr<ol::Folders> MAPIFolder::Folders() const {
 }
 
 std::shared_ptr<ol::Items> MAPIFolder::Items() const {
-  pFolder();
+  StoredFolder();
   return Items::Create(m_App, m_Folder);
 }
 
 std::shared_ptr<Explorer> MAPIFolder::GetExplorer(std::int32_t) {
-  pFolder();
+  StoredFolder();
   auto app = m_App.lock();
   if (!app) com::Raise(com::errObjectNotSet);
   return app->Explorers()->Add(std::static_pointer_cast<MAPIFolder>(shared_from_this()));
 }
 
 com::ObjectPtr MAPIFolder::MAPIOBJECT() const {
-  pFolder();
+  StoredFolder();
   return m_Folder;
 }
 

@@ -45,7 +45,7 @@ class MAPIFolder : public com::Object, public mapi::IFolderHolder {
   com::Variant Invoke(std::string_view name, com::Args& args) override;
 
  private:
-  const mapi::Folder& pFolder() const;
+  const mapi::Folder& StoredFolder() const;
   std::weak_ptr<Application> m_App;
   std::shared_ptr<mapi::Folder> m_Folder;
 };

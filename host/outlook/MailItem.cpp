@@ -12,13 +12,13 @@ com::Date MailItem::SentOn() const {
   return GetField("SentOn").AsDate();
 }
 bool MailItem::Sent() const {
-  return (pMsg().Prop(mapi::PR_MESSAGE_FLAGS).AsLong() & mapi::MSGFLAG_UNSENT) == 0;
+  return (StoredMessage().Prop(mapi::PR_MESSAGE_FLAGS).AsLong() & mapi::MSGFLAG_UNSENT) == 0;
 }
 std::string MailItem::SenderName() const {
-  return pText("SenderName");
+  return FieldText("SenderName");
 }
 std::string MailItem::SenderEmailAddress() const {
-  return pText("SenderEmailAddress");
+  return FieldText("SenderEmailAddress");
 }
 
 }  // namespace ol

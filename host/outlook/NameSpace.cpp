@@ -14,25 +14,25 @@
 
 namespace ol {
 
-std::shared_ptr<Application> NameSpace::pApp() const {
+std::shared_ptr<Application> NameSpace::LiveApp() const {
   auto app = m_App.lock();
   if (!app) com::Raise(com::errObjectNotSet);
   return app;
 }
 
 std::shared_ptr<MAPIFolder> NameSpace::GetDefaultFolder(std::int32_t number) {
-  auto app = pApp();
+  auto app = LiveApp();
   return app->WrapFolder(app->Store().OpenDefaultFolder(number));
 }
 
 std::shared_ptr<MAPIFolder> NameSpace::GetFolderFromID(const std::string& entryId,
                                                        const std::string& storeId) {
-  auto app = pApp();
+  auto app = LiveApp();
   return app->WrapFolder(app->Store().OpenFolder(entryId, storeId));
 }
 
 std::shared_ptr<Item> NameSpace::GetItemFromID(const std::string& entryId, const std::string& storeId) {
-  auto app = pApp();
+  auto app = LiveApp();
   auto m = app->Store().OpenMessage(entryId, storeId);
   if (auto f = m->Parent()) f->CheckReachable();
   return app->Wrap(m);
@@ -47,7 +47,7 @@ std::shared_ptr<MAPIFolder> NameSpace::PickFolder() {
 }
 
 std::shared_ptr<ol::Folders> NameSpace::Folders() {
-  auto app = pApp();
+  auto app = LiveApp();
   std::weak_ptr<mapi::Session> session = app->StoreSession();
   return std::make_shared<ol::Folders>(m_App, [session] {
     std::vector<std::shared_ptr<mapi::Folder>> roots;
@@ -58,11 +58,11 @@ std::shared_ptr<ol::Folders> NameSpace::Folders() {
 }
 
 com::ObjectPtr NameSpace::MAPIOBJECT() const {
-  return pApp()->StoreSession();
+  return LiveApp()->StoreSession();
 }
 
 std::shared_ptr<Recipient> NameSpace::CurrentUser() const {
-  const auto& u = pApp()->Store().CurrentUser();
+  const auto& u = LiveApp()->Store().CurrentUser();
   return std::make_shared<Recipient>(u.Name, u.X500Address.empty() ? u.SmtpAddress : u.X500Address);
 }
 

@@ -51,7 +51,7 @@ class NameSpace : public com::Object {
   std::int32_t Logoffs() const { return m_Logoffs; }
 
  private:
-  std::shared_ptr<Application> pApp() const;
+  std::shared_ptr<Application> LiveApp() const;
   std::weak_ptr<Application> m_App;
   std::deque<std::shared_ptr<MAPIFolder>> m_Picks;
   std::int32_t m_PickCalls = 0;

@@ -12,13 +12,13 @@ void TaskItem::SetOwnership(std::int32_t value) {
   SetField("Ownership", value);
 }
 std::string TaskItem::Delegator() const {
-  return pText("Delegator");
+  return FieldText("Delegator");
 }
 void TaskItem::SetDelegator(const std::string& value) {
   SetField("Delegator", value);
 }
 std::string TaskItem::Owner() const {
-  return pText("Owner");
+  return FieldText("Owner");
 }
 void TaskItem::SetOwner(const std::string& value) {
   SetField("Owner", value);
