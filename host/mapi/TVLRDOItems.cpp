@@ -7,14 +7,13 @@
 
 namespace mapi {
 
-std::int32_t TVLRDOItems::Count() const {
+std::size_t TVLRDOItems::Size() const {
   m_Folder->CheckReachable();
-  return static_cast<std::int32_t>(m_Folder->Messages().size());
+  return m_Folder->Messages().size();
 }
 
-std::shared_ptr<TVLRDOItem> TVLRDOItems::Item(std::int32_t index) const {
-  if (index < 1 || index > Count()) com::Raise(com::errSubscript);
-  return std::make_shared<TVLRDOItem>(m_Folder->Messages()[static_cast<std::size_t>(index - 1)]);
+std::shared_ptr<TVLRDOItem> TVLRDOItems::At(std::size_t position) const {
+  return std::make_shared<TVLRDOItem>(m_Folder->Messages()[position]);
 }
 
 std::shared_ptr<TVLRDOItem> TVLRDOItems::Add(std::int32_t itemType) {

@@ -1,11 +1,12 @@
-// The items of a folder as the library's session object shows them.
+// The items of a folder as the library's session object shows them, numbered
+// in order of arrival.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "host/com/Object.h"
+#include "host/com/OneBasedList.h"
 #include "host/mapi/IFolderHolder.h"
 
 namespace mapi {
@@ -13,14 +14,11 @@ namespace mapi {
 class Folder;
 class TVLRDOItem;
 
-class TVLRDOItems : public com::Object, public IFolderHolder {
+class TVLRDOItems : public com::OneBasedList<TVLRDOItem>, public IFolderHolder {
  public:
   explicit TVLRDOItems(std::shared_ptr<Folder> folder) : m_Folder(std::move(folder)) {}
   std::string TypeName() const override { return "TVLRDOItems"; }
 
-  std::int32_t Count() const;
-  // 1-based, in order of arrival; error 9 outside 1..Count.
-  std::shared_ptr<TVLRDOItem> Item(std::int32_t index) const;
   // A new, unsaved item of the client's item type (0 mail, 2 contact...); it
   // may land in another folder when the store redirects new items. Error 91
   // when the store creates none.
@@ -29,6 +27,9 @@ class TVLRDOItems : public com::Object, public IFolderHolder {
   std::shared_ptr<Folder> HeldFolder() const override { return m_Folder; }
 
  private:
+  std::size_t Size() const override;
+  std::shared_ptr<TVLRDOItem> At(std::size_t position) const override;
+
   std::shared_ptr<Folder> m_Folder;
 };
 

@@ -7,14 +7,13 @@
 
 namespace mapi {
 
-std::int32_t TVLSafeRecipients::Count() const {
+std::size_t TVLSafeRecipients::Size() const {
   m_Message->CheckAlive();
-  return static_cast<std::int32_t>(m_Message->Recipients().size());
+  return m_Message->Recipients().size();
 }
 
-std::shared_ptr<TVLSafeRecipient> TVLSafeRecipients::Item(std::int32_t index) const {
-  if (index < 1 || index > Count()) com::Raise(com::errSubscript);
-  return std::make_shared<TVLSafeRecipient>(m_Message, static_cast<std::size_t>(index - 1));
+std::shared_ptr<TVLSafeRecipient> TVLSafeRecipients::At(std::size_t position) const {
+  return std::make_shared<TVLSafeRecipient>(m_Message, position);
 }
 
 std::shared_ptr<TVLSafeRecipient> TVLSafeRecipients::Add(const std::string& address) {

@@ -9,14 +9,13 @@
 
 namespace ol {
 
-std::int32_t Attachments::Count() const {
+std::size_t Attachments::Size() const {
   m_Message->CheckAlive();
-  return static_cast<std::int32_t>(m_Message->Attachments().size());
+  return m_Message->Attachments().size();
 }
 
-std::shared_ptr<Attachment> Attachments::Item(std::int32_t index) const {
-  if (index < 1 || index > Count()) com::Raise(com::errSubscript);
-  return std::make_shared<Attachment>(m_Message, static_cast<std::size_t>(index - 1));
+std::shared_ptr<Attachment> Attachments::At(std::size_t position) const {
+  return std::make_shared<Attachment>(m_Message, position);
 }
 
 std::shared_ptr<Attachment> Attachments::Add(const com::Variant& source, std::int32_t type,
@@ -35,8 +34,7 @@ std::shared_ptr<Attachment> Attachments::Add(const com::Variant& source, std::in
 }
 
 void Attachments::Remove(std::int32_t index) {
-  if (index < 1 || index > Count()) com::Raise(com::errSubscript);
-  m_Message->RemoveAttachment(static_cast<std::size_t>(index - 1));
+  m_Message->RemoveAttachment(Position(index));
 }
 
 }  // namespace ol

@@ -7,14 +7,13 @@
 
 namespace ol {
 
-std::int32_t Links::Count() const {
+std::size_t Links::Size() const {
   m_Message->CheckAlive();
-  return static_cast<std::int32_t>(m_Message->Links().size());
+  return m_Message->Links().size();
 }
 
-std::shared_ptr<Link> Links::Item(std::int32_t index) const {
-  if (index < 1 || index > Count()) com::Raise(com::errSubscript);
-  return std::make_shared<Link>(m_App, m_Message->Links()[static_cast<std::size_t>(index - 1)]);
+std::shared_ptr<Link> Links::At(std::size_t position) const {
+  return std::make_shared<Link>(m_App, m_Message->Links()[position]);
 }
 
 std::shared_ptr<Link> Links::Add(const std::shared_ptr<ol::Item>& contact) {
@@ -29,8 +28,7 @@ std::shared_ptr<Link> Links::Add(const std::shared_ptr<ol::Item>& contact) {
 }
 
 void Links::Remove(std::int32_t index) {
-  if (index < 1 || index > Count()) com::Raise(com::errSubscript);
-  m_Message->RemoveLink(static_cast<std::size_t>(index - 1));
+  m_Message->RemoveLink(Position(index));
 }
 
 }  // namespace ol

@@ -5,34 +5,22 @@
 #include <memory>
 #include <string>
 
-#include "host/com/Object.h"
-
-namespace mapi {
-class Message;
-}
+#include "host/mapi/UserPropertiesView.h"
+#include "host/outlook/UserProperty.h"
 
 namespace ol {
 
-class UserProperty;
-
-class UserProperties : public com::Object {
+class UserProperties : public mapi::UserPropertiesView<UserProperty> {
  public:
-  explicit UserProperties(std::shared_ptr<mapi::Message> message) : m_Message(std::move(message)) {}
+  using UserPropertiesView::UserPropertiesView;
   std::string TypeName() const override { return "UserProperties"; }
 
-  std::int32_t Count() const;
-  // 1-based; error 9 outside 1..Count.
-  std::shared_ptr<UserProperty> Item(std::int32_t index) const;
-  // None when the item has no property of that name (compared without regard to case).
-  std::shared_ptr<UserProperty> Find(const std::string& name) const;
-  // Adds the property, and a field of the item's folder when
-  // addToFolderFields; none when the store refuses it.
+  // The client's Add also takes a display format, which the store does not keep.
   std::shared_ptr<UserProperty> Add(const std::string& name, std::int32_t type, bool addToFolderFields = true,
-                                    std::int32_t displayFormat = 0);
-  void Remove(std::int32_t index);
-
- private:
-  std::shared_ptr<mapi::Message> m_Message;
+                                    std::int32_t /*displayFormat*/ = 0) {
+    return UserPropertiesView::Add(name, type, addToFolderFields);
+  }
+  void Remove(std::int32_t index) { m_Message->RemoveUserProp(Position(index)); }
 };
 
 }  // namespace ol

@@ -79,6 +79,54 @@ TEST_F(ObjectModelTest, TheTwoViewsReadWhatTheOtherWrote) {
   EXPECT_EQ(contact->Subject(), "Robert Smith");
 }
 
+// Both views number an item's user properties from 1 and find each one again
+// by name: one removed through the client is gone from either view, whose
+// error names its own component.
+TEST_F(ObjectModelTest, BothViewsNumberUserPropertiesFromOneAndLoseARemovedOne) {
+  auto item = app->CreateItem(ol::olMailItem);
+  auto client = item->UserProperties();
+  client->Add("First", ol::olText, false)->SetValue("a");
+  client->Add("Second", ol::olYesNo, false)->SetValue(true);
+  auto safe = std::make_shared<mapi::TVLSafeItem>("TVLMailItem");
+  safe->SetItem(item);
+  auto library = safe->UserProperties();
+
+  struct View {
+    const char* source;
+    std::function<std::int32_t()> count;
+    std::function<std::string(std::int32_t)> nameAt;
+    std::shared_ptr<mapi::UserPropertyView> first;
+  };
+  const View views[] = {
+      {"Outlook", [&] { return client->Count(); }, [&](std::int32_t i) { return client->Item(i)->Name(); },
+       client->Find("first")},
+      {"TVLRedemption", [&] { return library->Count(); },
+       [&](std::int32_t i) { return library->Item(i)->Name(); }, library->Find("FIRST")},
+  };
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.source);
+    EXPECT_EQ(v.count(), 2);
+    EXPECT_EQ(v.nameAt(1), "First");
+    EXPECT_EQ(v.nameAt(2), "Second");
+    for (std::int32_t outside : {0, 3})
+      EXPECT_EQ(com::ErrorNumberOf([&] { v.nameAt(outside); }), com::errSubscript);
+  }
+
+  client->Remove(1);
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.source);
+    EXPECT_EQ(v.count(), 1);
+    EXPECT_EQ(v.nameAt(1), "Second");
+    try {
+      v.first->Value();
+      ADD_FAILURE() << "a removed property still has a value";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), com::errInvalidCall);
+      EXPECT_EQ(e.Source(), v.source);
+    }
+  }
+}
+
 TEST_F(ObjectModelTest, ItemEventsFireInsideTheOperationThatCausesThem) {
   auto items = Default(ol::olFolderInbox)->Items();
   struct Seen {
