@@ -43,6 +43,9 @@ class Inspector : public com::Object {
   // Test controls: the window handle cannot be had, or is the value given (0 included).
   void SetWindowUnavailable(bool unavailable) { m_WindowUnavailable = unavailable; }
   void SetWindowHandle(std::int32_t hWnd) { m_HWnd = hWnd; }
+  // Test control: the window now shows another item, as when the user moves
+  // on to the next one, or none, as when its item has gone away.
+  void SimulateCurrentItem(std::shared_ptr<Item> item) { m_Item = std::move(item); }
 
   // Closes the window only (the item has closed already).
   void CloseWindow();

@@ -99,6 +99,58 @@ TEST_F(InspMonTest, UnhooksWhatItHookedWhateverTheInspectorShowsNow) {
   EXPECT_EQ(closed, 0);
 }
 
+// The inspector may show another item, or none, before the watch ends; what
+// was hooked for the item it showed is undone all the same, so no hook and no
+// Close handler of the old item is left to fire later.
+TEST_F(InspMonTest, TheWatchEndsWhateverTheInspectorShowsByThen) {
+  enum Shown { Nothing, AMail, ANote };
+  enum Ending { Rewatch, WindowHidden, InspectorClosed };
+  struct Row {
+    const char* what;
+    bool watchesNote;
+    Shown nowShows;
+    Ending ending;
+    int closedEvents;
+  };
+  const Row rows[] = {
+      {"note, then nothing, watch moved", true, Nothing, Rewatch, 0},
+      {"note, then a mail, watch moved", true, AMail, Rewatch, 0},
+      {"note, then a mail, window hidden", true, AMail, WindowHidden, 1},
+      {"mail, then nothing, watch moved", false, Nothing, Rewatch, 0},
+      {"mail, then a note, watch moved", false, ANote, Rewatch, 0},
+      {"mail, then nothing, inspector closed", false, Nothing, InspectorClosed, 1},
+  };
+  std::int32_t hWnd = 600;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    closed = 0;
+    ++hWnd;
+    auto insp = Open(r.watchesNote ? 12 : 6, 1);
+    insp->SetWindowHandle(hWnd);
+    monitor->SetInspector(insp);
+    ASSERT_EQ(monitor->Inspector(), insp);
+    auto watched = insp->CurrentItem();
+    insp->SimulateCurrentItem(r.nowShows == Nothing ? nullptr
+                              : r.nowShows == AMail ? Open(6, 2)->CurrentItem()
+                                                    : Open(12, 1)->CurrentItem());
+
+    if (r.ending == Rewatch)
+      monitor->SetInspector(nullptr);
+    else if (r.ending == WindowHidden)
+      subclass::WindowMessages::Send(hWnd, WM_SHOWWINDOW, 0);
+    else
+      insp->Close(1);
+    EXPECT_EQ(closed, r.closedEvents);
+    EXPECT_EQ(monitor->Inspector(), nullptr);
+    EXPECT_EQ(subclass::WindowMessages::HookCount(), 0u);
+
+    // Nothing of the ended watch answers any more.
+    subclass::WindowMessages::Send(hWnd, WM_SHOWWINDOW, 0);
+    watched->Close(1);
+    EXPECT_EQ(closed, r.closedEvents);
+  }
+}
+
 TEST_F(InspMonTest, AnInspectorWithoutItemLeavesTheMonitorIdle) {
   auto mail = Open(6, 1);
   monitor->SetInspector(mail);
