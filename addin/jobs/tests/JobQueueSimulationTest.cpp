@@ -2,7 +2,9 @@
 // queue children, wait for outside events and yield to the platform, mixed
 // with pauses, flushes, Abort All clicks, wait-list releases, settings
 // changes and quitting. Each run checks the queue's invariants; a failing
-// run names its seed, which SIMULATION_SEED replays alone.
+// run names its seed, which SIMULATION_SEED replays alone. Over all seeds,
+// the rare paths (a click that lands, a nested pass, a kill inside a step)
+// must have been taken, or the runs prove nothing about them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,9 +33,17 @@ struct JobRecord {
   bool yields = false;
   bool flushInStep = false;
   bool inStep = false;
+  bool requeuing = false;
   int activations = 0;
   Outcome outcome = Outcome::Queued;
   std::string taskKey;
+};
+
+// How often the rare paths were taken.
+struct Coverage {
+  int clicksLanded = 0;
+  int nestedPasses = 0;
+  int killsInStep = 0;
 };
 
 class SimJob : public IJob {
@@ -113,6 +123,7 @@ class Simulation {
   // --- operations --------------------------------------------------------
 
   void Operation() {
+    RunsEnded();
     const int r = Pick(100);
     auto q = Queue();
     if (r < 35) {
@@ -126,12 +137,17 @@ class Simulation {
     } else if (r < 73) {
       if (q) TopLevelFlush(Chance(30));
     } else if (r < 77) {
-      PostAbortAll();
+      abortClickWanted = true;
     } else if (r < 80) {
       PostBogusRelease();
-    } else if (r < 84) {
+    } else if (r < 82) {
       SettingsChange();
     } else if (r < 86) {
+      // While the add-in is busy: the options page opens and closes at once,
+      // or, from a pass nested in another step, the user quits.
+      optionsPageWhileBusy = true;
+      quitWhileNested = quitWhileNested || Chance(50);
+    } else if (r < 88) {
       if (Chance(50))
         PostQuit();
       else
@@ -173,8 +189,10 @@ class Simulation {
 
   void TopLevelFlush(bool abort) {
     inTopFlush = true;
+    topFlushAborts = abort;
     Direct([&] { Queue()->Flush(abort); });
     inTopFlush = false;
+    topFlushAborts = false;
   }
 
   // The options page: pausing while it is open, resuming when it closes. It
@@ -211,13 +229,52 @@ class Simulation {
     Check(q.Paused() == before, "a refused pause changed Paused");
   }
 
+  // The user clicks Abort All, which only a showing task list offers: the
+  // click arrives when the step that saw the list lets the platform work.
+  // One that finds the list gone is made again the next time it shows.
   void PostAbortAll() {
+    abortClickWanted = false;
     win::MessageLoop::Instance().Post([this] {
       auto q = Queue();
       if (!q) return;
+      bool landed = false;
+      Event([&] { landed = q->TaskListWindowForTesting()->cmdAbort.SimulateClick(); });
+      if (!landed) {
+        abortClickWanted = true;
+        return;
+      }
+      ++coverage.clicksLanded;
+      abortAllLanded = true;
       tickExempt = true;  // the rest of that run is aborted, beyond any slice
-      Event([&] { q->TaskListWindowForTesting()->cmdAbort.SimulateClick(); });
     });
+  }
+
+  // What a step does, just before it may yield, for a user who acts while
+  // the add-in is busy.
+  void BeforeYield(JobQueue& q) {
+    // The progress of a task yields on a client before 2007 and while quitting.
+    const bool yields = !host->outlook12 || host->quitting;
+    if (abortClickWanted && yields && q.TaskListWindowForTesting() && q.TaskListWindowForTesting()->Visible())
+      PostAbortAll();
+    if (optionsPageWhileBusy) {
+      // Resuming during a step arms the timer, so that a later yield of the
+      // same run ticks inside a step: a nested pass.
+      optionsPageWhileBusy = false;
+      PostOptionsPage(true);
+      PostOptionsPage(false);
+    }
+    if (quitWhileNested && stepDepth > 1) {
+      quitWhileNested = false;
+      PostQuit();
+    }
+  }
+
+  // A job's Abort is sound only where a flush with aborting, an Abort All
+  // that landed or the shut-down aborts the run it belongs to.
+  bool AbortExplained() const { return topFlushAborts || abortAllLanded || (host && host->quitting); }
+  // Back at the top: every run has ended, and what aborted it with it.
+  void RunsEnded() {
+    if (stepDepth == 0 && eventDepth == 0 && directDepth == 0) abortAllLanded = false;
   }
 
   void PostBogusRelease() {
@@ -283,6 +340,7 @@ class Simulation {
     ++directDepth;
     f();
     --directDepth;
+    RunsEnded();
   }
   template <class F>
   void Event(F&& f) {
@@ -291,9 +349,11 @@ class Simulation {
       f();
     } catch (...) {
       --eventDepth;
+      RunsEnded();
       throw;
     }
     --eventDepth;
+    RunsEnded();
   }
 
   // A tick begins with its first call into the client: its slice starts then.
@@ -307,6 +367,7 @@ class Simulation {
   void TickEnded() {
     if (stepDepth > 0 || eventDepth > 0 || directDepth > 0) return;
     tickOpen = false;
+    RunsEnded();
   }
 
   // A step of a tick after its first must begin inside the slice.
@@ -332,6 +393,13 @@ class Simulation {
   std::vector<JobRecord> records;
   std::vector<std::weak_ptr<SimJob>> jobs;
   std::vector<std::string> failures;
+  Coverage coverage;
+  int stepsBegun = 0;
+  bool abortClickWanted = false;
+  bool optionsPageWhileBusy = false;
+  bool quitWhileNested = false;
+  bool topFlushAborts = false;
+  bool abortAllLanded = false;
   int stepDepth = 0;
   int eventDepth = 0;
   int directDepth = 0;
@@ -353,14 +421,19 @@ void SimJob::Activate() {
   rec0.inStep = true;
   ++rec0.activations;
   ++sim.stepDepth;
+  ++sim.stepsBegun;
+  const int killsBefore = sim.host->killSteps;
   struct Leave {
     Simulation& sim;
     std::size_t index;
+    int killsBefore;
     ~Leave() {
       --sim.stepDepth;
       sim.records[index].inStep = false;
+      // Killed inside this step: the runner that ran it must stop at once.
+      if (sim.host->killSteps != killsBefore) ++sim.coverage.killsInStep;
     }
-  } leave{sim, m_Index};
+  } leave{sim, m_Index, killsBefore};
 
   const int step = sim.records[m_Index].activations - 1;
   sim.clock->Advance(sim.records[m_Index].stepMicros);
@@ -370,8 +443,17 @@ void SimJob::Activate() {
     sim.tickExempt = true;
     q->Flush(false);
   }
-  if (!sim.records[m_Index].taskKey.empty())
+  if (!sim.records[m_Index].taskKey.empty()) {
+    sim.BeforeYield(*q);
+    const int stepsBefore = sim.stepsBegun;
     q->TaskListProgress(sim.records[m_Index].taskKey, 1);  // may yield
+    if (sim.stepsBegun != stepsBefore && !sim.host->killed) {
+      // Other steps ran inside this one; the runner must have given this job
+      // its place back.
+      ++sim.coverage.nestedPasses;
+      sim.Check(q->ActiveJob() == self, JobDescription() + " is not the active job after a nested pass");
+    }
+  }
 
   auto& rec = sim.records[m_Index];
   --rec.stepsLeft;
@@ -381,7 +463,9 @@ void SimJob::Activate() {
     return;
   }
   if (rec.stepsLeft > 0) {
-    q->Queue(self);
+    rec.requeuing = true;
+    q->Queue(self);  // while the queue aborts, it aborts the job here
+    sim.records[m_Index].requeuing = false;
   } else {
     rec.outcome = Outcome::Finished;
     if (!rec.taskKey.empty()) q->TaskListRemove(rec.taskKey);
@@ -398,7 +482,10 @@ void SimJob::Activate() {
 
 void SimJob::Abort() {
   auto& rec = m_Sim.records[m_Index];
-  m_Sim.Check(!rec.inStep, JobDescription() + " was aborted inside its own step");
+  m_Sim.Check(!rec.inStep || rec.requeuing,
+              JobDescription() + " was aborted inside its own step, other than by queuing itself");
+  m_Sim.Check(m_Sim.AbortExplained(),
+              JobDescription() + " was aborted, though no flush, Abort All or shut-down aborted its run");
   rec.outcome = Outcome::Aborted;
   if (!rec.taskKey.empty())
     if (auto q = m_Sim.Queue()) q->TaskListRemove(rec.taskKey);
@@ -407,16 +494,20 @@ void SimJob::Abort() {
 class JobQueueSimulationTest : public JobsFixture {};
 
 TEST_F(JobQueueSimulationTest, RandomRunsKeepTheQueuesInvariants) {
-  unsigned first = 1, last = 300;
+  unsigned first = 1, last = 3000;
   if (const char* only = std::getenv("SIMULATION_SEED"))
     first = last = static_cast<unsigned>(std::atoi(only));
   int failed = 0;
+  Coverage total;
   for (unsigned seed = first; seed <= last && failed < 3; ++seed) {
     clock = std::make_shared<win::VirtualClock>();
     win::SetClock(clock);
     win::ClearTrayIcons();
     Simulation sim(seed, clock);
     sim.Run();
+    total.clicksLanded += sim.coverage.clicksLanded;
+    total.nestedPasses += sim.coverage.nestedPasses;
+    total.killsInStep += sim.coverage.killsInStep;
     if (!sim.failures.empty()) {
       ++failed;
       std::string all;
@@ -424,6 +515,11 @@ TEST_F(JobQueueSimulationTest, RandomRunsKeepTheQueuesInvariants) {
       ADD_FAILURE() << "seed " << seed << " (replay with SIMULATION_SEED=" << seed << "):" << all;
     }
   }
+  // A replayed seed, or runs cut short by failures, need not take every path.
+  if (first == last || failed > 0) return;
+  EXPECT_GT(total.clicksLanded, 0) << "no Abort All click reached a showing task list";
+  EXPECT_GT(total.nestedPasses, 0) << "no pass of the queue ran inside a step";
+  EXPECT_GT(total.killsInStep, 0) << "the add-in was never killed inside a step";
 }
 
 }  // namespace
