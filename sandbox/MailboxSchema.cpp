@@ -1,0 +1,147 @@
+#include "sandbox/MailboxSchema.h"
+
+#include "host/mapi/ItemFields.h"
+#include "host/mapi/Tags.h"
+
+namespace sandbox::MailboxSchema {
+
+const std::vector<Named<std::int32_t>> kFolderTypes = {
+    {"mail", mapi::olMailItem}, {"appointment", mapi::olAppointmentItem},   {"contact", mapi::olContactItem},
+    {"task", mapi::olTaskItem}, {"journal", mapi::olJournalItem},           {"note", mapi::olNoteItem},
+    {"post", mapi::olPostItem}, {"distlist", mapi::olDistributionListItem},
+};
+
+const std::vector<Named<std::int32_t>> kUserPropTypes = {
+    {"text", mapi::olText},       {"number", mapi::olNumber},     {"datetime", mapi::olDateTime},
+    {"yesno", mapi::olYesNo},     {"duration", mapi::olDuration}, {"keywords", mapi::olKeywords},
+    {"percent", mapi::olPercent}, {"currency", mapi::olCurrency}, {"integer", mapi::olInteger},
+};
+
+const std::vector<Named<std::int32_t>> kRecipientKinds = {{"to", mapi::olTo}, {"cc", mapi::olCC}, {"bcc", mapi::olBCC}};
+
+const std::vector<Named<std::int32_t>> kPropTypes = {
+    {"PT_INTEGER", mapi::PT_INTEGER},       {"PT_LONG", mapi::PT_LONG},
+    {"PT_SINGLE", mapi::PT_SINGLE},         {"PT_DOUBLE", mapi::PT_DOUBLE},
+    {"PT_CURRENCY", mapi::PT_CURRENCY},     {"PT_APPTIME", mapi::PT_APPTIME},
+    {"PT_BOOLEAN", mapi::PT_BOOLEAN},       {"PT_STRING8", mapi::PT_STRING8},
+    {"PT_UNICODE", mapi::PT_UNICODE},       {"PT_SYSTIME", mapi::PT_SYSTIME},
+    {"PT_BINARY", mapi::PT_BINARY},         {"PT_MV_STRING8", mapi::PT_MV_STRING8},
+    {"PT_MV_UNICODE", mapi::PT_MV_UNICODE},
+};
+
+std::int32_t ByName(const std::vector<Named<std::int32_t>>& table, const std::string& name,
+                    const std::string& where) {
+  std::string all;
+  for (const auto& e : table) {
+    if (name == e.Name) return e.Value;
+    all += (all.empty() ? "\"" : ", \"") + std::string(e.Name) + "\"";
+  }
+  Fail(where, "\"" + name + "\" is not one of " + all);
+}
+
+const char* NameOf(const std::vector<Named<std::int32_t>>& table, std::int32_t value) {
+  for (const auto& e : table)
+    if (e.Value == value) return e.Name;
+  return nullptr;
+}
+
+// Most are the client's own fields, kept where the client keeps them; the
+// sender's address type, the sender's SMTP address and the message flags have
+// no field of the client's.
+const std::vector<Known>& KnownFields() {
+  static const std::vector<Known> table = [] {
+    std::vector<Known> t;
+    auto client = [&t](const char* name) {
+      if (const auto* f = mapi::ItemFields::Find(name)) {
+        std::optional<mapi::PropName> n;
+        if (f->Tag == 0) n = f->PropName ? mapi::PropName(f->PropName) : mapi::PropName(f->Lid);
+        t.push_back(Known{name, f->Tag, f->Guid ? f->Guid : "", n, f->Type});
+      }
+    };
+    client("Subject");
+    client("SenderName");
+    client("SenderEmailAddress");
+    t.push_back(Known{"SenderAddressType", mapi::PR_SENDER_ADDRTYPE, "", std::nullopt, mapi::PT_STRING8});
+    t.push_back(Known{"SenderSmtpAddress", 0, mapi::PSETID_ClientFields, mapi::PropName("SenderSmtpAddress"),
+                      mapi::PT_STRING8});
+    for (const char* name : {"SentOn", "ReceivedTime", "CreationTime", "LastModificationTime"}) client(name);
+    t.push_back(Known{"Flags", mapi::PR_MESSAGE_FLAGS, "", std::nullopt, mapi::PT_LONG});
+    for (const char* name : {"Sensitivity", "FullName", "FileAs", "CompanyName", "BusinessAddress",
+                             "Email1Address", "Email2Address", "Email3Address", "Companies", "Categories",
+                             "Type", "Ownership", "Delegator", "Owner", "Body"})
+      client(name);
+    return t;
+  }();
+  return table;
+}
+
+const Known* FindKnown(std::string_view key) {
+  for (const auto& k : KnownFields())
+    if (k.Key == key) return &k;
+  return nullptr;
+}
+
+Form PropForm(std::int32_t propType) {
+  switch (propType) {
+    case mapi::PT_STRING8:
+    case mapi::PT_UNICODE:
+      return Form::Text;
+    case mapi::PT_INTEGER:
+    case mapi::PT_LONG:
+      return Form::Whole;
+    case mapi::PT_BOOLEAN:
+      return Form::Boolean;
+    case mapi::PT_SINGLE:
+    case mapi::PT_DOUBLE:
+    case mapi::PT_CURRENCY:
+    case mapi::PT_APPTIME:
+      return Form::Number;
+    case mapi::PT_SYSTIME:
+      return Form::DateTime;
+    case mapi::PT_BINARY:
+      return Form::Hex;
+    case mapi::PT_MV_STRING8:
+    case mapi::PT_MV_UNICODE:
+      return Form::TextList;
+    default:
+      return Form::None;
+  }
+}
+
+Form UserForm(std::int32_t userType) {
+  switch (userType) {
+    case mapi::olText:
+    case mapi::olKeywords:
+      return Form::Text;
+    case mapi::olYesNo:
+      return Form::Boolean;
+    case mapi::olDateTime:
+      return Form::DateTime;
+    case mapi::olInteger:
+      return Form::Whole;
+    default:
+      return Form::Number;
+  }
+}
+
+std::optional<com::Date> DateOfText(const std::string& s) {
+  const char* shape = "dddd-dd-dd dd:dd:dd";
+  bool ok = s.size() == 19;
+  for (std::size_t i = 0; ok && i < s.size(); ++i)
+    ok = shape[i] == 'd' ? (s[i] >= '0' && s[i] <= '9') : s[i] == shape[i];
+  if (!ok) return std::nullopt;
+  auto num = [&s](std::size_t at, std::size_t n) { return std::stoi(s.substr(at, n)); };
+  int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), sec = num(17, 2);
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (y >= 100 && mo >= 1 && mo <= 12 && d >= 1 && d <= days[mo - 1] + (mo == 2 && leap ? 1 : 0) && h < 24 &&
+      mi < 60 && sec < 60)
+    return com::Date::FromParts(y, mo, d, h, mi, sec);
+  return std::nullopt;
+}
+
+void Fail(const std::string& where, const std::string& what) {
+  throw MailboxFileError(where.empty() ? what : where + ": " + what);
+}
+
+}  // namespace sandbox::MailboxSchema
