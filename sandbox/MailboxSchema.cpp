@@ -5,21 +5,21 @@
 
 namespace sandbox::MailboxSchema {
 
-const std::vector<Named<std::int32_t>> kFolderTypes = {
+const std::vector<Named> kFolderTypes = {
     {"mail", mapi::olMailItem}, {"appointment", mapi::olAppointmentItem},   {"contact", mapi::olContactItem},
     {"task", mapi::olTaskItem}, {"journal", mapi::olJournalItem},           {"note", mapi::olNoteItem},
     {"post", mapi::olPostItem}, {"distlist", mapi::olDistributionListItem},
 };
 
-const std::vector<Named<std::int32_t>> kUserPropTypes = {
+const std::vector<Named> kUserPropTypes = {
     {"text", mapi::olText},       {"number", mapi::olNumber},     {"datetime", mapi::olDateTime},
     {"yesno", mapi::olYesNo},     {"duration", mapi::olDuration}, {"keywords", mapi::olKeywords},
     {"percent", mapi::olPercent}, {"currency", mapi::olCurrency}, {"integer", mapi::olInteger},
 };
 
-const std::vector<Named<std::int32_t>> kRecipientKinds = {{"to", mapi::olTo}, {"cc", mapi::olCC}, {"bcc", mapi::olBCC}};
+const std::vector<Named> kRecipientKinds = {{"to", mapi::olTo}, {"cc", mapi::olCC}, {"bcc", mapi::olBCC}};
 
-const std::vector<Named<std::int32_t>> kPropTypes = {
+const std::vector<Named> kPropTypes = {
     {"PT_INTEGER", mapi::PT_INTEGER},       {"PT_LONG", mapi::PT_LONG},
     {"PT_SINGLE", mapi::PT_SINGLE},         {"PT_DOUBLE", mapi::PT_DOUBLE},
     {"PT_CURRENCY", mapi::PT_CURRENCY},     {"PT_APPTIME", mapi::PT_APPTIME},
@@ -29,8 +29,7 @@ const std::vector<Named<std::int32_t>> kPropTypes = {
     {"PT_MV_UNICODE", mapi::PT_MV_UNICODE},
 };
 
-std::int32_t ByName(const std::vector<Named<std::int32_t>>& table, const std::string& name,
-                    const std::string& where) {
+std::int32_t ByName(const std::vector<Named>& table, const std::string& name, const std::string& where) {
   std::string all;
   for (const auto& e : table) {
     if (name == e.Name) return e.Value;
@@ -39,7 +38,7 @@ std::int32_t ByName(const std::vector<Named<std::int32_t>>& table, const std::st
   Fail(where, "\"" + name + "\" is not one of " + all);
 }
 
-const char* NameOf(const std::vector<Named<std::int32_t>>& table, std::int32_t value) {
+const char* NameOf(const std::vector<Named>& table, std::int32_t value) {
   for (const auto& e : table)
     if (e.Value == value) return e.Name;
   return nullptr;

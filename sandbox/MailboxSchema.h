@@ -53,8 +53,9 @@ inline constexpr std::string_view kField[] = {"name", "type"};
 // "fields" (an object of the well-known fields below), "props",
 // "recipients", "attachments", "links", "userProperties" (lists),
 // "senderResolvable" (false, or left out).
-inline constexpr std::string_view kItem[] = {"class",       "id",    "fields",         "props",           "recipients",
-                                             "attachments", "links", "userProperties", "senderResolvable"};
+inline constexpr std::string_view kItem[] = {"class",           "id",          "fields", "props",
+                                             "recipients",      "attachments", "links",  "userProperties",
+                                             "senderResolvable"};
 // A property: "id" ("0x0E07") or "set" with "name" or "lid", then "type"*
 // ("PT_LONG"...) and "value"*.
 inline constexpr std::string_view kProp[] = {"id", "set", "name", "lid", "type", "value"};
@@ -62,29 +63,28 @@ inline constexpr std::string_view kProp[] = {"id", "set", "name", "lid", "type",
 inline constexpr std::string_view kRecipient[] = {"name", "address", "addressType", "smtp", "kind"};
 // An attachment: "type" 1 (by value, the default), 4 or 5; "data" (hex);
 // "item" (an embedded item).
-inline constexpr std::string_view kAttachment[] = {"displayName", "fileName", "type", "position", "data", "item"};
+inline constexpr std::string_view kAttachment[] = {"displayName", "fileName", "type",
+                                                   "position",    "data",     "item"};
 inline constexpr std::string_view kLink[] = {"name", "entryId", "storeId"};
 // A user property: "name"*, "type"*, "value".
 inline constexpr std::string_view kUserProperty[] = {"name", "type", "value"};
 
 // ---- Names the file uses for the store's numbers ----
 
-template <class T>
 struct Named {
   const char* Name;
-  T Value;
+  std::int32_t Value;
 };
 
-extern const std::vector<Named<std::int32_t>> kFolderTypes;
-extern const std::vector<Named<std::int32_t>> kUserPropTypes;
-extern const std::vector<Named<std::int32_t>> kRecipientKinds;
-extern const std::vector<Named<std::int32_t>> kPropTypes;
+extern const std::vector<Named> kFolderTypes;
+extern const std::vector<Named> kUserPropTypes;
+extern const std::vector<Named> kRecipientKinds;
+extern const std::vector<Named> kPropTypes;
 
 // The value of a name; MailboxFileError at `where` naming every name known.
-std::int32_t ByName(const std::vector<Named<std::int32_t>>& table, const std::string& name,
-                    const std::string& where);
+std::int32_t ByName(const std::vector<Named>& table, const std::string& name, const std::string& where);
 // The name of a value; none when the file has no name for it.
-const char* NameOf(const std::vector<Named<std::int32_t>>& table, std::int32_t value);
+const char* NameOf(const std::vector<Named>& table, std::int32_t value);
 
 // ---- The well-known properties an item's "fields" holds ----
 

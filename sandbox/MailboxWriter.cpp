@@ -164,7 +164,8 @@ class Writer {
     PutList(j, "items", f.Messages(), [&](const auto& m, std::size_t number) {
       return WriteItem(*m, where + ", item " + std::to_string(number));
     });
-    PutList(j, "folders", f.Folders(), [&](const auto& sub, std::size_t) { return WriteFolder(*sub, where); });
+    PutList(j, "folders", f.Folders(),
+            [&](const auto& sub, std::size_t) { return WriteFolder(*sub, where); });
     return j;
   }
 
