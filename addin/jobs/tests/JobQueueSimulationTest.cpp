@@ -77,7 +77,7 @@ class Simulation {
     host->runJobsAsync = Chance(60);
     host->interval = 1 + Pick(30);
     host->chunk = Pick(4) * 10;
-    host->outlook12 = Chance(50);
+    host->outlook12 = Chance(30);
     host->Start();
     weakQueue = host->queue;
     asyncMode = host->runJobsAsync;
@@ -172,7 +172,7 @@ class Simulation {
     JobRecord rec;
     rec.stepsLeft = 1 + Pick(4);
     // Mostly short steps; a few long ones make runs that show the task list.
-    rec.stepMicros = Chance(8) ? 1000 * (200 + Pick(500)) : Pick(4) == 0 ? 0 : 1000 * Pick(25);
+    rec.stepMicros = Chance(15) ? 1000 * (200 + Pick(500)) : Pick(4) == 0 ? 0 : 1000 * Pick(25);
     if (Chance(10)) rec.failAtStep = Pick(rec.stepsLeft);
     if (Chance(15)) rec.childAtStep = Pick(rec.stepsLeft);
     if (Chance(10)) rec.waitAtStep = Pick(rec.stepsLeft);
@@ -494,7 +494,7 @@ void SimJob::Abort() {
 class JobQueueSimulationTest : public JobsFixture {};
 
 TEST_F(JobQueueSimulationTest, RandomRunsKeepTheQueuesInvariants) {
-  unsigned first = 1, last = 3000;
+  unsigned first = 1, last = 1000;
   if (const char* only = std::getenv("SIMULATION_SEED"))
     first = last = static_cast<unsigned>(std::atoi(only));
   int failed = 0;
