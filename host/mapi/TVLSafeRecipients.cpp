@@ -1,6 +1,5 @@
 #include "host/mapi/TVLSafeRecipients.h"
 
-#include "host/com/Error.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/TVLSafeRecipient.h"
 #include "host/mapi/Tags.h"

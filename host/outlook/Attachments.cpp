@@ -1,6 +1,5 @@
 #include "host/outlook/Attachments.h"
 
-#include "host/com/Error.h"
 #include "host/mapi/Attachment.h"
 #include "host/mapi/IMessageHolder.h"
 #include "host/mapi/Message.h"

@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
-#include "host/com/Error.h"
 #include "host/outlook/Explorer.h"
 
 namespace ol {
-
-std::shared_ptr<Explorer> Explorers::Item(std::int32_t index) const {
-  if (index < 1 || index > Count()) com::Raise(com::errSubscript);
-  return m_Items[static_cast<std::size_t>(index - 1)];
-}
 
 std::shared_ptr<Explorer> Explorers::Add(const std::shared_ptr<MAPIFolder>& folder, std::int32_t) {
   auto e = std::make_shared<Explorer>(m_App, folder);

@@ -1,4 +1,5 @@
-// The open explorers of the application, in order of opening.
+// The open explorers of the application, in order of opening; Item gives the
+// same object every time.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "host/com/Event.h"
-#include "host/com/Object.h"
+#include "host/com/OneBasedList.h"
 
 namespace ol {
 
@@ -15,14 +16,11 @@ class Application;
 class Explorer;
 class MAPIFolder;
 
-class Explorers : public com::Object {
+class Explorers : public com::OneBasedList<Explorer> {
  public:
   explicit Explorers(std::weak_ptr<Application> app) : m_App(std::move(app)) {}
   std::string TypeName() const override { return "Explorers"; }
 
-  std::int32_t Count() const { return static_cast<std::int32_t>(m_Items.size()); }
-  // 1-based; error 9 outside 1..Count. The same object every time.
-  std::shared_ptr<Explorer> Item(std::int32_t index) const;
   // Opens a new explorer on the folder (not shown yet); NewExplorer is raised.
   std::shared_ptr<Explorer> Add(const std::shared_ptr<MAPIFolder>& folder, std::int32_t displayMode = 0);
 
@@ -32,6 +30,9 @@ class Explorers : public com::Object {
   void Remove(const std::shared_ptr<Explorer>& explorer);
 
  private:
+  std::size_t Size() const override { return m_Items.size(); }
+  std::shared_ptr<Explorer> At(std::size_t position) const override { return m_Items[position]; }
+
   std::weak_ptr<Application> m_App;
   std::vector<std::shared_ptr<Explorer>> m_Items;
 };

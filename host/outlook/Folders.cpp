@@ -15,14 +15,12 @@ std::shared_ptr<MAPIFolder> Folders::WrapFolder(const std::shared_ptr<mapi::Fold
   return app->WrapFolder(f);
 }
 
-std::int32_t Folders::Count() const {
-  return static_cast<std::int32_t>(m_Source().size());
+std::size_t Folders::Size() const {
+  return m_Source().size();
 }
 
-std::shared_ptr<MAPIFolder> Folders::Item(std::int32_t index) const {
-  auto list = m_Source();
-  if (index < 1 || static_cast<std::size_t>(index) > list.size()) com::Raise(com::errSubscript);
-  return WrapFolder(list[static_cast<std::size_t>(index - 1)]);
+std::shared_ptr<MAPIFolder> Folders::At(std::size_t position) const {
+  return WrapFolder(m_Source()[position]);
 }
 
 std::shared_ptr<MAPIFolder> Folders::Item(const std::string& name) const {

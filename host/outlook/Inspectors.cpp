@@ -8,11 +8,6 @@
 
 namespace ol {
 
-std::shared_ptr<Inspector> Inspectors::Item(std::int32_t index) const {
-  if (index < 1 || index > Count()) com::Raise(com::errSubscript);
-  return m_Items[static_cast<std::size_t>(index - 1)];
-}
-
 std::shared_ptr<Inspector> Inspectors::Add(const std::shared_ptr<ol::Item>& item) {
   if (!item) com::Raise(com::errObjectNotSet);
   auto i = std::make_shared<Inspector>(m_App, item);

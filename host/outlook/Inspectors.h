@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/com/Event.h"
-#include "host/com/Object.h"
+#include "host/com/OneBasedList.h"
 
 namespace mapi {
 class Message;
@@ -19,14 +19,11 @@ class Application;
 class Inspector;
 class Item;
 
-class Inspectors : public com::Object {
+class Inspectors : public com::OneBasedList<Inspector> {
  public:
   explicit Inspectors(std::weak_ptr<Application> app) : m_App(std::move(app)) {}
   std::string TypeName() const override { return "Inspectors"; }
 
-  std::int32_t Count() const { return static_cast<std::int32_t>(m_Items.size()); }
-  // 1-based; error 9 outside 1..Count. The same object every time.
-  std::shared_ptr<Inspector> Item(std::int32_t index) const;
   // Opens a new inspector on the item (not shown yet); NewInspector is raised.
   std::shared_ptr<Inspector> Add(const std::shared_ptr<ol::Item>& item);
 
@@ -38,6 +35,9 @@ class Inspectors : public com::Object {
   void Remove(const std::shared_ptr<Inspector>& inspector);
 
  private:
+  std::size_t Size() const override { return m_Items.size(); }
+  std::shared_ptr<Inspector> At(std::size_t position) const override { return m_Items[position]; }
+
   std::weak_ptr<Application> m_App;
   std::vector<std::shared_ptr<Inspector>> m_Items;
 };

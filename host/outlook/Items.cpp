@@ -55,15 +55,13 @@ std::vector<std::shared_ptr<mapi::Message>> Items::SortedMessages() const {
   return list;
 }
 
-std::int32_t Items::Count() const {
+std::size_t Items::Size() const {
   m_Folder->CheckReachable();
-  return static_cast<std::int32_t>(m_Folder->Messages().size());
+  return m_Folder->Messages().size();
 }
 
-std::shared_ptr<ol::Item> Items::Item(std::int32_t index) const {
-  auto list = SortedMessages();
-  if (index < 1 || static_cast<std::size_t>(index) > list.size()) com::Raise(com::errSubscript);
-  return WrapItem(list[static_cast<std::size_t>(index - 1)]);
+std::shared_ptr<ol::Item> Items::At(std::size_t position) const {
+  return WrapItem(SortedMessages()[position]);
 }
 
 std::shared_ptr<ol::Item> Items::Add(std::int32_t itemType) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/com/Event.h"
-#include "host/com/Object.h"
+#include "host/com/OneBasedList.h"
 #include "host/mapi/IFolderHolder.h"
 #include "host/outlook/Filter.h"
 
@@ -26,14 +26,11 @@ namespace ol {
 class Application;
 class Item;
 
-class Items : public com::Object, public mapi::IFolderHolder {
+class Items : public com::OneBasedList<ol::Item>, public mapi::IFolderHolder {
  public:
   static std::shared_ptr<Items> Create(std::weak_ptr<Application> app, std::shared_ptr<mapi::Folder> folder);
   std::string TypeName() const override { return "Items"; }
 
-  std::int32_t Count() const;
-  // 1-based, in the sort order; error 9 outside 1..Count.
-  std::shared_ptr<ol::Item> Item(std::int32_t index) const;
   // A new, unsaved item of the item type (or message class) in this folder.
   std::shared_ptr<ol::Item> Add(std::int32_t itemType = 0);
   std::shared_ptr<ol::Item> Add(const std::string& messageClass);
@@ -60,6 +57,8 @@ class Items : public com::Object, public mapi::IFolderHolder {
  private:
   Items(std::weak_ptr<Application> app, std::shared_ptr<mapi::Folder> folder)
       : m_App(std::move(app)), m_Folder(std::move(folder)) {}
+  std::size_t Size() const override;
+  std::shared_ptr<ol::Item> At(std::size_t position) const override;
   std::vector<std::shared_ptr<mapi::Message>> SortedMessages() const;
   std::shared_ptr<ol::Item> WrapItem(const std::shared_ptr<mapi::Message>& m) const;
   std::shared_ptr<ol::Item> FindFrom(std::size_t start);

@@ -5,22 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "host/com/Object.h"
+#include "host/com/OneBasedList.h"
 
 namespace ol {
 
-class Pages : public com::Object {
+class Pages : public com::OneBasedList<com::Object> {
  public:
   std::string TypeName() const override { return "PropertyPages"; }
 
   // Adds a page object under a tab caption; error 91 for no page.
   void Add(const com::ObjectPtr& page, const std::string& caption);
-  std::int32_t Count() const { return static_cast<std::int32_t>(m_Pages.size()); }
-  // 1-based; error 9 outside 1..Count.
-  com::ObjectPtr Item(std::int32_t index) const;
+  // The tab caption of the page Item gives.
   std::string Caption(std::int32_t index) const;
 
  private:
+  std::size_t Size() const override { return m_Pages.size(); }
+  com::ObjectPtr At(std::size_t position) const override { return m_Pages[position].page; }
+
   struct Page {
     com::ObjectPtr page;
     std::string caption;

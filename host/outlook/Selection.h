@@ -6,22 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "host/com/Object.h"
+#include "host/com/OneBasedList.h"
 
 namespace ol {
 
 class Item;
 
-class Selection : public com::Object {
+class Selection : public com::OneBasedList<ol::Item> {
  public:
   explicit Selection(std::vector<std::shared_ptr<ol::Item>> items) : m_Items(std::move(items)) {}
   std::string TypeName() const override { return "Selection"; }
 
-  std::int32_t Count() const { return static_cast<std::int32_t>(m_Items.size()); }
-  // 1-based; error 9 outside 1..Count.
-  std::shared_ptr<ol::Item> Item(std::int32_t index) const;
-
  private:
+  std::size_t Size() const override { return m_Items.size(); }
+  std::shared_ptr<ol::Item> At(std::size_t position) const override { return m_Items[position]; }
+
   std::vector<std::shared_ptr<ol::Item>> m_Items;
 };
 
