@@ -1,7 +1,7 @@
-// Count and Item of the platform's collections that show a list held
-// elsewhere (an item's recipients, attachments or links, a folder's items):
-// numbered from 1, error 9 outside 1..Count. A collection says how long its
-// list is now and makes the element at a 0-based position.
+// Count and Item of the platform's collections (an item's recipients or
+// links, a folder's items, the open windows...): numbered from 1, error 9
+// outside 1..Count. A collection says how long its list is now and gives the
+// element at a 0-based position.
 #pragma once
 
 #include <cstddef>
