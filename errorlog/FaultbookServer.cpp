@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,38 +17,43 @@
 #include "errorlog/RuntimeDirectory.h"
 #include "errorlog/TVLDBLogger.h"
 
+namespace {
+
+// What is read from a client at a time.
+constexpr std::size_t kReadSize = 65536;
+// Descriptors kept back from clients: standard streams, the socket and its
+// locks, and what one record and one compaction open.
+constexpr rlim_t kSpareDescriptors = 32;
+// How long the socket is left alone when no descriptor was left for a client.
+constexpr auto kAcceptPause = std::chrono::seconds(1);
+
+}  // namespace
+
 struct FaultbookServer::Client {
   int fd = -1;
+  // Read and not yet served: at most one frame and what came after it in the
+  // same read, since nothing more is read while a whole frame waits.
   std::string in;
+  // Answers that the client has not taken yet.
+  std::string out;
   TVLDBLogger logger;
   ~Client() {
     if (fd >= 0) close(fd);
   }
+
+  // A whole frame waits, or a length that no frame may have (which ends the
+  // connection when it is served).
+  bool HasFrame() const {
+    if (in.size() < 4) return false;
+    const std::uint32_t len = Wire::FrameLength(in);
+    return len == 0 || len > Wire::kMaxFrame || in.size() >= 4 + std::size_t{len};
+  }
+  bool AnswersFull() const { return out.size() >= kMaxQueuedAnswers * Wire::kAnswerSize; }
+  bool CanServe() const { return HasFrame() && !AnswersFull(); }
+  bool WantsRead() const { return !HasFrame() && !AnswersFull(); }
 };
 
 using namespace RuntimeDirectory;
-
-namespace {
-
-bool SendAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, 5000) > 0) continue;
-    }
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 FaultbookServer::FaultbookServer(std::string socketPath) : m_SocketPath(std::move(socketPath)) {}
 
@@ -99,17 +106,35 @@ bool FaultbookServer::Listen(std::string* why) {
   return true;
 }
 
+std::size_t FaultbookServer::ClientLimit() const {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return kMaxClients;
+  if (files.rlim_cur <= kSpareDescriptors) return 0;
+  return std::min<std::size_t>(kMaxClients, files.rlim_cur - kSpareDescriptors);
+}
+
 void FaultbookServer::AcceptAll() {
   for (;;) {
     const int fd = accept4(m_ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      // No descriptor (or no memory) for one more: the socket stays readable,
+      // so watching it now would only spin. The clients already here go on
+      // being served; the waiting ones are taken in later.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        m_AcceptResumes = std::chrono::steady_clock::now() + kAcceptPause;
       return;
     }
     const auto uid = PeerUid(fd);
     if (!uid || !PeerUidAllowed(*uid, geteuid())) {
       close(fd);
       continue;
+    }
+    if (m_Clients.size() >= ClientLimit()) {
+      // Refused; the next ones wait for the next turn, which first notices
+      // the clients that have gone meanwhile.
+      close(fd);
+      return;
     }
     auto client = std::make_unique<Client>();
     client->fd = fd;
@@ -142,22 +167,37 @@ void FaultbookServer::Dispatch(TVLDBLogger& logger, const Wire::Call& call) {
   }
 }
 
-bool FaultbookServer::Serve(Client& client) {
-  char buf[65536];
+bool FaultbookServer::Read(Client& client) {
+  char buf[kReadSize];
   const ssize_t n = read(client.fd, buf, sizeof buf);
   if (n == 0) return false;
   if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   client.in.append(buf, static_cast<std::size_t>(n));
-  while (client.in.size() >= 4) {
-    const std::uint32_t len = Wire::FrameLength(client.in);
-    if (len == 0 || len > Wire::kMaxFrame) return false;
-    if (client.in.size() < 4 + std::size_t{len}) break;
-    const auto call = Wire::DecodeCall(std::string_view(client.in).substr(4, len));
-    client.in.erase(0, 4 + std::size_t{len});
-    // A malformed frame ends the connection unanswered and is not logged.
-    if (!call || !Wire::MatchesSignature(*call)) return false;
-    Dispatch(client.logger, *call);
-    if (!SendAll(client.fd, Wire::EncodeAnswer())) return false;
+  return true;
+}
+
+bool FaultbookServer::ServeOne(Client& client) {
+  const std::uint32_t len = Wire::FrameLength(client.in);
+  if (len == 0 || len > Wire::kMaxFrame) return false;
+  const auto call = Wire::DecodeCall(std::string_view(client.in).substr(4, len));
+  client.in.erase(0, 4 + std::size_t{len});
+  // A malformed frame ends the connection unanswered and is not logged.
+  if (!call || !Wire::MatchesSignature(*call)) return false;
+  Dispatch(client.logger, *call);
+  client.out += Wire::EncodeAnswer();
+  return Flush(client);
+}
+
+bool FaultbookServer::Flush(Client& client) {
+  while (!client.out.empty()) {
+    const ssize_t n = send(client.fd, client.out.data(), client.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      client.out.erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // A client that does not read keeps its answers here, within the bound.
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
   return true;
 }
@@ -181,35 +221,53 @@ void FaultbookServer::StopListening() {
 void FaultbookServer::Run(int firstClientWaitMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(firstClientWaitMs);
+  auto msUntil = [](Clock::time_point when) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+    return static_cast<int>(left < 0 ? 0 : left + 1);
+  };
   for (;;) {
     if (m_Clients.empty() && (m_Served || Clock::now() >= deadline)) {
       if (m_ListenFd < 0) return;
       StopListening();
       continue;
     }
+    if (m_AcceptResumes && Clock::now() >= *m_AcceptResumes) m_AcceptResumes.reset();
+    const bool watchListen = m_ListenFd >= 0 && !m_AcceptResumes;
     std::vector<pollfd> fds;
-    if (m_ListenFd >= 0) fds.push_back({m_ListenFd, POLLIN, 0});
-    for (auto& c : m_Clients) fds.push_back({c->fd, POLLIN, 0});
-    int timeout = -1;
-    if (m_Clients.empty()) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      timeout = static_cast<int>(left < 0 ? 0 : left + 1);
+    if (watchListen) fds.push_back({m_ListenFd, POLLIN, 0});
+    bool work = false;
+    for (auto& c : m_Clients) {
+      const short events = static_cast<short>((c->WantsRead() ? POLLIN : 0) | (c->out.empty() ? 0 : POLLOUT));
+      fds.push_back({c->fd, events, 0});
+      work = work || c->CanServe();
     }
+    int timeout = -1;
+    if (work)
+      timeout = 0;
+    else if (m_Clients.empty())
+      timeout = msUntil(deadline);
+    else if (m_AcceptResumes)
+      timeout = msUntil(*m_AcceptResumes);
     const int ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return;
     }
     std::size_t i = 0;
-    const bool listenReady = m_ListenFd >= 0 && (fds[i++].revents & POLLIN) != 0;
-    // Clients first, in the order they came; new ones join afterwards.
+    const bool listenReady = watchListen && (fds[i++].revents & POLLIN) != 0;
+    // Clients take turns in the order they came, one call each; new ones
+    // join afterwards.
     std::vector<std::unique_ptr<Client>> keep;
     for (auto& c : m_Clients) {
       const short ev = fds[i++].revents;
-      if (ev != 0 && !Serve(*c)) continue;
-      keep.push_back(std::move(c));
+      bool open = true;
+      if (ev & (POLLIN | POLLHUP | POLLERR)) open = c->WantsRead() ? Read(*c) : Flush(*c);
+      if (open && (ev & POLLOUT)) open = Flush(*c);
+      if (open && c->CanServe()) open = ServeOne(*c);
+      if (open) keep.push_back(std::move(c));
     }
+    // One that has gone leaves a descriptor free for those still waiting.
+    if (keep.size() < m_Clients.size()) m_AcceptResumes.reset();
     m_Clients = std::move(keep);
     if (listenReady) AcceptAll();
   }

@@ -1,11 +1,14 @@
 // The error-log server's transport: a Unix stream socket that serves the
 // user's own processes only. Each connection is one TVLDBLogger object;
 // calls are handled one at a time, on one thread, and answered when done.
-// The server ends once its last client has gone.
+// No connection can hold up the others: the server never waits on one, and
+// clients take turns, one call each. The server ends once its last client
+// has gone.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +21,14 @@ class TVLDBLogger;
 
 class FaultbookServer {
  public:
+  // At most this many clients are served at once (fewer when the process may
+  // open few files); one more is refused: its connection is closed at once,
+  // unanswered, before anything it sent is read.
+  static constexpr std::size_t kMaxClients = 64;
+  // Answers that a client has not taken yet: with this many waiting, nothing
+  // more is read from it until it takes some.
+  static constexpr std::size_t kMaxQueuedAnswers = 16;
+
   explicit FaultbookServer(std::string socketPath);
   ~FaultbookServer();
   FaultbookServer(const FaultbookServer&) = delete;
@@ -37,9 +48,15 @@ class FaultbookServer {
  private:
   struct Client;
   void AcceptAll();
-  // Reads what a client sent and serves every complete frame; false when
-  // the connection is to be closed.
-  bool Serve(Client& client);
+  // How many clients may be served now: kMaxClients, or fewer so that the
+  // files a record needs can still be opened.
+  std::size_t ClientLimit() const;
+  // Each is false when the connection is to be closed. Read takes in what
+  // the client sent; ServeOne runs its first complete frame and queues the
+  // answer; Flush sends queued answers as far as the client takes them.
+  bool Read(Client& client);
+  bool ServeOne(Client& client);
+  bool Flush(Client& client);
   // Stops taking new clients: under the start lock, the socket path goes
   // first, then the clients already waiting are taken in.
   void StopListening();
@@ -50,5 +67,8 @@ class FaultbookServer {
   dev_t m_Dev = 0;
   ino_t m_Ino = 0;
   bool m_Served = false;
+  // Set while no descriptor was left to take a client in: the socket is not
+  // watched until a client has gone or this time has come.
+  std::optional<std::chrono::steady_clock::time_point> m_AcceptResumes;
   std::vector<std::unique_ptr<Client>> m_Clients;
 };

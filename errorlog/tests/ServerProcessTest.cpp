@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,6 +22,7 @@
 
 #include "Probe.h"
 #include "errorlog/FaultbookProxy.h"
+#include "errorlog/FaultbookServer.h"
 #include "errorlog/RuntimeDirectory.h"
 #include "host/com/Object.h"
 #include "testsupport/HostState.h"
@@ -76,6 +79,9 @@ int Connect(const std::string& path) {
     close(fd);
     return -1;
   }
+  // A server that never answers fails the test instead of hanging it.
+  const timeval guard{60, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
   return fd;
 }
 
@@ -91,6 +97,72 @@ std::string Call(int fd, const std::string& frame) {
     got.append(buf, static_cast<std::size_t>(n));
   }
   return got;
+}
+
+// Gives a connection's logger the database and logs one message through it;
+// whether both calls were answered.
+bool LogsOneMessage(int fd, const std::string& db, const std::string& text) {
+  return Call(fd, InitializeFrame(db, -1)) == kAnswer && Call(fd, MessageFrame(text)) == kAnswer;
+}
+
+// Reads answers until `count` have come or the connection ends; how many
+// whole answers came.
+int Answers(int fd, int count) {
+  const std::size_t want = static_cast<std::size_t>(count) * kAnswer.size();
+  std::string got;
+  char buf[4096];
+  while (got.size() < want) {
+    const ssize_t n = recv(fd, buf, std::min(sizeof buf, want - got.size()), 0);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  int whole = 0;
+  for (std::size_t at = 0; at + kAnswer.size() <= got.size() && got.compare(at, kAnswer.size(), kAnswer) == 0;
+       at += kAnswer.size())
+    ++whole;
+  return whole;
+}
+
+// Whether a connection is refused: what is sent gets no answer, the
+// connection just ends.
+bool Refused(int fd, const std::string& frames) {
+  send(fd, frames.data(), frames.size(), MSG_NOSIGNAL);
+  char buf[16];
+  const ssize_t n = recv(fd, buf, sizeof buf, 0);
+  return n == 0 || (n < 0 && errno == ECONNRESET);
+}
+
+// --- The server's process from outside ---------------------------------
+
+// The number the process's next open file gets: the lowest one not in use.
+rlim_t NextFile(pid_t pid) {
+  std::set<rlim_t> open;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+    open.insert(std::stoul(entry.path().filename().string()));
+  rlim_t next = 0;
+  while (open.count(next)) ++next;
+  return next;
+}
+
+void SetFileLimit(pid_t pid, rlim_t limit) {
+  rlimit files{};
+  ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, nullptr, &files), 0);
+  files.rlim_cur = limit;
+  ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &files, nullptr), 0);
+}
+
+// Whether the process is seen asleep, waiting for something, within a
+// bounded number of looks at its state. One that spins is always running.
+bool SeenAsleep(pid_t pid) {
+  for (int look = 0; look < 100000; ++look) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto name = line.rfind(')');
+    if (name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S') return true;
+    sched_yield();
+  }
+  return false;
 }
 
 // --- The fixture: a private folder, the server's temporary folder in it ---
@@ -255,11 +327,98 @@ TEST_F(ServerProcessTest, OnlyTheServersOwnUserIsServed) {
   });
   EXPECT_EQ(Wait(other), 0) << "connected, and closed without an answer";
   const int fd = Connect(m_Socket);
-  EXPECT_EQ(Call(fd, InitializeFrame(m_Db, -1)), kAnswer);
-  EXPECT_EQ(Call(fd, MessageFrame("from the user")), kAnswer);
+  EXPECT_TRUE(LogsOneMessage(fd, m_Db, "from the user"));
   close(fd);
   EXPECT_EQ(Wait(pid), 0);
   EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "from the user");
+}
+
+// A client that sends call after call and never reads an answer holds up
+// nobody: once its answers pile up the server reads no more from it, serves
+// the others meanwhile, and goes on with it when it reads, losing nothing.
+TEST_F(ServerProcessTest, AClientThatReadsNoAnswersHoldsUpNobody) {
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  const int flood = Connect(m_Socket);
+  ASSERT_GE(flood, 0);
+  // More answers than the socket's buffers and the server's queue can hold.
+  const int n = 600;
+  std::string frames = InitializeFrame(m_Db, -1);
+  for (int i = 0; i < n; ++i) frames += MessageFrame("flood " + std::to_string(i));
+  ASSERT_EQ(send(flood, frames.data(), frames.size(), MSG_NOSIGNAL | MSG_DONTWAIT),
+            static_cast<ssize_t>(frames.size()));
+
+  const int good = Connect(m_Socket);
+  EXPECT_TRUE(LogsOneMessage(good, m_Db, "well-behaved"));
+  close(good);
+
+  EXPECT_EQ(Answers(flood, n + 1), n + 1) << "the flooding client is served to the end, not cut off";
+  close(flood);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Ask(m_Db, "SELECT count(*) FROM Messages WHERE Message LIKE 'flood %'"), std::to_string(n));
+  EXPECT_NE(Ask(m_Db,
+                "SELECT count(*) FROM Messages WHERE ID > (SELECT ID FROM Messages WHERE Message = "
+                "'well-behaved')"),
+            "0")
+      << "the well-behaved record did not wait behind the whole flood";
+}
+
+TEST_F(ServerProcessTest, AClientPastTheBoundIsRefusedCleanly) {
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  std::vector<int> held;
+  for (std::size_t i = 0; i < FaultbookServer::kMaxClients; ++i) {
+    const int fd = Connect(m_Socket);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(Call(fd, InitializeFrame(m_Db, -1)), kAnswer) << "client " << i;
+    held.push_back(fd);
+  }
+  const int extra = Connect(m_Socket);
+  EXPECT_TRUE(Refused(extra, InitializeFrame(m_Db, -1) + MessageFrame("past the bound")));
+  close(extra);
+
+  // Once one has gone, the next is served.
+  close(held.back());
+  held.pop_back();
+  const int next = Connect(m_Socket);
+  EXPECT_TRUE(LogsOneMessage(next, m_Db, "after one has gone"));
+  close(next);
+  for (int fd : held) close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "after one has gone");
+}
+
+// At its limit of open files the server takes no more clients in and does
+// not spin on those waiting: it sleeps, serves the clients it has (with
+// files left for their records) and takes the others in once it can.
+TEST_F(ServerProcessTest, AtTheLimitOfOpenFilesTheServerWaitsAndServesItsClients) {
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  const int first = Connect(m_Socket);
+  ASSERT_EQ(Call(first, InitializeFrame(m_Db, -1)), kAnswer);
+  rlimit files{};
+  ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, nullptr, &files), 0);
+
+  // A few files left: more clients would leave none for the records.
+  SetFileLimit(pid, NextFile(pid) + 8);
+  std::vector<int> others;
+  for (int i = 0; i < 12; ++i) others.push_back(Connect(m_Socket));
+  EXPECT_EQ(Call(first, MessageFrame("at the limit")), kAnswer);
+  EXPECT_TRUE(SeenAsleep(pid)) << "it waits, it does not spin";
+
+  // No file left at all: a client cannot even be taken in to be refused.
+  SetFileLimit(pid, NextFile(pid));
+  const int last = Connect(m_Socket);
+  EXPECT_EQ(Call(first, MessageFrame("with no file left")), kAnswer);
+  EXPECT_TRUE(SeenAsleep(pid)) << "it waits, it does not spin";
+
+  SetFileLimit(pid, files.rlim_cur);
+  close(first);
+  EXPECT_TRUE(LogsOneMessage(last, m_Db, "taken in later"));
+  close(last);
+  for (int fd : others) close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "at the limit,taken in later");
 }
 
 // Logs `count` records through the proxy, errors and messages by turns.
