@@ -193,8 +193,8 @@ void VersionAndUserLines(Block& b, const std::string& MainFileVersion, const std
   b.Line("ComputerName: " + LogValue(modUtils::ComputerName()));
 }
 
-double FileKilobytes(const std::string& path) {
-  return static_cast<double>(win::FileLen(path)) / 1024.0;
+double FileBytes(const std::string& path) {
+  return static_cast<double>(win::FileLen(path));
 }
 
 }  // namespace
@@ -417,21 +417,30 @@ void TVLDBLogger::pEnforceSizeLimit() {
   // Any failure ends the trim quietly: the record that called it is saved.
   IgnoreErrors([&] {
     if (m_MaxSizeKB < 0) return;
+    const auto over = [&](double bytes) { return bytes / 1024.0 > m_MaxSizeKB; };
     const std::string path = dao::NormalisePath(m_DBPathAndName);
-    const auto over = [&] { return FileKilobytes(path) > m_MaxSizeKB; };
-    if (over()) pCompactDB();
-    while (over()) {
+    if (!over(FileBytes(path))) return;
+    pCompactDB();
+    // The engine tells how large the file will be once compacted, so all the
+    // oldest rows that must go are deleted before the file is compacted
+    // again, not one compaction a row. Each pass deletes at least one row.
+    while (over(FileBytes(path))) {
       auto db = DBEngine().OpenDatabase(m_DBPathAndName);
-      auto rs = db->OpenRecordset(kOldestSql, dao::dbOpenDynaset);
-      rs->MoveFirst();
-      const std::int32_t id = rs->Fields("ID").Value().AsLong();
-      const std::string tableName = rs->Fields("TableName").Value().AsString();
+      // The set on the oldest rows keeps other writers out while rows go;
+      // closing it saves the deletions.
+      auto rs = db->OpenRecordset(kOldestSql, dao::dbOpenDynaset, dao::dbDenyWrite);
+      if (rs->IsEOF()) return;
+      do {
+        const std::int32_t id = rs->Fields("ID").Value().AsLong();
+        const std::string tableName = rs->Fields("TableName").Value().AsString();
+        const char* table = nullptr;
+        for (const char* t : kTrimmedTables)
+          if (tableName == t) table = t;
+        if (!table) return;
+        db->Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
+        rs->Requery();
+      } while (!rs->IsEOF() && over(static_cast<double>(db->CompactedSize())));
       rs->Close();
-      const char* table = nullptr;
-      for (const char* t : kTrimmedTables)
-        if (tableName == t) table = t;
-      if (!table) return;
-      db->Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
       db->Close();
       pCompactDB();
     }

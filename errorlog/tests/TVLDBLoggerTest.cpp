@@ -396,14 +396,46 @@ TEST_F(SizeLimitTest, AFileAtExactlyTheLimitIsLeftAlone) {
   EXPECT_EQ(Count(), "7");
 }
 
+// However many rows have to go, the file is compacted twice, before and
+// after the deletions, and what is left is what deleting the oldest row after row would have left: the
+// newest rows that fit once compacted. The engine reckons the compacted
+// size by whole pages, so the cut may come up to a page early, never late.
+TEST_F(SizeLimitTest, ALongTrimCompactsTwiceAndKeepsWhatFits) {
+  Fill(200);
+  const std::string before = m_Root + "/before.mdb";
+  std::filesystem::copy_file(m_Db, before);
+  const std::int16_t limitKB = 40;
+  m_Logger.Initialize(m_Db, limitKB);
+  TVLDBLogger::DBEngine().FailNextCompact(1, 2);  // a third compaction would fail
+  Error(m_Logger, "last", 5, std::string(1500, 'd'));
+  ASSERT_LE(Size(), limitKB * 1024u);
+  const std::string ids = Ids();
+  const int first = std::stoi(ids.substr(0, ids.find(',')));
+  ASSERT_GT(first, 100) << "most rows had to go";
+
+  // The same rows and the one before them, compacted, would not fit, or
+  // only by less than a page.
+  const std::string oneMore = m_Root + "/one-more.mdb";
+  Exec(before, "ATTACH '" + m_Db + "' AS trimmed; DELETE FROM Errors WHERE ID < " +
+                   std::to_string(first - 1) + "; DELETE FROM Messages WHERE ID < " +
+                   std::to_string(first - 1) +
+                   "; INSERT INTO Errors SELECT * FROM trimmed.Errors WHERE ID = 201; DETACH trimmed; VACUUM "
+                   "INTO '" +
+                   oneMore + "'");
+  const auto page = std::stoul(Q("PRAGMA page_size"));
+  EXPECT_GT(std::filesystem::file_size(oneMore) + page, limitKB * 1024u);
+  EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(SizeLimitTest, ATrimStopsAtTheFirstCompactionThatFails) {
   Fill(30);
   const std::string before = Count();
   m_Logger.Initialize(m_Db, 20);
-  // The compaction before the loop works, the one after the first deletion does not.
+  // The compaction before the deletions works, the one after them does not.
   TVLDBLogger::DBEngine().FailNextCompact(1, 1);
   Message(m_Logger, "over the limit");
-  EXPECT_EQ(Count(), std::to_string(std::stoi(before) + 1 - 1)) << "one row deleted, then the trim stopped";
+  EXPECT_LT(std::stoi(Count()), std::stoi(before)) << "the rows that had to go are gone, and stay gone";
+  EXPECT_GT(Size(), 20u * 1024) << "then the trim stopped";
 
   // A compaction file that cannot be cleared away stops the trim at once.
   std::filesystem::create_directories(m_Root + "/logs/TVL_temp.mdb/blocked");

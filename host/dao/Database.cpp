@@ -103,6 +103,16 @@ void Database::Execute(const std::string& Query) {
   m_Conn->Exec(Query, kSource);
 }
 
+std::int64_t Database::CompactedSize() {
+  CheckOpen();
+  auto pragma = [&](const char* name) {
+    auto st = m_Conn->Prepare(std::string("PRAGMA ") + name, kSource);
+    st.Step();
+    return st.ColumnInt(0);
+  };
+  return (pragma("page_count") - pragma("freelist_count")) * pragma("page_size");
+}
+
 void Database::Close() {
   for (auto& w : m_Recordsets) {
     if (auto rs = w.lock()) {

@@ -34,6 +34,10 @@ class Database {
                                            std::int32_t Options = 0, LockTypeEnum LockEdit = dbOptimistic);
   // Runs one statement.
   void Execute(const std::string& Query);
+  // The size in bytes that the file would have once compacted, reckoned from
+  // the pages its rows use (with this database's changes not saved yet), so
+  // that a caller can find how much has to go before compacting once.
+  std::int64_t CompactedSize();
   // Closes the database and every record set opened on it.
   void Close();
 

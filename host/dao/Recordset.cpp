@@ -139,11 +139,20 @@ void Recordset::CheckEditing() const {
 }
 
 void Recordset::MoveFirst() {
+  Requery();
+  if (!m_HasCurrent) RaiseDao(daoErrNoCurrentRecord, kSource, "No current record.");
+}
+
+void Recordset::Requery() {
   CheckOpen();
   if (m_AppendOnly) RaiseDao(daoErrInvalidOperation, kSource, "Invalid operation.");
   m_Mode = Mode::None;
   LoadFirstRow();
-  if (!m_HasCurrent) RaiseDao(daoErrNoCurrentRecord, kSource, "No current record.");
+}
+
+bool Recordset::IsEOF() const {
+  CheckOpen();
+  return !m_HasCurrent;
 }
 
 void Recordset::SaveCurrent() {

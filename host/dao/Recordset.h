@@ -24,6 +24,11 @@ class Recordset {
 
   // Moves to the first row; 3021 when there is none.
   void MoveFirst();
+  // Runs the set's query again: the set is then on the first row, or at
+  // the end (IsEOF) when there is none.
+  void Requery();
+  // True when the set has no current row.
+  bool IsEOF() const;
   // Starts a new row with every value missing.
   void AddNew();
   // Starts changing the current row.

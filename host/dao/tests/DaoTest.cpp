@@ -185,9 +185,14 @@ TEST_F(DaoTest, QueriesAndSavedQueriesReadButDoNotWrite) {
   auto db = CreateSample();
   auto union_ = "SELECT ID, 'T' as TableName FROM T UNION SELECT ID + 100, 'U' FROM T ORDER BY ID";
   EXPECT_EQ(com::ErrorNumberOf([&] { db->OpenRecordset(union_)->MoveFirst(); }), daoErrNoCurrentRecord);
+  auto rs = db->OpenRecordset(union_);
+  EXPECT_TRUE(rs->IsEOF());
   AddRow(*db, 7);
   AddRow(*db, 3);
-  auto rs = db->OpenRecordset(union_);
+  EXPECT_TRUE(rs->IsEOF()) << "until the query runs again";
+  rs->Requery();
+  EXPECT_FALSE(rs->IsEOF());
+  EXPECT_EQ(rs->Fields("ID").Value().AsLong(), 3);
   rs->MoveFirst();
   EXPECT_EQ(rs->Fields("ID").Value().AsLong(), 3);
   EXPECT_EQ(rs->Fields("TableName").Value().AsString(), "T");
@@ -248,6 +253,7 @@ TEST_F(DaoTest, CompactionShrinksIntoANewFileAndCanReplaceTheSource) {
   auto db = CreateSample();
   for (int i = 1; i <= 40; ++i) AddRow(*db, i, std::string(2000, 'x'));
   db->Execute("DELETE FROM T WHERE ID > 2");
+  const std::int64_t reckoned = db->CompactedSize();
   db->Close();
   const auto before = std::filesystem::file_size(m_Path);
   const std::string copy = m_Root + "/copy.mdb";
@@ -262,6 +268,8 @@ TEST_F(DaoTest, CompactionShrinksIntoANewFileAndCanReplaceTheSource) {
 
   m_Engine.CompactDatabase(m_Path, copy);
   EXPECT_LT(std::filesystem::file_size(copy), before);
+  EXPECT_EQ(std::filesystem::file_size(copy), static_cast<std::uintmax_t>(reckoned))
+      << "the compacted size is known before compacting";
   EXPECT_EQ(std::filesystem::file_size(m_Path), before);
   EXPECT_EQ(Ask(copy, "SELECT group_concat(ID) FROM T"), "1,2");
   EXPECT_EQ(Ask(copy, "SELECT sql FROM sqlite_master WHERE name = 'T'"),
