@@ -80,6 +80,26 @@ TEST_F(TVLDBLoggerTest, FirstRecordCreatesTheDatabaseWithItsSchemaAndSummary) {
   EXPECT_FALSE(std::filesystem::exists(TextLogPath()));
 }
 
+// What went wrong on the user's machine is the user's: a new database, and
+// the one that replaces another version's, are for their owner only,
+// whatever the process's mask for new files would allow.
+TEST_F(TVLDBLoggerTest, ANewDatabaseIsForItsOwnerOnly) {
+  struct MaskGuard {
+    mode_t old = umask(022);
+    ~MaskGuard() { umask(old); }
+  } mask;
+  Message(m_Logger, "first");
+  Exec(m_Db, "UPDATE DB_Management SET ErrorDBVersion = '1.0.200'");
+  Message(m_Logger, "after another version");
+  EXPECT_EQ(Q("SELECT Message FROM Messages"), "after another version");
+  for (const std::string& path : {m_Db, m_Db + ".old"}) {
+    SCOPED_TRACE(path);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+}
+
 TEST_F(TVLDBLoggerTest, TextsAreCutToTheirFieldsInCharactersAndMemosKeptWhole) {
   const std::string e255(255, 'e');
   const std::string accented = std::string(254, 'a') + "éz";  // 256 characters, 257 bytes

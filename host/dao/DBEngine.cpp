@@ -54,8 +54,9 @@ std::shared_ptr<Database> DBEngine::CreateDatabase(const std::string& Name, cons
   if (m_Faults->Take(&EngineFaults::failOpens))
     RaiseDao(daoErrCannotOpen, kSource,
              "Cannot open the file '" + path + "'. It is in use or you need permission.");
-  // The file is made here, and only when nothing is there yet.
-  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // The file is made here, only when nothing is there yet, and for its
+  // owner alone: others are let in by whoever decides so, never by default.
+  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) RaiseCreateError(errno, path);
   close(fd);
   try {

@@ -20,8 +20,9 @@ class DBEngine {
   DBEngine();
   ~DBEngine();
 
-  // A new, empty database, open. Name is a full path; a file there already
-  // is refused (3204). Locale is the engine's locale text (dbLangGeneral).
+  // A new, empty database, open, that only its owner may read and write.
+  // Name is a full path; a file there already is refused (3204). Locale is
+  // the engine's locale text (dbLangGeneral).
   std::shared_ptr<Database> CreateDatabase(const std::string& Name, const std::string& Locale,
                                            std::int32_t Options = 0);
   // Opens an existing database for shared reading and writing.
