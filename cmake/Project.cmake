@@ -36,3 +36,13 @@ function(plh_tests name label)
     PROPERTIES LABELS ${label}
     TEST_PREFIX "${label}.")
 endfunction()
+
+# A deliverable: built into the one folder that holds them all, side by side
+# as they are installed, so that each finds what it starts (the error-log
+# server program) beside itself, in the build tree as in an installation.
+set(PLH_DELIVERABLES_DIR ${PROJECT_BINARY_DIR}/deliverables)
+function(plh_deliverable target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${PLH_DELIVERABLES_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${PLH_DELIVERABLES_DIR})
+endfunction()

@@ -129,19 +129,14 @@ com::Variant FaultbookProxy::Invoke(std::string_view name, com::Args& args) {
 namespace Faultbook {
 
 std::string ServerProgramPath() {
+  // Beside the deliverable that carries this code, as installed: the server
+  // comes with the deliverables, and nothing outside their folder is run.
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ServerProgramPath), &info) != 0 && info.dli_fname != nullptr) {
-    char resolved[PATH_MAX];
-    if (realpath(info.dli_fname, resolved) != nullptr) {
-      const std::string beside = RuntimeDirectory::FolderOf(resolved) + "/faultbook";
-      if (access(beside.c_str(), X_OK) == 0) return beside;
-    }
-  }
-#ifdef FAULTBOOK_BUILD_PATH
-  return FAULTBOOK_BUILD_PATH;
-#else
-  return "faultbook";
-#endif
+  char resolved[PATH_MAX];
+  if (dladdr(reinterpret_cast<void*>(&ServerProgramPath), &info) == 0 || info.dli_fname == nullptr ||
+      realpath(info.dli_fname, resolved) == nullptr)
+    return {};
+  return RuntimeDirectory::FolderOf(resolved) + "/" + kServerProgramName;
 }
 
 void RegisterTVLDBLogger(std::string socketPath, std::string serverProgram) {

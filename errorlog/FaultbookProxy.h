@@ -61,8 +61,9 @@ inline constexpr char kClassID[] = "{C943FDC2-BC72-4288-A2AD-DE4DCEFEE3BF}";
 // the user's own socket and the server program found by ServerProgramPath.
 void RegisterTVLDBLogger(std::string socketPath = {}, std::string serverProgram = {});
 
-// The server program: "faultbook" beside the binary that carries this
-// code, or else the one in the build tree.
+// The server program: "faultbook" beside the binary that carries this code
+// (empty when that binary cannot be told).
+inline constexpr char kServerProgramName[] = "faultbook";
 std::string ServerProgramPath();
 
 }  // namespace Faultbook

@@ -31,7 +31,7 @@ class Session {
     m_Root = pattern;
     m_Socket = m_Root + "/socket";
     m_Db = m_Root + "/PLHERRORS.MDB";
-    Faultbook::RegisterTVLDBLogger(m_Socket);
+    Faultbook::RegisterTVLDBLogger(m_Socket, FAULTBOOK_PROGRAM);
     m_Logger = com::CreateObject(Faultbook::kClassID);
     Initialize(-1);
     if (limitKB > 0) {

@@ -1,5 +1,6 @@
 // The logging client's proxy, created through the class table like any
 // out-of-process class, against the real server program.
+#include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -93,7 +94,13 @@ TEST_F(ProxyTest, AServerThatDiedIsStartedAgainAndGivenTheLastValues) {
 TEST_F(ProxyTest, NoServerToBeHadFailsTheCreation) {
   Faultbook::RegisterTVLDBLogger(m_Root + "/elsewhere", m_Root + "/no-such-program");
   EXPECT_EQ(com::ErrorNumberOf([] { com::CreateObject(Faultbook::kProgID); }), com::errCantCreateObject);
-  EXPECT_EQ(Faultbook::ServerProgramPath(), FAULTBOOK_PROGRAM) << "the one in the build tree, here";
+
+  // Unless told otherwise, the program beside the binary, wherever that is.
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  const std::string exe(self, static_cast<std::size_t>(n));
+  EXPECT_EQ(Faultbook::ServerProgramPath(), exe.substr(0, exe.rfind('/')) + "/faultbook");
 }
 
 }  // namespace
