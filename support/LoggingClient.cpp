@@ -194,8 +194,15 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   const std::string to = DatabasePathFor(modUtils::FolderOf(NewPath));
   if (SameFile(from, to)) return;
   if (!modUtils::FileExists(from)) return;
-  // A database already at the target is never overwritten: both stay.
-  if (!win::CopyFileNoReplace(from, to)) return;
+  // A database already at the target is never overwritten: both stay, and
+  // since logging goes on in the other one, the user is told where the
+  // records so far are.
+  if (!win::CopyFileNoReplace(from, to)) {
+    LogMessage(
+        "The error database was not moved: " + to + " exists already, and the records so far stay in " + from,
+        true);
+    return;
+  }
   win::DeleteFile(from);
   m_DatabasePath = to;
 }

@@ -35,8 +35,9 @@ class LoggingClient {
   // Reads the logging settings and hands them to the logger when there is
   // one. Errors go to the caller.
   void InitLogging();
-  // Moves the error database into NewPath's folder. Errors of the copy and
-  // the delete go to the caller.
+  // Moves the error database into NewPath's folder. A database there already
+  // is left alone, and a warning names both files. Errors of the copy and the
+  // delete go to the caller.
   void MoveErrorDatabase(const std::string& NewPath);
 
   // What the module holds.

@@ -313,8 +313,14 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   std::filesystem::create_directories(target);
 
   std::ofstream(target + "/PLHERRORS.MDB") << "someone else's";
+  m_Calls.clear();
   m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
   EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
+  ASSERT_EQ(Methods(), std::vector<std::string>{"LogMessage"}) << "the user is told";
+  EXPECT_EQ(m_Calls[0].args[1].AsString(),
+            "The error database was not moved: " + target +
+                "/PLHERRORS.MDB exists already, and the records so far stay in " + m_Old + "/PLHERRORS.MDB");
+  EXPECT_TRUE(m_Calls[0].args[2].AsBool()) << "as a warning";
   std::ifstream keep(target + "/PLHERRORS.MDB");
   std::string text;
   std::getline(keep, text);
