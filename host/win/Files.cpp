@@ -147,16 +147,10 @@ int CreateBeside(const std::string& path, std::string& temp) {
   return -1;
 }
 
-// Writes to a new hidden file beside path, flushes it to the disk and renames
-// it over path. keep: what the new file takes of the one it replaces; none
-// leaves what a new file gets.
-void WriteReplacing(const std::string& path, std::string_view contents, const std::optional<Identity>& keep) {
-  if (NamePart(path).empty()) com::Raise(com::errPathFileAccess);
-  std::string temp;
-  const int raw = CreateBeside(path, temp);
-  if (raw < 0) RaiseFor(errno == EEXIST ? EIO : errno, path);
-
-  Fd fd(raw);
+// Writes the contents into a file just made, gives it what it keeps of
+// another (none: what a new file gets), flushes it to the disk and closes it:
+// 0, or the error that stopped it.
+int WriteNewFile(Fd& fd, std::string_view contents, const std::optional<Identity>& keep) {
   int error = WriteAll(fd.get(), contents);
   if (error == 0 && keep) {
     // Only a privileged user may give a file away, and only to a group it is
@@ -168,14 +162,48 @@ void WriteReplacing(const std::string& path, std::string_view contents, const st
   }
   if (error == 0 && fsync(fd.get()) != 0) error = errno;
   if (fd.close() != 0 && error == 0) error = errno;
+  return error;
+}
+
+// A new or renamed name reaches the disk with its folder.
+void SyncFolder(const std::string& folder) {
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) fsync(dir.get());
+}
+
+// Writes to a new hidden file beside path, flushes it to the disk and renames
+// it over path. keep: what the new file takes of the one it replaces; none
+// leaves what a new file gets.
+void WriteReplacing(const std::string& path, std::string_view contents, const std::optional<Identity>& keep) {
+  if (NamePart(path).empty()) com::Raise(com::errPathFileAccess);
+  std::string temp;
+  const int raw = CreateBeside(path, temp);
+  if (raw < 0) RaiseFor(errno == EEXIST ? EIO : errno, path);
+
+  Fd fd(raw);
+  int error = WriteNewFile(fd, contents, keep);
   if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     unlink(temp.c_str());
     RaiseFor(error, path);
   }
-  // The rename itself reaches the disk with the folder.
-  Fd dir(open(FolderPart(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) fsync(dir.get());
+  SyncFolder(FolderPart(path));
+}
+
+std::atomic<bool> g_HardLinksMissing{false};
+
+int MakeHardLink(const std::string& from, const std::string& to) {
+  if (g_HardLinksMissing) {
+    errno = EPERM;
+    return -1;
+  }
+  return link(from.c_str(), to.c_str());
+}
+
+// Whether a link that failed so says that the file system makes none, rather
+// than that this one may not be made.
+bool NoHardLinksHere(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 }  // namespace
@@ -240,16 +268,33 @@ bool CanWriteFileAtomic(const std::string& path) {
 }
 
 bool CopyFileNoReplace(const std::string& from, const std::string& to) {
+  const OpenFile source = ReadWhole(from);
+  const Identity mode{source.mode, std::nullopt};
   const std::string staging = FolderPart(to) + "/.copying-" + std::to_string(getpid()) + "-" + NamePart(to);
-  CopyFile(from, staging);
-  if (link(staging.c_str(), to.c_str()) != 0) {
-    const int error = errno;
-    unlink(staging.c_str());
-    if (error == EEXIST) return false;
+  WriteReplacing(staging, source.contents, mode);
+  const int linked = MakeHardLink(staging, to) == 0 ? 0 : errno;
+  unlink(staging.c_str());
+  if (linked == 0) return true;
+  if (linked == EEXIST) return false;
+  if (!NoHardLinksHere(linked)) RaiseFor(linked, to);
+
+  // Without hard links the target is made only where nothing is, and the
+  // copy is written into it; a copy that fails is taken away again.
+  Fd fd(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) {
+    if (errno == EEXIST) return false;
+    RaiseFor(errno, to);
+  }
+  if (const int error = WriteNewFile(fd, source.contents, mode); error != 0) {
+    unlink(to.c_str());
     RaiseFor(error, to);
   }
-  unlink(staging.c_str());
+  SyncFolder(FolderPart(to));
   return true;
+}
+
+void SetHardLinksMissing(bool missing) {
+  g_HardLinksMissing = missing;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -21,7 +21,11 @@ void DeleteFile(const std::string& path);
 // Copies a file to `to` unless something is there already (then false). The
 // copy is made whole beside the target and only then takes the target's
 // name, which fails rather than replace a file that appeared meanwhile.
+// Where the file system has no hard links to do that with, the target is
+// created only when nothing is there, and the copy written into it.
 bool CopyFileNoReplace(const std::string& from, const std::string& to);
+// Test control: the file system then makes no hard links, as some do not.
+void SetHardLinksMissing(bool missing);
 // Renames or moves a file, replacing one at `to`.
 void RenameFile(const std::string& from, const std::string& to);
 // True when both paths lead to one existing file (links and another spelling

@@ -144,15 +144,28 @@ TEST_F(FilesTest, WriteInAFolderWithoutRightsIsPermissionDenied) {
 
 namespace {
 
+// Also where the file system makes no hard links: the copy is made all the
+// same, never over another file.
 TEST_F(FilesTest, CopyNoReplaceNeverOverwritesAndLeavesNoStagingFile) {
+  struct Restore {
+    ~Restore() { win::SetHardLinksMissing(false); }
+  } restore;
   Make("a.mdb");
   win::WriteFileAtomic(Path("a.mdb"), "records");
-  EXPECT_TRUE(win::CopyFileNoReplace(Path("a.mdb"), Path("b.mdb")));
-  EXPECT_EQ(win::ReadFile(Path("b.mdb")), "records");
-  win::WriteFileAtomic(Path("c.mdb"), "other");
-  EXPECT_FALSE(win::CopyFileNoReplace(Path("a.mdb"), Path("c.mdb")));
-  EXPECT_EQ(win::ReadFile(Path("c.mdb")), "other");
-  EXPECT_EQ(Names(), (std::set<std::string>{"a.mdb", "b.mdb", "c.mdb"}));
+  ASSERT_EQ(chmod(Path("a.mdb").c_str(), 0640), 0);
+  for (const bool linksMissing : {false, true}) {
+    SCOPED_TRACE(linksMissing ? "without hard links" : "with hard links");
+    win::SetHardLinksMissing(linksMissing);
+    fs::remove(Path("b.mdb"));
+    fs::remove(Path("c.mdb"));
+    EXPECT_TRUE(win::CopyFileNoReplace(Path("a.mdb"), Path("b.mdb")));
+    EXPECT_EQ(win::ReadFile(Path("b.mdb")), "records");
+    EXPECT_EQ(ModeOf(Path("b.mdb")), 0640u);
+    win::WriteFileAtomic(Path("c.mdb"), "other");
+    EXPECT_FALSE(win::CopyFileNoReplace(Path("a.mdb"), Path("c.mdb")));
+    EXPECT_EQ(win::ReadFile(Path("c.mdb")), "other");
+    EXPECT_EQ(Names(), (std::set<std::string>{"a.mdb", "b.mdb", "c.mdb"}));
+  }
 }
 
 TEST_F(FilesTest, SameFileFollowsLinks) {
