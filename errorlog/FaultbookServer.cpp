@@ -24,6 +24,8 @@ constexpr std::size_t kReadSize = 65536;
 // Descriptors kept back from clients: standard streams, the socket and its
 // locks, and what one record and one compaction open.
 constexpr rlim_t kSpareDescriptors = 32;
+// What the system may hold of a client's answers before they reach it.
+constexpr int kAnswerBufferBytes = 4096;
 // How long the socket is left alone when no descriptor was left for a client.
 constexpr auto kAcceptPause = std::chrono::seconds(1);
 
@@ -136,6 +138,10 @@ void FaultbookServer::AcceptAll() {
       close(fd);
       return;
     }
+    // Answers are a few bytes, one a call: the system keeps no more of them
+    // for a client than a small buffer holds, the rest wait in the queue.
+    const int answerBuffer = kAnswerBufferBytes;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &answerBuffer, sizeof answerBuffer);
     auto client = std::make_unique<Client>();
     client->fd = fd;
     m_Clients.push_back(std::move(client));

@@ -421,7 +421,13 @@ TEST_F(SizeLimitTest, AFileAtExactlyTheLimitIsLeftAlone) {
 // newest rows that fit once compacted. The engine reckons the compacted
 // size by whole pages, so the cut may come up to a page early, never late.
 TEST_F(SizeLimitTest, ALongTrimCompactsTwiceAndKeepsWhatFits) {
-  Fill(200);
+  Error(m_Logger, "first");
+  // Messages 2 to 200, each about a kilobyte and a half, written at once.
+  Exec(m_Db,
+       "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+       "INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
+       "SELECT i, 'm' || i, replace(hex(zeroblob(750)), '0', 'd') FROM n; "
+       "UPDATE DB_Management SET NextID = 201");
   const std::string before = m_Root + "/before.mdb";
   std::filesystem::copy_file(m_Db, before);
   const std::int16_t limitKB = 40;
