@@ -17,6 +17,7 @@
 #include "host/com/Object.h"
 #include "host/registry/Registry.h"
 #include "host/win/FileVersionInfo.h"
+#include "testsupport/ScratchFolder.h"
 
 TEST(ParleyholdLibraryTest, ClassesAreCreatableOnceTheLibraryIsLoaded) {
   void* lib = dlopen(PARLEYHOLD_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -60,9 +61,8 @@ std::string PeerProgram(const std::string& socketPath) {
 // no other one: without a server program there, there is no logger, whatever
 // else the machine holds.
 TEST(ParleyholdLibraryTest, TheErrorLogServerIsTheProgramInstalledBesideTheLibrary) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "plh-installed-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path root = std::filesystem::canonical(pattern);
+  testsupport::ScratchFolder scratch;
+  const std::filesystem::path root = std::filesystem::canonical(scratch.Root());
   const std::filesystem::path installed = root / "Parleyhold";
   std::filesystem::create_directories(installed);
   std::filesystem::create_directories(root / "run");
@@ -99,5 +99,4 @@ TEST(ParleyholdLibraryTest, TheErrorLogServerIsTheProgramInstalledBesideTheLibra
     flock(lock, LOCK_EX);
     close(lock);
   }
-  std::filesystem::remove_all(root);
 }

@@ -8,6 +8,7 @@
 #include "host/com/Error.h"
 #include "host/com/ErrorNumberOf.h"
 #include "host/win/Files.h"
+#include "testsupport/HostState.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
@@ -147,9 +148,7 @@ namespace {
 // Also where the file system makes no hard links: the copy is made all the
 // same, never over another file.
 TEST_F(FilesTest, CopyNoReplaceNeverOverwritesAndLeavesNoStagingFile) {
-  struct Restore {
-    ~Restore() { win::SetHardLinksMissing(false); }
-  } restore;
+  testsupport::ScopedReset links([] { win::SetHardLinksMissing(false); });
   Make("a.mdb");
   win::WriteFileAtomic(Path("a.mdb"), "records");
   ASSERT_EQ(chmod(Path("a.mdb").c_str(), 0640), 0);
