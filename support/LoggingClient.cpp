@@ -1,9 +1,5 @@
 #include "support/LoggingClient.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <stdlib.h>
-
 #include "host/com/Error.h"
 #include "host/com/Text.h"
 #include "host/win/Files.h"
@@ -40,13 +36,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 LoggingClient::LoggingClient() = default;
 
 std::string LoggingClient::FolderOfDeliverable() const {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&LoggingClient::DatabasePathFor), &info) != 0 &&
-      info.dli_fname != nullptr) {
-    char resolved[PATH_MAX];
-    if (realpath(info.dli_fname, resolved) != nullptr) return modUtils::FolderOf(resolved);
-  }
-  return {};
+  return modUtils::FolderOf(modUtils::DeliverablePath());
 }
 
 std::string LoggingClient::DatabasePathFor(const std::string& LogPath) {

@@ -1,5 +1,9 @@
 #include "support/modUtils.h"
 
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
 #include <cstdio>
 
 #include "host/com/Error.h"
@@ -51,6 +55,15 @@ Element FindElement(const std::string& TagName, const std::string& Xml) {
 std::string FileNameOf(const std::string& Path) {
   const std::size_t sep = LastSeparator(Path);
   return sep == std::string::npos ? Path : Path.substr(sep + 1);
+}
+
+std::string DeliverablePath() {
+  // Each deliverable links its own hidden copy of this function, so its
+  // address lies in the deliverable's own file.
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&DeliverablePath), &info) == 0 || info.dli_fname == nullptr) return {};
+  char resolved[PATH_MAX];
+  return realpath(info.dli_fname, resolved) ? std::string(resolved) : std::string();
 }
 
 std::string FolderOf(const std::string& Path) {

@@ -9,6 +9,9 @@
 namespace modUtils {
 
 std::string FileNameOf(const std::string& Path);
+// The file of the deliverable this copy of the support library is linked
+// into (its shared library, or the program); empty when it cannot be told.
+std::string DeliverablePath();
 std::string FolderOf(const std::string& Path);
 bool FileExists(const std::string& Path);
 // The temporary folder, ending in a separator; empty when there is none.

@@ -40,27 +40,28 @@ struct ItemTypeRow {
   std::int16_t ProcessResID;     // task-list caption of a logging job
   std::int16_t AuditResID;       // task-list caption of an audit job
   std::int32_t OutlookItemType;  // the client's item-type number; -1 for none
+  std::int32_t CopyItemType;     // the client's item type a copy of such an item is created as
 };
 
 // In the order of the bits. The type-name ids are not in that order: posts
 // come before remote items, and accepts and declines before requests.
 inline constexpr std::array<ItemTypeRow, 16> ItemTypeRows{{
-    {AppointmentItem, "AppointmentItem", 135, 155, 171, 1},
-    {ContactItem, "ContactItem", 136, 156, 172, 2},
-    {DistListItem, "DistListItem", 137, 157, 173, 7},
-    {DocumentItem, "DocumentItem", 138, 158, 174, -1},
-    {JournalItem, "JournalItem", 139, 159, 175, 4},
-    {MailItem, "MailItem", 140, 160, 176, 0},
-    {MeetingItem, "MeetingItem", 141, 161, 177, -1},
-    {NoteItem, "NoteItem", 142, 162, 178, 5},
-    {RemoteItem, "RemoteItem", 144, 164, 180, -1},
-    {PostItem, "PostItem", 143, 163, 179, 6},
-    {ReportItem, "ReportItem", 145, 165, 181, -1},
-    {TaskItem, "TaskItem", 146, 166, 182, 3},
-    {TaskRequestItem, "TaskRequestItem", 149, 169, 185, -1},
-    {TaskRequestAcceptItem, "TaskRequestAcceptItem", 147, 167, 183, -1},
-    {TaskRequestDeclineItem, "TaskRequestDeclineItem", 148, 168, 184, -1},
-    {TaskRequestUpdateItem, "TaskRequestUpdateItem", 150, 170, 186, -1},
+    {AppointmentItem, "AppointmentItem", 135, 155, 171, 1, 1},
+    {ContactItem, "ContactItem", 136, 156, 172, 2, 2},
+    {DistListItem, "DistListItem", 137, 157, 173, 7, 7},
+    {DocumentItem, "DocumentItem", 138, 158, 174, -1, 4},
+    {JournalItem, "JournalItem", 139, 159, 175, 4, 4},
+    {MailItem, "MailItem", 140, 160, 176, 0, 0},
+    {MeetingItem, "MeetingItem", 141, 161, 177, -1, 1},
+    {NoteItem, "NoteItem", 142, 162, 178, 5, 5},
+    {RemoteItem, "RemoteItem", 144, 164, 180, -1, 6},
+    {PostItem, "PostItem", 143, 163, 179, 6, 6},
+    {ReportItem, "ReportItem", 145, 165, 181, -1, 0},
+    {TaskItem, "TaskItem", 146, 166, 182, 3, 3},
+    {TaskRequestItem, "TaskRequestItem", 149, 169, 185, -1, 3},
+    {TaskRequestAcceptItem, "TaskRequestAcceptItem", 147, 167, 183, -1, 3},
+    {TaskRequestDeclineItem, "TaskRequestDeclineItem", 148, 168, 184, -1, 3},
+    {TaskRequestUpdateItem, "TaskRequestUpdateItem", 150, 170, 186, -1, 3},
 }};
 
 // The row of an item's class, or none for an object that is no item of the

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "addin/jobs/ICheckLinger.h"
+#include "addin/core/ICheckLinger.h"
 #include "addin/jobs/IJob.h"
 #include "addin/jobs/IQueueHost.h"
 #include "addin/jobs/TaskListItem.h"

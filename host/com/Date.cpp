@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/com/Error.h"
+
 namespace com {
 
 namespace {
@@ -80,6 +82,15 @@ std::string Date::ShortDate(std::int32_t lcid) const {
   else
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d);
   return buf;
+}
+
+std::string MonthAbbreviation(int month, std::int32_t lcid) {
+  static const char* const kEnglish[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* const kFrench[12] = {"janv.", "févr.", "mars",  "avr.", "mai",  "juin",
+                                          "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
+  if (month < 1 || month > 12) Raise(errInvalidCall);
+  return (lcid == 1036 || lcid == 3084) ? kFrench[month - 1] : kEnglish[month - 1];
 }
 
 }  // namespace com

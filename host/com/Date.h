@@ -28,4 +28,9 @@ struct Date {
   friend auto operator<=>(Date a, Date b) { return a.value <=> b.value; }
 };
 
+// A month's (1 to 12) abbreviated name as the locale writes it ("Feb" in
+// English, "févr." in French); English for other languages. Error 5 for
+// another month number.
+std::string MonthAbbreviation(int month, std::int32_t lcid = 1033);
+
 }  // namespace com

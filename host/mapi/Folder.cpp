@@ -73,7 +73,7 @@ PropValue Folder::Prop(std::int32_t tag) const {
     case PR_ENTRYID:
       return Binary{m_EntryIdBytes};
     case PR_SEARCH_KEY:
-      return Binary{"SK" + m_EntryIdBytes};
+      return m_HasSearchKey ? PropValue(Binary{"SK" + m_EntryIdBytes}) : PropValue();
     case PR_DISPLAY_NAME:
       return m_Name;
     default:

@@ -57,13 +57,15 @@ class Folder : public com::Object {
 
   // Test controls: a folder that cannot be reached (every access through
   // the views raises errNetworkError); a folder that converts moved-in items
-  // to its own kind; a folder whose new items land in another folder.
+  // to its own kind; a folder whose new items land in another folder; a
+  // folder the store keeps no search key for.
   bool Reachable() const { return m_Reachable; }
   void SetReachable(bool reachable) { m_Reachable = reachable; }
   void CheckReachable() const;
   bool ConvertsMovedItems() const { return m_ConvertsMovedItems; }
   void SetConvertsMovedItems(bool converts) { m_ConvertsMovedItems = converts; }
   void RedirectNewItemsTo(const std::shared_ptr<Folder>& folder) { m_RedirectTo = folder; }
+  void SetHasSearchKey(bool has) { m_HasSearchKey = has; }
 
   com::Event<const MessagePtr&> MessageAdded;
   com::Event<const MessagePtr&> MessageChanged;
@@ -89,6 +91,7 @@ class Folder : public com::Object {
   std::vector<FolderField> m_UserFields;
   bool m_Reachable = true;
   bool m_ConvertsMovedItems = false;
+  bool m_HasSearchKey = true;
   std::weak_ptr<Folder> m_RedirectTo;
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/jobs/ICheckLinger.h"
+#include "addin/core/ICheckLinger.h"
 #include "addin/jobs/IQueueHost.h"
 #include "addin/jobs/JobQueue.h"
 #include "host/com/Error.h"

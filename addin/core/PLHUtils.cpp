@@ -1,0 +1,426 @@
+#include "addin/core/PLHUtils.h"
+
+#include <cstdio>
+
+#include "addin/core/ICheckLinger.h"
+#include "addin/core/ItemTypes.h"
+#include "addin/core/OutlookUtils.h"
+#include "addin/core/RegSettings.h"
+#include "host/com/Date.h"
+#include "host/com/Error.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/TVLMAPIUtils.h"
+#include "host/mapi/TVLUserProperties.h"
+#include "host/mapi/TVLUserProperty.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/ContactItem.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/Link.h"
+#include "host/outlook/Links.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/MailItem.h"
+#include "host/outlook/NameSpace.h"
+#include "host/outlook/NoteItem.h"
+#include "host/outlook/RemoteItem.h"
+#include "host/outlook/UserProperties.h"
+#include "host/outlook/UserProperty.h"
+#include "host/win/Locale.h"
+#include "support/AppObject.h"
+#include "support/CachedError.h"
+#include "support/KeyGenerator.h"
+#include "support/modErrorHandling.h"
+#include "support/modResourceAccess.h"
+#include "support/modUtils.h"
+
+namespace {
+
+const char kModule[] = "PLHUtils";
+
+template <class T>
+std::shared_ptr<T> Required(std::shared_ptr<T> p) {
+  if (!p) com::Raise(com::errObjectNotSet);
+  return p;
+}
+
+// The error being handled, recorded with this module and the procedure.
+CachedError Recorded(const char* ProcName) {
+  CachedError e;
+  e.SetTo(com::CurrentError(), kModule, ProcName);
+  return e;
+}
+
+// Both views' user-property collections work alike: find, add, set.
+template <class Props>
+void SetUserProp(RegSettings& Settings, const std::shared_ptr<Props>& Collection, const std::string& PropName,
+                 std::int32_t PropType, const com::Variant& value, bool ForceNoAddToFolderFields) {
+  if (Settings.AlwaysUseFolderFields()) ForceNoAddToFolderFields = false;
+  auto p = Required(Collection)->Find(PropName);
+  if (!p)
+    p = Collection->Add(PropName, PropType, ForceNoAddToFolderFields ? false : Settings.EditFolderFields());
+  if (!p) com::Raise(com::errObjectNotSet, kModule, "Failed to add property: " + PropName);
+  p->SetValue(value);
+}
+
+template <class Props>
+com::Variant GetUserProp(const std::shared_ptr<Props>& Collection, const std::string& PropName) {
+  auto p = Required(Collection)->Find(PropName);
+  return p ? p->Value() : com::Variant();
+}
+
+// The folder above, or none at a store's top folder (whose parent is the
+// namespace).
+std::shared_ptr<ol::MAPIFolder> FolderAbove(const ol::MAPIFolder& Folder) {
+  return std::dynamic_pointer_cast<ol::MAPIFolder>(Folder.Parent());
+}
+
+// "dd-mmm/yy h:nna/p", the month as the user's locale abbreviates it.
+std::string ScreeningDate(com::Date When) {
+  int y, mo, d, h, mi, s;
+  When.ToParts(y, mo, d, h, mi, s);
+  const int hour12 = h % 12 == 0 ? 12 : h % 12;
+  char day[8], rest[32];
+  std::snprintf(day, sizeof day, "%02d-", d);
+  std::snprintf(rest, sizeof rest, "/%02d %d:%02d%c", y % 100, hour12, mi, h < 12 ? 'a' : 'p');
+  return day + com::MonthAbbreviation(mo, win::UserLanguage()) + rest;
+}
+
+}  // namespace
+
+IUtilsHost& PLHUtils::pAddin() const {
+  if (!m_Addin) com::Raise(com::errObjectNotSet);
+  return *m_Addin;
+}
+
+void PLHUtils::Initialize(std::shared_ptr<IUtilsHost> Addin) {
+  m_Addin = std::move(Addin);
+  m_LingerList.emplace();
+}
+
+void PLHUtils::Kill() {
+  m_Addin.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Versions, keys, folders
+
+bool PLHUtils::Outlook9() {
+  return OutlookUtils::IsOutlook9(*Required(pAddin().OLApp()));
+}
+bool PLHUtils::Outlook10() {
+  return OutlookUtils::IsOutlook10(*Required(pAddin().OLApp()));
+}
+bool PLHUtils::Outlook12OrHigher() {
+  return OutlookUtils::IsOutlook12OrHigher(*Required(pAddin().OLApp()));
+}
+
+std::string PLHUtils::GenerateKey() {
+  return Propagates(kModule, "GenerateKey", [] { return KeyGenerator::GenerateKey(); });
+}
+
+std::string PLHUtils::Version() {
+  return modUtils::AppVersionText();
+}
+
+com::ObjectPtr PLHUtils::VBAppObject() {
+  return std::make_shared<AppObject>();
+}
+
+std::string PLHUtils::Foldername(const std::string& EntryID, const std::string& StoreID) {
+  std::string name;
+  IgnoreErrors([&] { name = Required(pAddin().Namespace())->GetFolderFromID(EntryID, StoreID)->Name(); });
+  return name;
+}
+
+std::string PLHUtils::FullMAPIPathName(const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  constexpr int kMaxParents = 50;
+  std::string path;
+  if (!IgnoreErrors([&] { path = "\\" + Required(Folder)->Name(); })) return path;
+  auto current = Folder;
+  for (int parents = 0; parents < kMaxParents;) {
+    std::shared_ptr<ol::MAPIFolder> parent;
+    std::string name;
+    if (!IgnoreErrors([&] { parent = FolderAbove(*current); }) || !parent) return path;
+    if (!IgnoreErrors([&] { name = parent->Name(); })) return path;
+    path = "\\" + name + path;
+    current = parent;
+    if (++parents == kMaxParents) path = "..." + path;
+  }
+  return path;
+}
+
+bool PLHUtils::IsPublicFolder(const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  const std::string publicFolders = modResourceAccess::GetResString(50);
+  for (auto f = Required(Folder); f; f = FolderAbove(*f))
+    if (f->Name() == publicFolders) return true;
+  return false;
+}
+
+std::shared_ptr<ol::MAPIFolder> PLHUtils::RootFolder(const std::shared_ptr<ol::MAPIFolder>& StartFolder) {
+  auto f = Required(StartFolder);
+  while (auto parent = FolderAbove(*f)) f = parent;
+  return f;
+}
+
+std::shared_ptr<ol::MAPIFolder> PLHUtils::PersonalStoreRoot() {
+  return RootFolder(Required(pAddin().Namespace())->GetDefaultFolder(ol::olFolderInbox));
+}
+
+bool PLHUtils::FoldersSame(const std::shared_ptr<ol::MAPIFolder>& f1,
+                           const std::shared_ptr<ol::MAPIFolder>& f2, bool FailIfCached) {
+  return Propagates(kModule, "FoldersSame", [&] {
+    auto utils = Required(pAddin().MAPIUtils());
+    Required(f1);
+    Required(f2);
+    if (!utils->CompareIDs(f1->StoreID(), f2->StoreID())) return false;
+    if (!FailIfCached) {
+      mapi::PropValue key1, key2;
+      try {
+        key1 = utils->GetProp(f1->MAPIOBJECT(), mapi::PR_SEARCH_KEY);
+        key2 = utils->GetProp(f2->MAPIOBJECT(), mapi::PR_SEARCH_KEY);
+      } catch (...) {
+        Recorded("FoldersSame").Log();
+      }
+      if (key1.IsBinary() && key2.IsBinary()) return utils->HexFromBinary(key1) == utils->HexFromBinary(key2);
+    }
+    modErrorHandling::LogMessage("Using EntryID's to compare '" + f1->Name() + "' to '" + f2->Name() +
+                                     "' because of failure reading PR_SEARCH_KEY",
+                                 false);
+    return utils->CompareIDs(f1->EntryID(), f2->EntryID());
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Items
+
+std::int32_t PLHUtils::OLItemType(const std::shared_ptr<ol::Item>& Item) {
+  const ItemTypeRow* row = ItemTypeRowOf(Item.get());
+  return row ? row->CopyItemType : ol::olMailItem;
+}
+
+void PLHUtils::AddToLinksCollection(const std::shared_ptr<ol::Links>& Links,
+                                    const std::shared_ptr<ol::Item>& Contact) {
+  Propagates(kModule, "AddToLinksCollection", [&] {
+    auto utils = Required(pAddin().MAPIUtils());
+    const std::string entryId = Required(Contact)->EntryID();
+    const std::string storeId = Required(Contact->Parent())->StoreID();
+    const std::int32_t count = Required(Links)->Count();
+    for (std::int32_t i = 1; i <= count; ++i) {
+      std::shared_ptr<ol::Item> linked;
+      try {
+        linked = Links->Item(i)->Item();
+      } catch (const com::Error& e) {
+        // A link whose contact was deleted or moved is not this contact, and
+        // must not keep the contact from being linked.
+        if (e.Number() == mapi::errNotFound) continue;
+        throw;
+      }
+      if (utils->CompareIDs(linked->EntryID(), entryId) &&
+          utils->CompareIDs(Required(linked->Parent())->StoreID(), storeId))
+        return;
+    }
+    Links->Add(Contact);
+  });
+}
+
+void PLHUtils::SetRDOUserProperty(const std::shared_ptr<mapi::TVLUserProperties>& Props,
+                                  const std::string& PropName, std::int32_t PropType,
+                                  const com::Variant& value, bool ForceNoAddToFolderFields) {
+  Propagates(kModule, "SetRDOUserProperty", [&] {
+    SetUserProp(*Required(pAddin().RegSettings()), Props, PropName, PropType, value,
+                ForceNoAddToFolderFields);
+  });
+}
+
+com::Variant PLHUtils::GetRDOUserProperty(const std::shared_ptr<mapi::TVLUserProperties>& Props,
+                                          const std::string& PropName) {
+  return Propagates(kModule, "GetRDOUserProperty", [&] { return GetUserProp(Props, PropName); });
+}
+
+void PLHUtils::SetUserProperty(const std::shared_ptr<ol::UserProperties>& Props, const std::string& PropName,
+                               std::int32_t PropType, const com::Variant& value,
+                               bool ForceNoAddToFolderFields) {
+  Propagates(kModule, "SetUserProperty", [&] {
+    SetUserProp(*Required(pAddin().RegSettings()), Props, PropName, PropType, value,
+                ForceNoAddToFolderFields);
+  });
+}
+
+com::Variant PLHUtils::GetUserProperty(const std::shared_ptr<ol::UserProperties>& Props,
+                                       const std::string& PropName) {
+  return Propagates(kModule, "GetUserProperty", [&] { return GetUserProp(Props, PropName); });
+}
+
+namespace {
+// The tag of a named property: its identifier with the value type in the
+// low 16 bits. The type is masked so that a type with its top bit set cannot
+// spill into the identifier.
+std::int32_t NamedTag(mapi::TVLMAPIUtils& Utils, const com::ObjectPtr& MAPIObject,
+                      const mapi::PropName& PropertyName, std::int16_t ValueType, bool Create,
+                      const std::string& GUID) {
+  return Utils.GetIDFromName(MAPIObject, GUID, PropertyName, Create) |
+         (static_cast<std::int32_t>(ValueType) & 0xFFFF);
+}
+}  // namespace
+
+mapi::PropValue PLHUtils::GetNamedProp(const com::ObjectPtr& MAPIObject, const mapi::PropName& PropertyName,
+                                       std::int16_t ValueType, bool Create, const std::string& GUID) {
+  return Propagates(kModule, "GetNamedProp", [&] {
+    auto utils = Required(pAddin().MAPIUtils());
+    return utils->GetProp(MAPIObject, NamedTag(*utils, MAPIObject, PropertyName, ValueType, Create, GUID));
+  });
+}
+
+void PLHUtils::SetNamedProp(const com::ObjectPtr& MAPIObject, const mapi::PropName& PropertyName,
+                            const mapi::PropValue& value, std::int16_t ValueType, bool Create,
+                            const std::string& GUID, bool SaveItem) {
+  bool guarded = false;
+  try {
+    auto utils = Required(pAddin().MAPIUtils());
+    const std::int32_t tag = NamedTag(*utils, MAPIObject, PropertyName, ValueType, Create, GUID);
+    const mapi::PropValue v = ValueType == mapi::PT_STRING8 ? mapi::PropValue(value.AsString()) : value;
+    if (SaveItem) {
+      PreSaveItem();
+      guarded = true;
+    }
+    utils->SetProp(MAPIObject, tag, v, SaveItem);
+    if (guarded) {
+      guarded = false;
+      PostSaveItem();
+    }
+  } catch (...) {
+    auto e = Recorded("SetNamedProp");
+    pPostSaveIfOwned(guarded);
+    e.Raise();
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Saving under the item-send guard
+
+void PLHUtils::PreSaveItem() {
+  if (m_SquelchItemSend)
+    com::Raise(com::errInvalidCall, kModule, "Called PreSaveItem again before PostSaveItem was called.");
+  m_SquelchItemSend = true;
+}
+
+void PLHUtils::PostSaveItem() {
+  m_SquelchItemSend = false;
+}
+
+void PLHUtils::pPostSaveIfOwned(bool owned) {
+  if (owned) PostSaveItem();
+}
+
+void PLHUtils::SaveItem(const std::shared_ptr<ol::Item>& Item, bool IgnoreErrors) {
+  bool guarded = false;
+  try {
+    PreSaveItem();
+    guarded = true;
+    Required(Item)->Save();
+    guarded = false;
+    PostSaveItem();
+  } catch (...) {
+    auto e = Recorded("SaveItem");
+    pPostSaveIfOwned(guarded);
+    if (!IgnoreErrors) {
+      e.Raise();
+      throw;
+    }
+  }
+}
+
+void PLHUtils::PermDeleteItem(const std::shared_ptr<ol::Item>& Item) {
+  bool guarded = ::IgnoreErrors([&] { PreSaveItem(); });
+  ::IgnoreErrors([&] { Required(Item)->Save(); });
+  pPostSaveIfOwned(guarded);
+
+  std::shared_ptr<mapi::TVLMAPIUtils> utils;
+  std::shared_ptr<mapi::Message> message;
+  ::IgnoreErrors([&] {
+    utils = Required(pAddin().MAPIUtils());
+    message = utils->OpenMessage(Required(Item)->EntryID());
+  });
+  guarded = ::IgnoreErrors([&] { PreSaveItem(); });
+  ::IgnoreErrors([&] { Required(utils)->DeleteMessage(message); });
+  pPostSaveIfOwned(guarded);
+}
+
+// ---------------------------------------------------------------------------
+// Screening
+
+bool PLHUtils::GeneralScreening(const std::string& InterceptionType, const std::shared_ptr<ol::Item>& Item,
+                                bool Incoming, bool Outgoing, std::string* retSkipReason,
+                                std::string* retSubject, std::string* retParentName, std::string* retDate) {
+  auto skip = [&](std::string reason) {
+    if (retSkipReason) *retSkipReason = std::move(reason);
+    return false;
+  };
+  try {
+    if (!Item) return skip("Item is nothing");
+    if (std::dynamic_pointer_cast<ol::RemoteItem>(Item)) return skip("Item is RemoteItem");
+    if (std::dynamic_pointer_cast<ol::NoteItem>(Item)) return skip("Item is NoteItem");
+    if (Item->TypeName() == "SharingItem") return skip("Item is SharingItem");
+    auto parent = Item->Parent();
+    if (!parent) return skip("Item.Parent is nothing");
+
+    auto contact = std::dynamic_pointer_cast<ol::ContactItem>(Item);
+    const std::string subject = contact ? contact->FullName() : Item->Subject();
+    if (retSubject) *retSubject = subject;
+    const std::string parentName = parent->Name();
+    if (retParentName) *retParentName = parentName;
+    std::string date;
+    if (auto mail = std::dynamic_pointer_cast<ol::MailItem>(Item)) {
+      if (Incoming)
+        date = "[Recieved " + ScreeningDate(mail->ReceivedTime()) + "]";
+      else if (Outgoing)
+        date = "[Sent " + ScreeningDate(mail->SentOn()) + "]";
+    }
+    if (date.empty()) date = "[Created " + ScreeningDate(Item->CreationTime()) + "]";
+    if (retDate) *retDate = date;
+
+    // Names the item at the most verbose level only, which an administrator
+    // turns on to trace what the add-in did with which item.
+    modErrorHandling::LogMessage("Screening " + InterceptionType + " " + Item->TypeName() + " '" + subject +
+                                     "' in '" + parentName + "' " + date,
+                                 false);
+
+    if (!GetUserProperty(Item->UserProperties(), PLHPROP_TAG).AsString().empty())
+      return skip("PLHPROP_TAG is not empty");
+    return true;
+  } catch (...) {
+    auto e = Recorded("GeneralScreening");
+    e.Log();
+    return skip("Error " + std::to_string(e.Number()) + " occurred in GeneralScreening");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The lingering-reference check
+
+void PLHUtils::SetCheckLinger(std::shared_ptr<ICheckLinger> Obj) {
+  if (!m_LingerList) com::Raise(com::errObjectNotSet);
+  m_LingerList->push_back(std::move(Obj));
+}
+
+void PLHUtils::CheckLingering() {
+  if (!m_LingerList) {
+    modErrorHandling::LogWarning("CheckLingering entered more than once");
+    return;
+  }
+  // Objects registered during the check are asked too; an object that has
+  // gone holds nothing and is not asked.
+  while (m_LingerList && !m_LingerList->empty()) {
+    if (auto obj = m_LingerList->front().lock()) {
+      try {
+        obj->CheckLingeringRefs();
+      } catch (...) {
+        Recorded("CheckLingering").Log();
+        modErrorHandling::LogWarning("An ICheckLinger raised an error");
+      }
+    }
+    if (m_LingerList && !m_LingerList->empty()) m_LingerList->erase(m_LingerList->begin());
+  }
+  m_LingerList.reset();
+}
