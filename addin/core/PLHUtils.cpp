@@ -6,6 +6,7 @@
 #include "addin/core/ItemTypes.h"
 #include "addin/core/OutlookUtils.h"
 #include "addin/core/RegSettings.h"
+#include "addin/core/frmOptionalMsgBox.h"
 #include "host/com/Date.h"
 #include "host/com/Error.h"
 #include "host/mapi/Message.h"
@@ -124,6 +125,19 @@ std::string PLHUtils::Version() {
 
 com::ObjectPtr PLHUtils::VBAppObject() {
   return std::make_shared<AppObject>();
+}
+
+void PLHUtils::OptionalMsgBox(SuppressableDialogs DialogIdx, const std::string& Message,
+                              const std::string& Caption, const std::shared_ptr<forms::Form>& OwnerForm) {
+  Propagates(kModule, "OptionalMsgBox", [&] {
+    auto settings = Required(pAddin().RegSettings());
+    if (settings->DialogSuppressed(DialogIdx)) return;
+    auto form = std::make_shared<frmOptionalMsgBox>();
+    form->Display(Message, Caption, modResourceAccess::GetResString(504),
+                  modResourceAccess::GetResString(500), false, OwnerForm);
+    if (form->chkDontShow.Value() == forms::vbChecked) settings->SetDialogSuppressed(DialogIdx, true);
+    form->Unload();
+  });
 }
 
 std::string PLHUtils::Foldername(const std::string& EntryID, const std::string& StoreID) {

@@ -14,8 +14,9 @@ namespace {
 const char kModule[] = "LoggedItemsLink";
 }
 
-void LoggedItemsLink::Initialize(std::shared_ptr<ITrackingHost> Parleyhold, const std::shared_ptr<ol::Item>& olItem,
-                                 const std::string& MAPIPROP_EntryID, const std::string& MAPIPROP_StoreID) {
+void LoggedItemsLink::Initialize(std::shared_ptr<ITrackingHost> Parleyhold,
+                                 const std::shared_ptr<ol::Item>& olItem, const std::string& MAPIPROP_EntryID,
+                                 const std::string& MAPIPROP_StoreID) {
   Propagates(kModule, "Initialize", [&] {
     if (!Parleyhold || !olItem) com::Raise(com::errObjectNotSet);
     m_AddinKillSink = Parleyhold->KillEvent().Subscribe([this] { Addin_Kill(); });

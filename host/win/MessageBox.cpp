@@ -21,15 +21,25 @@ MessageBoxes& MessageBoxes::Instance() {
 }
 
 std::int32_t MsgBox(const std::string& prompt, std::int32_t style, const std::string& title) {
+  bool unused = false;
+  return MsgBoxWithCheck(prompt, style, title, {}, &unused);
+}
+
+std::int32_t MsgBoxWithCheck(const std::string& prompt, std::int32_t style, const std::string& title,
+                             const std::string& checkCaption, bool* checked) {
   auto& boxes = MessageBoxes::Instance();
-  boxes.m_Shown.push_back(ShownMessage{prompt, style, title});
-  if (boxes.m_Echo) std::cerr << "[" << title << "] " << prompt << "\n";
+  std::int32_t answer = DefaultAnswer(style);
   if (!boxes.m_Answers.empty()) {
-    std::int32_t a = boxes.m_Answers.front();
+    const auto a = boxes.m_Answers.front();
     boxes.m_Answers.pop_front();
-    return a;
+    answer = a.button;
+    if (a.tick && !checkCaption.empty()) *checked = true;
   }
-  return DefaultAnswer(style);
+  boxes.m_Shown.push_back(ShownMessage{prompt, style, title, checkCaption, *checked});
+  if (boxes.m_Echo)
+    std::cerr << "[" << title << "] " << prompt << (checkCaption.empty() ? "" : " [" + checkCaption + "]")
+              << "\n";
+  return answer;
 }
 
 }  // namespace win

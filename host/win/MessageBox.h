@@ -1,5 +1,7 @@
 // Message boxes. Here there is no screen: every box is recorded, and its
 // answer comes from a scripted queue (tests) or from the default button.
+// Dialogs that ask as a message box does, with a "do not show again" check
+// box, are shown, recorded and answered the same way.
 #pragma once
 
 #include <cstdint>
@@ -41,17 +43,26 @@ struct ShownMessage {
   std::string prompt;
   std::int32_t style;
   std::string title;
+  std::string checkCaption;  // the dialog's check box; empty for a plain box
+  bool checked = false;      // how the check box was left
 };
 
 // Shows a modal message box and returns the button chosen.
 std::int32_t MsgBox(const std::string& prompt, std::int32_t style = vbOKOnly, const std::string& title = {});
+// The same with a check box: *checked holds its state before and after.
+std::int32_t MsgBoxWithCheck(const std::string& prompt, std::int32_t style, const std::string& title,
+                             const std::string& checkCaption, bool* checked);
 
 // Test controls.
 class MessageBoxes {
  public:
   static MessageBoxes& Instance();
-  // Queues the answer for the next box; without one, the box's default button answers.
-  void QueueAnswer(std::int32_t answer) { m_Answers.push_back(answer); }
+  // Queues the answer for the next box; without one, the box's default
+  // button answers. An answer can also tick the box's check box (and leaves
+  // it alone when false); a box without one ignores that.
+  void QueueAnswer(std::int32_t answer, bool tickCheckBox = false) {
+    m_Answers.push_back(Answer{answer, tickCheckBox});
+  }
   const std::vector<ShownMessage>& Shown() const { return m_Shown; }
   // Prints each box on standard error as it is shown (the sandbox).
   void SetEcho(bool echo) { m_Echo = echo; }
@@ -61,8 +72,13 @@ class MessageBoxes {
   }
 
  private:
-  friend std::int32_t MsgBox(const std::string&, std::int32_t, const std::string&);
-  std::deque<std::int32_t> m_Answers;
+  friend std::int32_t MsgBoxWithCheck(const std::string&, std::int32_t, const std::string&,
+                                      const std::string&, bool*);
+  struct Answer {
+    std::int32_t button;
+    bool tick;
+  };
+  std::deque<Answer> m_Answers;
   std::vector<ShownMessage> m_Shown;
   bool m_Echo = false;
 };

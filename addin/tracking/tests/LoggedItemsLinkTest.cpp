@@ -74,7 +74,8 @@ TEST_F(LinkFixture, LinksGrowInPairsAndSaveTheItemOnceEach) {
   EXPECT_TRUE(link->Validate());
   EXPECT_EQ(link->LinkedEntryIDs().AsList(),
             (mapi::StringList{copies[0]->EntryID(), copies[1]->EntryID(), copies[2]->EntryID()}));
-  EXPECT_EQ(link->LinkedStoreIDs().AsList(), (mapi::StringList{pub->StoreID(), box->StoreID(), pub->StoreID()}));
+  EXPECT_EQ(link->LinkedStoreIDs().AsList(),
+            (mapi::StringList{pub->StoreID(), box->StoreID(), pub->StoreID()}));
   EXPECT_FALSE(utils->SquelchItemSend());
 
   // The shared pair is kept apart from the logged pair.
@@ -181,7 +182,8 @@ TEST_F(LinkFixture, ValidateWantsBothListsButNotTheirLengths) {
     ADD_FAILURE() << "no error";
   } catch (const com::Error& e) {
     EXPECT_EQ(e.Number(), mapi::errMovedOrDeleted);
-    EXPECT_TRUE(e.Source().ends_with("-->PLHUtils.GetNamedProp-->LoggedItemsLink.LinkedEntryIDs")) << e.Source();
+    EXPECT_TRUE(e.Source().ends_with("-->PLHUtils.GetNamedProp-->LoggedItemsLink.LinkedEntryIDs"))
+        << e.Source();
   }
 }
 

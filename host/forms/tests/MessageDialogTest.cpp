@@ -1,0 +1,88 @@
+// A dialog that asks as a message box does, answered by the message boxes'
+// scripted answers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/forms/CheckBox.h"
+#include "host/forms/CommandButton.h"
+#include "host/forms/Form.h"
+#include "host/forms/Label.h"
+#include "host/forms/MessageDialog.h"
+#include "host/win/MessageBox.h"
+#include "testsupport/HostState.h"
+
+namespace {
+
+class Dialog : public forms::Form {
+ public:
+  forms::Label message{*this};
+  forms::CheckBox check{*this};
+  forms::CommandButton ok{*this};
+  int clicks = 0;
+  com::Subscription okClick = ok.Click.Subscribe([this] {
+    ++clicks;
+    Hide();
+  });
+};
+
+class MessageDialogTest : public ::testing::Test {
+ protected:
+  testsupport::ScopedMessageBoxes m_Boxes;
+
+  std::shared_ptr<Dialog> Make(std::int16_t checked) {
+    auto d = std::make_shared<Dialog>();
+    d->SetCaption("Tallyweave");
+    d->message.SetCaption("It failed.");
+    d->check.SetCaption("Do not show this message again");
+    d->check.SetValue(checked);
+    return d;
+  }
+};
+
+TEST_F(MessageDialogTest, TheAnswerMayTickTheBoxThenTheButtonIsPressed) {
+  auto& boxes = win::MessageBoxes::Instance();
+  struct Row {
+    const char* name;
+    bool queue, tick;
+    std::int16_t before, after;
+  } rows[] = {
+      {"no answer queued", false, false, forms::vbUnchecked, forms::vbUnchecked},
+      {"an answer that ticks", true, true, forms::vbUnchecked, forms::vbChecked},
+      {"an answer that leaves it", true, false, forms::vbUnchecked, forms::vbUnchecked},
+      {"ticked already", true, true, forms::vbChecked, forms::vbChecked},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    boxes.Reset();
+    if (r.queue) boxes.QueueAnswer(win::vbOK, r.tick);
+    auto d = Make(r.before);
+    forms::ShowMessageDialog(*d, d->message, &d->check, d->ok);
+    EXPECT_EQ(d->check.Value(), r.after);
+    EXPECT_EQ(d->clicks, 1);
+    EXPECT_FALSE(d->Visible());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const auto& shown = boxes.Shown()[0];
+    EXPECT_EQ(shown.prompt, "It failed.");
+    EXPECT_EQ(shown.title, "Tallyweave");
+    EXPECT_EQ(shown.checkCaption, "Do not show this message again");
+    EXPECT_EQ(shown.checked, r.after == forms::vbChecked);
+  }
+  // A plain message box takes its answer and leaves no check box.
+  boxes.QueueAnswer(win::vbNo, true);
+  EXPECT_EQ(win::MsgBox("Sure?", win::vbYesNo), win::vbNo);
+  EXPECT_EQ(boxes.Shown().back().checkCaption, "");
+  EXPECT_FALSE(boxes.Shown().back().checked);
+}
+
+TEST_F(MessageDialogTest, ABoxOnAFormOutOfReachCannotBeClicked) {
+  auto d = Make(forms::vbUnchecked);
+  EXPECT_FALSE(d->check.SimulateClick());
+  d->Show();
+  EXPECT_TRUE(d->check.SimulateClick());
+  EXPECT_EQ(d->check.Value(), forms::vbChecked);
+  EXPECT_TRUE(d->check.SimulateClick());
+  EXPECT_EQ(d->check.Value(), forms::vbUnchecked);
+}
+
+}  // namespace
