@@ -1,7 +1,10 @@
 // Events with RAII subscriptions. Raising walks a snapshot of the sinks, so a
 // handler may unsubscribe itself or others, or end the event's owner; a sink
 // removed during a raise is not called afterwards. By-reference arguments are
-// passed as pointers.
+// passed as pointers. As on the platform, an error of a sink stays with that
+// sink: it neither fails the operation that raised the event (the save whose
+// ItemAdd a handler failed in still succeeds) nor keeps the later sinks from
+// hearing it.
 #pragma once
 
 #include <cstddef>
@@ -70,7 +73,12 @@ class Event {
   void Raise(Args... args) const {
     auto snapshot = m_State->sinks;
     for (auto& s : snapshot) {
-      if (s->alive) s->handler(args...);
+      if (!s->alive) continue;
+      try {
+        s->handler(args...);
+      } catch (...) {
+        // Dropped here, as the platform drops an event handler's error.
+      }
     }
   }
 

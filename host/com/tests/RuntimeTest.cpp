@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,27 @@ TEST(EventTest, HandlerMayDestroyTheEventsOwner) {
   owner->Raise();
   EXPECT_EQ(calls, 2);  // the snapshot still reaches the second sink
   a.Reset();            // unsubscribing after the event is gone is harmless
+}
+
+TEST(EventTest, ASinksErrorStaysWithTheSink) {
+  com::Event<int*> ev;
+  std::vector<std::string> calls;
+  auto a = ev.Subscribe([&](int*) {
+    calls.push_back("numbered");
+    com::Raise(com::errInvalidCall);
+  });
+  auto b = ev.Subscribe([&](int*) {
+    calls.push_back("foreign");
+    throw std::runtime_error("not a run-time error");
+  });
+  auto c = ev.Subscribe([&](int* v) {
+    calls.push_back("answering");
+    *v = 1;
+  });
+  int answer = 0;
+  EXPECT_NO_THROW(ev.Raise(&answer));
+  EXPECT_EQ(calls, (std::vector<std::string>{"numbered", "foreign", "answering"}));
+  EXPECT_EQ(answer, 1);
 }
 
 TEST(EventTest, SubscriptionEndsWithItsScope) {

@@ -168,6 +168,22 @@ TEST_F(ObjectModelTest, ItemEventsFireInsideTheOperationThatCausesThem) {
   EXPECT_EQ(moved->Subject(), "second");
 }
 
+TEST_F(ObjectModelTest, AFailingItemHandlerNeverFailsTheSaveThatRaisedIt) {
+  auto items = Default(ol::olFolderInbox)->Items();
+  int heard = 0;
+  auto failing = items->ItemAdd.Subscribe([&](const std::shared_ptr<ol::Item>&) {
+    ++heard;
+    com::Raise(com::errObjectNotSet);
+  });
+  auto later = items->ItemAdd.Subscribe([&](const std::shared_ptr<ol::Item>&) { ++heard; });
+
+  auto item = items->Add(ol::olMailItem);
+  item->SetSubject("kept");
+  EXPECT_NO_THROW(item->Save());
+  EXPECT_EQ(heard, 2);
+  EXPECT_EQ(ns->GetItemFromID(item->EntryID())->Subject(), "kept");
+}
+
 TEST_F(ObjectModelTest, ACopyInheritsUserAndNamedPropertiesAndLinks) {
   auto utils = com::CreateObjectAs<mapi::TVLMAPIUtils>("TVLRedemption.TVLMAPIUtils");
   auto bob =
