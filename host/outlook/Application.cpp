@@ -9,9 +9,11 @@
 #include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
+#include "host/outlook/COMAddIns.h"
 #include "host/outlook/Constants.h"
 #include "host/outlook/Explorer.h"
 #include "host/outlook/Explorers.h"
+#include "host/outlook/IDTExtensibility2.h"
 #include "host/outlook/Inspector.h"
 #include "host/outlook/Inspectors.h"
 #include "host/outlook/Item.h"
@@ -65,6 +67,7 @@ std::shared_ptr<Application> Application::Create(std::shared_ptr<mapi::Session> 
   app->m_NameSpace = std::make_shared<NameSpace>(app);
   app->m_Explorers = std::make_shared<ol::Explorers>(app);
   app->m_Inspectors = std::make_shared<ol::Inspectors>(app);
+  app->m_COMAddIns = std::make_shared<ol::COMAddIns>(app);
   RunningSlot() = app;
   return app;
 }
@@ -128,6 +131,38 @@ std::shared_ptr<Explorer> Application::OpenExplorer(const std::shared_ptr<MAPIFo
   return e;
 }
 
+void Application::SimulateStartup(const AddinCatalogue& catalogue, std::int32_t connectMode,
+                                  bool withWindow) {
+  auto self = shared_from_this();
+  m_COMAddIns->ReadLoadKeys(catalogue);
+  const bool duringStartup = connectMode == cmStartup;
+  if (duringStartup) {
+    m_COMAddIns->ConnectAll(connectMode);
+    m_COMAddIns->AddInsUpdate();
+  }
+  if (withWindow) OpenExplorer(m_NameSpace->GetDefaultFolder(olFolderInbox));
+  if (duringStartup) {
+    m_COMAddIns->StartupComplete();
+  } else {
+    m_COMAddIns->ConnectAll(connectMode);
+    m_COMAddIns->AddInsUpdate();
+  }
+}
+
+void Application::SimulateExit() {
+  auto self = shared_from_this();
+  while (m_Inspectors->Count() > 0) {
+    auto inspector = m_Inspectors->Item(m_Inspectors->Count());
+    inspector->Close(olDiscard);
+    // An item that refuses to close still loses its window: the client is going.
+    if (inspector->IsOpen()) inspector->CloseWindow();
+  }
+  while (m_Explorers->Count() > 0) m_Explorers->Item(m_Explorers->Count())->Close();
+  Quit.Raise();
+  m_COMAddIns->BeginShutdown();
+  m_COMAddIns->DisconnectAll(dmHostShutdown);
+}
+
 std::shared_ptr<Item> Application::Wrap(const std::shared_ptr<mapi::Message>& message) {
   return Item::Wrap(std::static_pointer_cast<Application>(shared_from_this()), message);
 }
@@ -142,6 +177,7 @@ com::Variant Application::Invoke(std::string_view name, com::Args& args) {
   if (com::IEquals(name, "ProductCode")) return ProductCode();
   if (com::IEquals(name, "ActiveExplorer")) return com::Variant(ActiveExplorer());
   if (com::IEquals(name, "ActiveWindow")) return ActiveWindow();
+  if (com::IEquals(name, "COMAddIns")) return com::Variant(COMAddIns());
   return com::Object::Invoke(name, args);
 }
 

@@ -1,7 +1,8 @@
 // The mail client's application object over one store session: its
-// namespace, windows (explorers and inspectors), new items, and the events
-// ItemSend, Quit, OptionsPagesAdd and NewMail. Version and product code are
-// set per scenario so that every client version can be played.
+// namespace, windows (explorers and inspectors), its add-ins, new items, and
+// the events ItemSend, Quit, OptionsPagesAdd and NewMail. Version and product
+// code are set per scenario so that every client version can be played; the
+// client's start and end are played by SimulateStartup and SimulateExit.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ class Inspectors;
 class Item;
 class MAPIFolder;
 class Pages;
+class COMAddIns;
+struct AddinCatalogue;
 
 class Application : public com::Object {
  public:
@@ -48,6 +51,7 @@ class Application : public com::Object {
   std::shared_ptr<NameSpace> GetNamespace(const std::string& type) const;
   std::shared_ptr<ol::Explorers> Explorers() const { return m_Explorers; }
   std::shared_ptr<ol::Inspectors> Inspectors() const { return m_Inspectors; }
+  std::shared_ptr<ol::COMAddIns> COMAddIns() const { return m_COMAddIns; }
   // The explorer last shown or activated that is still open; none when none
   // is (or after SetActiveExplorer(nullptr)).
   std::shared_ptr<Explorer> ActiveExplorer() const;
@@ -71,6 +75,17 @@ class Application : public com::Object {
   // An explorer on the folder, shown and active.
   std::shared_ptr<Explorer> OpenExplorer(const std::shared_ptr<MAPIFolder>& folder);
   void SimulateQuit() { Quit.Raise(); }
+  // The client starts with the add-ins its load keys name (COMAddIns). In
+  // start-up mode (cmStartup) it connects them first, then opens its
+  // explorer on the Inbox when there is to be a window, then tells them
+  // that start-up is complete; in any other mode it opens the window first
+  // and then connects them in that mode.
+  void SimulateStartup(const AddinCatalogue& catalogue, std::int32_t connectMode, bool withWindow);
+  // The user closes the client: every inspector closes, then every explorer,
+  // newest first, so the last window to close is the first explorer; then
+  // Quit is raised; then each connected add-in hears OnBeginShutdown, and
+  // each is disconnected as the client closes.
+  void SimulateExit();
 
   com::Variant Invoke(std::string_view name, com::Args& args) override;
 
@@ -91,6 +106,7 @@ class Application : public com::Object {
   std::shared_ptr<NameSpace> m_NameSpace;
   std::shared_ptr<ol::Explorers> m_Explorers;
   std::shared_ptr<ol::Inspectors> m_Inspectors;
+  std::shared_ptr<ol::COMAddIns> m_COMAddIns;
   std::vector<std::weak_ptr<com::Object>> m_Activations;  // oldest first
   std::string m_Version = "12.0.0.6423";
   std::string m_ProductCode = "{00000000-0000-0000-0000-000000000000}";

@@ -1,0 +1,151 @@
+#include "host/outlook/COMAddIns.h"
+
+#include <dlfcn.h>
+
+#include <array>
+#include <optional>
+
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/outlook/COMAddIn.h"
+#include "host/registry/Registry.h"
+
+namespace ol {
+
+namespace {
+
+const char kLoadKeys[] = "SOFTWARE\\Microsoft\\Office\\Outlook\\Addins";
+// Load at start-up, connected.
+constexpr std::uint32_t kLoadAtStartup = 3;
+
+// An open key, closed when it goes.
+class OpenKey {
+ public:
+  OpenKey(reg::HKEY parent, std::string_view path) {
+    if (reg::Registry::Instance().OpenKey(parent, path, reg::KEY_READ, m_Key) != reg::ERROR_SUCCESS) m_Key = 0;
+  }
+  ~OpenKey() {
+    if (m_Key) reg::Registry::Instance().CloseKey(m_Key);
+  }
+  OpenKey(const OpenKey&) = delete;
+  OpenKey& operator=(const OpenKey&) = delete;
+  reg::HKEY Handle() const { return m_Key; }
+
+ private:
+  reg::HKEY m_Key = 0;
+};
+
+std::vector<std::string> SubKeyNames(reg::HKEY key) {
+  std::vector<std::string> names;
+  std::array<char, 256> buffer{};
+  for (std::uint32_t i = 0;; ++i) {
+    std::uint32_t length = 0;
+    const auto rc = reg::Registry::Instance().EnumKey(key, i, buffer, length);
+    if (rc == reg::ERROR_MORE_DATA) continue;  // no ProgID is that long
+    if (rc != reg::ERROR_SUCCESS) break;
+    names.emplace_back(buffer.data(), length);
+  }
+  return names;
+}
+
+// The value's bytes when it has the type; none otherwise.
+std::optional<std::string> ValueBytes(reg::HKEY key, std::string_view name, std::uint32_t wanted) {
+  auto& registry = reg::Registry::Instance();
+  std::uint32_t type = 0, size = 0;
+  if (registry.QueryValue(key, name, &type, {}, &size) != reg::ERROR_SUCCESS || type != wanted) return {};
+  std::string data(size, '\0');
+  if (registry.QueryValue(key, name, nullptr, data, &size) != reg::ERROR_SUCCESS) return {};
+  data.resize(size);
+  return data;
+}
+
+std::optional<std::uint32_t> DwordValue(reg::HKEY key, std::string_view name) {
+  auto data = ValueBytes(key, name, reg::REG_DWORD);
+  if (!data || data->size() != 4) return {};
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>((*data)[static_cast<std::size_t>(i)]);
+  return v;
+}
+
+std::string StringValue(reg::HKEY key, std::string_view name) {
+  auto data = ValueBytes(key, name, reg::REG_SZ);
+  if (!data) return {};
+  if (auto zero = data->find('\0'); zero != std::string::npos) data->resize(zero);
+  return *data;
+}
+
+}  // namespace
+
+std::string AddinCatalogue::LibraryFor(std::string_view progId) const {
+  for (const auto& [id, file] : Libraries)
+    if (com::IEquals(id, progId)) return Folder + "/" + file;
+  return {};
+}
+
+bool LoadAddinLibrary(const std::string& path, std::string& failure) {
+  if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr) return true;
+  const char* why = dlerror();
+  failure = why ? why : path;
+  return false;
+}
+
+std::shared_ptr<COMAddIn> COMAddIns::Item(std::int32_t index) const {
+  if (index < 1 || index > Count()) com::Raise(com::errSubscript);
+  return m_Items[static_cast<std::size_t>(index - 1)];
+}
+
+std::shared_ptr<COMAddIn> COMAddIns::Item(std::string_view progId) const {
+  for (const auto& a : m_Items)
+    if (com::IEquals(a->ProgID(), progId)) return a;
+  com::Raise(com::errSubscript);
+}
+
+void COMAddIns::ReadLoadKeys(const AddinCatalogue& catalogue) {
+  for (reg::HKEY hive : {reg::HKEY_CURRENT_USER, reg::HKEY_LOCAL_MACHINE}) {
+    OpenKey addins(hive, kLoadKeys);
+    if (!addins.Handle()) continue;
+    for (const auto& progId : SubKeyNames(addins.Handle())) {
+      OpenKey key(addins.Handle(), progId);
+      if (!key.Handle() || DwordValue(key.Handle(), "LoadBehavior") != kLoadAtStartup) continue;
+      bool listed = false;
+      for (const auto& a : m_Items) listed = listed || com::IEquals(a->ProgID(), progId);
+      if (listed) continue;
+      std::string description = StringValue(key.Handle(), "Description");
+      if (description.empty()) description = StringValue(key.Handle(), "FriendlyName");
+      m_Items.push_back(
+          std::make_shared<COMAddIn>(m_App, progId, std::move(description), catalogue.LibraryFor(progId)));
+    }
+  }
+}
+
+void COMAddIns::ConnectAll(std::int32_t connectMode) {
+  for (const auto& a : std::vector(m_Items)) a->ConnectWith(connectMode);
+}
+
+void COMAddIns::AddInsUpdate() {
+  for (const auto& a : std::vector(m_Items)) a->AddInsUpdate();
+}
+
+void COMAddIns::StartupComplete() {
+  for (const auto& a : std::vector(m_Items)) a->StartupComplete();
+}
+
+void COMAddIns::BeginShutdown() {
+  for (const auto& a : std::vector(m_Items)) a->BeginShutdown();
+}
+
+void COMAddIns::DisconnectAll(std::int32_t removeMode) {
+  for (const auto& a : std::vector(m_Items))
+    if (a->Connect()) a->Disconnect(removeMode);
+}
+
+com::Variant COMAddIns::Invoke(std::string_view name, com::Args& args) {
+  if (com::IEquals(name, "Count")) return Count();
+  if (com::IEquals(name, "Item") && args.size() == 1) {
+    if (std::holds_alternative<std::string>(args[0].value())) return com::Variant(Item(args[0].AsString()));
+    return com::Variant(Item(args[0].AsLong()));
+  }
+  return com::Object::Invoke(name, args);
+}
+
+}  // namespace ol
