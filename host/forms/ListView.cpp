@@ -3,6 +3,7 @@
 #include "host/com/Error.h"
 #include "host/com/Text.h"
 #include "host/forms/ImageList.h"
+#include "host/forms/ListedRows.h"
 
 namespace forms {
 
@@ -10,6 +11,7 @@ ListItem& ListView::Add(std::string_view Key, std::string Text, std::int32_t Sma
   if (Find(Key) >= 0) com::Raise(35602, "", "Key is not unique in collection");
   if (SmallIcon != 0 && (!m_SmallIcons || SmallIcon < 1 || SmallIcon > m_SmallIcons->Count()))
     com::Raise(35600, "", "Index out of bounds");
+  ListedRows::Instance().Record({m_Columns.empty() ? std::string() : m_Columns.front(), Text});
   m_Items.push_back(std::make_unique<ListItem>(std::string(Key), std::move(Text), SmallIcon));
   return *m_Items.back();
 }

@@ -10,6 +10,7 @@
 #include "host/forms/Form.h"
 #include "host/forms/ImageList.h"
 #include "host/forms/ListView.h"
+#include "host/forms/ListedRows.h"
 #include "host/forms/ProgressBar.h"
 #include "host/win/MessageLoop.h"
 #include "host/win/Picture.h"
@@ -191,6 +192,23 @@ TEST(ControlsTest, ListsAndBarsFailAsTheControlsDo) {
   EXPECT_EQ(lv.Count(), 1);
   EXPECT_EQ(im.Count(), 2);
   EXPECT_EQ(bar.Value(), 40);
+}
+
+TEST(ControlsTest, EveryRowAListShowedIsKeptWithItsList) {
+  auto& listed = forms::ListedRows::Instance();
+  listed.Reset();
+  forms::ListView tasks, plain;
+  tasks.AddColumnHeader("Tasks");
+  tasks.Add("@1", "Scanning Inbox");
+  tasks.Remove("@1");
+  plain.Add("@1", "unlabelled");
+  EXPECT_EQ(com::ErrorNumberOf([&] { plain.Add("@1", "refused"); }), 35602);
+  ASSERT_EQ(listed.Rows().size(), 2u);
+  EXPECT_EQ(listed.Rows()[0].List, "Tasks");
+  EXPECT_EQ(listed.Rows()[0].Text, "Scanning Inbox");
+  EXPECT_EQ(listed.Rows()[1].List, "");
+  EXPECT_EQ(listed.Rows()[1].Text, "unlabelled");
+  listed.Reset();
 }
 
 }  // namespace
