@@ -1,43 +1,90 @@
 #include "sandbox/SandboxProgram.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 
 #include "host/com/Error.h"
 #include "host/mapi/Session.h"
 #include "host/outlook/Application.h"
+#include "host/outlook/COMAddIns.h"
 #include "host/registry/Registry.h"
 #include "host/win/Clock.h"
 #include "host/win/RealClock.h"
 #include "sandbox/MailboxFileError.h"
 #include "sandbox/MailboxJson.h"
 #include "sandbox/MailboxSummary.h"
+#include "sandbox/Script.h"
+#include "sandbox/SessionRunner.h"
 
 namespace sandbox::SandboxProgram {
 
 namespace {
 
 const char* kUsage =
-    "usage: sandbox [--write FILE] [--registry FILE] MAILBOX.json\n"
-    "  loads the mailbox file, prints what it holds and, with --write, writes the store back to FILE;\n"
-    "  --registry FILE reads the registry from FILE (when it exists) and saves it back there at the end\n";
+    "usage: sandbox [--script FILE [--at \"yyyy-mm-dd hh:nn:ss\"]] [--registry FILE] [--write FILE] "
+    "MAILBOX.json\n"
+    "  loads the mailbox file; with --script plays the session the script describes, from --at on,\n"
+    "  and prints its account, else prints what the mailbox holds; --write FILE writes the store back\n"
+    "  to FILE; --registry FILE reads the registry from FILE (when it exists) and saves it back there\n";
 
 struct Options {
   std::string mailbox;
   std::string writeTo;
   std::string registry;
+  std::string script;
+  std::string at;
 };
+
+// The add-ins this client can load: the deliverables' libraries, in the
+// folder the build puts them in.
+ol::AddinCatalogue Catalogue() {
+  return ol::AddinCatalogue{PLH_DELIVERABLES_DIR, {{"Parleyhold.Connect", PARLEYHOLD_FILE}}};
+}
+
+// "yyyy-mm-dd hh:nn:ss", a real date and time; none otherwise.
+std::optional<com::Date> ParseDate(const std::string& text) {
+  int y, mo, d, h, mi, se;
+  char tail;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6)
+    return std::nullopt;
+  const com::Date date = com::Date::FromParts(y, mo, d, h, mi, se);
+  if (date.ToIso() != text) return std::nullopt;
+  return date;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("the file cannot be opened");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Reason(const std::exception& e) {
+  if (const auto* c = dynamic_cast<const com::Error*>(&e))
+    return "error " + std::to_string(c->Number()) + ": " + c->Description();
+  return e.what();
+}
 
 // False (with the message written) when the arguments are wrong.
 bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& err) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--write" || a == "--registry") {
+    if (a == "--write" || a == "--registry" || a == "--script" || a == "--at") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
-        err << "sandbox: " << a << " needs a file name\n" << kUsage;
+        err << "sandbox: " << a << (a == "--at" ? " needs a date and time" : " needs a file name") << "\n"
+            << kUsage;
         return false;
       }
-      (a == "--write" ? o.writeTo : o.registry) = args[++i];
+      (a == "--write"      ? o.writeTo
+       : a == "--registry" ? o.registry
+       : a == "--script"   ? o.script
+                           : o.at) = args[++i];
     } else if (!a.empty() && a[0] == '-') {
       err << "sandbox: unknown option " << a << "\n" << kUsage;
       return false;
@@ -52,10 +99,58 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
     err << "sandbox: no mailbox file given\n" << kUsage;
     return false;
   }
+  if (!o.at.empty() && o.script.empty()) {
+    err << "sandbox: --at goes with --script\n" << kUsage;
+    return false;
+  }
+  if (!o.at.empty() && !ParseDate(o.at)) {
+    err << "sandbox: --at " << o.at << ": not a date and time as yyyy-mm-dd hh:nn:ss\n";
+    return false;
+  }
   return true;
 }
 
+// Plays the script's steps until one fails; false when one did.
+bool PlaySession(const Options& o, const Script& script, const std::shared_ptr<mapi::Session>& session,
+                 std::ostream& out, std::ostream& err) {
+  const com::Date start = o.at.empty() ? win::RealClock().Now() : *ParseDate(o.at);
+  SessionRunner runner(session, Catalogue(), start);
+  bool played = true;
+  for (const auto& step : script) {
+    // Each step as it is played, on the session's clock; an item's text only begins.
+    constexpr std::size_t kShown = 96;
+    out << win::Now().ToIso() << "  "
+        << (step.Text.size() > kShown ? step.Text.substr(0, kShown) + "..." : step.Text) << "\n";
+    try {
+      step.Run(runner);
+    } catch (const std::exception& e) {
+      err << "sandbox: " << o.script << ": line " << step.Line << ": " << step.Text << ": " << Reason(e)
+          << "\n";
+      played = false;
+      break;
+    }
+  }
+  try {
+    runner.Finish();
+  } catch (const std::exception& e) {
+    err << "sandbox: the client did not close cleanly: " << Reason(e) << "\n";
+    played = false;
+  }
+  out << "\n";
+  runner.PrintAccount(out);
+  return played;
+}
+
 int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
+  Script script;
+  if (!o.script.empty()) {
+    try {
+      script = SessionScript::Read(Slurp(o.script));
+    } catch (const std::runtime_error& e) {
+      err << "sandbox: " << o.script << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
   win::SetClock(std::make_shared<win::RealClock>());
   auto& registry = reg::Registry::Instance();
   if (!o.registry.empty() && std::filesystem::exists(o.registry) && !registry.LoadFile(o.registry)) {
@@ -65,9 +160,14 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
 
   auto session = MailboxJson::LoadFile(o.mailbox);
   mapi::Session::SetCurrent(session);
-  auto app = ol::Application::Create(session);
-  out << "Mailbox file: " << o.mailbox << "\n";
-  MailboxSummary::Print(app, out);
+  if (!o.script.empty()) {
+    out << "Mailbox file: " << o.mailbox << "\nScript: " << o.script << "\n\n";
+    if (!PlaySession(o, script, session, out, err)) return 3;
+  } else {
+    auto app = ol::Application::Create(session);
+    out << "Mailbox file: " << o.mailbox << "\n";
+    MailboxSummary::Print(app, out);
+  }
 
   if (!o.writeTo.empty()) {
     MailboxJson::SaveFile(*session, o.writeTo);

@@ -1,8 +1,18 @@
 // The sandbox program: it plays the mail client. It loads a mailbox file into
-// the store, starts the client's object model over it on the computer's own
-// clock, prints what the mailbox holds and, when asked, writes the store back
-// as a mailbox file. With a registry file, the registry is read from it first
-// and saved back to it at the end.
+// the store and, with a registry file, the registry from that file.
+//
+// With a script (Script.h) it plays a session: it starts the client's object
+// model over the store on a virtual clock that starts at --at (by default the
+// computer's time), loads and connects the add-ins the load keys name as the
+// client does, runs the script's steps, quits the client unless the script
+// did, and prints the account of the session (SessionRunner). A script that
+// cannot be read is refused before anything is loaded.
+//
+// Without a script it prints what the mailbox holds, on the computer's own
+// clock.
+//
+// At the end, unless a step failed, it writes the store back as a mailbox
+// file when asked (--write) and saves the registry back to its file.
 #pragma once
 
 #include <ostream>
@@ -12,7 +22,8 @@
 namespace sandbox::SandboxProgram {
 
 // Arguments without the program's name. Returns the exit code: 0 done, 1 a
-// file could not be read or written, 2 the arguments are wrong.
+// file could not be read or written (a script that is not one included), 2
+// the arguments are wrong, 3 a step of the script failed.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace sandbox::SandboxProgram

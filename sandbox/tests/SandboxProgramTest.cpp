@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "host/mapi/Folder.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Session.h"
+#include "host/mapi/Store.h"
 #include "host/registry/Registry.h"
 #include "sandbox/MailboxJson.h"
 #include "sandbox/SandboxProgram.h"
@@ -46,6 +52,11 @@ TEST_F(SandboxProgramTest, ArgumentsAndFilesGiveTheirExitCodes) {
       {{Path("missing.json")}, 1, "missing.json: the file cannot be opened"},
       {{Path("bad.json")}, 1, "bad.json: stores[0].root.type: a store's root folder holds mail"},
       {{"--write", Path("nowhere/out.json"), kExample}, 1, "out.json: the file cannot be created"},
+      {{"--script"}, 2, "--script needs a file name"},
+      {{"--at", "2024-05-06 09:00:00", kExample}, 2, "--at goes with --script"},
+      {{"--script", Path("s"), "--at", "2024-02-30 09:00:00", kExample}, 2, "not a date and time"},
+      {{"--script", Path("s"), "--at", "2024-05-06", kExample}, 2, "not a date and time"},
+      {{"--script", Path("missing.script"), kExample}, 1, "missing.script: the file cannot be opened"},
       {{kExample}, 0, ""},
   };
   for (const auto& r : rows) {
@@ -92,6 +103,79 @@ TEST_F(SandboxProgramTest, TheRegistryFileIsReadAndSavedBack) {
   EXPECT_EQ(SandboxProgram::Run({"--registry", file, kExample}, out, e), 1);
   EXPECT_NE(e.str().find("registry.txt: not a registry file"), std::string::npos) << e.str();
   EXPECT_EQ(Slurp(file), "not a registry export\n");
+}
+
+// The built program, run as a person runs it, with its own temporary folder.
+struct Ran {
+  int code;
+  std::string out, err;
+};
+
+class BuiltSandboxTest : public SandboxProgramTest {
+ protected:
+  Ran Play(const std::string& script, std::vector<std::string> args) {
+    std::ofstream(Path("session.script")) << script;
+    std::string command = "TMPDIR='" + m_Root + "' '" SANDBOX_PROGRAM "' --script '" +
+                          Path("session.script") + "' --at '2024-05-06 09:00:00'";
+    for (const auto& a : args) command += " '" + a + "'";
+    command += " >'" + Path("out.txt") + "' 2>'" + Path("err.txt") + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(Path("out.txt")), Slurp(Path("err.txt"))};
+  }
+};
+
+TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
+  const auto ran = Play(
+      "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\Description \"Tallyweave "
+      "3.0\"\n"
+      "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\n"
+      "start\n"
+      "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Site visit\"}}\n"
+      "send {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Re: Site visit\"}}\n"
+      "wait 60\n",
+      {"--write", Path("out.json"), "--registry", Path("registry.txt"), kExample});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  for (const char* line : {"Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:00",
+                           "  Parleyhold.Connect (Tallyweave 3.0): ", "Message boxes:", "Error log:"})
+    EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\nin\n" << ran.out;
+
+  auto written = sandbox::MailboxJson::LoadFile(Path("out.json"));
+  auto subjects = [&](std::int32_t number) {
+    std::vector<std::string> out;
+    for (const auto& m : written->DefaultStore()->DefaultFolder(number)->Messages())
+      out.push_back(m->Subject());
+    return out;
+  };
+  EXPECT_EQ(subjects(6).back(), "Site visit");
+  EXPECT_EQ(subjects(5).back(), "Re: Site visit");
+  EXPECT_NE(Slurp(Path("registry.txt")).find("\"LogLevel\"=dword:00000003"), std::string::npos);
+}
+
+TEST_F(BuiltSandboxTest, AMalformedScriptIsRefusedWithItsLineBeforeAnythingRuns) {
+  fs::copy_file(kExample, Path("mailbox.json"));
+  const std::string before = Slurp(Path("mailbox.json"));
+  const auto ran =
+      Play("start\nwait 5\ndeliver Inbox {\"class\": \"IPM.Note\",\nquit\n",
+           {"--write", Path("mailbox.json"), "--registry", Path("registry.txt"), Path("mailbox.json")});
+  EXPECT_EQ(ran.code, 1);
+  EXPECT_NE(ran.err.find("session.script: line 3: item: not valid JSON"), std::string::npos) << ran.err;
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(Slurp(Path("mailbox.json")), before);
+  EXPECT_FALSE(fs::exists(Path("registry.txt")));
+}
+
+TEST_F(BuiltSandboxTest, AStepThatFailsEndsTheSessionAndWritesNothingBack) {
+  const auto ran = Play("start\nopen Inbox \"No such mail\"\nwait 60\n",
+                        {"--write", Path("out.json"), "--registry", Path("registry.txt"), kExample});
+  EXPECT_EQ(ran.code, 3);
+  EXPECT_NE(ran.err.find("line 2: open Inbox \"No such mail\": there is no item \"No such mail\" in Inbox"),
+            std::string::npos)
+      << ran.err;
+  // The client was closed and the account printed, at the time the step failed.
+  EXPECT_NE(ran.out.find("to 2024-05-06 09:00:00 (the sandbox's clock)"), std::string::npos) << ran.out;
+  EXPECT_FALSE(fs::exists(Path("out.json")));
+  EXPECT_FALSE(fs::exists(Path("registry.txt")));
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "sandbox/ErrorLog.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "host/com/Object.h"
+#include "support/LoggingClient.h"
+
+namespace sandbox::ErrorLog {
+
+namespace {
+
+// Both tables draw their record numbers from one counter.
+const char kRecordsSql[] =
+    "SELECT ID, 'ERROR', COALESCE(NULLIF(MessageFull, ''), Message), Number, Module, Procedure FROM Errors "
+    "WHERE ID > ?1 "
+    "UNION ALL SELECT ID, CASE WHEN IsWarning THEN 'WARNING' ELSE 'INFO' END, "
+    "COALESCE(NULLIF(MessageFull, ''), Message), NULL, NULL, NULL FROM Messages WHERE ID > ?1 "
+    "ORDER BY 1";
+
+struct Closer {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+  void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+using Db = std::unique_ptr<sqlite3, Closer>;
+using Statement = std::unique_ptr<sqlite3_stmt, Closer>;
+
+std::string Text(sqlite3_stmt* st, int column) {
+  const auto* t = sqlite3_column_text(st, column);
+  return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+// Runs the query, with `after` as its parameter when it has one, handing over each row.
+template <class Row>
+void Query(const std::string& path, const char* sql, std::int32_t after, Row&& row) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  Db db(raw);
+  sqlite3_stmt* st = nullptr;
+  if (rc != SQLITE_OK || sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr) != SQLITE_OK)
+    throw std::runtime_error(path + ": not an error database: " + sqlite3_errmsg(db.get()));
+  Statement statement(st);
+  if (sqlite3_bind_parameter_count(st) > 0) sqlite3_bind_int(st, 1, after);
+  int step;
+  while ((step = sqlite3_step(st)) == SQLITE_ROW) row(st);
+  if (step != SQLITE_DONE) throw std::runtime_error(path + ": cannot be read: " + sqlite3_errmsg(db.get()));
+}
+
+}  // namespace
+
+std::string DatabasePath() {
+  if (!com::IsClassRegistered(LoggingClient::kSettingsProgID)) return {};
+  auto settings = com::CreateObject(LoggingClient::kSettingsProgID);
+  com::CallByName(settings, "Read", {true, false, false});
+  return LoggingClient::DatabasePathFor(com::CallByName(settings, "LogPath").AsString());
+}
+
+std::int32_t LastID(const std::string& path) {
+  if (!std::filesystem::exists(path)) return 0;
+  std::int32_t last = 0;
+  Query(path, "SELECT MAX(ID) FROM (SELECT ID FROM Errors UNION ALL SELECT ID FROM Messages)", 0,
+        [&](sqlite3_stmt* st) { last = sqlite3_column_int(st, 0); });
+  return last;
+}
+
+std::vector<Record> ReadAfter(const std::string& path, std::int32_t after) {
+  std::vector<Record> records;
+  if (!std::filesystem::exists(path)) return records;
+  Query(path, kRecordsSql, after, [&](sqlite3_stmt* st) {
+    Record r{sqlite3_column_int(st, 0), Text(st, 1), Text(st, 2)};
+    if (sqlite3_column_type(st, 3) != SQLITE_NULL)
+      r.Text += " (error " + Text(st, 3) + " in " + Text(st, 4) + "." + Text(st, 5) + ")";
+    records.push_back(std::move(r));
+  });
+  return records;
+}
+
+}  // namespace sandbox::ErrorLog

@@ -1,0 +1,31 @@
+// The error database as the sandbox reads it back after a session: the
+// records the error-log server stored, read with SQLite straight from the
+// file, read-only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sandbox::ErrorLog {
+
+struct Record {
+  std::int32_t ID = 0;
+  std::string Kind;  // "ERROR", "WARNING" or "INFO"
+  // The message in full; an error's also says its number and where it was
+  // raised: "Object variable not set (error 91 in ParleyholdApp.Initialize)".
+  std::string Text;
+};
+
+// Where the add-in logs: the error database its own settings name. Empty
+// while its settings class is not loaded.
+std::string DatabasePath();
+
+// The highest record number in the file; 0 when there is no file yet.
+std::int32_t LastID(const std::string& path);
+// The records numbered above `after`, in the order they were stored; none
+// when there is no file. A file that is not an error database raises a
+// std::runtime_error that says why.
+std::vector<Record> ReadAfter(const std::string& path, std::int32_t after);
+
+}  // namespace sandbox::ErrorLog

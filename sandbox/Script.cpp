@@ -1,0 +1,239 @@
+#include "sandbox/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "host/com/Text.h"
+#include "host/com/Variant.h"
+#include "sandbox/MailboxFileError.h"
+#include "sandbox/ScriptItem.h"
+#include "sandbox/SessionRunner.h"
+
+namespace sandbox::SessionScript {
+
+namespace {
+
+struct Word {
+  std::string Text;
+  bool Quoted = false;
+  bool Json = false;  // from its "{" to the end of the line
+};
+using Words = std::vector<Word>;
+using Action = std::function<void(SessionRunner&)>;
+
+// A line that does not fit its step; the reader adds the line and the usage.
+struct Malformed {
+  std::string Why;
+};
+
+Words Split(std::string_view line) {
+  Words words;
+  std::size_t i = 0;
+  while (true) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) return words;
+    if (line[i] == '"') {
+      const auto end = line.find('"', i + 1);
+      if (end == std::string_view::npos) throw Malformed{"a quoted word has no closing quote"};
+      words.push_back({std::string(line.substr(i + 1, end - i - 1)), true, false});
+      i = end + 1;
+    } else if (line[i] == '{') {
+      words.push_back({com::Trim(std::string(line.substr(i))), false, true});
+      return words;
+    } else {
+      auto end = line.find_first_of(" \t", i);
+      if (end == std::string_view::npos) end = line.size();
+      words.push_back({std::string(line.substr(i, end - i)), false, false});
+      i = end;
+    }
+  }
+}
+
+template <class T>
+std::optional<T> Number(const std::string& text) {
+  T v{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return {};
+  return v;
+}
+
+// The words a step takes: `count` plain or quoted words, or `count` words
+// of which the last is JSON.
+void Expect(const Words& args, std::size_t count, bool lastIsJson = false) {
+  if (args.size() != count) throw Malformed{"it takes " + std::to_string(count) + " words after the step"};
+  for (std::size_t i = 0; i < count; ++i)
+    if (args[i].Json != (lastIsJson && i + 1 == count))
+      throw Malformed{args[i].Json ? "a JSON object where a word belongs" : "the JSON object is missing"};
+}
+
+// An item or fields text is read now, so that a mistake in it stops the
+// script before anything runs; the runner reads it again when its turn comes.
+template <class Read>
+void Check(const std::string& json, Read read) {
+  try {
+    read(json);
+  } catch (const MailboxFileError& e) {
+    throw Malformed{e.what()};
+  }
+}
+
+Action ParseStart(const Words& args) {
+  SessionRunner::StartOptions o;
+  std::vector<std::string> seen;
+  for (const auto& a : args) {
+    const auto eq = a.Text.find('=');
+    if (a.Json || eq == std::string::npos) throw Malformed{"\"" + a.Text + "\" is not KEY=VALUE"};
+    const std::string key = a.Text.substr(0, eq), value = a.Text.substr(eq + 1);
+    for (const auto& k : seen)
+      if (k == key) throw Malformed{key + " is given twice"};
+    seen.push_back(key);
+    if (key == "mode") {
+      auto mode = Number<std::int32_t>(value);
+      if (!mode) throw Malformed{"mode is a whole number"};
+      o.ConnectMode = *mode;
+    } else if (key == "window") {
+      if (value != "yes" && value != "no") throw Malformed{"window is yes or no"};
+      o.WithWindow = value == "yes";
+    } else if (key == "version") {
+      if (value.empty()) throw Malformed{"version is empty"};
+      o.Version = value;
+    } else {
+      throw Malformed{"\"" + key + "\" is not mode, window or version"};
+    }
+  }
+  return [o](SessionRunner& r) { r.Start(o); };
+}
+
+Action ParseSet(const Words& args) {
+  Expect(args, 2);
+  try {
+    SessionRunner::ParseRegistryPath(args[0].Text);
+  } catch (const std::runtime_error& e) {
+    throw Malformed{e.what()};
+  }
+  com::Variant value = args[1].Text;
+  if (!args[1].Quoted)
+    if (auto n = Number<std::int64_t>(args[1].Text); n && *n >= 0 && *n <= 0xFFFFFFFFLL)
+      value = static_cast<std::int32_t>(static_cast<std::uint32_t>(*n));
+  return [path = args[0].Text, value](SessionRunner& r) { r.SetRegistryValue(path, value); };
+}
+
+Action ParseWait(const Words& args) {
+  Expect(args, 1);
+  auto seconds = Number<double>(args[0].Text);
+  if (!seconds || !std::isfinite(*seconds) || *seconds < 0) throw Malformed{"SECONDS is a number, 0 or more"};
+  return [s = *seconds](SessionRunner& r) { r.Wait(s); };
+}
+
+Action ParseIdle(const Words& args) {
+  Expect(args, 0);
+  return [](SessionRunner& r) { r.RunUntilIdle(); };
+}
+
+Action ParseDeliver(const Words& args) {
+  Expect(args, 2, true);
+  Check(args[1].Text, ScriptItem::Read);
+  return [folder = args[0].Text, item = args[1].Text](SessionRunner& r) { r.Deliver(folder, item); };
+}
+
+Action ParseSend(const Words& args) {
+  Expect(args, 1, true);
+  Check(args[0].Text, ScriptItem::Read);
+  return [item = args[0].Text](SessionRunner& r) { r.Send(item); };
+}
+
+Action ParseChange(const Words& args) {
+  Expect(args, 3, true);
+  Check(args[2].Text, ScriptItem::ReadFields);
+  return [folder = args[0].Text, subject = args[1].Text, fields = args[2].Text](SessionRunner& r) {
+    r.Change(folder, subject, fields);
+  };
+}
+
+Action ParseOpen(const Words& args) {
+  Expect(args, 2);
+  return [folder = args[0].Text, subject = args[1].Text](SessionRunner& r) { r.Open(folder, subject); };
+}
+
+Action ParseClose(const Words& args) {
+  Expect(args, 1);
+  if (args[0].Text == "inspector") return [](SessionRunner& r) { r.CloseInspector(); };
+  if (args[0].Text == "explorer") return [](SessionRunner& r) { r.CloseExplorer(); };
+  throw Malformed{"\"" + args[0].Text + "\" is not inspector or explorer"};
+}
+
+Action ParseAnswer(const Words& args) {
+  Expect(args, 1);
+  auto button = Number<std::int32_t>(args[0].Text);
+  if (!button || *button < 1 || *button > 7) throw Malformed{"N is a button from 1 to 7"};
+  return [b = *button](SessionRunner& r) { r.AnswerNextMessageBox(b); };
+}
+
+Action ParseUnload(const Words& args) {
+  if (args.size() > 1) throw Malformed{"it takes one ProgID at most"};
+  if (!args.empty()) Expect(args, 1);
+  return [progId = args.empty() ? std::string() : args[0].Text](SessionRunner& r) { r.Unload(progId); };
+}
+
+Action ParseQuit(const Words& args) {
+  Expect(args, 0);
+  return [](SessionRunner& r) { r.Quit(); };
+}
+
+struct StepKind {
+  const char* Name;
+  const char* Usage;
+  Action (*Parse)(const Words& args);
+};
+
+// Every step a script can take. A new step is a line here, a parse function
+// above and a member of SessionRunner; Script.h documents it.
+const StepKind kSteps[] = {
+    {"start", "start [mode=N] [window=yes|no] [version=TEXT]", ParseStart},
+    {"set", "set HIVE\\KEY\\NAME VALUE", ParseSet},
+    {"wait", "wait SECONDS", ParseWait},
+    {"idle", "idle", ParseIdle},
+    {"deliver", "deliver FOLDER {ITEM}", ParseDeliver},
+    {"send", "send {ITEM}", ParseSend},
+    {"change", "change FOLDER SUBJECT {FIELDS}", ParseChange},
+    {"open", "open FOLDER SUBJECT", ParseOpen},
+    {"close", "close inspector | close explorer", ParseClose},
+    {"answer", "answer N", ParseAnswer},
+    {"unload", "unload [PROGID]", ParseUnload},
+    {"quit", "quit", ParseQuit},
+};
+
+}  // namespace
+
+Script Read(std::string_view text) {
+  Script script;
+  int number = 0;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    auto end = text.find('\n', from);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    from = end + 1;
+    ++number;
+
+    const std::string trimmed = com::Trim(std::string(line));
+    if (trimmed.empty() || trimmed.starts_with('#')) continue;
+    const StepKind* kind = nullptr;
+    try {
+      Words words = Split(line);
+      for (const auto& k : kSteps)
+        if (!words[0].Quoted && words[0].Text == k.Name) kind = &k;
+      if (!kind) throw ScriptError(number, "\"" + words[0].Text + "\" is not a step");
+      words.erase(words.begin());
+      script.push_back({number, std::string(line), kind->Parse(words)});
+    } catch (const Malformed& m) {
+      throw ScriptError(number, m.Why + (kind ? std::string(" (") + kind->Usage + ")" : std::string()));
+    }
+  }
+  return script;
+}
+
+}  // namespace sandbox::SessionScript

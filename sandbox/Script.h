@@ -1,0 +1,97 @@
+// Session scripts: what the sandbox plays, one step a line.
+//
+//   # a comment: a line whose first word starts with "#"; blank lines are skipped too
+//   start [mode=N] [window=yes|no] [version=TEXT]
+//   set HIVE\KEY\NAME VALUE
+//   wait SECONDS
+//   idle
+//   deliver FOLDER ITEM
+//   send ITEM
+//   change FOLDER SUBJECT FIELDS
+//   open FOLDER SUBJECT
+//   close inspector | close explorer
+//   answer N
+//   unload [PROGID]
+//   quit
+//
+// Words are separated by blanks. A word with blanks in it is written in
+// double quotes ("Sent Items"); a quoted word ends at the next double quote,
+// so it cannot hold one. ITEM is one JSON object in the mailbox file's item
+// format (MailboxJson.h); FIELDS is one JSON object of item fields, as an
+// item's "fields" holds them; either runs from its "{" to the end of the
+// line. FOLDER is a path of folder names joined by "/", from the top of the
+// default store ("Inbox", "Inbox/Customers") or from the top of the store
+// whose name comes first ("Public Folders/All Public Folders/Support").
+//
+// start    The client starts with the add-ins its load keys name, connected
+//          during its start-up (mode=1, the default) or once it has started
+//          (mode=0; any other number is handed to the add-ins as it is),
+//          with an explorer on the Inbox unless window=no, and reporting the
+//          version given (by default its own).
+// set      Writes a registry value; HIVE is HKCU or HKLM. A whole number
+//          written without quotes is stored as a 32-bit number, anything else
+//          as text. Settings (the logging level among them) and the add-in
+//          load keys are set this way, before start or later.
+// wait     The clock moves SECONDS on (a fraction is allowed); the window
+//          timers that fall due on the way fire, in order.
+// idle     Events and timers run, the clock moving to each next timer, until
+//          none is left.
+// deliver  ITEM arrives in FOLDER: it is saved there and the folder's item
+//          events fire; it was received now unless it says when.
+// send     The user sends ITEM as a new mail: the send event fires (a handler
+//          may cancel it), then the mail is filed in Sent Items.
+// change   FIELDS are set on the first item in FOLDER whose subject is
+//          SUBJECT, and the item is saved: its change event fires.
+// open     That item opens in an inspector. "close inspector" closes the
+//          active inspector without saving; "close explorer" the active
+//          explorer.
+// answer   The next message box is answered with button N (1 OK, 2 Cancel,
+//          3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No); a box without an answer
+//          takes its default button.
+// unload   The user unloads the add-in (the first one connected when no
+//          ProgID is given).
+// quit     The user closes the client: its windows close, its Quit event
+//          fires, its add-ins are told and let go, and what they still have
+//          to do then runs. A script that does not quit is quit after its
+//          last step.
+//
+// The whole script is read before anything runs: an unknown step or a
+// malformed line is refused with its line number.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sandbox {
+
+class SessionRunner;
+
+class ScriptError : public std::runtime_error {
+ public:
+  ScriptError(int line, const std::string& what)
+      : std::runtime_error("line " + std::to_string(line) + ": " + what), m_Line(line) {}
+  int Line() const { return m_Line; }
+
+ private:
+  int m_Line;
+};
+
+struct ScriptStep {
+  int Line = 0;
+  std::string Text;  // the line as written
+  std::function<void(SessionRunner&)> Run;
+};
+
+using Script = std::vector<ScriptStep>;
+
+namespace SessionScript {
+
+// ScriptError for the first line that is not a step.
+Script Read(std::string_view text);
+
+}  // namespace SessionScript
+
+}  // namespace sandbox

@@ -1,0 +1,304 @@
+#include "sandbox/SessionRunner.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/forms/ListedRows.h"
+#include "host/mapi/Folder.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Session.h"
+#include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/COMAddIn.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/Explorer.h"
+#include "host/outlook/Explorers.h"
+#include "host/outlook/Inspector.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/registry/Registry.h"
+#include "host/win/Clock.h"
+#include "host/win/MessageBox.h"
+#include "host/win/MessageLoop.h"
+#include "host/win/VirtualClock.h"
+#include "sandbox/ScriptItem.h"
+
+namespace sandbox {
+
+namespace {
+
+std::vector<std::string> PathNames(std::string_view path) {
+  std::vector<std::string> names;
+  std::size_t from = 0;
+  for (;;) {
+    const auto slash = path.find('/', from);
+    names.emplace_back(path.substr(from, slash == std::string_view::npos ? slash : slash - from));
+    if (names.back().empty()) throw std::runtime_error("\"" + std::string(path) + "\" is not a folder path");
+    if (slash == std::string_view::npos) return names;
+    from = slash + 1;
+  }
+}
+
+// The folder at the names below `top`, from names[from] on; none when there is none.
+std::shared_ptr<mapi::Folder> Walk(std::shared_ptr<mapi::Folder> top, const std::vector<std::string>& names,
+                                   std::size_t from) {
+  for (std::size_t i = from; top && i < names.size(); ++i) {
+    std::shared_ptr<mapi::Folder> next;
+    for (const auto& f : top->Folders())
+      if (com::IEquals(f->Name(), names[i])) next = f;
+    top = next;
+  }
+  return top;
+}
+
+// Prints a text that may hold line breaks, every line after the first indented as the first.
+void PrintIndented(std::ostream& out, const std::string& indent, const std::string& text) {
+  std::istringstream lines(com::ReplaceAll(text, "\r\n", "\n"));
+  std::string line;
+  bool first = true;
+  while (std::getline(lines, line)) {
+    out << (first ? "" : indent + "  ") << line << "\n";
+    first = false;
+  }
+  if (first) out << "\n";
+}
+
+}  // namespace
+
+SessionRunner::SessionRunner(std::shared_ptr<mapi::Session> store, ol::AddinCatalogue catalogue, com::Date start)
+    : m_Store(std::move(store)), m_Catalogue(std::move(catalogue)), m_OldClock(win::GetClock()), m_StartedAt(start) {
+  auto clock = std::make_shared<win::VirtualClock>();
+  clock->SetNow(start);
+  win::SetClock(clock);
+  win::MessageBoxes::Instance().Reset();
+  forms::ListedRows::Instance().Reset();
+  mapi::Session::SetCurrent(m_Store);
+  m_App = ol::Application::Create(m_Store);
+}
+
+SessionRunner::~SessionRunner() {
+  try {
+    Finish();
+  } catch (...) {
+    // Nobody is left to tell; the session is over either way.
+  }
+  m_App.reset();
+  win::SetClock(m_OldClock);
+}
+
+void SessionRunner::pRequireRunning(const char* step) const {
+  if (!m_Started) throw std::runtime_error(std::string(step) + ": the client has not started");
+  if (m_Quit) throw std::runtime_error(std::string(step) + ": the client has quit");
+}
+
+void SessionRunner::Start(const StartOptions& options) {
+  if (m_Started) throw std::runtime_error("start: the client has started already");
+  m_Started = true;
+  if (!options.Version.empty()) m_App->SetVersion(options.Version);
+  // The add-in's own settings say where its error database is, so its
+  // library is loaded before it connects, as creating one of its classes
+  // would load it; what the database held by then is not of this session.
+  for (const auto& [progId, file] : m_Catalogue.Libraries) {
+    std::string ignored;  // a library that cannot be loaded is reported when its add-in connects
+    ol::LoadAddinLibrary(m_Catalogue.LibraryFor(progId), ignored);
+  }
+  try {
+    m_LogBaseline = ErrorLog::LastID(ErrorLog::DatabasePath());
+  } catch (...) {
+    m_LogBaseline = 0;  // an unreadable database shows as such in the account
+  }
+  m_App->SimulateStartup(m_Catalogue, options.ConnectMode, options.WithWindow);
+}
+
+SessionRunner::RegistryPath SessionRunner::ParseRegistryPath(std::string_view path) {
+  const auto firstSlash = path.find('\\');
+  const auto lastSlash = path.rfind('\\');
+  if (firstSlash == std::string_view::npos || lastSlash == firstSlash || lastSlash + 1 == path.size())
+    throw std::runtime_error("\"" + std::string(path) + "\" is not a hive, a key and a value name");
+  const std::string hive(path.substr(0, firstSlash));
+  RegistryPath p{0, std::string(path.substr(firstSlash + 1, lastSlash - firstSlash - 1)),
+                 std::string(path.substr(lastSlash + 1))};
+  if (com::IEquals(hive, "HKCU") || com::IEquals(hive, "HKEY_CURRENT_USER"))
+    p.Hive = reg::HKEY_CURRENT_USER;
+  else if (com::IEquals(hive, "HKLM") || com::IEquals(hive, "HKEY_LOCAL_MACHINE"))
+    p.Hive = reg::HKEY_LOCAL_MACHINE;
+  else
+    throw std::runtime_error("\"" + hive + "\" is not a hive: HKCU or HKLM");
+  return p;
+}
+
+void SessionRunner::SetRegistryValue(std::string_view path, const com::Variant& value) {
+  const auto place = ParseRegistryPath(path);
+  auto& registry = reg::Registry::Instance();
+  reg::HKEY key = 0;
+  if (auto rc = registry.CreateKey(place.Hive, place.Key, "", reg::REG_OPTION_NON_VOLATILE, reg::KEY_WRITE, key))
+    throw std::runtime_error("the key " + place.Key + " cannot be created (result " + std::to_string(rc) + ")");
+  std::int32_t rc;
+  const std::string& name = place.Name;
+  if (std::holds_alternative<std::int32_t>(value.value())) {
+    const auto v = static_cast<std::uint32_t>(value.AsLong());
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    rc = registry.SetValue(key, name, reg::REG_DWORD, bytes);
+  } else {
+    rc = registry.SetValue(key, name, reg::REG_SZ, value.AsString());
+  }
+  registry.CloseKey(key);
+  if (rc != reg::ERROR_SUCCESS)
+    throw std::runtime_error("the value " + name + " cannot be set (result " + std::to_string(rc) + ")");
+}
+
+void SessionRunner::Wait(double seconds) {
+  win::MessageLoop::Instance().AdvanceBy(seconds * 1000.0);
+}
+
+void SessionRunner::RunUntilIdle() {
+  if (!win::MessageLoop::Instance().RunUntilIdle())
+    throw std::runtime_error("the session never became idle: a timer keeps running");
+}
+
+std::shared_ptr<ol::MAPIFolder> SessionRunner::pFolder(std::string_view path) const {
+  const auto names = PathNames(path);
+  std::shared_ptr<mapi::Folder> found;
+  if (auto store = m_Store->DefaultStore()) found = Walk(store->RootFolder(), names, 0);
+  for (const auto& store : m_Store->Stores()) {
+    if (found) break;
+    if (com::IEquals(store->Name(), names[0]) || com::IEquals(store->RootFolder()->Name(), names[0]))
+      found = Walk(store->RootFolder(), names, 1);
+  }
+  if (!found) throw std::runtime_error("there is no folder \"" + std::string(path) + "\"");
+  return m_App->WrapFolder(found);
+}
+
+std::shared_ptr<ol::Item> SessionRunner::pItem(std::string_view folder, std::string_view subject) const {
+  for (const auto& m : pFolder(folder)->HeldFolder()->Messages())
+    if (m->Subject() == subject) return m_App->Wrap(m);
+  throw std::runtime_error("there is no item \"" + std::string(subject) + "\" in " + std::string(folder));
+}
+
+void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) {
+  const auto item = ScriptItem::Read(itemJson);
+  auto target = pFolder(folder)->HeldFolder();
+  auto arrived = target->CreateMessage(item.Message->MessageClass());
+  if (!arrived) com::Raise(com::errObjectNotSet, "sandbox", "The store refused a new item.");
+  item.Message->CopyContentTo(*arrived, true, {mapi::PR_CREATION_TIME, mapi::PR_LAST_MODIFICATION_TIME});
+  if (!arrived->HasProp(mapi::PR_MESSAGE_DELIVERY_TIME)) arrived->SetProp(mapi::PR_MESSAGE_DELIVERY_TIME, win::Now());
+  arrived->Save();
+}
+
+void SessionRunner::Send(std::string_view itemJson) {
+  pRequireRunning("send");
+  const auto item = ScriptItem::Read(itemJson);
+  auto mail = m_App->CreateItem(ol::olMailItem);
+  item.Message->CopyContentTo(*mail->HeldMessage(), true,
+                              {mapi::PR_CREATION_TIME, mapi::PR_LAST_MODIFICATION_TIME});
+  mail->Send();
+}
+
+void SessionRunner::Change(std::string_view folder, std::string_view subject, std::string_view fieldsJson) {
+  const auto fields = ScriptItem::ReadFields(fieldsJson);
+  auto item = pItem(folder, subject);
+  for (const auto& [field, value] : fields) item->SetField(field->Name, value);
+  item->Save();
+}
+
+void SessionRunner::Open(std::string_view folder, std::string_view subject) {
+  pRequireRunning("open");
+  pItem(folder, subject)->Display();
+}
+
+void SessionRunner::CloseInspector() {
+  pRequireRunning("close inspector");
+  auto inspector = m_App->ActiveInspector();
+  if (!inspector) throw std::runtime_error("close inspector: no inspector is open");
+  inspector->Close(ol::olDiscard);
+}
+
+void SessionRunner::CloseExplorer() {
+  pRequireRunning("close explorer");
+  auto explorer = m_App->ActiveExplorer();
+  if (!explorer && m_App->Explorers()->Count() > 0) explorer = m_App->Explorers()->Item(1);
+  if (!explorer) throw std::runtime_error("close explorer: no explorer is open");
+  explorer->Close();
+}
+
+void SessionRunner::AnswerNextMessageBox(std::int32_t answer) {
+  win::MessageBoxes::Instance().QueueAnswer(answer);
+}
+
+void SessionRunner::Unload(std::string_view progId) {
+  pRequireRunning("unload");
+  auto addins = m_App->COMAddIns();
+  for (std::int32_t i = 1; i <= addins->Count(); ++i) {
+    auto addin = addins->Item(i);
+    if (addin->Connect() && (progId.empty() || com::IEquals(addin->ProgID(), progId))) {
+      addin->SetConnect(false);
+      return;
+    }
+  }
+  throw std::runtime_error(progId.empty() ? std::string("unload: no add-in is connected")
+                                          : "unload: " + std::string(progId) + " is not connected");
+}
+
+void SessionRunner::Quit() {
+  pRequireRunning("quit");
+  m_Quit = true;
+  m_App->SimulateExit();
+  RunUntilIdle();
+}
+
+void SessionRunner::Finish() {
+  if (Running()) Quit();
+}
+
+std::vector<ErrorLog::Record> SessionRunner::ErrorLogRecords() const {
+  const std::string path = ErrorLog::DatabasePath();
+  if (path.empty()) return {};
+  return ErrorLog::ReadAfter(path, m_LogBaseline);
+}
+
+void SessionRunner::PrintAccount(std::ostream& out) const {
+  out << "Session from " << m_StartedAt.ToIso() << " to " << win::Now().ToIso() << " (the sandbox's clock)\n";
+
+  auto addins = m_App->COMAddIns();
+  out << "\nAdd-ins:" << (addins->Count() == 0 ? " none named by the load keys" : "") << "\n";
+  for (std::int32_t i = 1; i <= addins->Count(); ++i) {
+    auto a = addins->Item(i);
+    out << "  " << a->ProgID() << " (" << a->Description() << "): ";
+    if (!a->Failure().empty())
+      out << "not connected: " << a->Failure() << "\n";
+    else
+      out << (a->Connect() ? "connected" : m_Started ? "connected, then let go" : "not started") << "\n";
+    for (const auto& e : a->Errors()) out << "    raised into the client: " << e << "\n";
+  }
+
+  const auto& boxes = win::MessageBoxes::Instance().Shown();
+  out << "\nMessage boxes:" << (boxes.empty() ? " none" : "") << "\n";
+  for (const auto& b : boxes) {
+    out << "  [" << b.title << "] ";
+    PrintIndented(out, "  ", b.prompt);
+  }
+
+  const auto& rows = forms::ListedRows::Instance().Rows();
+  out << "\nListed rows (the task list's are \"Tasks\"):" << (rows.empty() ? " none" : "") << "\n";
+  for (const auto& r : rows) out << "  " << (r.List.empty() ? "(a list)" : r.List) << ": " << r.Text << "\n";
+
+  out << "\nError log:";
+  try {
+    const std::string path = ErrorLog::DatabasePath();
+    const auto records = ErrorLogRecords();
+    if (records.empty()) out << " no records of this session";
+    out << (path.empty() ? "" : " (" + path + ")") << "\n";
+    for (const auto& r : records) {
+      out << "  " << r.Kind << std::string(8 - r.Kind.size(), ' ');
+      PrintIndented(out, "  ", r.Text);
+    }
+  } catch (const std::exception& e) {
+    out << " " << e.what() << "\n";
+  }
+}
+
+}  // namespace sandbox

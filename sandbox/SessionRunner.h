@@ -1,0 +1,137 @@
+// The session runner: it plays the mail client around the add-in, one step
+// at a time, on a virtual clock, and keeps the account of what a person
+// would have seen: the add-ins and how they fared, each message box, each
+// row a list showed (the task list's among them) and the error-log records
+// of the session. The sandbox program drives it from a script (Script.h);
+// tests drive it in process.
+//
+// A runner takes over the process's platform for its life: the store session
+// becomes the current one, the clock becomes a virtual clock that starts at
+// the given time (the earlier clock comes back when the runner goes), and the
+// message boxes and listed rows shown before it are forgotten. So there is
+// one runner at a time.
+//
+// Each step raises when it cannot be played (a com::Error, a
+// MailboxFileError for an item text, or a std::runtime_error that says why).
+// To add a step: a member here, and a line in the step table of Script.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/com/Date.h"
+#include "host/com/Variant.h"
+#include "host/outlook/COMAddIns.h"
+#include "host/outlook/IDTExtensibility2.h"
+#include "sandbox/ErrorLog.h"
+
+namespace mapi {
+class Session;
+}
+namespace ol {
+class Application;
+class Item;
+class MAPIFolder;
+}  // namespace ol
+namespace win {
+class Clock;
+}
+
+namespace sandbox {
+
+class SessionRunner {
+ public:
+  struct StartOptions {
+    std::int32_t ConnectMode = ol::cmStartup;
+    bool WithWindow = true;
+    std::string Version;  // empty: the client's own
+  };
+
+  SessionRunner(std::shared_ptr<mapi::Session> store, ol::AddinCatalogue catalogue, com::Date start);
+  // Ends the session (Finish) if nobody did.
+  ~SessionRunner();
+  SessionRunner(const SessionRunner&) = delete;
+  SessionRunner& operator=(const SessionRunner&) = delete;
+
+  // A registry value's place: "HKCU\Software\...\Name" (HKLM, and the hives'
+  // long names, too). A std::runtime_error says what is wrong with one that
+  // is not a hive, a key and a value name.
+  struct RegistryPath {
+    std::int32_t Hive;
+    std::string Key;
+    std::string Name;
+  };
+  static RegistryPath ParseRegistryPath(std::string_view path);
+
+  // ---- Steps ----
+
+  // The client starts, with the add-ins its load keys name (ol::COMAddIns).
+  void Start(const StartOptions& options);
+  // A registry value at the path (ParseRegistryPath): a whole number is
+  // written as a 32-bit number, a text as text.
+  void SetRegistryValue(std::string_view path, const com::Variant& value);
+  // The clock moves on; the window timers that fall due on the way fire, in order.
+  void Wait(double seconds);
+  // Posted events and due timers run, the clock moving to each next timer,
+  // until nothing is left to run.
+  void RunUntilIdle();
+  // The item arrives in the folder: it is saved there, inside which the
+  // folder's item events fire. Unless the item says otherwise it was
+  // received now.
+  void Deliver(std::string_view folder, std::string_view itemJson);
+  // The user sends a new mail: ItemSend fires (a handler may cancel), then
+  // the sent mail is filed in Sent Items.
+  void Send(std::string_view itemJson);
+  // The fields of the first item with the subject in the folder are set and
+  // the item saved, inside which ItemChange fires.
+  void Change(std::string_view folder, std::string_view subject, std::string_view fieldsJson);
+  // The item opens in an inspector, shown and active.
+  void Open(std::string_view folder, std::string_view subject);
+  // The active inspector closes, its item unsaved.
+  void CloseInspector();
+  // The active explorer closes (the first one when none is active).
+  void CloseExplorer();
+  // The next message box is answered with this button (win::vbYes...);
+  // a box without an answer takes its default button.
+  void AnswerNextMessageBox(std::int32_t answer);
+  // The user unloads the add-in; an empty ProgID means the first one connected.
+  void Unload(std::string_view progId);
+  // The user closes the client (ol::Application::SimulateExit); the loop
+  // then runs until idle, as the client's process lives on while an add-in
+  // finishes its work.
+  void Quit();
+
+  // Ends the session as the client ends: Quit, unless the client has quit
+  // or never started.
+  void Finish();
+
+  // ---- The account ----
+
+  void PrintAccount(std::ostream& out) const;
+  // The error-log records stored since the client started.
+  std::vector<ErrorLog::Record> ErrorLogRecords() const;
+
+  const std::shared_ptr<ol::Application>& App() const { return m_App; }
+  bool Running() const { return m_Started && !m_Quit; }
+
+ private:
+  std::shared_ptr<ol::MAPIFolder> pFolder(std::string_view path) const;
+  std::shared_ptr<ol::Item> pItem(std::string_view folder, std::string_view subject) const;
+  void pRequireRunning(const char* step) const;
+
+  std::shared_ptr<mapi::Session> m_Store;
+  ol::AddinCatalogue m_Catalogue;
+  std::shared_ptr<win::Clock> m_OldClock;
+  std::shared_ptr<ol::Application> m_App;
+  com::Date m_StartedAt;
+  bool m_Started = false;
+  bool m_Quit = false;
+  // The records the error database held when the client started.
+  std::int32_t m_LogBaseline = 0;
+};
+
+}  // namespace sandbox

@@ -1,0 +1,106 @@
+// Session scripts: read whole before anything runs, then played on the runner.
+#include <gtest/gtest.h>
+
+#include "host/mapi/Folder.h"
+#include "host/mapi/MailboxBuilder.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Store.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/tests/fake/FakeAddin.h"
+#include "host/win/Clock.h"
+#include "host/win/MessageBox.h"
+#include "sandbox/Script.h"
+#include "sandbox/SessionRunner.h"
+
+namespace {
+
+using sandbox::ScriptError;
+namespace SessionScript = sandbox::SessionScript;
+
+TEST(ScriptTest, AScriptDrivesTheRunnerStepByStep) {
+  const char* text =
+      "# set up, then a short session\n"
+      "\n"
+      "set HKCU\\Software\\Probe\\Level 3\n"
+      "  set \"HKLM\\Software\\Probe\\Path\" \"C:\\Logs\\\"\n"
+      "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Fake.Connect\\LoadBehavior 3\r\n"
+      "start mode=0 window=no version=11.0.0.8169\n"
+      "deliver \"Mailbox - Ann/Inbox\" {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Hello there\"}}\n"
+      "wait 1.5\n"
+      "wait 88.5\n"
+      "answer 6\n"
+      "unload Fake.Connect\n"
+      "quit\n";
+  const auto script = SessionScript::Read(text);
+  std::vector<int> lines;
+  for (const auto& s : script) lines.push_back(s.Line);
+  EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(script[5].Text, "wait 1.5");
+
+  reg::Registry::Instance().Reset();
+  mapi::MailboxBuilder b;
+  auto box = b.AddMailbox("Mailbox - Ann");
+  const com::Date start = com::Date::FromParts(2024, 5, 6, 9);
+  {
+    sandbox::SessionRunner runner(b.GetSession(), fake::Catalogue(), start);
+    for (const auto& step : script) step.Run(runner);
+    EXPECT_EQ(fake::TheCalls(), (fake::Calls{"OnConnection mode=0 progid=Fake.Connect explorers=0",
+                                             "OnAddInsUpdate", "OnDisconnection mode=1"}));
+    EXPECT_EQ(runner.App()->Version(), "11.0.0.8169");
+    EXPECT_EQ(win::Now(), start.AddSeconds(90));
+    EXPECT_FALSE(runner.Running());
+  }
+  ASSERT_EQ(box->DefaultFolder(ol::olFolderInbox)->Messages().size(), 1u);
+  EXPECT_EQ(box->DefaultFolder(ol::olFolderInbox)->Messages()[0]->Subject(), "Hello there");
+  const std::string exported = reg::Registry::Instance().ExportText();
+  EXPECT_NE(exported.find("\"Level\"=dword:00000003"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("\"Path\"=\"C:\\\\Logs\\\\\""), std::string::npos) << exported;
+  fake::ClearJournal();
+  reg::Registry::Instance().Reset();
+  win::MessageBoxes::Instance().Reset();
+}
+
+TEST(ScriptTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
+  struct Row {
+    const char* text;
+    std::string error;
+  } rows[] = {
+      {"wait 1\ndelivr Inbox {}", "line 2: \"delivr\" is not a step"},
+      {"# fine\n\"start\"", "line 2: \"start\" is not a step"},
+      {"start mode=one", "line 1: mode is a whole number (start [mode=N] [window=yes|no] [version=TEXT])"},
+      {"start window=maybe", "line 1: window is yes or no"},
+      {"start colour=blue", "line 1: \"colour\" is not mode, window or version"},
+      {"start mode=1 mode=0", "line 1: mode is given twice"},
+      {"wait", "line 1: it takes 1 words after the step (wait SECONDS)"},
+      {"wait -3", "line 1: SECONDS is a number, 0 or more"},
+      {"wait soon", "line 1: SECONDS is a number"},
+      {"idle now", "line 1: it takes 0 words"},
+      {"set HKCR\\x\\y 1", "line 1: \"HKCR\" is not a hive"},
+      {"set HKCU\\Level 1", "line 1: \"HKCU\\Level\" is not a hive, a key and a value name"},
+      {"deliver Inbox", "line 1: it takes 2 words"},
+      {"deliver Inbox Outbox", "line 1: the JSON object is missing"},
+      {"deliver {\"class\": \"IPM.Note\"}", "line 1: it takes 2 words"},
+      {"deliver Inbox {\"class\": \"IPM.Note\"", "line 1: item: not valid JSON"},
+      {"deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"SentOn\": \"soon\"}}",
+       "line 1: item.fields.SentOn"},
+      {"send [1]", "line 1: the JSON object is missing"},
+      {"change Inbox Hello {\"Nonsense\": 1}", "line 1: fields.Nonsense: not a field the client sets by name"},
+      {"open \"Sent Items", "line 1: a quoted word has no closing quote"},
+      {"close door", "line 1: \"door\" is not inspector or explorer"},
+      {"answer 8", "line 1: N is a button from 1 to 7"},
+      {"unload a b", "line 1: it takes one ProgID at most"},
+      {"quit\nquit now", "line 2: it takes 0 words"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    try {
+      SessionScript::Read(r.text);
+      ADD_FAILURE() << "read";
+    } catch (const ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(r.error), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The session runner, driven in process around the test-only add-in.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "errorlog/tests/Probe.h"
+#include "host/com/Text.h"
+#include "host/forms/ListView.h"
+#include "host/mapi/Folder.h"
+#include "host/mapi/ItemFields.h"
+#include "host/mapi/MailboxBuilder.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Session.h"
+#include "host/mapi/Store.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/COMAddIn.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/Explorers.h"
+#include "host/outlook/Inspectors.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/Items.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "host/outlook/tests/fake/FakeAddin.h"
+#include "host/win/Clock.h"
+#include "host/win/MessageBox.h"
+#include "host/win/MessageLoop.h"
+#include "sandbox/SessionRunner.h"
+
+namespace {
+
+using fake::Calls;
+using fake::TheCalls;
+using sandbox::SessionRunner;
+
+const com::Date kStart = com::Date::FromParts(2024, 5, 6, 9, 0, 0);
+const char kMail[] = R"({"class": "IPM.Note", "fields": {"Subject": "Site visit"}})";
+
+class SessionRunnerTest : public ::testing::Test {
+ protected:
+  mapi::MailboxBuilder b;
+  std::shared_ptr<mapi::Store> box = b.AddMailbox("Mailbox - Ann");
+  std::unique_ptr<SessionRunner> runner;
+
+  void SetUp() override {
+    reg::Registry::Instance().Reset();
+    fake::LoadKey(reg::HKEY_CURRENT_USER, "Fake.Connect", 3);
+    runner = std::make_unique<SessionRunner>(b.GetSession(), fake::Catalogue(), kStart);
+  }
+  void TearDown() override {
+    runner.reset();
+    fake::ClearJournal();
+    reg::Registry::Instance().Reset();
+    win::MessageBoxes::Instance().Reset();
+  }
+  std::shared_ptr<mapi::Folder> Folder(std::int32_t number) { return box->DefaultFolder(number); }
+  std::shared_ptr<ol::Items> Items(std::int32_t number) {
+    return runner->App()->Session()->GetDefaultFolder(number)->Items();
+  }
+  std::string Account() const {
+    std::ostringstream out;
+    runner->PrintAccount(out);
+    return out.str();
+  }
+};
+
+TEST_F(SessionRunnerTest, StartsInEitherModeWithOrWithoutAWindow) {
+  struct Row {
+    std::int32_t mode;
+    bool window;
+    Calls calls;
+  } rows[] = {
+      {1, true, {"OnConnection mode=1 progid=Fake.Connect explorers=0", "OnAddInsUpdate", "OnStartupComplete explorers=1"}},
+      {1, false, {"OnConnection mode=1 progid=Fake.Connect explorers=0", "OnAddInsUpdate", "OnStartupComplete explorers=0"}},
+      {0, true, {"OnConnection mode=0 progid=Fake.Connect explorers=1", "OnAddInsUpdate"}},
+      {0, false, {"OnConnection mode=0 progid=Fake.Connect explorers=0", "OnAddInsUpdate"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "mode " << r.mode << (r.window ? " with" : " without") << " a window");
+    runner.reset();  // one runner at a time: each takes the clock over
+    runner = std::make_unique<SessionRunner>(b.GetSession(), fake::Catalogue(), kStart);
+    fake::ClearJournal();
+    runner->Start({r.mode, r.window, "11.0.0.8169"});
+    EXPECT_EQ(TheCalls(), r.calls);
+    EXPECT_EQ(runner->App()->Version(), "11.0.0.8169");
+    EXPECT_EQ(runner->App()->Explorers()->Count(), r.window ? 1 : 0);
+    EXPECT_TRUE(runner->Running());
+    EXPECT_THROW(runner->Start({}), std::runtime_error);
+  }
+}
+
+TEST_F(SessionRunnerTest, QuitClosesTheLastWindowThenQuitsThenDisconnectsAndRunsWhatIsLeft) {
+  runner->Start({});
+  // Work the add-in left behind when the client closed still runs.
+  bool ran = false;
+  auto sink = runner->App()->Quit.Subscribe([&] {
+    win::MessageLoop::Instance().Post([&] { ran = true; });
+  });
+  fake::ClearJournal();
+
+  runner->Quit();
+  EXPECT_EQ(TheCalls(), (Calls{"Explorer.Close explorers=0", "Application.Quit", "OnBeginShutdown",
+                               "OnDisconnection mode=0"}));
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(runner->Running());
+  EXPECT_THROW(runner->Quit(), std::runtime_error);
+  runner->Finish();  // nothing more to do
+  EXPECT_EQ(TheCalls().size(), 4u);
+}
+
+TEST_F(SessionRunnerTest, TheUserUnloadsTheAddinAndTheClientGoesOnWithoutIt) {
+  runner->Start({});
+  fake::ClearJournal();
+  runner->Unload("");
+  EXPECT_EQ(TheCalls(), (Calls{"OnDisconnection mode=1"}));
+  EXPECT_THROW(runner->Unload(""), std::runtime_error);
+  EXPECT_THROW(runner->Unload("Fake.Connect"), std::runtime_error);
+  runner->Finish();
+  EXPECT_EQ(TheCalls().size(), 1u);
+  EXPECT_NE(Account().find("Fake.Connect (A fake add-in): connected, then let go"), std::string::npos)
+      << Account();
+}
+
+TEST_F(SessionRunnerTest, MailArrivesIsSentAndChangesWithTheClientsEvents) {
+  runner->Start({});
+  auto inbox = Items(ol::olFolderInbox);
+  auto sent = Items(ol::olFolderSentMail);
+  std::vector<std::string> events;
+  auto s1 = inbox->ItemAdd.Subscribe([&](const auto& i) { events.push_back("Inbox add " + i->Subject()); });
+  auto s2 = inbox->ItemChange.Subscribe([&](const auto& i) { events.push_back("Inbox change " + i->Categories()); });
+  auto s3 = sent->ItemAdd.Subscribe([&](const auto& i) { events.push_back("Sent add " + i->Subject()); });
+  auto s4 = runner->App()->ItemSend.Subscribe([&](const auto& i, bool*) { events.push_back("send " + i->Subject()); });
+
+  runner->Wait(90);
+  runner->Deliver("Inbox", kMail);
+  runner->Deliver("Mailbox - Ann/Inbox",
+                  R"({"class": "IPM.Note", "fields": {"Subject": "Older", "ReceivedTime": "2024-05-01 08:00:00"}})");
+  runner->Change("inbox", "Site visit", R"({"Categories": "Customer"})");
+  runner->Send(R"({"class": "IPM.Note", "fields": {"Subject": "Re: Site visit"}})");
+
+  EXPECT_EQ(events, (std::vector<std::string>{"Inbox add Site visit", "Inbox add Older", "Inbox change Customer",
+                                               "send Re: Site visit", "Sent add Re: Site visit"}));
+  const auto& arrived = Folder(ol::olFolderInbox)->Messages();
+  ASSERT_EQ(arrived.size(), 2u);
+  EXPECT_EQ(mapi::ItemFields::Get(*arrived[0], "ReceivedTime").AsDate(), kStart.AddSeconds(90));
+  EXPECT_EQ(mapi::ItemFields::Get(*arrived[1], "ReceivedTime").AsDate(), com::Date::FromParts(2024, 5, 1, 8));
+
+  struct Row {
+    const char* what;
+    std::function<void()> step;
+    std::string why;
+  } rows[] = {
+      {"no such folder", [&] { runner->Deliver("Inbox/Customers", kMail); }, "no folder \"Inbox/Customers\""},
+      {"empty folder name", [&] { runner->Deliver("Inbox//x", kMail); }, "not a folder path"},
+      {"no such item", [&] { runner->Change("Inbox", "Nothing", R"({"Categories": "x"})"); }, "no item \"Nothing\""},
+      {"not an item", [&] { runner->Deliver("Inbox", R"({"subject": "x"})"); }, "item"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    try {
+      r.step();
+      ADD_FAILURE() << "played";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(r.why), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(SessionRunnerTest, WindowsOpenAndCloseAsTheUserChooses) {
+  runner->Start({});
+  runner->Deliver("Inbox", kMail);
+  runner->Open("Inbox", "Site visit");
+  EXPECT_EQ(runner->App()->Inspectors()->Count(), 1);
+  runner->CloseInspector();
+  EXPECT_EQ(runner->App()->Inspectors()->Count(), 0);
+  EXPECT_THROW(runner->CloseInspector(), std::runtime_error);
+
+  fake::ClearJournal();
+  runner->CloseExplorer();
+  EXPECT_EQ(TheCalls(), (Calls{"Explorer.Close explorers=0"}));
+  EXPECT_THROW(runner->CloseExplorer(), std::runtime_error);
+}
+
+// The add-in's settings class as far as the account needs it: where the
+// error database is.
+class LogFolderSettings : public com::Object {
+ public:
+  explicit LogFolderSettings(std::string folder) : m_Folder(std::move(folder)) {}
+  com::Variant Invoke(std::string_view name, com::Args&) override {
+    if (com::IEquals(name, "LogPath")) return m_Folder;
+    return {};
+  }
+
+ private:
+  std::string m_Folder;
+};
+
+TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
+  const auto folder = std::filesystem::temp_directory_path() / ("session-account-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  com::RegisterClass("Parleyhold.RegSettings", [f = folder.string()] { return std::make_shared<LogFolderSettings>(f); });
+  const std::string db = (folder / "PLHERRORS.MDB").string();
+  Exec(db,
+       "CREATE TABLE Errors (ID INTEGER, Message TEXT, MessageFull TEXT, Number INTEGER, Module TEXT, Procedure TEXT);"
+       "CREATE TABLE Messages (ID INTEGER, Message TEXT, MessageFull TEXT, IsWarning BOOLEAN);"
+       "INSERT INTO Messages VALUES (1, 'Before the session', NULL, 0);");
+
+  runner->AnswerNextMessageBox(win::vbNo);
+  runner->Start({});
+  // What the add-in would do meanwhile: log through the server, ask, list a task.
+  Exec(db,
+       "INSERT INTO Messages VALUES (2, 'Gaining reference to Outlook application', NULL, 0);"
+       "INSERT INTO Errors VALUES (3, 'Object variable not set', NULL, 91, 'ParleyholdApp', 'Initialize');"
+       "INSERT INTO Messages VALUES (4, 'cut', 'Outlook opened with no windows', 1);");
+  EXPECT_EQ(win::MsgBox("Quit anyway?", win::vbYesNo, "Tallyweave"), win::vbNo);
+  forms::ListView tasks;
+  tasks.AddColumnHeader("Tasks");
+  tasks.Add("@1", "Scanning Inbox");
+  runner->Wait(60);
+  runner->Quit();
+
+  const std::string account = Account();
+  for (const char* line : {"Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:00",
+                           "  Fake.Connect (A fake add-in): connected, then let go\n",
+                           "  [Tallyweave] Quit anyway?\n",
+                           "  Tasks: Scanning Inbox\n",
+                           "  INFO    Gaining reference to Outlook application\n",
+                           "  ERROR   Object variable not set (error 91 in ParleyholdApp.Initialize)\n",
+                           "  WARNING Outlook opened with no windows\n"}) {
+    EXPECT_NE(account.find(line), std::string::npos) << line << "\nin\n" << account;
+  }
+  EXPECT_EQ(account.find("Before the session"), std::string::npos) << account;
+
+  com::UnregisterClass("Parleyhold.RegSettings");
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
