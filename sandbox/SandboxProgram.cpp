@@ -11,7 +11,6 @@
 #include "host/com/Error.h"
 #include "host/mapi/Session.h"
 #include "host/outlook/Application.h"
-#include "host/outlook/COMAddIns.h"
 #include "host/registry/Registry.h"
 #include "host/win/Clock.h"
 #include "host/win/RealClock.h"
@@ -39,12 +38,6 @@ struct Options {
   std::string script;
   std::string at;
 };
-
-// The add-ins this client can load: the deliverables' libraries, in the
-// folder the build puts them in.
-ol::AddinCatalogue Catalogue() {
-  return ol::AddinCatalogue{PLH_DELIVERABLES_DIR, {{"Parleyhold.Connect", PARLEYHOLD_FILE}}};
-}
 
 // "yyyy-mm-dd hh:nn:ss", a real date and time; none otherwise.
 std::optional<com::Date> ParseDate(const std::string& text) {
@@ -114,7 +107,7 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
 bool PlaySession(const Options& o, const Script& script, const std::shared_ptr<mapi::Session>& session,
                  std::ostream& out, std::ostream& err) {
   const com::Date start = o.at.empty() ? win::RealClock().Now() : *ParseDate(o.at);
-  SessionRunner runner(session, Catalogue(), start);
+  SessionRunner runner(session, InstalledAddins(), start);
   bool played = true;
   for (const auto& step : script) {
     // Each step as it is played, on the session's clock; an item's text only begins.

@@ -68,8 +68,16 @@ void PrintIndented(std::ostream& out, const std::string& indent, const std::stri
 
 }  // namespace
 
-SessionRunner::SessionRunner(std::shared_ptr<mapi::Session> store, ol::AddinCatalogue catalogue, com::Date start)
-    : m_Store(std::move(store)), m_Catalogue(std::move(catalogue)), m_OldClock(win::GetClock()), m_StartedAt(start) {
+ol::AddinCatalogue InstalledAddins() {
+  return ol::AddinCatalogue{PLH_DELIVERABLES_DIR, {{"Parleyhold.Connect", PARLEYHOLD_FILE}}};
+}
+
+SessionRunner::SessionRunner(std::shared_ptr<mapi::Session> store, ol::AddinCatalogue catalogue,
+                             com::Date start)
+    : m_Store(std::move(store)),
+      m_Catalogue(std::move(catalogue)),
+      m_OldClock(win::GetClock()),
+      m_StartedAt(start) {
   auto clock = std::make_shared<win::VirtualClock>();
   clock->SetNow(start);
   win::SetClock(clock);
@@ -134,8 +142,10 @@ void SessionRunner::SetRegistryValue(std::string_view path, const com::Variant& 
   const auto place = ParseRegistryPath(path);
   auto& registry = reg::Registry::Instance();
   reg::HKEY key = 0;
-  if (auto rc = registry.CreateKey(place.Hive, place.Key, "", reg::REG_OPTION_NON_VOLATILE, reg::KEY_WRITE, key))
-    throw std::runtime_error("the key " + place.Key + " cannot be created (result " + std::to_string(rc) + ")");
+  if (auto rc =
+          registry.CreateKey(place.Hive, place.Key, "", reg::REG_OPTION_NON_VOLATILE, reg::KEY_WRITE, key))
+    throw std::runtime_error("the key " + place.Key + " cannot be created (result " + std::to_string(rc) +
+                             ")");
   std::int32_t rc;
   const std::string& name = place.Name;
   if (std::holds_alternative<std::int32_t>(value.value())) {
@@ -185,7 +195,8 @@ void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) 
   auto arrived = target->CreateMessage(item.Message->MessageClass());
   if (!arrived) com::Raise(com::errObjectNotSet, "sandbox", "The store refused a new item.");
   item.Message->CopyContentTo(*arrived, true, {mapi::PR_CREATION_TIME, mapi::PR_LAST_MODIFICATION_TIME});
-  if (!arrived->HasProp(mapi::PR_MESSAGE_DELIVERY_TIME)) arrived->SetProp(mapi::PR_MESSAGE_DELIVERY_TIME, win::Now());
+  if (!arrived->HasProp(mapi::PR_MESSAGE_DELIVERY_TIME))
+    arrived->SetProp(mapi::PR_MESSAGE_DELIVERY_TIME, win::Now());
   arrived->Save();
 }
 

@@ -43,6 +43,10 @@ class Clock;
 
 namespace sandbox {
 
+// The add-ins the sandbox can load, as an installed client finds them: the
+// add-in's library in the folder the build puts the deliverables in.
+ol::AddinCatalogue InstalledAddins();
+
 class SessionRunner {
  public:
   struct StartOptions {

@@ -136,17 +136,12 @@ void Application::SimulateStartup(const AddinCatalogue& catalogue, std::int32_t 
   auto self = shared_from_this();
   m_COMAddIns->ReadLoadKeys(catalogue);
   const bool duringStartup = connectMode == cmStartup;
-  if (duringStartup) {
-    m_COMAddIns->ConnectAll(connectMode);
-    m_COMAddIns->AddInsUpdate();
-  }
+  if (duringStartup) m_COMAddIns->ConnectAll(connectMode);
   if (withWindow) OpenExplorer(m_NameSpace->GetDefaultFolder(olFolderInbox));
-  if (duringStartup) {
+  if (duringStartup)
     m_COMAddIns->StartupComplete();
-  } else {
+  else
     m_COMAddIns->ConnectAll(connectMode);
-    m_COMAddIns->AddInsUpdate();
-  }
 }
 
 void Application::SimulateExit() {

@@ -49,8 +49,7 @@ bool COMAddIn::ConnectWith(std::int32_t connectMode) {
   m_Object = object;
   m_Contract = contract;
   com::ObjectPtr app = m_App.lock();
-  if (!pCall("OnConnection", [&](IDTExtensibility2& c) {
-        com::Args custom;
+  if (!pCall("OnConnection", [&](IDTExtensibility2& c, com::Args& custom) {
         c.OnConnection(app, connectMode, self, custom);
       })) {
     m_Failure = "its " + m_Errors.back();
@@ -63,32 +62,21 @@ bool COMAddIn::ConnectWith(std::int32_t connectMode) {
 }
 
 void COMAddIn::AddInsUpdate() {
-  pCall("OnAddInsUpdate", [](IDTExtensibility2& c) {
-    com::Args custom;
-    c.OnAddInsUpdate(custom);
-  });
+  pCall("OnAddInsUpdate", [](IDTExtensibility2& c, com::Args& custom) { c.OnAddInsUpdate(custom); });
 }
 
 void COMAddIn::StartupComplete() {
-  pCall("OnStartupComplete", [](IDTExtensibility2& c) {
-    com::Args custom;
-    c.OnStartupComplete(custom);
-  });
+  pCall("OnStartupComplete", [](IDTExtensibility2& c, com::Args& custom) { c.OnStartupComplete(custom); });
 }
 
 void COMAddIn::BeginShutdown() {
-  pCall("OnBeginShutdown", [](IDTExtensibility2& c) {
-    com::Args custom;
-    c.OnBeginShutdown(custom);
-  });
+  pCall("OnBeginShutdown", [](IDTExtensibility2& c, com::Args& custom) { c.OnBeginShutdown(custom); });
 }
 
 void COMAddIn::Disconnect(std::int32_t removeMode) {
   auto self = shared_from_this();
-  pCall("OnDisconnection", [&](IDTExtensibility2& c) {
-    com::Args custom;
-    c.OnDisconnection(removeMode, custom);
-  });
+  pCall("OnDisconnection",
+        [&](IDTExtensibility2& c, com::Args& custom) { c.OnDisconnection(removeMode, custom); });
   // Let go whatever the add-in answered: it is no longer connected.
   m_Contract = nullptr;
   m_Object.reset();
@@ -104,12 +92,13 @@ void COMAddIn::SetConnect(bool connect) {
   if (auto app = m_App.lock()) app->COMAddIns()->AddInsUpdate();
 }
 
-bool COMAddIn::pCall(const char* member, const std::function<void(IDTExtensibility2&)>& call) {
+bool COMAddIn::pCall(const char* member, const std::function<void(IDTExtensibility2&, com::Args&)>& call) {
   if (!m_Contract) return false;
   // The object stays alive through the call, whatever the add-in does.
   auto keep = m_Object;
+  com::Args custom;  // nothing for the add-in, as the contract allows
   try {
-    call(*m_Contract);
+    call(*m_Contract, custom);
     return true;
   } catch (...) {
     m_Errors.push_back(std::string(member) + ": " + Describe(com::CurrentError()));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/com/Object.h"
+#include "host/com/Variant.h"
 
 namespace ol {
 
@@ -50,8 +51,9 @@ class COMAddIn : public com::Object {
   void Disconnect(std::int32_t removeMode);
 
  private:
-  // Runs one call into the add-in; false (and the error noted) when it raised.
-  bool pCall(const char* member, const std::function<void(IDTExtensibility2&)>& call);
+  // Runs one call into the add-in, with an empty custom array; false (and
+  // the error noted) when it raised.
+  bool pCall(const char* member, const std::function<void(IDTExtensibility2&, com::Args&)>& call);
 
   std::weak_ptr<Application> m_App;
   std::string m_ProgID;

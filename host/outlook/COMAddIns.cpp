@@ -22,7 +22,8 @@ constexpr std::uint32_t kLoadAtStartup = 3;
 class OpenKey {
  public:
   OpenKey(reg::HKEY parent, std::string_view path) {
-    if (reg::Registry::Instance().OpenKey(parent, path, reg::KEY_READ, m_Key) != reg::ERROR_SUCCESS) m_Key = 0;
+    if (reg::Registry::Instance().OpenKey(parent, path, reg::KEY_READ, m_Key) != reg::ERROR_SUCCESS)
+      m_Key = 0;
   }
   ~OpenKey() {
     if (m_Key) reg::Registry::Instance().CloseKey(m_Key);
@@ -63,7 +64,8 @@ std::optional<std::uint32_t> DwordValue(reg::HKEY key, std::string_view name) {
   auto data = ValueBytes(key, name, reg::REG_DWORD);
   if (!data || data->size() != 4) return {};
   std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>((*data)[static_cast<std::size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>((*data)[static_cast<std::size_t>(i)]);
   return v;
 }
 
@@ -83,6 +85,10 @@ std::string AddinCatalogue::LibraryFor(std::string_view progId) const {
 }
 
 bool LoadAddinLibrary(const std::string& path, std::string& failure) {
+  if (path.empty()) {
+    failure = "no library named";
+    return false;
+  }
   if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr) return true;
   const char* why = dlerror();
   failure = why ? why : path;
@@ -120,6 +126,7 @@ void COMAddIns::ReadLoadKeys(const AddinCatalogue& catalogue) {
 
 void COMAddIns::ConnectAll(std::int32_t connectMode) {
   for (const auto& a : std::vector(m_Items)) a->ConnectWith(connectMode);
+  AddInsUpdate();
 }
 
 void COMAddIns::AddInsUpdate() {

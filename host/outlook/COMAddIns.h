@@ -54,8 +54,10 @@ class COMAddIns : public com::Object {
   // Fills the list from the load keys (see above); add-ins already listed stay.
   void ReadLoadKeys(const AddinCatalogue& catalogue);
 
-  // The client's calls to every add-in listed (connecting) or connected (the
-  // rest), in list order.
+  // The client's calls to its add-ins, in list order. ConnectAll connects
+  // every add-in listed and then, as after every change of the connected
+  // set, AddInsUpdate tells each connected one; the others go to the
+  // connected add-ins only.
   void ConnectAll(std::int32_t connectMode);
   void AddInsUpdate();
   void StartupComplete();

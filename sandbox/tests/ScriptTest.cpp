@@ -26,7 +26,8 @@ TEST(ScriptTest, AScriptDrivesTheRunnerStepByStep) {
       "  set \"HKLM\\Software\\Probe\\Path\" \"C:\\Logs\\\"\n"
       "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Fake.Connect\\LoadBehavior 3\r\n"
       "start mode=0 window=no version=11.0.0.8169\n"
-      "deliver \"Mailbox - Ann/Inbox\" {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Hello there\"}}\n"
+      "deliver \"Mailbox - Ann/Inbox\" {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Hello "
+      "there\"}}\n"
       "wait 1.5\n"
       "wait 88.5\n"
       "answer 6\n"
@@ -85,7 +86,8 @@ TEST(ScriptTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
       {"deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"SentOn\": \"soon\"}}",
        "line 1: item.fields.SentOn"},
       {"send [1]", "line 1: the JSON object is missing"},
-      {"change Inbox Hello {\"Nonsense\": 1}", "line 1: fields.Nonsense: not a field the client sets by name"},
+      {"change Inbox Hello {\"Nonsense\": 1}",
+       "line 1: fields.Nonsense: not a field the client sets by name"},
       {"open \"Sent Items", "line 1: a quoted word has no closing quote"},
       {"close door", "line 1: \"door\" is not inspector or explorer"},
       {"answer 8", "line 1: N is a button from 1 to 7"},

@@ -73,8 +73,14 @@ TEST_F(SessionRunnerTest, StartsInEitherModeWithOrWithoutAWindow) {
     bool window;
     Calls calls;
   } rows[] = {
-      {1, true, {"OnConnection mode=1 progid=Fake.Connect explorers=0", "OnAddInsUpdate", "OnStartupComplete explorers=1"}},
-      {1, false, {"OnConnection mode=1 progid=Fake.Connect explorers=0", "OnAddInsUpdate", "OnStartupComplete explorers=0"}},
+      {1,
+       true,
+       {"OnConnection mode=1 progid=Fake.Connect explorers=0", "OnAddInsUpdate",
+        "OnStartupComplete explorers=1"}},
+      {1,
+       false,
+       {"OnConnection mode=1 progid=Fake.Connect explorers=0", "OnAddInsUpdate",
+        "OnStartupComplete explorers=0"}},
       {0, true, {"OnConnection mode=0 progid=Fake.Connect explorers=1", "OnAddInsUpdate"}},
       {0, false, {"OnConnection mode=0 progid=Fake.Connect explorers=0", "OnAddInsUpdate"}},
   };
@@ -96,9 +102,7 @@ TEST_F(SessionRunnerTest, QuitClosesTheLastWindowThenQuitsThenDisconnectsAndRuns
   runner->Start({});
   // Work the add-in left behind when the client closed still runs.
   bool ran = false;
-  auto sink = runner->App()->Quit.Subscribe([&] {
-    win::MessageLoop::Instance().Post([&] { ran = true; });
-  });
+  auto sink = runner->App()->Quit.Subscribe([&] { win::MessageLoop::Instance().Post([&] { ran = true; }); });
   fake::ClearJournal();
 
   runner->Quit();
@@ -130,19 +134,23 @@ TEST_F(SessionRunnerTest, MailArrivesIsSentAndChangesWithTheClientsEvents) {
   auto sent = Items(ol::olFolderSentMail);
   std::vector<std::string> events;
   auto s1 = inbox->ItemAdd.Subscribe([&](const auto& i) { events.push_back("Inbox add " + i->Subject()); });
-  auto s2 = inbox->ItemChange.Subscribe([&](const auto& i) { events.push_back("Inbox change " + i->Categories()); });
+  auto s2 = inbox->ItemChange.Subscribe(
+      [&](const auto& i) { events.push_back("Inbox change " + i->Categories()); });
   auto s3 = sent->ItemAdd.Subscribe([&](const auto& i) { events.push_back("Sent add " + i->Subject()); });
-  auto s4 = runner->App()->ItemSend.Subscribe([&](const auto& i, bool*) { events.push_back("send " + i->Subject()); });
+  auto s4 = runner->App()->ItemSend.Subscribe(
+      [&](const auto& i, bool*) { events.push_back("send " + i->Subject()); });
 
   runner->Wait(90);
   runner->Deliver("Inbox", kMail);
-  runner->Deliver("Mailbox - Ann/Inbox",
-                  R"({"class": "IPM.Note", "fields": {"Subject": "Older", "ReceivedTime": "2024-05-01 08:00:00"}})");
+  runner->Deliver(
+      "Mailbox - Ann/Inbox",
+      R"({"class": "IPM.Note", "fields": {"Subject": "Older", "ReceivedTime": "2024-05-01 08:00:00"}})");
   runner->Change("inbox", "Site visit", R"({"Categories": "Customer"})");
   runner->Send(R"({"class": "IPM.Note", "fields": {"Subject": "Re: Site visit"}})");
 
-  EXPECT_EQ(events, (std::vector<std::string>{"Inbox add Site visit", "Inbox add Older", "Inbox change Customer",
-                                               "send Re: Site visit", "Sent add Re: Site visit"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"Inbox add Site visit", "Inbox add Older", "Inbox change Customer",
+                                      "send Re: Site visit", "Sent add Re: Site visit"}));
   const auto& arrived = Folder(ol::olFolderInbox)->Messages();
   ASSERT_EQ(arrived.size(), 2u);
   EXPECT_EQ(mapi::ItemFields::Get(*arrived[0], "ReceivedTime").AsDate(), kStart.AddSeconds(90));
@@ -155,7 +163,8 @@ TEST_F(SessionRunnerTest, MailArrivesIsSentAndChangesWithTheClientsEvents) {
   } rows[] = {
       {"no such folder", [&] { runner->Deliver("Inbox/Customers", kMail); }, "no folder \"Inbox/Customers\""},
       {"empty folder name", [&] { runner->Deliver("Inbox//x", kMail); }, "not a folder path"},
-      {"no such item", [&] { runner->Change("Inbox", "Nothing", R"({"Categories": "x"})"); }, "no item \"Nothing\""},
+      {"no such item", [&] { runner->Change("Inbox", "Nothing", R"({"Categories": "x"})"); },
+       "no item \"Nothing\""},
       {"not an item", [&] { runner->Deliver("Inbox", R"({"subject": "x"})"); }, "item"},
   };
   for (const auto& r : rows) {
@@ -199,12 +208,15 @@ class LogFolderSettings : public com::Object {
 };
 
 TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
-  const auto folder = std::filesystem::temp_directory_path() / ("session-account-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("session-account-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  com::RegisterClass("Parleyhold.RegSettings", [f = folder.string()] { return std::make_shared<LogFolderSettings>(f); });
+  com::RegisterClass("Parleyhold.RegSettings",
+                     [f = folder.string()] { return std::make_shared<LogFolderSettings>(f); });
   const std::string db = (folder / "PLHERRORS.MDB").string();
   Exec(db,
-       "CREATE TABLE Errors (ID INTEGER, Message TEXT, MessageFull TEXT, Number INTEGER, Module TEXT, Procedure TEXT);"
+       "CREATE TABLE Errors (ID INTEGER, Message TEXT, MessageFull TEXT, Number INTEGER, Module TEXT, "
+       "Procedure TEXT);"
        "CREATE TABLE Messages (ID INTEGER, Message TEXT, MessageFull TEXT, IsWarning BOOLEAN);"
        "INSERT INTO Messages VALUES (1, 'Before the session', NULL, 0);");
 
@@ -223,13 +235,12 @@ TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
   runner->Quit();
 
   const std::string account = Account();
-  for (const char* line : {"Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:00",
-                           "  Fake.Connect (A fake add-in): connected, then let go\n",
-                           "  [Tallyweave] Quit anyway?\n",
-                           "  Tasks: Scanning Inbox\n",
-                           "  INFO    Gaining reference to Outlook application\n",
-                           "  ERROR   Object variable not set (error 91 in ParleyholdApp.Initialize)\n",
-                           "  WARNING Outlook opened with no windows\n"}) {
+  for (const char* line :
+       {"Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:00",
+        "  Fake.Connect (A fake add-in): connected, then let go\n", "  [Tallyweave] Quit anyway?\n",
+        "  Tasks: Scanning Inbox\n", "  INFO    Gaining reference to Outlook application\n",
+        "  ERROR   Object variable not set (error 91 in ParleyholdApp.Initialize)\n",
+        "  WARNING Outlook opened with no windows\n"}) {
     EXPECT_NE(account.find(line), std::string::npos) << line << "\nin\n" << account;
   }
   EXPECT_EQ(account.find("Before the session"), std::string::npos) << account;

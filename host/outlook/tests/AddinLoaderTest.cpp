@@ -42,10 +42,12 @@ TEST_F(AddinLoaderTest, TheConnectModeDecidesWhetherTheWindowComesBeforeOrAfterT
   } rows[] = {
       {ol::cmStartup,
        true,
-       {"OnConnection mode=1 progid=Fake.Connect explorers=0", "OnAddInsUpdate", "OnStartupComplete explorers=1"}},
+       {"OnConnection mode=1 progid=Fake.Connect explorers=0", "OnAddInsUpdate",
+        "OnStartupComplete explorers=1"}},
       {ol::cmStartup,
        false,
-       {"OnConnection mode=1 progid=Fake.Connect explorers=0", "OnAddInsUpdate", "OnStartupComplete explorers=0"}},
+       {"OnConnection mode=1 progid=Fake.Connect explorers=0", "OnAddInsUpdate",
+        "OnStartupComplete explorers=0"}},
       {ol::cmAfterStartup, true, {"OnConnection mode=0 progid=Fake.Connect explorers=1", "OnAddInsUpdate"}},
       {ol::cmAfterStartup, false, {"OnConnection mode=0 progid=Fake.Connect explorers=0", "OnAddInsUpdate"}},
   };

@@ -36,8 +36,8 @@ class FakeConnect : public com::Object, public ol::IDTExtensibility2 {
  public:
   std::string TypeName() const override { return "Connect"; }
 
-  void OnConnection(const com::ObjectPtr& Application, std::int32_t ConnectMode, const com::ObjectPtr& AddInInst,
-                    com::Args&) override {
+  void OnConnection(const com::ObjectPtr& Application, std::int32_t ConnectMode,
+                    const com::ObjectPtr& AddInInst, com::Args&) override {
     m_App = std::dynamic_pointer_cast<ol::Application>(Application);
     Note("OnConnection mode=" + std::to_string(ConnectMode) +
          " progid=" + com::CallByName(AddInInst, "ProgID").AsString() + Windows());
@@ -60,16 +60,16 @@ class FakeConnect : public com::Object, public ol::IDTExtensibility2 {
   void Note(const std::string& call) {
     TheJournal().calls.push_back(call);
     const std::string member = call.substr(0, call.find(' '));
-    if (com::IEquals(member, TheJournal().failIn)) com::Raise(com::errInvalidCall, "Connect", "Failing as told");
+    if (com::IEquals(member, TheJournal().failIn))
+      com::Raise(com::errInvalidCall, "Connect", "Failing as told");
   }
   std::string Windows() const {
     if (!m_App) return {};
     return " explorers=" + std::to_string(m_App->Explorers()->Count());
   }
   void Watch(const std::shared_ptr<ol::Explorer>& e) {
-    m_Sinks.push_back(e->CloseEvent.Subscribe([this] {
-      TheJournal().calls.push_back("Explorer.Close" + Windows());
-    }));
+    m_Sinks.push_back(
+        e->CloseEvent.Subscribe([this] { TheJournal().calls.push_back("Explorer.Close" + Windows()); }));
   }
 
   std::shared_ptr<ol::Application> m_App;

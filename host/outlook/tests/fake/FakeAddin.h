@@ -22,8 +22,9 @@ using Calls = std::vector<std::string>;
 // "Fake.Connect" in its library, and "Fake.Missing" whose library is not there.
 inline ol::AddinCatalogue Catalogue() {
   const std::filesystem::path library(FAKE_ADDIN_LIBRARY);
-  return ol::AddinCatalogue{library.parent_path().string(),
-                            {{"Fake.Connect", library.filename().string()}, {"Fake.Missing", "no-such-library.so"}}};
+  return ol::AddinCatalogue{
+      library.parent_path().string(),
+      {{"Fake.Connect", library.filename().string()}, {"Fake.Missing", "no-such-library.so"}}};
 }
 
 inline void LoadKey(reg::HKEY hive, const std::string& progId, std::uint32_t loadBehavior,
