@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "host/mapi/Folder.h"
-#include "host/mapi/MailboxBuilder.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/Store.h"
 #include "host/outlook/Application.h"
@@ -12,13 +11,22 @@
 #include "host/win/MessageBox.h"
 #include "sandbox/Script.h"
 #include "sandbox/SessionRunner.h"
+#include "testsupport/HostState.h"
+#include "testsupport/MailboxFixture.h"
 
 namespace {
 
 using sandbox::ScriptError;
 namespace SessionScript = sandbox::SessionScript;
 
-TEST(ScriptTest, AScriptDrivesTheRunnerStepByStep) {
+class ScriptTest : public testsupport::MailboxFixture {
+ protected:
+  testsupport::ScopedRegistry m_Registry;
+  testsupport::ScopedMessageBoxes m_Boxes;
+  void TearDown() override { fake::ClearJournal(); }
+};
+
+TEST_F(ScriptTest, AScriptDrivesTheRunnerStepByStep) {
   const char* text =
       "# set up, then a short session\n"
       "\n"
@@ -39,12 +47,9 @@ TEST(ScriptTest, AScriptDrivesTheRunnerStepByStep) {
   EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
   EXPECT_EQ(script[5].Text, "wait 1.5");
 
-  reg::Registry::Instance().Reset();
-  mapi::MailboxBuilder b;
-  auto box = b.AddMailbox("Mailbox - Ann");
   const com::Date start = com::Date::FromParts(2024, 5, 6, 9);
   {
-    sandbox::SessionRunner runner(b.GetSession(), fake::Catalogue(), start);
+    sandbox::SessionRunner runner(session, fake::Catalogue(), start);
     for (const auto& step : script) step.Run(runner);
     EXPECT_EQ(fake::TheCalls(), (fake::Calls{"OnConnection mode=0 progid=Fake.Connect explorers=0",
                                              "OnAddInsUpdate", "OnDisconnection mode=1"}));
@@ -52,17 +57,14 @@ TEST(ScriptTest, AScriptDrivesTheRunnerStepByStep) {
     EXPECT_EQ(win::Now(), start.AddSeconds(90));
     EXPECT_FALSE(runner.Running());
   }
-  ASSERT_EQ(box->DefaultFolder(ol::olFolderInbox)->Messages().size(), 1u);
-  EXPECT_EQ(box->DefaultFolder(ol::olFolderInbox)->Messages()[0]->Subject(), "Hello there");
+  ASSERT_EQ(inbox->Messages().size(), 1u);
+  EXPECT_EQ(inbox->Messages()[0]->Subject(), "Hello there");
   const std::string exported = reg::Registry::Instance().ExportText();
   EXPECT_NE(exported.find("\"Level\"=dword:00000003"), std::string::npos) << exported;
   EXPECT_NE(exported.find("\"Path\"=\"C:\\\\Logs\\\\\""), std::string::npos) << exported;
-  fake::ClearJournal();
-  reg::Registry::Instance().Reset();
-  win::MessageBoxes::Instance().Reset();
 }
 
-TEST(ScriptTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
+TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
   struct Row {
     const char* text;
     std::string error;

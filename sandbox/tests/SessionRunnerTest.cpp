@@ -1,8 +1,6 @@
 // The session runner, driven in process around the test-only add-in.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -11,7 +9,6 @@
 #include "host/forms/ListView.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/ItemFields.h"
-#include "host/mapi/MailboxBuilder.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
@@ -29,6 +26,10 @@
 #include "host/win/MessageBox.h"
 #include "host/win/MessageLoop.h"
 #include "sandbox/SessionRunner.h"
+#include "testsupport/HostState.h"
+#include "testsupport/MailboxFixture.h"
+#include "testsupport/ScopedClass.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -39,22 +40,20 @@ using sandbox::SessionRunner;
 const com::Date kStart = com::Date::FromParts(2024, 5, 6, 9, 0, 0);
 const char kMail[] = R"({"class": "IPM.Note", "fields": {"Subject": "Site visit"}})";
 
-class SessionRunnerTest : public ::testing::Test {
+class SessionRunnerTest : public testsupport::MailboxFixture {
  protected:
-  mapi::MailboxBuilder b;
-  std::shared_ptr<mapi::Store> box = b.AddMailbox("Mailbox - Ann");
+  testsupport::ScopedRegistry m_Registry;
+  testsupport::ScopedMessageBoxes m_Boxes;
+  testsupport::ScopedMessageLoop m_Loop;
   std::unique_ptr<SessionRunner> runner;
 
   void SetUp() override {
-    reg::Registry::Instance().Reset();
     fake::LoadKey(reg::HKEY_CURRENT_USER, "Fake.Connect", 3);
-    runner = std::make_unique<SessionRunner>(b.GetSession(), fake::Catalogue(), kStart);
+    runner = std::make_unique<SessionRunner>(session, fake::Catalogue(), kStart);
   }
   void TearDown() override {
     runner.reset();
     fake::ClearJournal();
-    reg::Registry::Instance().Reset();
-    win::MessageBoxes::Instance().Reset();
   }
   std::shared_ptr<mapi::Folder> Folder(std::int32_t number) { return box->DefaultFolder(number); }
   std::shared_ptr<ol::Items> Items(std::int32_t number) {
@@ -87,7 +86,7 @@ TEST_F(SessionRunnerTest, StartsInEitherModeWithOrWithoutAWindow) {
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << "mode " << r.mode << (r.window ? " with" : " without") << " a window");
     runner.reset();  // one runner at a time: each takes the clock over
-    runner = std::make_unique<SessionRunner>(b.GetSession(), fake::Catalogue(), kStart);
+    runner = std::make_unique<SessionRunner>(session, fake::Catalogue(), kStart);
     fake::ClearJournal();
     runner->Start({r.mode, r.window, "11.0.0.8169"});
     EXPECT_EQ(TheCalls(), r.calls);
@@ -244,9 +243,6 @@ TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
     EXPECT_NE(account.find(line), std::string::npos) << line << "\nin\n" << account;
   }
   EXPECT_EQ(account.find("Before the session"), std::string::npos) << account;
-
-  com::UnregisterClass("Parleyhold.RegSettings");
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

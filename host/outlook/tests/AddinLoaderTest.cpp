@@ -14,6 +14,7 @@
 #include "host/outlook/Inspectors.h"
 #include "host/outlook/Item.h"
 #include "host/registry/Registry.h"
+#include "testsupport/HostState.h"
 
 namespace {
 
@@ -24,13 +25,10 @@ using fake::TheCalls;
 
 class AddinLoaderTest : public OutlookFixture {
  protected:
+  testsupport::ScopedRegistry m_Registry;
   ol::AddinCatalogue catalogue = fake::Catalogue();
 
-  void SetUp() override { reg::Registry::Instance().Reset(); }
-  void TearDown() override {
-    reg::Registry::Instance().Reset();
-    fake::ClearJournal();
-  }
+  void TearDown() override { fake::ClearJournal(); }
   std::shared_ptr<ol::COMAddIn> Fake() const { return app->COMAddIns()->Item("fake.connect"); }
 };
 
