@@ -17,7 +17,7 @@
 // Words are separated by blanks. A word with blanks in it is written in
 // double quotes ("Sent Items"); a quoted word ends at the next double quote,
 // so it cannot hold one. ITEM is one JSON object in the mailbox file's item
-// format (MailboxJson.h); FIELDS is one JSON object of item fields, as an
+// format (MailboxSchema.h); FIELDS is one JSON object of item fields, as an
 // item's "fields" holds them; either runs from its "{" to the end of the
 // line. FOLDER is a path of folder names joined by "/", from the top of the
 // default store ("Inbox", "Inbox/Customers") or from the top of the store

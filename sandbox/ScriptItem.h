@@ -1,5 +1,5 @@
 // Items and item fields as a session script writes them: an item is one JSON
-// object in the mailbox file's item format (MailboxJson.h), read by the
+// object in the mailbox file's item format (MailboxSchema.h), read by the
 // mailbox reader itself, so that a script and a mailbox file say the same
 // thing the same way; fields are one JSON object of the item's well-known
 // fields, as an item's "fields" holds them.

@@ -97,7 +97,7 @@ SessionRunner::~SessionRunner() {
   win::SetClock(m_OldClock);
 }
 
-void SessionRunner::pRequireRunning(const char* step) const {
+void SessionRunner::RequireRunning(const char* step) const {
   if (!m_Started) throw std::runtime_error(std::string(step) + ": the client has not started");
   if (m_Quit) throw std::runtime_error(std::string(step) + ": the client has quit");
 }
@@ -170,7 +170,7 @@ void SessionRunner::RunUntilIdle() {
     throw std::runtime_error("the session never became idle: a timer keeps running");
 }
 
-std::shared_ptr<ol::MAPIFolder> SessionRunner::pFolder(std::string_view path) const {
+std::shared_ptr<ol::MAPIFolder> SessionRunner::FolderAt(std::string_view path) const {
   const auto names = PathNames(path);
   std::shared_ptr<mapi::Folder> found;
   if (auto store = m_Store->DefaultStore()) found = Walk(store->RootFolder(), names, 0);
@@ -183,15 +183,15 @@ std::shared_ptr<ol::MAPIFolder> SessionRunner::pFolder(std::string_view path) co
   return m_App->WrapFolder(found);
 }
 
-std::shared_ptr<ol::Item> SessionRunner::pItem(std::string_view folder, std::string_view subject) const {
-  for (const auto& m : pFolder(folder)->HeldFolder()->Messages())
+std::shared_ptr<ol::Item> SessionRunner::ItemAt(std::string_view folder, std::string_view subject) const {
+  for (const auto& m : FolderAt(folder)->HeldFolder()->Messages())
     if (m->Subject() == subject) return m_App->Wrap(m);
   throw std::runtime_error("there is no item \"" + std::string(subject) + "\" in " + std::string(folder));
 }
 
 void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) {
   const auto item = ScriptItem::Read(itemJson);
-  auto target = pFolder(folder)->HeldFolder();
+  auto target = FolderAt(folder)->HeldFolder();
   auto arrived = target->CreateMessage(item.Message->MessageClass());
   if (!arrived) com::Raise(com::errObjectNotSet, "sandbox", "The store refused a new item.");
   item.Message->CopyContentTo(*arrived, true, {mapi::PR_CREATION_TIME, mapi::PR_LAST_MODIFICATION_TIME});
@@ -201,7 +201,7 @@ void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) 
 }
 
 void SessionRunner::Send(std::string_view itemJson) {
-  pRequireRunning("send");
+  RequireRunning("send");
   const auto item = ScriptItem::Read(itemJson);
   auto mail = m_App->CreateItem(ol::olMailItem);
   item.Message->CopyContentTo(*mail->HeldMessage(), true,
@@ -211,25 +211,25 @@ void SessionRunner::Send(std::string_view itemJson) {
 
 void SessionRunner::Change(std::string_view folder, std::string_view subject, std::string_view fieldsJson) {
   const auto fields = ScriptItem::ReadFields(fieldsJson);
-  auto item = pItem(folder, subject);
+  auto item = ItemAt(folder, subject);
   for (const auto& [field, value] : fields) item->SetField(field->Name, value);
   item->Save();
 }
 
 void SessionRunner::Open(std::string_view folder, std::string_view subject) {
-  pRequireRunning("open");
-  pItem(folder, subject)->Display();
+  RequireRunning("open");
+  ItemAt(folder, subject)->Display();
 }
 
 void SessionRunner::CloseInspector() {
-  pRequireRunning("close inspector");
+  RequireRunning("close inspector");
   auto inspector = m_App->ActiveInspector();
   if (!inspector) throw std::runtime_error("close inspector: no inspector is open");
   inspector->Close(ol::olDiscard);
 }
 
 void SessionRunner::CloseExplorer() {
-  pRequireRunning("close explorer");
+  RequireRunning("close explorer");
   auto explorer = m_App->ActiveExplorer();
   if (!explorer && m_App->Explorers()->Count() > 0) explorer = m_App->Explorers()->Item(1);
   if (!explorer) throw std::runtime_error("close explorer: no explorer is open");
@@ -241,7 +241,7 @@ void SessionRunner::AnswerNextMessageBox(std::int32_t answer) {
 }
 
 void SessionRunner::Unload(std::string_view progId) {
-  pRequireRunning("unload");
+  RequireRunning("unload");
   auto addins = m_App->COMAddIns();
   for (std::int32_t i = 1; i <= addins->Count(); ++i) {
     auto addin = addins->Item(i);
@@ -255,7 +255,7 @@ void SessionRunner::Unload(std::string_view progId) {
 }
 
 void SessionRunner::Quit() {
-  pRequireRunning("quit");
+  RequireRunning("quit");
   m_Quit = true;
   m_App->SimulateExit();
   RunUntilIdle();

@@ -123,9 +123,9 @@ class SessionRunner {
   bool Running() const { return m_Started && !m_Quit; }
 
  private:
-  std::shared_ptr<ol::MAPIFolder> pFolder(std::string_view path) const;
-  std::shared_ptr<ol::Item> pItem(std::string_view folder, std::string_view subject) const;
-  void pRequireRunning(const char* step) const;
+  std::shared_ptr<ol::MAPIFolder> FolderAt(std::string_view path) const;
+  std::shared_ptr<ol::Item> ItemAt(std::string_view folder, std::string_view subject) const;
+  void RequireRunning(const char* step) const;
 
   std::shared_ptr<mapi::Session> m_Store;
   ol::AddinCatalogue m_Catalogue;

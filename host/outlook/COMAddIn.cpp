@@ -49,7 +49,7 @@ bool COMAddIn::ConnectWith(std::int32_t connectMode) {
   m_Object = object;
   m_Contract = contract;
   com::ObjectPtr app = m_App.lock();
-  if (!pCall("OnConnection", [&](IDTExtensibility2& c, com::Args& custom) {
+  if (!Call("OnConnection", [&](IDTExtensibility2& c, com::Args& custom) {
         c.OnConnection(app, connectMode, self, custom);
       })) {
     m_Failure = "its " + m_Errors.back();
@@ -62,21 +62,21 @@ bool COMAddIn::ConnectWith(std::int32_t connectMode) {
 }
 
 void COMAddIn::AddInsUpdate() {
-  pCall("OnAddInsUpdate", [](IDTExtensibility2& c, com::Args& custom) { c.OnAddInsUpdate(custom); });
+  Call("OnAddInsUpdate", [](IDTExtensibility2& c, com::Args& custom) { c.OnAddInsUpdate(custom); });
 }
 
 void COMAddIn::StartupComplete() {
-  pCall("OnStartupComplete", [](IDTExtensibility2& c, com::Args& custom) { c.OnStartupComplete(custom); });
+  Call("OnStartupComplete", [](IDTExtensibility2& c, com::Args& custom) { c.OnStartupComplete(custom); });
 }
 
 void COMAddIn::BeginShutdown() {
-  pCall("OnBeginShutdown", [](IDTExtensibility2& c, com::Args& custom) { c.OnBeginShutdown(custom); });
+  Call("OnBeginShutdown", [](IDTExtensibility2& c, com::Args& custom) { c.OnBeginShutdown(custom); });
 }
 
 void COMAddIn::Disconnect(std::int32_t removeMode) {
   auto self = shared_from_this();
-  pCall("OnDisconnection",
-        [&](IDTExtensibility2& c, com::Args& custom) { c.OnDisconnection(removeMode, custom); });
+  Call("OnDisconnection",
+       [&](IDTExtensibility2& c, com::Args& custom) { c.OnDisconnection(removeMode, custom); });
   // Let go whatever the add-in answered: it is no longer connected.
   m_Contract = nullptr;
   m_Object.reset();
@@ -92,7 +92,7 @@ void COMAddIn::SetConnect(bool connect) {
   if (auto app = m_App.lock()) app->COMAddIns()->AddInsUpdate();
 }
 
-bool COMAddIn::pCall(const char* member, const std::function<void(IDTExtensibility2&, com::Args&)>& call) {
+bool COMAddIn::Call(const char* member, const std::function<void(IDTExtensibility2&, com::Args&)>& call) {
   if (!m_Contract) return false;
   // The object stays alive through the call, whatever the add-in does.
   auto keep = m_Object;

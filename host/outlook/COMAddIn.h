@@ -53,7 +53,7 @@ class COMAddIn : public com::Object {
  private:
   // Runs one call into the add-in, with an empty custom array; false (and
   // the error noted) when it raised.
-  bool pCall(const char* member, const std::function<void(IDTExtensibility2&, com::Args&)>& call);
+  bool Call(const char* member, const std::function<void(IDTExtensibility2&, com::Args&)>& call);
 
   std::weak_ptr<Application> m_App;
   std::string m_ProgID;

@@ -95,11 +95,6 @@ bool LoadAddinLibrary(const std::string& path, std::string& failure) {
   return false;
 }
 
-std::shared_ptr<COMAddIn> COMAddIns::Item(std::int32_t index) const {
-  if (index < 1 || index > Count()) com::Raise(com::errSubscript);
-  return m_Items[static_cast<std::size_t>(index - 1)];
-}
-
 std::shared_ptr<COMAddIn> COMAddIns::Item(std::string_view progId) const {
   for (const auto& a : m_Items)
     if (com::IEquals(a->ProgID(), progId)) return a;

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/com/Object.h"
+#include "host/com/OneBasedList.h"
 
 namespace ol {
 
@@ -41,14 +41,13 @@ struct AddinCatalogue {
 // False, with the loader's reason, when it cannot be loaded.
 bool LoadAddinLibrary(const std::string& path, std::string& failure);
 
-class COMAddIns : public com::Object {
+class COMAddIns : public com::OneBasedList<COMAddIn> {
  public:
   explicit COMAddIns(std::weak_ptr<Application> app) : m_App(std::move(app)) {}
   std::string TypeName() const override { return "COMAddIns"; }
 
-  std::int32_t Count() const { return static_cast<std::int32_t>(m_Items.size()); }
-  // 1-based or by ProgID (without regard to case); error 9 for none.
-  std::shared_ptr<COMAddIn> Item(std::int32_t index) const;
+  using OneBasedList::Item;
+  // By ProgID, without regard to case; error 9 for none.
   std::shared_ptr<COMAddIn> Item(std::string_view progId) const;
 
   // Fills the list from the load keys (see above); add-ins already listed stay.
@@ -67,6 +66,9 @@ class COMAddIns : public com::Object {
   com::Variant Invoke(std::string_view name, com::Args& args) override;
 
  private:
+  std::size_t Size() const override { return m_Items.size(); }
+  std::shared_ptr<COMAddIn> At(std::size_t position) const override { return m_Items[position]; }
+
   std::weak_ptr<Application> m_App;
   std::vector<std::shared_ptr<COMAddIn>> m_Items;
 };
