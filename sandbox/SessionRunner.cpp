@@ -77,7 +77,7 @@ SessionRunner::SessionRunner(std::shared_ptr<mapi::Session> store, ol::AddinCata
     : m_Store(std::move(store)),
       m_Catalogue(std::move(catalogue)),
       m_OldClock(win::GetClock()),
-      m_StartedAt(start) {
+      m_SessionStart(start) {
   auto clock = std::make_shared<win::VirtualClock>();
   clock->SetNow(start);
   win::SetClock(clock);
@@ -272,17 +272,22 @@ std::vector<ErrorLog::Record> SessionRunner::ErrorLogRecords() const {
 }
 
 void SessionRunner::PrintAccount(std::ostream& out) const {
-  out << "Session from " << m_StartedAt.ToIso() << " to " << win::Now().ToIso() << " (the sandbox's clock)\n";
+  out << "Session from " << m_SessionStart.ToIso() << " to " << win::Now().ToIso()
+      << " (the sandbox's clock)\n";
 
   auto addins = m_App->COMAddIns();
-  out << "\nAdd-ins:" << (addins->Count() == 0 ? " none named by the load keys" : "") << "\n";
+  out << "\nAdd-ins:"
+      << (!m_Started             ? " none, the client did not start"
+          : addins->Count() == 0 ? " none named by the load keys"
+                                 : "")
+      << "\n";
   for (std::int32_t i = 1; i <= addins->Count(); ++i) {
     auto a = addins->Item(i);
     out << "  " << a->ProgID() << " (" << a->Description() << "): ";
     if (!a->Failure().empty())
       out << "not connected: " << a->Failure() << "\n";
     else
-      out << (a->Connect() ? "connected" : m_Started ? "connected, then let go" : "not started") << "\n";
+      out << (a->Connect() ? "connected" : "connected, then let go") << "\n";
     for (const auto& e : a->Errors()) out << "    raised into the client: " << e << "\n";
   }
 

@@ -131,7 +131,7 @@ class SessionRunner {
   ol::AddinCatalogue m_Catalogue;
   std::shared_ptr<win::Clock> m_OldClock;
   std::shared_ptr<ol::Application> m_App;
-  com::Date m_StartedAt;
+  com::Date m_SessionStart;
   bool m_Started = false;
   bool m_Quit = false;
   // The records the error database held when the client started.
