@@ -165,10 +165,11 @@ Action ParseClose(const Words& args) {
 }
 
 Action ParseAnswer(const Words& args) {
-  Expect(args, 1);
+  const bool tick = args.size() == 2 && args[1].Text == "tick" && !args[1].Quoted;
+  Expect(args, tick ? 2 : 1);
   auto button = Number<std::int32_t>(args[0].Text);
   if (!button || *button < 1 || *button > 7) throw Malformed{"N is a button from 1 to 7"};
-  return [b = *button](SessionRunner& r) { r.AnswerNextMessageBox(b); };
+  return [b = *button, tick](SessionRunner& r) { r.AnswerNextMessageBox(b, tick); };
 }
 
 Action ParseUnload(const Words& args) {
@@ -200,7 +201,7 @@ const StepKind kSteps[] = {
     {"change", "change FOLDER SUBJECT {FIELDS}", ParseChange},
     {"open", "open FOLDER SUBJECT", ParseOpen},
     {"close", "close inspector | close explorer", ParseClose},
-    {"answer", "answer N", ParseAnswer},
+    {"answer", "answer N [tick]", ParseAnswer},
     {"unload", "unload [PROGID]", ParseUnload},
     {"quit", "quit", ParseQuit},
 };

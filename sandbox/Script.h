@@ -10,7 +10,7 @@
 //   change FOLDER SUBJECT FIELDS
 //   open FOLDER SUBJECT
 //   close inspector | close explorer
-//   answer N
+//   answer N [tick]
 //   unload [PROGID]
 //   quit
 //
@@ -46,8 +46,9 @@
 //          active inspector without saving; "close explorer" the active
 //          explorer.
 // answer   The next message box is answered with button N (1 OK, 2 Cancel,
-//          3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No); a box without an answer
-//          takes its default button.
+//          3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No), with its "do not show
+//          again" check box ticked when "tick" follows; a box without an
+//          answer takes its default button.
 // unload   The user unloads the add-in (the first one connected when no
 //          ProgID is given).
 // quit     The user closes the client: its windows close, its Quit event

@@ -236,8 +236,8 @@ void SessionRunner::CloseExplorer() {
   explorer->Close();
 }
 
-void SessionRunner::AnswerNextMessageBox(std::int32_t answer) {
-  win::MessageBoxes::Instance().QueueAnswer(answer);
+void SessionRunner::AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox) {
+  win::MessageBoxes::Instance().QueueAnswer(answer, tickCheckBox);
 }
 
 void SessionRunner::Unload(std::string_view progId) {
@@ -296,6 +296,8 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
   for (const auto& b : boxes) {
     out << "  [" << b.title << "] ";
     PrintIndented(out, "  ", b.prompt);
+    if (!b.checkCaption.empty())
+      out << "    \"" << b.checkCaption << "\" " << (b.checked ? "ticked" : "not ticked") << "\n";
   }
 
   const auto& rows = forms::ListedRows::Instance().Rows();

@@ -99,9 +99,10 @@ class SessionRunner {
   void CloseInspector();
   // The active explorer closes (the first one when none is active).
   void CloseExplorer();
-  // The next message box is answered with this button (win::vbYes...);
-  // a box without an answer takes its default button.
-  void AnswerNextMessageBox(std::int32_t answer);
+  // The next message box is answered with this button (win::vbYes...),
+  // its "do not show again" check box ticked when asked (a box without one
+  // ignores that); a box without an answer takes its default button.
+  void AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox = false);
   // The user unloads the add-in; an empty ProgID means the first one connected.
   void Unload(std::string_view progId);
   // The user closes the client (ol::Application::SimulateExit); the loop

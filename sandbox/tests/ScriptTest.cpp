@@ -38,7 +38,7 @@ TEST_F(ScriptTest, AScriptDrivesTheRunnerStepByStep) {
       "there\"}}\n"
       "wait 1.5\n"
       "wait 88.5\n"
-      "answer 6\n"
+      "answer 6 tick\n"
       "unload Fake.Connect\n"
       "quit\n";
   const auto script = SessionScript::Read(text);
@@ -93,6 +93,7 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
       {"open \"Sent Items", "line 1: a quoted word has no closing quote"},
       {"close door", "line 1: \"door\" is not inspector or explorer"},
       {"answer 8", "line 1: N is a button from 1 to 7"},
+      {"answer 6 untick", "line 1: it takes 1 words after the step (answer N [tick])"},
       {"unload a b", "line 1: it takes one ProgID at most"},
       {"quit\nquit now", "line 2: it takes 0 words"},
   };

@@ -220,6 +220,7 @@ TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
        "INSERT INTO Messages VALUES (1, 'Before the session', NULL, 0);");
 
   runner->AnswerNextMessageBox(win::vbNo);
+  runner->AnswerNextMessageBox(win::vbOK, true);
   runner->Start({});
   // What the add-in would do meanwhile: log through the server, ask, list a task.
   Exec(db,
@@ -227,6 +228,9 @@ TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
        "INSERT INTO Errors VALUES (3, 'Object variable not set', NULL, 91, 'ParleyholdApp', 'Initialize');"
        "INSERT INTO Messages VALUES (4, 'cut', 'Outlook opened with no windows', 1);");
   EXPECT_EQ(win::MsgBox("Quit anyway?", win::vbYesNo, "Tallyweave"), win::vbNo);
+  bool hide = false;
+  win::MsgBoxWithCheck("Problem processing item\r\n\r\nSite visit", win::vbOKOnly, "Tallyweave",
+                       "Don't show this again", &hide);
   forms::ListView tasks;
   tasks.AddColumnHeader("Tasks");
   tasks.Add("@1", "Scanning Inbox");
@@ -237,6 +241,8 @@ TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
   for (const char* line :
        {"Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:00",
         "  Fake.Connect (A fake add-in): connected, then let go\n", "  [Tallyweave] Quit anyway?\n",
+        "  [Tallyweave] Problem processing item\n    \n    Site visit\n    \"Don't show this again\" "
+        "ticked\n",
         "  Tasks: Scanning Inbox\n", "  INFO    Gaining reference to Outlook application\n",
         "  ERROR   Object variable not set (error 91 in ParleyholdApp.Initialize)\n",
         "  WARNING Outlook opened with no windows\n"}) {
