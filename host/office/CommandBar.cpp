@@ -39,8 +39,11 @@ void CommandBar::CheckAlive() const {
 }
 
 void CommandBar::Changed() const {
-  if (m_Temporary) return;
-  if (auto root = Root()) root->SaveLayout();
+  if (auto root = Root()) root->SaveBar(*this);
+}
+
+std::shared_ptr<CommandBarPopup> CommandBar::Popup() const {
+  return m_OfPopup ? std::dynamic_pointer_cast<CommandBarPopup>(m_Popup.lock()) : nullptr;
 }
 
 std::int32_t CommandBar::Protection() const {
@@ -92,7 +95,7 @@ void CommandBar::Delete() {
   auto root = Root();
   if (root) root->Remove(*this);
   MarkDeleted();
-  if (root && !m_Temporary) root->SaveLayout();
+  if (root) root->ForgetBar(*this);
 }
 
 void CommandBar::MarkDeleted() {

@@ -17,6 +17,7 @@ namespace office {
 class CommandBars;
 class CommandBarControl;
 class CommandBarControls;
+class CommandBarPopup;
 
 // What FindControl and FindControls look for: each given criterion must hold;
 // VisibleOnly skips hidden controls.
@@ -56,6 +57,7 @@ class CommandBar : public com::Object {
 
   // Used by the model.
   std::vector<std::shared_ptr<CommandBarControl>>& Items() { return m_Items; }
+  const std::vector<std::shared_ptr<CommandBarControl>>& Items() const { return m_Items; }
   std::shared_ptr<CommandBars> Root() const { return m_Root.lock(); }
   const BarState& State() const { return m_State; }
   void CheckAlive() const;
@@ -63,7 +65,9 @@ class CommandBar : public com::Object {
   // Every control that meets the criteria, into `found`; popups' too when Recursive.
   void Collect(const ControlCriteria& criteria, bool Recursive, bool firstOnly,
                std::vector<std::shared_ptr<CommandBarControl>>& found) const;
-  // Saves the window's layout after a change of a permanent bar.
+  // The popup whose menu this bar is; none for a bar of the window.
+  std::shared_ptr<CommandBarPopup> Popup() const;
+  // Tells the saved layout that the bar changed.
   void Changed() const;
 
  private:

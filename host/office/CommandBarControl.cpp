@@ -61,9 +61,8 @@ std::shared_ptr<CommandBars> CommandBarControl::Root() const {
   return holder ? holder->Root() : nullptr;
 }
 
-void CommandBarControl::Changed() {
-  if (m_Temporary) return;
-  if (auto root = Root()) root->SaveLayout();
+void CommandBarControl::Changed(const ControlState& before) {
+  if (auto root = Root()) root->SaveControl(*this, &before, false);
 }
 
 std::shared_ptr<CommandBar> CommandBarControl::Parent() const {
@@ -82,7 +81,7 @@ void CommandBarControl::Delete(bool Temporary) {
   auto self = shared_from_this();
   std::erase(holder->Items(), std::static_pointer_cast<CommandBarControl>(self));
   MarkDeleted();
-  if (!Temporary) holder->Changed();
+  if (auto root = holder->Root(); root && !Temporary) root->SaveControl(*this, &m_State, true);
 }
 
 void CommandBarControl::Execute() {

@@ -57,6 +57,8 @@ class CommandBarControl : public com::Object {
   // Used by the model.
   // The control's own fields (a popup's controls are its bar's).
   const ControlState& State() const { return m_State; }
+  // The bar that holds the control, deleted or not.
+  std::shared_ptr<CommandBar> Holder() const { return m_Holder.lock(); }
   // Marks the control and what it holds deleted.
   virtual void MarkDeleted() { m_Deleted = true; }
 
@@ -64,9 +66,9 @@ class CommandBarControl : public com::Object {
   CommandBarControl(const ControlState& state, bool temporary, std::weak_ptr<CommandBar> holder);
   void CheckAlive() const;
   std::shared_ptr<CommandBars> Root() const;
-  // Saves the window's layout after a change of a permanent control.
-  void Changed();
-  // A property of a live control; a change is saved with the window.
+  // Tells the saved layout that the control changed from `before`.
+  void Changed(const ControlState& before);
+  // A property of a live control; a change reaches the saved layout.
   template <class T>
   const T& Get(const T& field) const {
     CheckAlive();
@@ -75,8 +77,9 @@ class CommandBarControl : public com::Object {
   template <class T>
   void Set(T& field, const T& value) {
     CheckAlive();
+    const ControlState before = m_State;
     field = value;
-    Changed();
+    Changed(before);
   }
 
  private:

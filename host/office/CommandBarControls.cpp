@@ -3,6 +3,7 @@
 #include "host/com/Error.h"
 #include "host/office/CommandBar.h"
 #include "host/office/CommandBarControl.h"
+#include "host/office/CommandBars.h"
 #include "host/office/Faults.h"
 
 namespace office {
@@ -56,7 +57,7 @@ std::shared_ptr<CommandBarControl> CommandBarControls::Add(std::int32_t Type, st
   state.Parameter = Parameter;
   auto control = CommandBarControl::Make(state, Temporary, bar);
   items.insert(items.begin() + static_cast<std::ptrdiff_t>(pos), control);
-  if (!Temporary) bar->Changed();
+  if (auto root = bar->Root()) root->SaveControl(*control, nullptr, false);
   return control;
 }
 

@@ -22,15 +22,13 @@ std::shared_ptr<CommandBar> MenuOf(const std::shared_ptr<CommandBarControl>& c) 
   return popup ? popup->CommandBar() : nullptr;
 }
 
+ControlState CaptureControl(const CommandBarControl& c);
+
 // The permanent controls of a custom bar or menu, with what they hold.
 std::vector<ControlState> CaptureAll(const Controls& items) {
   std::vector<ControlState> out;
-  for (const auto& c : items) {
-    if (c->IsTemporary()) continue;
-    ControlState s = c->State();
-    if (auto menu = MenuOf(c)) s.Controls = CaptureAll(menu->Items());
-    out.push_back(std::move(s));
-  }
+  for (const auto& c : items)
+    if (!c->IsTemporary()) out.push_back(CaptureControl(*c));
   return out;
 }
 
@@ -40,16 +38,72 @@ std::vector<ControlState> CaptureCustom(const Controls& items) {
   std::vector<ControlState> out;
   for (const auto& c : items) {
     if (!c->State().BuiltIn) {
-      if (!c->IsTemporary()) out.push_back(CaptureAll({c}).front());
-    } else if (auto menu = MenuOf(c)) {
-      auto kept = CaptureCustom(menu->Items());
-      if (kept.empty()) continue;
-      ControlState anchor = c->State();
-      anchor.Controls = std::move(kept);
-      out.push_back(std::move(anchor));
+      if (!c->IsTemporary()) out.push_back(CaptureControl(*c));
+    } else if (MenuOf(c)) {
+      if (auto anchor = CaptureControl(*c); !anchor.Controls.empty()) out.push_back(std::move(anchor));
     }
   }
   return out;
+}
+
+// A control as the layout saves it: a popup with its menu's controls (for
+// one of the host's menus, only the custom ones).
+ControlState CaptureControl(const CommandBarControl& c) {
+  ControlState s = c.State();
+  if (auto* popup = dynamic_cast<const CommandBarPopup*>(&c)) {
+    const auto& items = popup->CommandBar()->Items();
+    s.Controls = s.BuiltIn ? CaptureCustom(items) : CaptureAll(items);
+  }
+  return s;
+}
+
+BarState CaptureBar(const CommandBar& bar) {
+  BarState s = bar.State();
+  s.Controls = s.BuiltIn ? CaptureCustom(bar.Items()) : CaptureAll(bar.Items());
+  return s;
+}
+
+// A control is saved when it and every bar and menu around it are permanent.
+bool IsKept(const CommandBar& bar);
+bool IsKept(const CommandBarControl& c) {
+  auto holder = c.Holder();
+  return !c.IsTemporary() && holder && IsKept(*holder);
+}
+bool IsKept(const CommandBar& bar) {
+  if (bar.IsTemporary()) return false;
+  auto popup = bar.Popup();
+  return !popup || IsKept(*popup);
+}
+
+// The same control for the saved layout: type, identifier and tag.
+bool SameControl(const ControlState& a, const ControlState& b) {
+  return a.Type == b.Type && a.Id == b.Id && a.Tag == b.Tag;
+}
+
+Layout::iterator FindBar(Layout& layout, const std::string& name) {
+  return std::find_if(layout.begin(), layout.end(),
+                      [&](const auto& b) { return com::IEquals(b.Name, name); });
+}
+
+// The saved controls of a live bar or menu. Missing, it is saved first as it
+// is now when `create`, else there is none.
+std::vector<ControlState>* SavedControlsOf(Layout& layout, const CommandBar& holder, bool create) {
+  auto popup = holder.Popup();
+  if (!popup) {
+    auto saved = FindBar(layout, holder.State().Name);
+    if (saved != layout.end()) return &saved->Controls;
+    if (!create) return nullptr;
+    layout.push_back(CaptureBar(holder));
+    return &layout.back().Controls;
+  }
+  auto* around = SavedControlsOf(layout, *popup->Holder(), create);
+  if (!around) return nullptr;
+  auto saved = std::find_if(around->begin(), around->end(),
+                            [&](const auto& s) { return SameControl(s, popup->State()); });
+  if (saved != around->end()) return &saved->Controls;
+  if (!create) return nullptr;
+  around->push_back(CaptureControl(*popup));
+  return &around->back().Controls;
 }
 
 // Puts saved controls onto one of the host's own bars or menus.
@@ -145,7 +199,7 @@ std::shared_ptr<CommandBar> CommandBars::Add(const std::string& Name, std::optio
   auto bar = std::make_shared<CommandBar>(state, Temporary,
                                           std::static_pointer_cast<CommandBars>(shared_from_this()));
   m_Bars.push_back(bar);
-  if (!Temporary) SaveLayout();
+  SaveBar(*bar);
   return bar;
 }
 
@@ -168,21 +222,43 @@ std::shared_ptr<CommandBar> CommandBars::ShowContextMenu() {
   return menu;
 }
 
-void CommandBars::SaveLayout() const {
-  if (m_Loading) return;
-  Layout layout;
-  for (const auto& bar : m_Bars) {
-    BarState state = bar->State();
-    if (!state.BuiltIn) {
-      if (bar->IsTemporary()) continue;
-      state.Controls = CaptureAll(bar->Items());
-    } else {
-      state.Controls = CaptureCustom(bar->Items());
-      if (state.Controls.empty()) continue;
-    }
-    layout.push_back(std::move(state));
+void CommandBars::SaveBar(const CommandBar& bar) const {
+  if (m_Loading || bar.State().BuiltIn || !IsKept(bar) || bar.Popup()) return;
+  auto& layout = SavedLayout::Instance().Edit(m_Kind);
+  auto saved = FindBar(layout, bar.State().Name);
+  if (saved == layout.end()) {
+    layout.push_back(CaptureBar(bar));
+    return;
   }
-  SavedLayout::Instance().Set(m_Kind, std::move(layout));
+  auto controls = std::move(saved->Controls);
+  *saved = bar.State();
+  saved->Controls = std::move(controls);
+}
+
+void CommandBars::ForgetBar(const CommandBar& bar) const {
+  if (m_Loading || bar.State().BuiltIn || !IsKept(bar)) return;
+  auto& layout = SavedLayout::Instance().Edit(m_Kind);
+  if (auto saved = FindBar(layout, bar.State().Name); saved != layout.end()) layout.erase(saved);
+}
+
+void CommandBars::SaveControl(const CommandBarControl& control, const ControlState* before, bool gone) const {
+  if (m_Loading || !IsKept(control)) return;
+  auto holder = control.Holder();
+  auto* list = SavedControlsOf(SavedLayout::Instance().Edit(m_Kind), *holder, !gone);
+  if (!list) return;
+  auto matching = [&](const ControlState& key) {
+    return std::find_if(list->begin(), list->end(), [&](const auto& s) { return SameControl(s, key); });
+  };
+  // The control leaves its saved place, and takes the place of one that
+  // now has its type, identifier and tag (another window's), if any.
+  auto at = list->end();
+  if (auto old = matching(before ? *before : control.State()); old != list->end()) at = list->erase(old);
+  if (gone) return;
+  if (auto same = matching(control.State()); same != list->end()) {
+    *same = CaptureControl(control);
+  } else {
+    list->insert(at, CaptureControl(control));
+  }
 }
 
 void CommandBars::Remove(const CommandBar& bar) {

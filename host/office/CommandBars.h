@@ -1,7 +1,7 @@
 // The command bars of one window. A window gets the host's own bars and the
-// saved layout of its kind when it opens (see SavedLayout); every change to a
-// permanent bar or control saves the window's layout, while temporary ones
-// live only in this window.
+// saved layout of its kind when it opens, and every change to a permanent bar
+// or control reaches that layout (see SavedLayout); temporary ones live only
+// in this window.
 #pragma once
 
 #include <cstdint>
@@ -50,9 +50,12 @@ class CommandBars : public com::Object {
   // temporary controls, OnUpdate is raised, and the menu is returned.
   std::shared_ptr<CommandBar> ShowContextMenu();
 
-  // Used by the model: saves the window's permanent bars and controls as its
-  // kind's layout.
-  void SaveLayout() const;
+  // Used by the model: the saved layout follows a permanent bar that was
+  // added or changed, or deleted; and a permanent control that was added
+  // (no `before`), changed from `before`, or deleted (`gone`).
+  void SaveBar(const CommandBar& bar) const;
+  void ForgetBar(const CommandBar& bar) const;
+  void SaveControl(const CommandBarControl& control, const ControlState* before, bool gone) const;
   // Used by the model: removes a deleted bar.
   void Remove(const CommandBar& bar);
 

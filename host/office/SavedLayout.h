@@ -3,10 +3,11 @@
 // when it opens. Temporary bars and controls never enter it, so they vanish
 // with their window.
 //
-// The layout of a kind is the permanent part of the window of that kind that
-// changed last: every change to a permanent bar or control saves its whole
-// window. So a bar installed in every open window is saved once, and one that
-// every window has deleted is gone, whichever window went first.
+// A window adds to its kind's layout each permanent bar or control that it
+// adds or changes, and takes out each one it deletes. A bar is known by its
+// name and a control by its type, identifier and tag on its bar or menu, so
+// a bar installed in every open window is saved once, and one deleted in any
+// window is gone from the windows that open later.
 //
 // Saved as text, one line per bar or control, nested by two blanks:
 //   Command bar layout 1
@@ -58,6 +59,7 @@ class SavedLayout {
   static SavedLayout& Instance();
 
   const Layout& Of(WindowKind kind) const { return m_Layouts[Index(kind)]; }
+  Layout& Edit(WindowKind kind) { return m_Layouts[Index(kind)]; }
   void Set(WindowKind kind, Layout layout) { m_Layouts[Index(kind)] = std::move(layout); }
   void Reset() { m_Layouts[0].clear(), m_Layouts[1].clear(); }
   bool Empty() const { return m_Layouts[0].empty() && m_Layouts[1].empty(); }

@@ -47,9 +47,19 @@ TEST_F(SavedLayoutTest, PermanentBarsAndControlsReachLaterWindowsOfTheirKindOnly
       first->Item("Menu Bar")->FindControl(ControlCriteria{office::ControlPopup, 31003, {}, false}));
   actions->Controls()->Add(office::ControlButton)->SetTag("in-menu");
 
+  // Another window adds to the same bar: its own control, and one like the
+  // first's, which is saved once, as it was changed last.
+  auto other = Open(WindowKind::Explorer);
+  ASSERT_EQ(Find(other, "PLH_Note")->Caption(), "Note");
+  other->Item("PLH")->Controls()->Add(office::ControlButton)->SetTag("Other");
+  auto again = other->Item("PLH")->Controls()->Add(office::ControlButton);
+  again->SetTag("PLH_Note");
+  again->SetCaption("Note again");
+
   auto later = Open(WindowKind::Explorer);
-  ASSERT_TRUE(Find(later, "PLH_Note"));
-  EXPECT_EQ(Find(later, "PLH_Note")->Caption(), "Note");
+  ASSERT_TRUE(Find(later, "PLH_Note"));  // once
+  EXPECT_EQ(Find(later, "PLH_Note")->Caption(), "Note again");
+  EXPECT_TRUE(Find(later, "Other"));
   EXPECT_TRUE(later->Item("PLH")->Visible());
   EXPECT_FALSE(Find(later, "gone"));
   EXPECT_EQ(later->Count(), 4);  // the host's three and "PLH"; not the temporary "Scratch"
@@ -59,9 +69,8 @@ TEST_F(SavedLayoutTest, PermanentBarsAndControlsReachLaterWindowsOfTheirKindOnly
 
   EXPECT_FALSE(Find(Open(WindowKind::Inspector), "PLH_Note"));
 
-  // Deleted in both open windows, the bar is gone for good, whichever went first.
+  // Deleted in one window, the bar is gone from the windows that open later.
   later->Item("PLH")->Delete();
-  bar->Delete();
   EXPECT_FALSE(Find(Open(WindowKind::Explorer), "PLH_Note"));
 }
 
