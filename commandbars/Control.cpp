@@ -1,7 +1,5 @@
 #include "commandbars/Control.h"
 
-#include <vector>
-
 #include "commandbars/DeckWarden.h"
 #include "commandbars/HookedControl.h"
 #include "commandbars/LocalUtils.h"
@@ -129,14 +127,12 @@ void Control::Delete() {
 
 void Control::DeleteFrom(const com::ObjectPtr& Window) {
   IgnoreErrors([&] {
+    // The host fixes what a search found when it runs: deleting one instance
+    // leaves the others where they were in it.
     auto found = FindInWindow(Window);
     if (!found) return;
-    // The instances are all taken before the first goes, so that a search
-    // result that shrinks as they are deleted still yields every one.
-    std::vector<std::shared_ptr<office::CommandBarControl>> instances;
     const std::int32_t n = found->Count();
-    for (std::int32_t i = 1; i <= n; ++i) IgnoreErrors([&] { instances.push_back(found->Item(i)); });
-    for (const auto& c : instances) DeleteOne(c);
+    for (std::int32_t i = 1; i <= n; ++i) DeleteOne(found->Item(i));
   });
 }
 

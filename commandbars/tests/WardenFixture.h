@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "commandbars/DeckWarden.h"
@@ -61,6 +62,16 @@ class EventLog : public com::Object {
     return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), line));
   }
 };
+
+// The number and description of the error that a call raises; 0 and "" when none.
+inline std::pair<std::int32_t, std::string> ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const com::Error& e) {
+    return {e.Number(), e.Description()};
+  }
+  return {0, {}};
+}
 
 class WardenFixture : public ::testing::Test {
  protected:
