@@ -5,6 +5,7 @@
 
 #include "host/com/Error.h"
 #include "host/mapi/Session.h"
+#include "host/office/SavedLayout.h"
 #include "host/outlook/Application.h"
 #include "host/registry/Registry.h"
 #include "host/win/Clock.h"
@@ -20,7 +21,8 @@ namespace {
 const char* kUsage =
     "usage: sandbox [--write FILE] [--registry FILE] MAILBOX.json\n"
     "  loads the mailbox file, prints what it holds and, with --write, writes the store back to FILE;\n"
-    "  --registry FILE reads the registry from FILE (when it exists) and saves it back there at the end\n";
+    "  --registry FILE reads the registry from FILE (when it exists) and saves it back there at the end;\n"
+    "  the mail client's saved command bars are kept beside the mailbox file, in MAILBOX.commandbars\n";
 
 struct Options {
   std::string mailbox;
@@ -55,11 +57,25 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
   return true;
 }
 
+// The mail client keeps its command bars from one run to the next; here
+// they live beside the mailbox file.
+std::string CommandBarLayoutPath(const std::string& mailbox) {
+  return std::filesystem::path(mailbox).replace_extension(".commandbars").string();
+}
+
 int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   win::SetClock(std::make_shared<win::RealClock>());
   auto& registry = reg::Registry::Instance();
   if (!o.registry.empty() && std::filesystem::exists(o.registry) && !registry.LoadFile(o.registry)) {
     err << "sandbox: " << o.registry << ": not a registry file\n";
+    return 1;
+  }
+  const std::string layoutFile = CommandBarLayoutPath(o.mailbox);
+  auto& layout = office::SavedLayout::Instance();
+  layout.Reset();
+  const bool hadLayout = std::filesystem::exists(layoutFile);
+  if (hadLayout && !layout.LoadFile(layoutFile)) {
+    err << "sandbox: " << layoutFile << ": not a command-bar layout file\n";
     return 1;
   }
 
@@ -75,6 +91,11 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   }
   if (!o.registry.empty() && !registry.SaveFile(o.registry)) {
     err << "sandbox: " << o.registry << ": the registry cannot be saved there\n";
+    return 1;
+  }
+  // Only a mailbox that has command bars to keep gets the file.
+  if ((hadLayout || !layout.Empty()) && !layout.SaveFile(layoutFile)) {
+    err << "sandbox: " << layoutFile << ": the command bars cannot be saved there\n";
     return 1;
   }
   return 0;

@@ -2,7 +2,8 @@
 // the store, starts the client's object model over it on the computer's own
 // clock, prints what the mailbox holds and, when asked, writes the store back
 // as a mailbox file. With a registry file, the registry is read from it first
-// and saved back to it at the end.
+// and saved back to it at the end. The mail client's saved command bars come
+// from the file beside the mailbox (MAILBOX.commandbars) and go back there.
 #pragma once
 
 #include <ostream>

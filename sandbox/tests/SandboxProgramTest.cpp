@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/office/SavedLayout.h"
 #include "host/registry/Registry.h"
 #include "sandbox/MailboxJson.h"
 #include "sandbox/SandboxProgram.h"
@@ -92,6 +93,27 @@ TEST_F(SandboxProgramTest, TheRegistryFileIsReadAndSavedBack) {
   EXPECT_EQ(SandboxProgram::Run({"--registry", file, kExample}, out, e), 1);
   EXPECT_NE(e.str().find("registry.txt: not a registry file"), std::string::npos) << e.str();
   EXPECT_EQ(Slurp(file), "not a registry export\n");
+}
+
+TEST_F(SandboxProgramTest, TheCommandBarsBesideTheMailboxAreReadAndSavedBack) {
+  fs::copy_file(kExample, Path("box.json"));
+  ASSERT_EQ(SandboxProgram::Run({Path("box.json")}, out, err), 0) << err.str();
+  EXPECT_FALSE(fs::exists(Path("box.commandbars")));  // nothing to keep
+
+  const std::string layout =
+      "Command bar layout 1\n[Explorer]\nbar name=\"PLH\" builtin=0 position=1 visible=1 protection=0\n"
+      "  control type=1 id=1 builtin=0 tag=\"PLH_Note\" caption=\"Note\" action=\"\" parameter=\"\" "
+      "priority=0 "
+      "visible=1 enabled=1\n[Inspector]\n";
+  std::ofstream(Path("box.commandbars")) << layout;
+  ASSERT_EQ(SandboxProgram::Run({Path("box.json")}, out, err), 0) << err.str();
+  EXPECT_EQ(Slurp(Path("box.commandbars")), layout);
+
+  std::ofstream(Path("box.commandbars")) << "not a layout";
+  std::ostringstream e;
+  EXPECT_EQ(SandboxProgram::Run({Path("box.json")}, out, e), 1);
+  EXPECT_NE(e.str().find("box.commandbars: not a command-bar layout file"), std::string::npos) << e.str();
+  office::SavedLayout::Instance().Reset();
 }
 
 }  // namespace
