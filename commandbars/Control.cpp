@@ -28,7 +28,7 @@ void Control::Initialize(const std::shared_ptr<DeckWarden>& theManager, const st
   if (IsDeclared(*theManager, key))
     com::Raise(com::errDuplicateKey, "DeckWarden", "Control '" + theTag + "' already set up");
   if (theCommandBarName == theManager->ContextMenuName() &&
-      OutlookUtils::IsOutlook9(*theManager->Application()))
+      OutlookUtils::IsOutlook9(theManager->LiveApplication()))
     com::Raise(com::errInvalidCall, "DeckWarden", "Context menu items not supported in Outlook 9");
   m_Tag = theTag;
   m_ControlType = theControlType;
@@ -74,7 +74,7 @@ void Control::Create() {
   }
   // The 2000 release puts an item-type control into every window of its
   // class; it is hidden where it does not fit on each switch.
-  const bool restrict = m_RestrictToItemType != -1 && !OutlookUtils::IsOutlook9(*manager->Application());
+  const bool restrict = m_RestrictToItemType != -1 && !OutlookUtils::IsOutlook9(manager->LiveApplication());
   for (const auto& window : manager->GetMatchingWindows(m_WindowClass, restrict ? m_RestrictToItemType : -1))
     EnsureOn(window);
 }
@@ -114,7 +114,7 @@ void Control::CreateControlOn(const std::shared_ptr<office::CommandBarControls>&
     if (IsContextMenuControl()) IgnoreErrors([&] { added->SetPriority(1); });
     IgnoreErrors([&] { manager->RaiseControlCreated(added); });
     IgnoreErrors([&] {
-      if (manager->Application()->ActiveWindow() == Window) HookControl(added);
+      if (manager->LiveApplication().ActiveWindow() == Window) HookControl(added);
     });
   }
   IgnoreErrors([&] { GuardBarChange(theBar, true); });

@@ -165,6 +165,11 @@ void DeckWarden::SpecifyControl(const std::string& Tag, std::int32_t ControlType
   if (RestrictToItemType != -1) m_HasItemTypeControls = true;
 }
 
+ol::Application& DeckWarden::LiveApplication() const {
+  if (!m_Application) com::Raise(com::errObjectNotSet);
+  return *m_Application;
+}
+
 bool DeckWarden::Temporary() const {
   CheckUsable();
   return m_Temporary;
@@ -495,7 +500,7 @@ void DeckWarden::CloseStagingWindows() {
 }
 
 com::ObjectPtr DeckWarden::pFindItem() {
-  auto ns = m_Application->Session();
+  auto ns = LiveApplication().Session();
   auto item = pFindItemInFolder(ns->GetDefaultFolder(ol::olFolderInbox));
   if (!item) {
     auto folders = ns->Folders();

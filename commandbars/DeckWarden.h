@@ -89,6 +89,9 @@ class DeckWarden : public com::Object, public com::EventSource {
   com::Collection<com::ObjectPtr>& Controls() { return m_Controls; }
   com::Collection<com::ObjectPtr>& TrackedWindows() { return m_TrackedWindows; }
   std::shared_ptr<ol::Application> Application() const { return m_Application; }
+  // The application, for a declaration at work; 91 once the manager is killed
+  // (a client's handler may kill it in the middle of the work).
+  ol::Application& LiveApplication() const;
   com::ObjectPtr ActiveWindow() const { return m_ActiveWindow; }
   bool InUpdate() const { return m_InUpdate; }
   void SetInUpdate(bool value) { m_InUpdate = value; }

@@ -71,8 +71,10 @@ TEST_F(ControlTest, ASwitchRefreshesEachInstanceOfTheWindowAndASelectionChangeTh
                                                      "UpdateControl Combo", "UpdateControl Menu"}));
   events->calls.clear();
   explorer->SetSelection({});
-  EXPECT_EQ(events->calls, (std::vector<std::string>{"UpdateControl A", "UpdateControl A", "UpdateControl Combo"}));
-  std::dynamic_pointer_cast<office::CommandBarComboBox>(Instances(explorer, "Combo").front())->SimulateChange("x");
+  EXPECT_EQ(events->calls,
+            (std::vector<std::string>{"UpdateControl A", "UpdateControl A", "UpdateControl Combo"}));
+  std::dynamic_pointer_cast<office::CommandBarComboBox>(Instances(explorer, "Combo").front())
+      ->SimulateChange("x");
   EXPECT_EQ(events->Count("ComboSelChanged Combo"), 1u);
   other->SetSelection({});  // the hooks are still those of the active window
   EXPECT_EQ(events->Count("UpdateControl A"), 4u);

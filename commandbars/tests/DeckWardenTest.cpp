@@ -91,8 +91,10 @@ TEST_F(DeckWardenTest, OneNameOrTagIsDeclaredOncePerWindowClass) {
       {[&] { dw->SpecifyBar("PLH", dwkInspector); }, 0, ""},
       {[&] { dw->SpecifyBar("PLH", 2); }, 457, "CommandBar 'PLH' already set up"},  // keyed as an inspector's
       {[&] { dw->SpecifyControl("PLH_Note", 1, dwkExplorer, "PLH"); }, 0, ""},
-      {[&] { dw->SpecifyControl("PLH_Note", 1, dwkExplorer, "Other"); }, 457, "Control 'PLH_Note' already set up"},
-      {[&] { dw->SpecifyControl("PLH_NOTE", 4, dwkExplorer, "PLH"); }, 457, "Control 'PLH_NOTE' already set up"},
+      {[&] { dw->SpecifyControl("PLH_Note", 1, dwkExplorer, "Other"); }, 457,
+       "Control 'PLH_Note' already set up"},
+      {[&] { dw->SpecifyControl("PLH_NOTE", 4, dwkExplorer, "PLH"); }, 457,
+       "Control 'PLH_NOTE' already set up"},
       {[&] { dw->SpecifyControl("PLH_Note", 1, dwkInspector, "PLH"); }, 0, ""},
   };
   for (const auto& row : rows) {
@@ -122,7 +124,9 @@ TEST_F(DeckWardenTest, KillEndsTheManagerEvenWhenADeclarationCannotBeKilled) {
   // A declaration whose Kill fails and leaves it in the registry.
   class Stubborn : public com::Object {
    public:
-    com::Variant Invoke(std::string_view, com::Args&) override { com::Raise(com::errInvalidCall, "Stubborn", "no"); }
+    com::Variant Invoke(std::string_view, com::Args&) override {
+      com::Raise(com::errInvalidCall, "Stubborn", "no");
+    }
   };
   auto explorer = Explorer();
   dw->Initialize(app, "X.Connect", false);

@@ -38,8 +38,8 @@ class InstallTest : public WardenFixture {
     }
   }
 
-  // What each window that opens is shown on, in order.
-  std::vector<std::string> RecordOpenings() {
+  // From now on, what each window that opens is shown on, in order.
+  void RecordOpenings() {
     auto opened = std::make_shared<std::vector<std::string>>();
     m_Recording.push_back(app->Explorers()->NewExplorer.Subscribe(
         [opened](const auto& e) { opened->push_back("explorer " + e->CurrentFolder()->Name()); }));
@@ -48,7 +48,6 @@ class InstallTest : public WardenFixture {
       opened->push_back((item->EntryID().empty() ? "new " : "existing ") + item->MessageClass());
     }));
     m_Opened = opened;
-    return {};
   }
   std::vector<std::string> Opened() const { return *m_Opened; }
 
@@ -150,14 +149,18 @@ TEST_F(InstallTest, StagingWindowsAreTheSetTheDeclarationsNeedAndAllCloseAgain) 
     bool userWindows;
     std::vector<std::string> staged;
   };
-  const std::vector<std::string> full = {
-      "new IPM.Appointment", "new IPM.Contact",   "new IPM.Activity",  "new IPM.Note",
-      "existing IPM.Note",   "new IPM.Task",      "explorer Calendar", "explorer Contacts",
-      "explorer Journal",    "explorer Notes",    "explorer Inbox",    "explorer Tasks"};
+  const std::vector<std::string> full = {"new IPM.Appointment", "new IPM.Contact",   "new IPM.Activity",
+                                         "new IPM.Note",        "existing IPM.Note", "new IPM.Task",
+                                         "explorer Calendar",   "explorer Contacts", "explorer Journal",
+                                         "explorer Notes",      "explorer Inbox",    "explorer Tasks"};
   const Row rows[] = {
       {"2000, windows open", "9.0.0.2711", false, true, {}},
       {"later, windows open", "12.0.0.6423", false, true, {"existing IPM.Note"}},
-      {"later, no window", "12.0.0.6423", false, false, {"new IPM.Note", "existing IPM.Note", "explorer Inbox"}},
+      {"later, no window",
+       "12.0.0.6423",
+       false,
+       false,
+       {"new IPM.Note", "existing IPM.Note", "explorer Inbox"}},
       {"2000, no window, item type", "9.0.0.2711", true, false, {"new IPM.Note", "explorer Inbox"}},
       {"later, item type", "12.0.0.6423", true, true, full},
   };
@@ -176,7 +179,8 @@ TEST_F(InstallTest, StagingWindowsAreTheSetTheDeclarationsNeedAndAllCloseAgain) 
     auto log = std::make_shared<EventLog>();
     auto connection = com::Advise(d, log);
     d->Initialize(app, "X.Connect", false);
-    d->SpecifyControl("A", office::ControlButton, dwkExplorer, "Standard", 0, 1, row.itemTypeControl ? 0 : -1);
+    d->SpecifyControl("A", office::ControlButton, dwkExplorer, "Standard", 0, 1,
+                      row.itemTypeControl ? 0 : -1);
     RecordOpenings();
     d->Install();
     EXPECT_EQ(Opened(), row.staged);
@@ -212,7 +216,9 @@ TEST_F(InstallTest, TheSearchForAnExistingMailItemLooksWhereItShould) {
   };
   const Row rows[] = {
       {"a mail in the Inbox",
-       [](auto& m, const auto& s) { m.AddItem(s->DefaultFolder(ol::olFolderInbox), "IPM.Note", "inbox mail"); },
+       [](auto& m, const auto& s) {
+         m.AddItem(s->DefaultFolder(ol::olFolderInbox), "IPM.Note", "inbox mail");
+       },
        "inbox mail"},
       {"an Inbox with posts only, a mail in another store",
        [](auto& m, const auto& s) {
@@ -272,6 +278,41 @@ TEST_F(InstallTest, FailuresOfOneWindowOrOneDeclarationLeaveTheRestInstalled) {
   EXPECT_EQ(Instances(explorer, "A").size(), 1u);
   EXPECT_EQ(events->Count("BarCreated Second"), 1u);
   EXPECT_EQ(app->Inspectors()->Count(), 0);
+}
+
+TEST_F(InstallTest, AClientMayKillTheManagerFromAnyOfItsHandlers) {
+  for (const char* killer : {"BarCreated", "ControlCreated", "UpdateControl", "ButtonClicked"}) {
+    SCOPED_TRACE(killer);
+    auto explorer = Explorer();
+    auto d = DeckWarden::Create();
+    auto log = std::make_shared<EventLog>();
+    log->onEvent = [&](std::string_view event, com::Args&) {
+      if (event == killer) d->Kill();
+    };
+    auto connection = com::Advise(d, log);
+    d->Initialize(app, "X.Connect", false);
+    Declare(d);
+    d->Install();
+    explorer->Display();
+    if (auto button = Button(explorer, "A")) button->Execute();
+    EXPECT_TRUE(std::any_of(log->calls.begin(), log->calls.end(),
+                            [&](const std::string& call) { return call.starts_with(killer); }));
+    EXPECT_EQ(ErrorOf([&] { d->Install(); }).second, "DeckWarden has been destroyed");
+    EXPECT_EQ(app->Explorers()->Count(), 1);  // the staging windows closed all the same
+    explorer->Close();
+    office::SavedLayout::Instance().Reset();
+  }
+}
+
+TEST_F(InstallTest, ABarNamedLikeOneOfTheHostsIsUsedAsItIsAndNeverDeleted) {
+  auto explorer = Explorer();
+  dw->Initialize(app, "X.Connect", false);
+  dw->SpecifyBar("Standard", dwkExplorer);
+  dw->Install();
+  EXPECT_EQ(events->Count("BarCreated Standard"), 1u);
+  EXPECT_TRUE(BarsOf(explorer)->Item("Standard")->BuiltIn());
+  dw->Uninstall();
+  EXPECT_EQ(BarCount(explorer, "Standard"), 1);
 }
 
 }  // namespace

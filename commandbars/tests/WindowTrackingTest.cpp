@@ -120,7 +120,8 @@ TEST_F(WindowTrackingTest, WindowsMatchByClassAndByTheirFolderOrItem) {
     EXPECT_EQ(dw->WindowMatches(row.window, row.windowClass, row.itemType), row.matches);
   }
   for (const auto& window : {mail, post, request, list})
-    EXPECT_FALSE(DeckWarden::IsItemOfType(std::dynamic_pointer_cast<ol::Inspector>(window)->CurrentItem(), 8));
+    EXPECT_FALSE(
+        DeckWarden::IsItemOfType(std::dynamic_pointer_cast<ol::Inspector>(window)->CurrentItem(), 8));
   EXPECT_EQ(dw->GetMatchingWindows(2, -1).size(), 4u);
   EXPECT_TRUE(dw->GetMatchingWindows(2, ol::olMailItem).empty());
   EXPECT_EQ(dw->GetMatchingWindows(dwkExplorer, ol::olPostItem), std::vector<com::ObjectPtr>{postFolder});
