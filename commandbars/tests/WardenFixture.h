@@ -39,6 +39,8 @@
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
 #include "support/modErrorHandling.h"
+#include "testsupport/HostState.h"
+#include "testsupport/MailboxFixture.h"
 
 // A client's sink: records each event as "Name Tag" (or "Name BarName"), and
 // may answer through the arguments.
@@ -73,21 +75,14 @@ inline std::pair<std::int32_t, std::string> ErrorOf(const std::function<void()>&
   return {0, {}};
 }
 
-class WardenFixture : public ::testing::Test {
+class WardenFixture : public testsupport::MailboxFixture {
  protected:
-  WardenFixture() {
-    office::SavedLayout::Instance().Reset();
-    office::Faults::Instance().Clear();
-  }
   ~WardenFixture() override {
     IgnoreErrors([&] { dw->Kill(); });
-    office::SavedLayout::Instance().Reset();
-    office::Faults::Instance().Clear();
   }
 
-  mapi::MailboxBuilder b;
-  std::shared_ptr<mapi::Session> session = b.GetSession();
-  std::shared_ptr<mapi::Store> box = b.AddMailbox("Mailbox - Ann");
+  testsupport::ScopedReset m_Layout{[] { office::SavedLayout::Instance().Reset(); }};
+  testsupport::ScopedReset m_Faults{[] { office::Faults::Instance().Clear(); }};
   std::shared_ptr<ol::Application> app = ol::Application::Create(session);
   std::shared_ptr<ol::NameSpace> ns = app->Session();
   std::shared_ptr<DeckWarden> dw = DeckWarden::Create();

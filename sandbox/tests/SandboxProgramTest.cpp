@@ -96,6 +96,7 @@ TEST_F(SandboxProgramTest, TheRegistryFileIsReadAndSavedBack) {
 }
 
 TEST_F(SandboxProgramTest, TheCommandBarsBesideTheMailboxAreReadAndSavedBack) {
+  testsupport::ScopedReset layoutGuard{[] { office::SavedLayout::Instance().Reset(); }};
   fs::copy_file(kExample, Path("box.json"));
   ASSERT_EQ(SandboxProgram::Run({Path("box.json")}, out, err), 0) << err.str();
   EXPECT_FALSE(fs::exists(Path("box.commandbars")));  // nothing to keep
@@ -103,8 +104,7 @@ TEST_F(SandboxProgramTest, TheCommandBarsBesideTheMailboxAreReadAndSavedBack) {
   const std::string layout =
       "Command bar layout 1\n[Explorer]\nbar name=\"PLH\" builtin=0 position=1 visible=1 protection=0\n"
       "  control type=1 id=1 builtin=0 tag=\"PLH_Note\" caption=\"Note\" action=\"\" parameter=\"\" "
-      "priority=0 "
-      "visible=1 enabled=1\n[Inspector]\n";
+      "priority=0 visible=1 enabled=1\n[Inspector]\n";
   std::ofstream(Path("box.commandbars")) << layout;
   ASSERT_EQ(SandboxProgram::Run({Path("box.json")}, out, err), 0) << err.str();
   EXPECT_EQ(Slurp(Path("box.commandbars")), layout);
@@ -113,7 +113,6 @@ TEST_F(SandboxProgramTest, TheCommandBarsBesideTheMailboxAreReadAndSavedBack) {
   std::ostringstream e;
   EXPECT_EQ(SandboxProgram::Run({Path("box.json")}, out, e), 1);
   EXPECT_NE(e.str().find("box.commandbars: not a command-bar layout file"), std::string::npos) << e.str();
-  office::SavedLayout::Instance().Reset();
 }
 
 }  // namespace

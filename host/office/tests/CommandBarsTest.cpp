@@ -15,6 +15,7 @@
 #include "host/office/CommandBars.h"
 #include "host/office/Faults.h"
 #include "host/office/SavedLayout.h"
+#include "testsupport/HostState.h"
 
 namespace {
 
@@ -22,12 +23,8 @@ using office::ControlCriteria;
 
 class CommandBarsTest : public ::testing::Test {
  protected:
-  CommandBarsTest() { Reset(); }
-  ~CommandBarsTest() override { Reset(); }
-  static void Reset() {
-    office::SavedLayout::Instance().Reset();
-    office::Faults::Instance().Clear();
-  }
+  testsupport::ScopedReset m_Layout{[] { office::SavedLayout::Instance().Reset(); }};
+  testsupport::ScopedReset m_Faults{[] { office::Faults::Instance().Clear(); }};
 
   std::shared_ptr<com::Object> window = std::make_shared<com::Object>();
   std::shared_ptr<office::CommandBars> bars =

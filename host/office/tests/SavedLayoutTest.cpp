@@ -9,18 +9,17 @@
 #include "host/office/CommandBarPopup.h"
 #include "host/office/CommandBars.h"
 #include "host/office/SavedLayout.h"
-#include "host/win/tests/ScratchFolder.h"
+#include "testsupport/HostState.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
 using office::ControlCriteria;
 using office::WindowKind;
 
-class SavedLayoutTest : public ScratchFolder {
+class SavedLayoutTest : public testsupport::ScratchFolderTest {
  protected:
-  SavedLayoutTest() { layout.Reset(); }
-  ~SavedLayoutTest() override { layout.Reset(); }
-
+  testsupport::ScopedReset m_Layout{[] { office::SavedLayout::Instance().Reset(); }};
   office::SavedLayout& layout = office::SavedLayout::Instance();
   std::shared_ptr<com::Object> window = std::make_shared<com::Object>();
 
