@@ -20,16 +20,6 @@ const std::vector<std::shared_ptr<CommandBarControl>>& CommandBarControls::List(
   return bar->Items();
 }
 
-std::int32_t CommandBarControls::Count() const {
-  return static_cast<std::int32_t>(List().size());
-}
-
-std::shared_ptr<CommandBarControl> CommandBarControls::Item(std::int32_t index) const {
-  const auto& list = List();
-  if (index < 1 || index > static_cast<std::int32_t>(list.size())) com::Raise(com::errInvalidCall);
-  return list[static_cast<std::size_t>(index - 1)];
-}
-
 std::shared_ptr<CommandBar> CommandBarControls::Parent() const {
   return m_Fixed ? nullptr : m_Bar.lock();
 }

@@ -2,20 +2,21 @@
 // there), or what a search found, fixed when the search ran.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/com/Object.h"
+#include "host/com/OneBasedList.h"
 
 namespace office {
 
 class CommandBar;
 class CommandBarControl;
 
-class CommandBarControls : public com::Object {
+class CommandBarControls : public com::OneBasedList<CommandBarControl> {
  public:
   // The controls of the bar, as they are at each call.
   explicit CommandBarControls(std::weak_ptr<CommandBar> bar) : m_Bar(std::move(bar)) {}
@@ -24,9 +25,6 @@ class CommandBarControls : public com::Object {
       : m_Found(std::move(found)), m_Fixed(true) {}
   std::string TypeName() const override;
 
-  std::int32_t Count() const;
-  // 1-based; error 5 outside 1..Count.
-  std::shared_ptr<CommandBarControl> Item(std::int32_t index) const;
   // The bar that holds the controls; none for a search's result.
   std::shared_ptr<CommandBar> Parent() const;
 
@@ -41,6 +39,8 @@ class CommandBarControls : public com::Object {
 
  private:
   const std::vector<std::shared_ptr<CommandBarControl>>& List() const;
+  std::size_t Size() const override { return List().size(); }
+  std::shared_ptr<CommandBarControl> At(std::size_t position) const override { return List()[position]; }
   std::weak_ptr<CommandBar> m_Bar;
   std::vector<std::shared_ptr<CommandBarControl>> m_Found;
   bool m_Fixed = false;
