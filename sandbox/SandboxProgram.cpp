@@ -10,6 +10,7 @@
 
 #include "host/com/Error.h"
 #include "host/mapi/Session.h"
+#include "host/office/SavedLayout.h"
 #include "host/outlook/Application.h"
 #include "host/registry/Registry.h"
 #include "host/win/Clock.h"
@@ -29,7 +30,8 @@ const char* kUsage =
     "MAILBOX.json\n"
     "  loads the mailbox file; with --script plays the session the script describes, from --at on,\n"
     "  and prints its account, else prints what the mailbox holds; --write FILE writes the store back\n"
-    "  to FILE; --registry FILE reads the registry from FILE (when it exists) and saves it back there\n";
+    "  to FILE; --registry FILE reads the registry from FILE (when it exists) and saves it back there;\n"
+    "  the mail client's saved command bars are kept beside the mailbox file, in MAILBOX.commandbars\n";
 
 struct Options {
   std::string mailbox;
@@ -134,6 +136,12 @@ bool PlaySession(const Options& o, const Script& script, const std::shared_ptr<m
   return played;
 }
 
+// The mail client keeps its command bars from one run to the next; here
+// they live beside the mailbox file.
+std::string CommandBarLayoutPath(const std::string& mailbox) {
+  return std::filesystem::path(mailbox).replace_extension(".commandbars").string();
+}
+
 int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   Script script;
   if (!o.script.empty()) {
@@ -148,6 +156,14 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   auto& registry = reg::Registry::Instance();
   if (!o.registry.empty() && std::filesystem::exists(o.registry) && !registry.LoadFile(o.registry)) {
     err << "sandbox: " << o.registry << ": not a registry file\n";
+    return 1;
+  }
+  const std::string layoutFile = CommandBarLayoutPath(o.mailbox);
+  auto& layout = office::SavedLayout::Instance();
+  layout.Reset();
+  const bool hadLayout = std::filesystem::exists(layoutFile);
+  if (hadLayout && !layout.LoadFile(layoutFile)) {
+    err << "sandbox: " << layoutFile << ": not a command-bar layout file\n";
     return 1;
   }
 
@@ -168,6 +184,11 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   }
   if (!o.registry.empty() && !registry.SaveFile(o.registry)) {
     err << "sandbox: " << o.registry << ": the registry cannot be saved there\n";
+    return 1;
+  }
+  // Only a mailbox that has command bars to keep gets the file.
+  if ((hadLayout || !layout.Empty()) && !layout.SaveFile(layoutFile)) {
+    err << "sandbox: " << layoutFile << ": the command bars cannot be saved there\n";
     return 1;
   }
   return 0;

@@ -12,7 +12,9 @@
 // clock.
 //
 // At the end, unless a step failed, it writes the store back as a mailbox
-// file when asked (--write) and saves the registry back to its file.
+// file when asked (--write) and saves the registry back to its file. The mail
+// client's saved command bars come from the file beside the mailbox
+// (MAILBOX.commandbars) and go back there.
 #pragma once
 
 #include <ostream>

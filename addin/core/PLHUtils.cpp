@@ -4,7 +4,6 @@
 
 #include "addin/core/ICheckLinger.h"
 #include "addin/core/ItemTypes.h"
-#include "addin/core/OutlookUtils.h"
 #include "addin/core/RegSettings.h"
 #include "addin/core/frmOptionalMsgBox.h"
 #include "host/com/Date.h"
@@ -30,6 +29,7 @@
 #include "support/AppObject.h"
 #include "support/CachedError.h"
 #include "support/KeyGenerator.h"
+#include "support/OutlookUtils.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
 #include "support/modUtils.h"

@@ -62,6 +62,8 @@ std::string StandardDescription(std::int32_t number) {
       return "Wrong number of arguments or invalid property assignment";
     case errDuplicateKey:
       return "This key is already associated with an element of this collection";
+    case errNoEvents:
+      return "Object or class does not support the set of events";
     default:
       return "Application-defined or object-defined error";
   }

@@ -29,6 +29,7 @@ enum ErrNumber : std::int32_t {
   errNoSuchMember = 438,  // Object doesn't support this property or method
   errWrongArgCount = 450,
   errDuplicateKey = 457,
+  errNoEvents = 459,  // Object or class does not support the set of events
 };
 
 class Error : public std::exception {

@@ -30,6 +30,8 @@ enum class Op : std::size_t {
   Find,             // the client's item filter
   GetRows,          // a table's read of rows
   AddUserProperty,  // adding a user property to an item
+  OpenWindow,       // the client opening an explorer or inspector (text: "Explorer" or "Inspector")
+  CloseWindow,      // the client closing one
   Count_
 };
 

@@ -4,6 +4,7 @@
 
 #include "host/com/Error.h"
 #include "host/com/Text.h"
+#include "host/mapi/FaultInjector.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/ItemFields.h"
 #include "host/mapi/Message.h"
@@ -174,6 +175,11 @@ com::Variant Application::Invoke(std::string_view name, com::Args& args) {
   if (com::IEquals(name, "ActiveWindow")) return ActiveWindow();
   if (com::IEquals(name, "COMAddIns")) return com::Variant(COMAddIns());
   return com::Object::Invoke(name, args);
+}
+
+void Application::CheckWindowOperation(mapi::Op kind, const std::string& window) {
+  m_Session->Faults().Check(mapi::Operation{kind, nullptr, nullptr, 0, window});
+  m_Session->Faults().Done(kind);
 }
 
 void Application::WindowActivated(const com::ObjectPtr& window) {

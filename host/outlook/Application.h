@@ -5,6 +5,7 @@
 // client's start and end are played by SimulateStartup and SimulateExit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "host/com/Object.h"
 
 namespace mapi {
+enum class Op : std::size_t;
 class Session;
 class Message;
 class Folder;
@@ -95,6 +97,9 @@ class Application : public com::Object {
   std::shared_ptr<Item> Wrap(const std::shared_ptr<mapi::Message>& message);
   std::shared_ptr<MAPIFolder> WrapFolder(const std::shared_ptr<mapi::Folder>& folder);
   void WindowActivated(const com::ObjectPtr& window);
+  // A window opening or closing (mapi::Op::OpenWindow or CloseWindow): the
+  // store's fault injection may fail it.
+  void CheckWindowOperation(mapi::Op kind, const std::string& window);
 
   // The newest application still alive, or none.
   static std::shared_ptr<Application> Running();

@@ -1,8 +1,9 @@
 #include "host/outlook/Explorer.h"
 
 #include "host/com/Text.h"
+#include "host/mapi/FaultInjector.h"
+#include "host/office/Faults.h"
 #include "host/outlook/Application.h"
-#include "host/outlook/CommandBarsProvider.h"
 #include "host/outlook/Explorers.h"
 #include "host/outlook/Item.h"
 #include "host/outlook/MAPIFolder.h"
@@ -25,9 +26,15 @@ std::shared_ptr<ol::Selection> Explorer::Selection() const {
   return std::make_shared<ol::Selection>(m_Selection);
 }
 
-com::ObjectPtr Explorer::CommandBars() {
-  if (!m_CommandBars) m_CommandBars = CommandBarsProvider::Create(shared_from_this());
+std::shared_ptr<office::CommandBars> Explorer::CommandBars() {
+  office::Faults::Instance().Check(office::Operation{office::Op::GetCommandBars, "Explorer"});
+  AttachCommandBars();
   return m_CommandBars;
+}
+
+void Explorer::AttachCommandBars() {
+  if (!m_CommandBars)
+    m_CommandBars = office::CommandBars::Create(weak_from_this(), office::WindowKind::Explorer);
 }
 
 std::string Explorer::Caption() const {
@@ -44,6 +51,7 @@ void Explorer::Display() {
 void Explorer::Close() {
   auto self = shared_from_this();
   if (!m_Open) return;
+  if (auto app = m_App.lock()) app->CheckWindowOperation(mapi::Op::CloseWindow, "Explorer");
   m_Open = false;
   if (auto app = m_App.lock()) app->Explorers()->Remove(std::static_pointer_cast<Explorer>(self));
   CloseEvent.Raise();
@@ -65,7 +73,7 @@ com::Variant Explorer::Invoke(std::string_view name, com::Args& args) {
     return {};
   }
   if (com::IEquals(name, "CurrentFolder")) return com::Variant(CurrentFolder());
-  if (com::IEquals(name, "CommandBars")) return CommandBars();
+  if (com::IEquals(name, "CommandBars")) return com::Variant(CommandBars());
   if (com::IEquals(name, "Selection")) return com::Variant(Selection());
   return com::Object::Invoke(name, args);
 }

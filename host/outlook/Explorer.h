@@ -10,6 +10,7 @@
 
 #include "host/com/Event.h"
 #include "host/com/Object.h"
+#include "host/office/CommandBars.h"
 
 namespace ol {
 
@@ -27,7 +28,8 @@ class Explorer : public com::Object {
   // Shows another folder: the selection empties and FolderSwitch is raised.
   void SetCurrentFolder(const std::shared_ptr<MAPIFolder>& folder);
   std::shared_ptr<ol::Selection> Selection() const;
-  com::ObjectPtr CommandBars();
+  // The window's command bars; office::Op::GetCommandBars can make this fail.
+  std::shared_ptr<office::CommandBars> CommandBars();
   std::int32_t WindowState() const { return m_WindowState; }
   void SetWindowState(std::int32_t state) { m_WindowState = state; }
   std::string Caption() const;
@@ -48,11 +50,14 @@ class Explorer : public com::Object {
 
   com::Variant Invoke(std::string_view name, com::Args& args) override;
 
+  // Used by the explorers as the window opens: it gets its command bars.
+  void AttachCommandBars();
+
  private:
   std::weak_ptr<Application> m_App;
   std::shared_ptr<MAPIFolder> m_Folder;
   std::vector<std::shared_ptr<Item>> m_Selection;
-  com::ObjectPtr m_CommandBars;
+  std::shared_ptr<office::CommandBars> m_CommandBars;
   std::int32_t m_WindowState = 0;
   std::int32_t m_HWnd;
   bool m_Open = true;

@@ -2,9 +2,10 @@
 
 #include "host/com/Error.h"
 #include "host/com/Text.h"
+#include "host/mapi/FaultInjector.h"
 #include "host/mapi/Tags.h"
+#include "host/office/Faults.h"
 #include "host/outlook/Application.h"
-#include "host/outlook/CommandBarsProvider.h"
 #include "host/outlook/Constants.h"
 #include "host/outlook/Inspectors.h"
 #include "host/outlook/Item.h"
@@ -16,9 +17,15 @@ namespace ol {
 Inspector::Inspector(std::weak_ptr<Application> app, std::shared_ptr<Item> item)
     : m_App(std::move(app)), m_Item(std::move(item)), m_HWnd(WindowHandles::Next()) {}
 
-com::ObjectPtr Inspector::CommandBars() {
-  if (!m_CommandBars) m_CommandBars = CommandBarsProvider::Create(shared_from_this());
+std::shared_ptr<office::CommandBars> Inspector::CommandBars() {
+  office::Faults::Instance().Check(office::Operation{office::Op::GetCommandBars, "Inspector"});
+  AttachCommandBars();
   return m_CommandBars;
+}
+
+void Inspector::AttachCommandBars() {
+  if (!m_CommandBars)
+    m_CommandBars = office::CommandBars::Create(weak_from_this(), office::WindowKind::Inspector);
 }
 
 std::string Inspector::Caption() const {
@@ -36,6 +43,7 @@ void Inspector::Display() {
 void Inspector::Close(std::int32_t saveMode) {
   auto self = shared_from_this();
   if (!m_Open) return;
+  if (auto app = m_App.lock()) app->CheckWindowOperation(mapi::Op::CloseWindow, "Inspector");
   if (m_Item && !m_Item->CloseItem(saveMode)) return;
   CloseWindow();
 }
@@ -67,7 +75,7 @@ com::Variant Inspector::Invoke(std::string_view name, com::Args& args) {
     return {};
   }
   if (com::IEquals(name, "CurrentItem")) return com::Variant(CurrentItem());
-  if (com::IEquals(name, "CommandBars")) return CommandBars();
+  if (com::IEquals(name, "CommandBars")) return com::Variant(CommandBars());
   return com::Object::Invoke(name, args);
 }
 

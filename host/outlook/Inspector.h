@@ -11,6 +11,7 @@
 
 #include "host/com/Event.h"
 #include "host/com/Object.h"
+#include "host/office/CommandBars.h"
 
 namespace ol {
 
@@ -23,7 +24,8 @@ class Inspector : public com::Object {
   std::string TypeName() const override { return "Inspector"; }
 
   std::shared_ptr<Item> CurrentItem() const { return m_Item; }
-  com::ObjectPtr CommandBars();
+  // The window's command bars; office::Op::GetCommandBars can make this fail.
+  std::shared_ptr<office::CommandBars> CommandBars();
   std::int32_t WindowState() const { return m_WindowState; }
   void SetWindowState(std::int32_t state) { m_WindowState = state; }
   std::string Caption() const;
@@ -49,13 +51,15 @@ class Inspector : public com::Object {
 
   // Closes the window only (the item has closed already).
   void CloseWindow();
+  // Used by the inspectors as the window opens: it gets its command bars.
+  void AttachCommandBars();
 
   com::Variant Invoke(std::string_view name, com::Args& args) override;
 
  private:
   std::weak_ptr<Application> m_App;
   std::shared_ptr<Item> m_Item;
-  com::ObjectPtr m_CommandBars;
+  std::shared_ptr<office::CommandBars> m_CommandBars;
   std::int32_t m_WindowState = 2;
   std::int32_t m_HWnd;
   bool m_WindowUnavailable = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "host/com/Error.h"
+#include "host/mapi/FaultInjector.h"
+#include "host/outlook/Application.h"
 #include "host/outlook/Inspector.h"
 #include "host/outlook/Item.h"
 
@@ -10,7 +12,9 @@ namespace ol {
 
 std::shared_ptr<Inspector> Inspectors::Add(const std::shared_ptr<ol::Item>& item) {
   if (!item) com::Raise(com::errObjectNotSet);
+  if (auto app = m_App.lock()) app->CheckWindowOperation(mapi::Op::OpenWindow, "Inspector");
   auto i = std::make_shared<Inspector>(m_App, item);
+  i->AttachCommandBars();
   m_Items.push_back(i);
   NewInspector.Raise(i);
   return i;

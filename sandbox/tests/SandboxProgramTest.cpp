@@ -10,6 +10,7 @@
 #include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
+#include "host/office/SavedLayout.h"
 #include "host/registry/Registry.h"
 #include "sandbox/MailboxJson.h"
 #include "sandbox/SandboxProgram.h"
@@ -176,6 +177,26 @@ TEST_F(BuiltSandboxTest, AStepThatFailsEndsTheSessionAndWritesNothingBack) {
   EXPECT_NE(ran.out.find("to 2024-05-06 09:00:00 (the sandbox's clock)"), std::string::npos) << ran.out;
   EXPECT_FALSE(fs::exists(Path("out.json")));
   EXPECT_FALSE(fs::exists(Path("registry.txt")));
+}
+
+TEST_F(SandboxProgramTest, TheCommandBarsBesideTheMailboxAreReadAndSavedBack) {
+  testsupport::ScopedReset layoutGuard{[] { office::SavedLayout::Instance().Reset(); }};
+  fs::copy_file(kExample, Path("box.json"));
+  ASSERT_EQ(SandboxProgram::Run({Path("box.json")}, out, err), 0) << err.str();
+  EXPECT_FALSE(fs::exists(Path("box.commandbars")));  // nothing to keep
+
+  const std::string layout =
+      "Command bar layout 1\n[Explorer]\nbar name=\"PLH\" builtin=0 position=1 visible=1 protection=0\n"
+      "  control type=1 id=1 builtin=0 tag=\"PLH_Note\" caption=\"Note\" action=\"\" parameter=\"\" "
+      "priority=0 visible=1 enabled=1\n[Inspector]\n";
+  std::ofstream(Path("box.commandbars")) << layout;
+  ASSERT_EQ(SandboxProgram::Run({Path("box.json")}, out, err), 0) << err.str();
+  EXPECT_EQ(Slurp(Path("box.commandbars")), layout);
+
+  std::ofstream(Path("box.commandbars")) << "not a layout";
+  std::ostringstream e;
+  EXPECT_EQ(SandboxProgram::Run({Path("box.json")}, out, e), 1);
+  EXPECT_NE(e.str().find("box.commandbars: not a command-bar layout file"), std::string::npos) << e.str();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <vector>
 
 #include "OutlookFixture.h"
+#include "host/mapi/FaultInjector.h"
+#include "host/office/Faults.h"
 #include "host/outlook/Constants.h"
 #include "host/outlook/Explorer.h"
 #include "host/outlook/Explorers.h"
@@ -63,6 +65,25 @@ TEST_F(WindowsTest, ClosingAnInspectorClosesItsItemFirstAndAnItemCanCancel) {
   insp->Close(ol::olDiscard);
   EXPECT_EQ(order, (std::vector<std::string>{"item", "item", "inspector:0"}));
   EXPECT_FALSE(app->ActiveWindow());
+}
+
+TEST_F(WindowsTest, EachWindowHasCommandBarsOfItsKindAndItsOpeningAndClosingCanFail) {
+  auto explorer = app->OpenExplorer(Default(ol::olFolderInbox));
+  auto inspector = app->CreateItem(ol::olMailItem)->GetInspector();
+  EXPECT_EQ(explorer->CommandBars()->Parent(), explorer);
+  EXPECT_EQ(explorer->CommandBars()->Kind(), office::WindowKind::Explorer);
+  EXPECT_EQ(inspector->CommandBars()->Kind(), office::WindowKind::Inspector);
+  EXPECT_EQ(com::CallByName(inspector, "CommandBars").AsObject(), inspector->CommandBars());
+
+  session->Faults().FailNext(mapi::Op::OpenWindow, 5);
+  EXPECT_EQ(com::ErrorNumberOf([&] { Default(ol::olFolderCalendar)->GetExplorer(1); }), 5);
+  EXPECT_EQ(app->Explorers()->Count(), 1);
+  session->Faults().FailNext(mapi::Op::CloseWindow, 5);
+  EXPECT_EQ(com::ErrorNumberOf([&] { inspector->Close(ol::olDiscard); }), 5);
+  EXPECT_TRUE(inspector->IsOpen());
+  office::Faults::Instance().FailNext(office::Op::GetCommandBars, 5);
+  EXPECT_EQ(com::ErrorNumberOf([&] { explorer->CommandBars(); }), 5);
+  inspector->Close(ol::olDiscard);
 }
 
 TEST_F(WindowsTest, DiscardingANewItemLeavesNothingBehind) {

@@ -1,4 +1,4 @@
-#include "addin/core/OutlookUtils.h"
+#include "support/OutlookUtils.h"
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,24 @@
+// Helpers of the command-bar manager's registry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/com/Collection.h"
+
+namespace LocalUtils {
+
+// Whether the collection holds an item under the key (without regard to case).
+template <class T>
+bool KeyExists(const com::Collection<T>& Col, std::string_view Key) {
+  return Col.Exists(Key);
+}
+
+// The registry key of a bar's name or a control's tag: one name may be
+// declared once for explorers (0) and once for inspectors (any other class).
+inline std::string SpecKey(const std::string& NameOrTag, std::int32_t WindowClass) {
+  return NameOrTag + (WindowClass == 0 ? "_EXPLORER" : "_INSPECTOR");
+}
+
+}  // namespace LocalUtils

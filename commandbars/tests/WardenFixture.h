@@ -1,0 +1,138 @@
+// A mailbox with the client's application over it, a manager on it with a
+// sink that records its events, and the helpers the manager's tests share.
+// The host's saved command-bar layout and its faults start and end empty.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "commandbars/DeckWarden.h"
+#include "host/com/Connection.h"
+#include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
+#include "host/mapi/FaultInjector.h"
+#include "host/mapi/Folder.h"
+#include "host/mapi/MailboxBuilder.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Session.h"
+#include "host/mapi/Store.h"
+#include "host/office/CommandBar.h"
+#include "host/office/CommandBarButton.h"
+#include "host/office/CommandBarControls.h"
+#include "host/office/CommandBars.h"
+#include "host/office/Faults.h"
+#include "host/office/SavedLayout.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/Explorer.h"
+#include "host/outlook/Explorers.h"
+#include "host/outlook/Inspector.h"
+#include "host/outlook/Inspectors.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "support/modErrorHandling.h"
+#include "testsupport/HostState.h"
+#include "testsupport/MailboxFixture.h"
+
+// A client's sink: records each event as "Name Tag" (or "Name BarName"), and
+// may answer through the arguments.
+class EventLog : public com::Object {
+ public:
+  std::vector<std::string> calls;
+  std::function<void(std::string_view event, com::Args& args)> onEvent;
+
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    std::string line(name);
+    if (!args.empty() && args[0].IsObject()) {
+      auto o = args[0].AsObject();
+      if (auto c = std::dynamic_pointer_cast<office::CommandBarControl>(o)) line += " " + c->Tag();
+      if (auto b = std::dynamic_pointer_cast<office::CommandBar>(o)) line += " " + b->Name();
+    }
+    calls.push_back(line);
+    if (onEvent) onEvent(name, args);
+    return {};
+  }
+  std::size_t Count(std::string_view line) const {
+    return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), line));
+  }
+};
+
+// The number and description of the error that a call raises; 0 and "" when none.
+inline std::pair<std::int32_t, std::string> ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const com::Error& e) {
+    return {e.Number(), e.Description()};
+  }
+  return {0, {}};
+}
+
+class WardenFixture : public testsupport::MailboxFixture {
+ protected:
+  ~WardenFixture() override {
+    IgnoreErrors([&] { dw->Kill(); });
+  }
+
+  testsupport::ScopedReset m_Layout{[] { office::SavedLayout::Instance().Reset(); }};
+  testsupport::ScopedReset m_Faults{[] { office::Faults::Instance().Clear(); }};
+  std::shared_ptr<ol::Application> app = ol::Application::Create(session);
+  std::shared_ptr<ol::NameSpace> ns = app->Session();
+  std::shared_ptr<DeckWarden> dw = DeckWarden::Create();
+  std::shared_ptr<EventLog> events = std::make_shared<EventLog>();
+  com::Subscription sink = com::Advise(dw, events);
+
+  std::shared_ptr<ol::MAPIFolder> Default(std::int32_t number) { return ns->GetDefaultFolder(number); }
+  std::shared_ptr<mapi::Folder> Store(std::int32_t number) { return box->DefaultFolder(number); }
+  mapi::FaultInjector& StoreFaults() { return session->Faults(); }
+
+  // An explorer on the default folder, shown and active.
+  std::shared_ptr<ol::Explorer> Explorer(std::int32_t folder = ol::olFolderInbox) {
+    return app->OpenExplorer(Default(folder));
+  }
+  // A shown inspector on a stored item of the class.
+  std::shared_ptr<ol::Inspector> Inspector(const std::string& messageClass = "IPM.Note",
+                                           std::int32_t folder = ol::olFolderInbox) {
+    auto item = ns->GetItemFromID(b.AddItem(Store(folder), messageClass, "subject")->EntryID());
+    item->Display();
+    return item->GetInspector();
+  }
+
+  static std::shared_ptr<office::CommandBars> BarsOf(const com::ObjectPtr& window) {
+    if (auto e = std::dynamic_pointer_cast<ol::Explorer>(window)) return e->CommandBars();
+    return std::dynamic_pointer_cast<ol::Inspector>(window)->CommandBars();
+  }
+  // The custom bars of that name in the window.
+  static int BarCount(const com::ObjectPtr& window, const std::string& name) {
+    auto bars = BarsOf(window);
+    int n = 0;
+    for (int i = 1; i <= bars->Count(); ++i) n += bars->Item(i)->Name() == name ? 1 : 0;
+    return n;
+  }
+  // Every control with the tag in the window, on any bar or menu.
+  static std::vector<std::shared_ptr<office::CommandBarControl>> Instances(const com::ObjectPtr& window,
+                                                                           const std::string& tag) {
+    std::vector<std::shared_ptr<office::CommandBarControl>> out;
+    if (auto found = BarsOf(window)->FindControls(office::ControlCriteria{{}, {}, tag, false}))
+      for (int i = 1; i <= found->Count(); ++i) out.push_back(found->Item(i));
+    return out;
+  }
+  static std::shared_ptr<office::CommandBarButton> Button(const com::ObjectPtr& window,
+                                                          const std::string& tag) {
+    auto found = Instances(window, tag);
+    return found.size() == 1 ? std::dynamic_pointer_cast<office::CommandBarButton>(found.front()) : nullptr;
+  }
+
+  // The client's usual declaration: a bar and buttons on it, for explorers.
+  void DeclareBarWithButtons(const std::vector<std::string>& tags, std::int32_t windowClass = dwkExplorer) {
+    dw->SpecifyBar("PLH", windowClass);
+    for (const auto& t : tags) dw->SpecifyControl(t, office::ControlButton, windowClass, "PLH");
+  }
+};
