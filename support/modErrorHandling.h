@@ -63,6 +63,22 @@ auto Propagates(const char* ModName, const char* ProcName, F&& body) -> decltype
   }
 }
 
+// *propagates* once a clean-up has run: an object that fails to start ends
+// itself (Cleanup never raises), then the caller receives the error with one
+// more trail entry.
+template <class C, class F>
+void PropagatesAfter(const char* ModName, const char* ProcName, C&& Cleanup, F&& body) {
+  if (modUtils::InDebugMode()) return body();
+  try {
+    body();
+  } catch (...) {
+    auto e = errorforms_detail::Record(ModName, ProcName);
+    Cleanup();
+    e.Raise();
+    throw;
+  }
+}
+
 // *logs*: the error is logged and the procedure returns normally.
 template <class F>
 void Logs(const char* ModName, const char* ProcName, F&& body) {

@@ -38,11 +38,7 @@ namespace {
 
 const char kModule[] = "PLHUtils";
 
-template <class T>
-std::shared_ptr<T> Required(std::shared_ptr<T> p) {
-  if (!p) com::Raise(com::errObjectNotSet);
-  return p;
-}
+using com::Required;
 
 // The error being handled, recorded with this module and the procedure.
 CachedError Recorded(const char* ProcName) {

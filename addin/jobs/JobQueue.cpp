@@ -45,7 +45,8 @@ JobQueue::~JobQueue() = default;
 void JobQueue::Initialize(std::shared_ptr<IQueueHost> AddinApp) {
   if (m_Initialized) com::Raise(com::errInvalidCall, "JobQueue", "JobQueue already initialized");
   m_Initialized = true;
-  try {
+  auto kill = [this] { Kill(); };
+  PropagatesAfter("JobQueue", "Initialize", kill, [&] {
     if (!AddinApp) com::Raise(com::errObjectNotSet);
     m_Addin = std::move(AddinApp);
     // Nothing to do on the application's Kill: its kill step calls Kill.
@@ -72,13 +73,7 @@ void JobQueue::Initialize(std::shared_ptr<IQueueHost> AddinApp) {
     m_TaskListAbortSink = window->Abort.Subscribe([this] { frmTaskList_Abort(); });
     m_TaskListMinimizeSink = window->Minimize.Subscribe([this] { frmTaskList_Minimize(); });
     window->Load();
-  } catch (...) {
-    CachedError e;
-    e.SetTo(com::CurrentError(), "JobQueue", "Initialize");
-    Kill();
-    e.Raise();
-    throw;
-  }
+  });
 }
 
 void JobQueue::Kill() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace com {
@@ -59,6 +60,14 @@ std::string StandardDescription(std::int32_t number);
 
 // Raises a numbered error; an empty description takes the standard text.
 [[noreturn]] void Raise(std::int32_t number, std::string source = {}, std::string description = {});
+
+// A reference that a call goes through: error 91 when it is not set, as the
+// run time raises for a call through an empty object variable.
+template <class T>
+std::shared_ptr<T> Required(std::shared_ptr<T> p) {
+  if (!p) Raise(errObjectNotSet);
+  return p;
+}
 
 // The error in flight inside a catch block, as a numbered error. Foreign C++
 // exceptions become a numbered error here (out of memory 7, anything else 51
