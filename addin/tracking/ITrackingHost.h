@@ -1,6 +1,8 @@
 // What contact tracking and item logging use of the application object that
 // owns them. The application object implements this; tracking knows it by
-// nothing else.
+// nothing else. Members that the job engine's and the utilities' views of
+// the application object share are declared alike, so that one member of
+// the application object serves all three.
 #pragma once
 
 #include <memory>
@@ -8,6 +10,14 @@
 #include "host/com/Event.h"
 
 class PLHUtils;
+class RegSettings;
+class JobQueue;
+namespace ol {
+class NameSpace;
+}
+namespace mapi {
+class TVLMAPIUtils;
+}
 
 class ITrackingHost {
  public:
@@ -15,6 +25,19 @@ class ITrackingHost {
 
   // The add-in's one utilities object.
   virtual std::shared_ptr<PLHUtils> Utils() = 0;
+  // The live settings object; replaced, never edited, when settings change.
+  virtual std::shared_ptr<::RegSettings> RegSettings() = 0;
+  // The mail client's namespace, for folders and items by identifier.
+  virtual std::shared_ptr<ol::NameSpace> Namespace() = 0;
+  // The MAPI library's utilities object the add-in shares.
+  virtual std::shared_ptr<mapi::TVLMAPIUtils> MAPIUtils() = 0;
+  // The add-in's one job queue.
+  virtual std::shared_ptr<::JobQueue> JobQueue() = 0;
+  // Quitting has begun: long work gives way.
+  virtual bool Quitting() = 0;
+
   // Raised by the kill step: every listener drops its references.
   virtual com::Event<>& KillEvent() = 0;
+  // Raised once new settings are live, with the object that was live before.
+  virtual com::Event<const std::shared_ptr<::RegSettings>&>& RegSettingsChangedEvent() = 0;
 };

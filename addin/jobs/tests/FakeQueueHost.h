@@ -65,12 +65,14 @@ class FakeQueueHost : public IQueueHost, public std::enable_shared_from_this<Fak
       queue->SetShutdownAfterJob(true);
   }
 
-  // The kill step: Kill event, the queue's Kill, the lingering check, release.
+  // The kill step: Kill event, the other parts' Kill, the queue's Kill, the
+  // lingering check, release.
   void KillStep() {
     if (killed) return;
     killed = true;
     ++killSteps;
     killEvent.Raise();
+    KillParts();
     if (queue) queue->Kill();
     auto list = std::move(lingerList);
     for (auto& l : list) l->CheckLingeringRefs();
@@ -112,4 +114,8 @@ class FakeQueueHost : public IQueueHost, public std::enable_shared_from_this<Fak
   com::Event<>& KillEvent() override { return killEvent; }
 
   com::Event<> killEvent;
+
+ protected:
+  // The parts a fuller double owns besides the queue.
+  virtual void KillParts() {}
 };

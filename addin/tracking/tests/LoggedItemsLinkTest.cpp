@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "addin/core/tests/UtilsFixture.h"
-#include "addin/tracking/ITrackingHost.h"
 #include "addin/tracking/LoggedItemsLink.h"
+#include "addin/tracking/tests/FakeTrackingHost.h"
 #include "host/com/ErrorNumberOf.h"
 #include "host/mapi/Tags.h"
 
@@ -14,22 +14,9 @@ namespace {
 
 using Copies = std::vector<LoggedItemsLink::LinkedCopy>;
 
-// The application object as far as tracking uses it.
-class FakeTrackingHost : public ITrackingHost {
- public:
-  std::shared_ptr<PLHUtils> utils;
-  com::Event<> killEvent;
-  std::shared_ptr<PLHUtils> Utils() override { return utils; }
-  com::Event<>& KillEvent() override { return killEvent; }
-};
-
 class LinkFixture : public UtilsFixture {
  protected:
-  std::shared_ptr<FakeTrackingHost> addin = [this] {
-    auto h = std::make_shared<FakeTrackingHost>();
-    h->utils = utils;
-    return h;
-  }();
+  std::shared_ptr<FakeTrackingHost> addin = FakeTrackingHost::Make(utils, host);
   std::shared_ptr<mapi::Store> pub = b.AddStore("Public Folders");
   std::shared_ptr<mapi::Folder> journal = b.AddFolder(pub->RootFolder(), "Acme Journal", mapi::olJournalItem);
   std::shared_ptr<ol::Item> source = NewItem(Store(mapi::olFolderInbox), "IPM.Note", "Offer");

@@ -1,0 +1,138 @@
+#include "addin/tracking/ContactSearch.h"
+
+#include "addin/core/RegSettings.h"
+#include "addin/tracking/ITrackingHost.h"
+#include "addin/tracking/TrackedContacts.h"
+#include "host/com/Error.h"
+#include "host/outlook/ContactItem.h"
+#include "support/modErrorHandling.h"
+
+namespace {
+
+const char kModule[] = "ContactSearch";
+
+}  // namespace
+
+void ContactSearch::Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp,
+                               std::shared_ptr<::TrackedContacts> Parent, const std::string& key,
+                               const com::Collection<std::string>& EmailAddresses) {
+  auto self = std::dynamic_pointer_cast<ContactSearch>(shared_from_this());
+  auto kill = [this] { Kill(); };
+  PropagatesAfter(kModule, "Initialize", kill, [&] {
+    m_AddinKillSink = com::Required(ParleyholdApp)->KillEvent().Subscribe([this] { Addin_Kill(); });
+    m_Addin = std::move(ParleyholdApp);
+    m_myParent = com::Required(std::move(Parent));
+    m_MyKey = key;
+
+    // An address is searched once, under its first spelling; an empty one
+    // can find nobody.
+    m_PendingAddresses.Clear();
+    for (const auto& entry : EmailAddresses)
+      if (!entry.item.empty()) IgnoreErrors([&] { m_PendingAddresses.Add(entry.item, entry.item); });
+    m_AddressCount = m_PendingAddresses.Count();
+
+    m_ResultsByAddress = std::make_shared<com::Collection<std::shared_ptr<Contacts>>>();
+    m_Groups = std::make_shared<Groups>();
+    for (const auto& entry : m_PendingAddresses)
+      IgnoreErrors([&] { m_ResultsByAddress->Add(std::make_shared<Contacts>(), entry.item); });
+
+    m_myParent->AddSearch(self, m_MyKey);
+
+    bool allReady = true;
+    for (std::int32_t i = 1; i <= m_myParent->FolderCount(); ++i) {
+      auto folderset = m_myParent->Folders(i);
+      if (!folderset->Ready()) {
+        allReady = false;
+        continue;
+      }
+      modErrorHandling::LogMessage("Searching folder " + folderset->Name(), false);
+      pSearchFolder(folderset);
+      if (m_Completed) return;
+    }
+    if (!allReady && m_AddressCount != 0) return;
+    pComplete(false);
+  });
+}
+
+void ContactSearch::pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset) {
+  auto self = shared_from_this();
+  Propagates(kModule, "pSearchFolder", [&] {
+    const bool unique = com::Required(com::Required(m_Addin)->RegSettings())->UniqueEmailAddresses();
+    for (std::int32_t i = 1; i <= m_PendingAddresses.Count();) {
+      const std::string address = m_PendingAddresses.Item(i);
+      auto found = Folderset->GetContactItems(address);
+      const std::int32_t count = found ? found->Count() : 0;
+      if (found) {
+        for (const auto& entry : *found) {
+          std::string name;
+          IgnoreErrors([&] { name = entry.item->FullName(); });
+          modErrorHandling::LogMessage("Adding result: " + name, false);
+          m_ResultsByAddress->Item(address)->Add(entry.item);
+          modErrorHandling::LogMessage("Adding to grouped result", false);
+          pAddResult(entry.item, Folderset);
+        }
+      }
+      m_FoundCount += count;
+      if (count > 0 && unique)
+        m_PendingAddresses.Remove(i);
+      else
+        ++i;
+    }
+    if (unique && m_FoundCount == m_AddressCount) pComplete(false);
+  });
+}
+
+void ContactSearch::pAddResult(const std::shared_ptr<ol::ContactItem>& Contact,
+                               const std::shared_ptr<TrackedContactFolder>& Folderset) {
+  IgnoreErrors([&] {
+    const std::string& key = Folderset->key();
+    if (!m_Groups->Exists(key)) {
+      auto group = std::make_shared<Group>();
+      group->Folderset = Folderset;
+      m_Groups->Add(std::move(group), key);
+    }
+    auto& group = m_Groups->Item(key);
+    const std::string entryId = Contact->EntryID();
+    if (!group->Found.Exists(entryId)) group->Found.Add(Contact, entryId);
+  });
+}
+
+void ContactSearch::pComplete(bool Aborted) {
+  if (m_Completed) return;
+  auto self = shared_from_this();
+  m_Completed = true;
+  if (m_myParent) m_myParent->RemoveSearch(m_MyKey);
+  SearchComplete.Raise(Aborted);
+}
+
+void ContactSearch::Kill() {
+  auto self = shared_from_this();
+  if (!m_Completed && m_myParent) IgnoreErrors([&] { m_myParent->RemoveSearch(m_MyKey); });
+  m_Completed = true;
+  m_AddinKillSink.Reset();
+  m_Addin.reset();
+  m_myParent.reset();
+  m_PendingAddresses.Clear();
+  m_ResultsByAddress.reset();
+  m_Groups.reset();
+}
+
+void ContactSearch::Addin_Kill() {
+  Kill();
+}
+
+std::shared_ptr<ContactSearch::Contacts> ContactSearch::Results(const std::string& EmailAddress) const {
+  if (!m_ResultsByAddress || !m_ResultsByAddress->Exists(EmailAddress)) return nullptr;
+  return m_ResultsByAddress->Item(EmailAddress);
+}
+
+std::shared_ptr<ContactSearch::Contacts> ContactSearch::AllResults() const {
+  auto all = std::make_shared<Contacts>();
+  if (!m_ResultsByAddress) return all;
+  for (const auto& address : *m_ResultsByAddress)
+    for (const auto& contact : *address.item) {
+      const std::string entryId = contact.item->EntryID();
+      if (!all->Exists(entryId)) all->Add(contact.item, entryId);
+    }
+  return all;
+}

@@ -1,0 +1,552 @@
+#include "addin/tracking/TrackedContactFolder.h"
+
+#include <string_view>
+#include <utility>
+
+#include "addin/core/PLHUtils.h"
+#include "addin/core/RegSettings.h"
+#include "addin/core/SettingsEnums.h"
+#include "addin/jobs/JobQueue.h"
+#include "addin/tracking/ITrackingHost.h"
+#include "addin/tracking/TrackedContacts.h"
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/mapi/TVLContactItem.h"
+#include "host/mapi/TVLMAPITable.h"
+#include "host/mapi/TVLMAPIUtils.h"
+#include "host/mapi/Tags.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/ContactItem.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/Items.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "host/win/Clock.h"
+#include "support/PLHGlobal.h"
+#include "support/modErrorHandling.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+const char kModule[] = "TrackedContactFolder";
+
+// The MAPI library's classes by their numbers in the factory.
+constexpr std::int32_t kTVLMAPITable = 3;
+constexpr std::int32_t kTVLContactItem = 6;
+// The task-list icon of a cache fill.
+constexpr std::int32_t kFillIcon = 127;
+// Rows per fill step when the setting holds none that can be used: a chunk
+// of 0 rows would read nothing and never finish.
+constexpr std::int16_t kDefaultRowChunkSize = 100;
+// A cache with more keys than this many per item of its folder is taken for
+// stale once its last fill is older than kCacheLifeSeconds.
+constexpr std::int32_t kKeysPerItem = 9;
+constexpr double kCacheLifeSeconds = 10 * 60;
+
+template <class T>
+std::shared_ptr<T> LibraryObject(std::int32_t ClassNumber) {
+  auto o = std::dynamic_pointer_cast<T>(PLHGlobal::CreateRedemptionObject(ClassNumber));
+  if (!o) com::Raise(com::errTypeMismatch);
+  return o;
+}
+
+// The client's filter for contacts that carry the address in any of their
+// three address fields. The address is outside text (a sender's): its quotes
+// are doubled, so that it stays one quoted value whatever it holds.
+std::string AddressFilter(const std::string& EmailAddress) {
+  const std::string value = "\"" + com::ReplaceAll(EmailAddress, "\"", "\"\"") + "\"";
+  return "[Email1Address] = " + value + " or [Email2Address] = " + value + " or [Email3Address] = " + value;
+}
+
+bool Carries(const ol::ContactItem& Contact, const std::string& EmailAddress) {
+  return com::IEquals(Contact.Email1Address(), EmailAddress) ||
+         com::IEquals(Contact.Email2Address(), EmailAddress) ||
+         com::IEquals(Contact.Email3Address(), EmailAddress);
+}
+
+}  // namespace
+
+ITrackingHost& TrackedContactFolder::pAddin() const {
+  if (!m_Addin) com::Raise(com::errObjectNotSet);
+  return *m_Addin;
+}
+
+std::shared_ptr<TrackedContactFolder> TrackedContactFolder::Self() {
+  return std::dynamic_pointer_cast<TrackedContactFolder>(shared_from_this());
+}
+
+// ---------------------------------------------------------------------------
+// Creation, associated folders, end
+
+bool TrackedContactFolder::Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp,
+                                      std::shared_ptr<::TrackedContacts> Parent, const std::string& key,
+                                      std::int32_t RegIndex) {
+  auto self = Self();
+  std::shared_ptr<RegSettings> settings;
+  std::string entryId, storeId;
+  Propagates(kModule, "Initialize", [&] {
+    m_AddinKillSink = com::Required(ParleyholdApp)->KillEvent().Subscribe([this] { Addin_Kill(); });
+    m_Addin = std::move(ParleyholdApp);
+    m_myParent = com::Required(std::move(Parent));
+    m_key = key;
+    settings = com::Required(m_Addin->RegSettings());
+    entryId = settings->ContactFolderEntryIDs()->Item(RegIndex);
+    storeId = settings->ContactFolderStoreIDs()->Item(RegIndex);
+    if (entryId.empty() || storeId.empty())
+      com::Raise(com::errInvalidCall, kModule, "EntryID or StoreID parameter is blank");
+  });
+
+  bool working = false;
+  Logs(kModule, "Initialize", [&] {
+    m_MyFolder = com::Required(pAddin().Namespace())->GetFolderFromID(entryId, storeId);
+    m_myName = m_MyFolder->Name();
+    SetAssocFolders(RegIndex);
+    pInitializeMAPITable();
+    m_myParent->AddFolderset(self, m_key);
+    if (settings->CacheContactFolders()) {
+      m_AddressCache.emplace();
+      RefreshCache();
+    }
+    working = true;
+  });
+  if (!working) Kill();
+  return working;
+}
+
+void TrackedContactFolder::SetAssocFolders(std::int32_t RegIndex) {
+  Propagates(kModule, "SetAssocFolders", [&] {
+    m_EmailFolder = m_JournalFolder = m_SharedCalendar = m_SharedJournal = m_SharedTaskList = nullptr;
+    auto settings = com::Required(pAddin().RegSettings());
+    auto ns = com::Required(pAddin().Namespace());
+    auto open = [&](const RegSettings::StringList& EntryIDs,
+                    const RegSettings::StringList& StoreIDs) -> std::shared_ptr<ol::MAPIFolder> {
+      const std::string& entryId = EntryIDs.Item(RegIndex);
+      const std::string& storeId = StoreIDs.Item(RegIndex);
+      if (entryId.empty() || storeId.empty()) return nullptr;
+      return ns->GetFolderFromID(entryId, storeId);
+    };
+    m_EmailFolder = open(*settings->EmailFolderEntryIDs(), *settings->EmailFolderStoreIDs());
+    m_JournalFolder = open(*settings->JournalFolderEntryIDs(), *settings->JournalFolderStoreIDs());
+    m_SharedCalendar = open(*settings->SharedCalendarEntryIDs(), *settings->SharedCalendarStoreIDs());
+    m_SharedJournal = open(*settings->SharedJournalEntryIDs(), *settings->SharedJournalStoreIDs());
+    m_SharedTaskList = open(*settings->SharedTaskListEntryIDs(), *settings->SharedTaskListStoreIDs());
+    m_FLAGS = settings->FoldersetFlags()->Item(RegIndex);
+  });
+}
+
+void TrackedContactFolder::Kill() {
+  // Telling the owner may drop its last reference to this object.
+  auto self = Self();
+  if (!m_TaskKey.empty()) {
+    IgnoreErrors([&] { com::Required(pAddin().JobQueue())->TaskListRemove(m_TaskKey); });
+    m_TaskKey.clear();
+  }
+  if (!m_Addin) return;
+  IgnoreErrors([&] { pUnhookItemEvents(); });
+  m_AddinKillSink.Reset();
+  m_Addin.reset();
+  auto parent = std::move(m_myParent);
+  if (parent) {
+    IgnoreErrors([&] { parent->FolderKilled(m_key); });
+    IgnoreErrors([&] { parent->RemoveFolderset(m_key); });
+  }
+  m_key.clear();
+  m_MyFolder.reset();
+  m_EmailFolder = m_JournalFolder = m_SharedCalendar = m_SharedJournal = m_SharedTaskList = nullptr;
+  m_AddressCache.reset();
+  m_ContactTable.reset();
+}
+
+void TrackedContactFolder::Addin_Kill() {
+  Kill();
+}
+
+void TrackedContactFolder::pConnectionDied(const std::string& Reason) {
+  if (Killed()) return;
+  auto self = Self();
+  IgnoreErrors([&] {
+    modErrorHandling::LogWarning("Connection to folder " + m_myName + " died for reason:\r\n" + Reason);
+  });
+  IgnoreErrors([&] {
+    com::Required(pAddin().Utils())
+        ->OptionalMsgBox(HideMsg_ContactFolderConnectionFailed,
+                         modResourceAccess::GetResString(1100) + "\r\n\r\n" + m_myName,
+                         modResourceAccess::GetResString(2));
+  });
+  Kill();
+}
+
+void TrackedContactFolder::UpdateSettingsFromReg() {
+  auto self = Self();
+  bool applied = false;
+  Logs(kModule, "UpdateSettingsFromReg", [&] {
+    auto settings = com::Required(pAddin().RegSettings());
+    if (!settings->CacheContactFolders()) {
+      // A first fill that stops here must not leave searches waiting for a
+      // folderset that is now uncached, nor its row in the task list.
+      const bool wasReady = Ready();
+      pDropCache();
+      pEndFill();
+      if (!wasReady) m_myParent->FolderReady(m_key);
+    } else if (!m_AddressCache) {
+      m_AddressCache.emplace();
+      RefreshCache();
+    } else if (pFollowsFolder()) {
+      // A running fill hooks the events itself when it ends.
+      if (m_TaskKey.empty()) pHookItemEvents();
+    } else {
+      pUnhookItemEvents();
+    }
+    const com::Variant index = settings->utilFindFoldersetIndex(EntryID(), StoreID(), pAddin().MAPIUtils());
+    SetAssocFolders(index.AsLong());
+    applied = true;
+  });
+  if (!applied) pConnectionDied("Error in UpdateSettingsFromReg");
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+std::string TrackedContactFolder::EntryID() const {
+  return com::Required(m_MyFolder)->EntryID();
+}
+
+std::string TrackedContactFolder::StoreID() const {
+  return com::Required(m_MyFolder)->StoreID();
+}
+
+std::string TrackedContactFolder::Name() {
+  try {
+    return com::Required(m_MyFolder)->Name();
+  } catch (...) {
+    const com::Error e = com::CurrentError();
+    IgnoreErrors([&] {
+      modErrorHandling::LogWarning(
+          "Error " + std::to_string(e.Number()) +
+          " while accessing Name property of TrackedContactFolder.MyFolder for folder \"" + m_myName +
+          "\": " + e.Description());
+    });
+    return m_myName;
+  }
+}
+
+std::int32_t TrackedContactFolder::CacheCount() const {
+  return m_AddressCache ? static_cast<std::int32_t>(m_AddressCache->size()) : 0;
+}
+
+std::int32_t TrackedContactFolder::CacheLeftToFill() {
+  auto self = Self();
+  std::int32_t left = 0;
+  try {
+    LogsAndPropagates(kModule, "CacheLeftToFill", [&] {
+      if (m_ContactTable && m_AddressCache && !Ready()) left = m_ContactTable->RowCount() - m_RowsRead;
+    });
+  } catch (...) {
+    pConnectionDied("Error in CacheLeftToFill");
+    throw;
+  }
+  return left;
+}
+
+// ---------------------------------------------------------------------------
+// Looking contacts up
+
+std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::GetContactItems(
+    const std::string& EmailAddress) {
+  return Propagates(kModule, "GetContactItems", [&] {
+    return m_AddressCache ? pCachedContacts(EmailAddress) : pFindContacts(EmailAddress);
+  });
+}
+
+std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::pFindContacts(
+    const std::string& EmailAddress) {
+  auto found = std::make_shared<Contacts>();
+  // An empty value would match every contact with an empty address field.
+  if (EmailAddress.empty()) return found;
+  const bool unique = com::Required(pAddin().RegSettings())->UniqueEmailAddresses();
+  auto& owner = *com::Required(m_myParent);
+  auto items = com::Required(m_MyFolder)->Items();
+  try {
+    for (auto hit = items->Find(AddressFilter(EmailAddress)); hit; hit = items->FindNext()) {
+      auto contact = std::dynamic_pointer_cast<ol::ContactItem>(hit);
+      if (contact && owner.ShouldTrack(*contact)) found->Add(contact);
+      if (unique) break;
+    }
+  } catch (const com::Error& e) {
+    // The user refused the client's prompt for access to addresses.
+    if (e.Number() != ol::errAddressAccessRefused) throw;
+    return std::make_shared<Contacts>();
+  }
+  return found;
+}
+
+std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::pCachedContacts(
+    const std::string& EmailAddress) {
+  if (!Ready()) return nullptr;
+  auto found = std::make_shared<Contacts>();
+  std::string entryId;
+  IgnoreErrors([&] {
+    auto it = m_AddressCache->find(com::UCase(EmailAddress));
+    if (it != m_AddressCache->end()) entryId = it->second;
+  });
+  if (entryId.empty()) return found;
+  std::shared_ptr<ol::ContactItem> contact;
+  IgnoreErrors([&] {
+    contact =
+        std::dynamic_pointer_cast<ol::ContactItem>(pAddin().Namespace()->GetItemFromID(entryId, StoreID()));
+  });
+  // The entry may be stale: the identifier can name a contact that has
+  // changed its addresses since, and that contact is not this address's.
+  if (contact && Carries(*contact, EmailAddress) && com::Required(m_myParent)->ShouldTrack(*contact))
+    found->Add(contact);
+  return found;
+}
+
+// ---------------------------------------------------------------------------
+// The address cache
+
+void TrackedContactFolder::pInitializeMAPITable() {
+  Propagates(kModule, "pInitializeMAPITable", [&] {
+    if (m_TableBuilt) return;
+    auto items = com::Required(m_MyFolder)->Items();
+    if (items->Count() < 1) return;
+    std::vector<std::int32_t> columns;
+    std::shared_ptr<ol::Item> first;
+    try {
+      auto contact = LibraryObject<mapi::TVLContactItem>(kTVLContactItem);
+      first = items->Item(1);
+      contact->SetItem(first);
+      for (std::int32_t lid : {mapi::kLidEmail1, mapi::kLidEmail2, mapi::kLidEmail3})
+        columns.push_back(contact->GetIDsFromNames(mapi::PSETID_Address, lid) | mapi::PT_STRING8);
+    } catch (...) {
+      if (!first) {
+        modErrorHandling::LogWarning("Could not get reference to item 1 in TrackedContactFolder '" +
+                                     m_myName + "'");
+      } else {
+        std::string fullName;
+        IgnoreErrors(
+            [&] { fullName = com::Required(std::dynamic_pointer_cast<ol::ContactItem>(first))->FullName(); });
+        modErrorHandling::LogWarning("Could not read PR_EMAIL1 from item 1 '" + fullName +
+                                     "' in TrackedContactFolder '" + m_myName + "'");
+      }
+      throw;
+    }
+    columns.push_back(mapi::PR_ENTRYID);
+    auto table = LibraryObject<mapi::TVLMAPITable>(kTVLMAPITable);
+    table->SetItems(items);
+    table->SetColumns(std::move(columns));
+    m_ContactTable = std::move(table);
+    m_TableBuilt = true;
+  });
+}
+
+void TrackedContactFolder::RefreshCache() {
+  Propagates(kModule, "RefreshCache", [&] {
+    if (!m_AddressCache || pAddin().Quitting()) return;
+    // A folder that was empty until now gets its table on its first fill.
+    pInitializeMAPITable();
+    pUnhookItemEvents();
+    m_AddressCache.emplace();
+    m_RowsRead = 0;
+    if (!m_ContactTable || m_MyFolder->Items()->Count() < 1) {
+      // Nothing to read: an empty folder's cache is complete at once.
+      pFillFinished();
+      return;
+    }
+    auto queue = com::Required(pAddin().JobQueue());
+    pEndFill();
+    m_ContactTable->GoToFirst();
+    m_TaskKey =
+        queue->TaskListAdd(JobDescription(), kFillIcon, static_cast<float>(m_ContactTable->RowCount()), true);
+    modErrorHandling::LogMessage("Cache for folder '" + Name() + "' beginning refresh process.", false);
+    pQueueFill();
+  });
+}
+
+void TrackedContactFolder::Activate() {
+  auto self = Self();
+  m_FillQueued = false;
+  bool stepped = false;
+  Logs(kModule, "IJob_Activate", [&] {
+    pReadChunk();
+    stepped = true;
+  });
+  if (!stepped) pConnectionDied("Error in IJob_Activate");
+}
+
+void TrackedContactFolder::pReadChunk() {
+  if (!m_AddressCache) return;
+  auto& addin = pAddin();
+  auto settings = com::Required(addin.RegSettings());
+  auto queue = com::Required(addin.JobQueue());
+  if (addin.Quitting() && (settings->StopFillingCachesOnExit() || queue->OnlySupportTasks())) {
+    modErrorHandling::LogMessage(
+        "Cache for folder '" + Name() + "' switched to uncached mode for Outlook exit.", false);
+    pDropCache();
+    pEndFill();
+    m_myParent->FolderReady(m_key);
+    return;
+  }
+  if (m_RowsRead >= com::Required(m_ContactTable)->RowCount()) {
+    pFillFinished();
+    return;
+  }
+  const std::int16_t chunk =
+      settings->GetRowChunkSize() > 0 ? settings->GetRowChunkSize() : kDefaultRowChunkSize;
+  auto rows = m_ContactTable->GetRows(chunk);
+  if (Killed()) return;
+  if (!rows) {
+    pConnectionDied("Failed to retrieve rows while filling cache");
+    return;
+  }
+  m_RowsRead += static_cast<std::int32_t>(rows->size());
+  auto utils = com::Required(addin.MAPIUtils());
+  for (const auto& row : *rows) {
+    if (row.size() < 4) continue;
+    const mapi::PropValue& entryId = row[3];
+    if (entryId.IsEmpty() || entryId.IsError()) continue;
+    auto address = [&](std::size_t column) {
+      const mapi::PropValue& v = row[column];
+      return v.IsEmpty() || v.IsError() ? std::string() : v.AsString();
+    };
+    pAddAddressesToCache(address(0), address(1), address(2), utils->HexFromBinary(entryId));
+  }
+  queue->TaskListProgress(m_TaskKey, static_cast<float>(m_RowsRead));
+  // The progress refresh may let the client run events: the folderset may
+  // have been killed or its cache dropped meanwhile.
+  if (Killed() || !m_AddressCache) return;
+  pQueueFill();
+}
+
+void TrackedContactFolder::pFillFinished() {
+  modErrorHandling::LogMessage("Cache for folder '" + Name() + "' finished refresh process.", false);
+  pEndFill();
+  if (pFollowsFolder()) pHookItemEvents();
+  m_CacheComplete = true;
+  m_LastFillTime = win::Now();
+  m_myParent->FolderReady(m_key);
+}
+
+void TrackedContactFolder::Abort() {
+  auto self = Self();
+  m_FillQueued = false;
+  Logs(kModule, "IJob_Abort", [&] {
+    if (Killed()) return;
+    pEndFill();
+    if (pAddin().Quitting()) {
+      Kill();
+      return;
+    }
+    // A fill whose cache was dropped meanwhile has told its owner already.
+    if (!m_AddressCache) return;
+    modErrorHandling::LogMessage(
+        "Cache for folder '" + Name() + "' switched to uncached mode due to job abort.", false);
+    pDropCache();
+    m_myParent->FolderReady(m_key);
+  });
+}
+
+std::string TrackedContactFolder::JobDescription() {
+  return "Fill cache for '" + m_myName + "'";
+}
+
+void TrackedContactFolder::pEndFill() {
+  if (m_TaskKey.empty()) return;
+  com::Required(pAddin().JobQueue())->TaskListRemove(std::exchange(m_TaskKey, std::string()));
+}
+
+void TrackedContactFolder::pQueueFill() {
+  if (m_FillQueued) return;
+  m_FillQueued = true;
+  try {
+    com::Required(pAddin().JobQueue())->Queue(Self());
+  } catch (...) {
+    m_FillQueued = false;
+    throw;
+  }
+}
+
+void TrackedContactFolder::pDropCache() {
+  pUnhookItemEvents();
+  m_AddressCache.reset();
+  // Caching switched on again starts with a first fill, not ready until done.
+  m_CacheComplete = false;
+}
+
+bool TrackedContactFolder::pFollowsFolder() {
+  // A folder that was empty at its fill has no table yet: only its item
+  // events can tell the cache of the contacts that arrive later.
+  return !m_TableBuilt || com::Required(pAddin().RegSettings())->KeepCacheSynched();
+}
+
+void TrackedContactFolder::pAddAddressesToCache(const std::string& Email1, const std::string& Email2,
+                                                const std::string& Email3, const std::string& EntryID) {
+  for (const std::string* address : {&Email1, &Email2, &Email3}) {
+    if (address->empty()) continue;
+    IgnoreErrors([&] {
+      if (m_AddressCache) m_AddressCache->insert_or_assign(com::UCase(*address), EntryID);
+    });
+  }
+}
+
+void TrackedContactFolder::pAddContactToCache(const mapi::TVLContactItem& Contact) {
+  Propagates(kModule, "pAddContactToCache", [&] {
+    pAddAddressesToCache(Contact.Email1Address(), Contact.Email2Address(), Contact.Email3Address(),
+                         Contact.EntryID());
+  });
+}
+
+bool TrackedContactFolder::pCacheExpired() {
+  return Propagates(kModule, "pCacheExpired", [&] {
+    if (!m_AddressCache) return false;
+    if (CacheCount() <= kKeysPerItem * com::Required(m_MyFolder)->Items()->Count()) return false;
+    return win::Now() > m_LastFillTime.AddSeconds(kCacheLifeSeconds);
+  });
+}
+
+void TrackedContactFolder::pHookItemEvents() {
+  if (m_Items_EventsOnly) return;
+  auto items = com::Required(m_MyFolder)->Items();
+  m_ItemAddSink = items->ItemAdd.Subscribe(
+      [this](const std::shared_ptr<ol::Item>& Item) { Items_EventsOnly_ItemAdd(Item); });
+  m_ItemChangeSink = items->ItemChange.Subscribe(
+      [this](const std::shared_ptr<ol::Item>& Item) { Items_EventsOnly_ItemChange(Item); });
+  m_ItemRemoveSink = items->ItemRemove.Subscribe([this] { Items_EventsOnly_ItemRemove(); });
+  m_Items_EventsOnly = std::move(items);
+}
+
+void TrackedContactFolder::pUnhookItemEvents() {
+  m_ItemAddSink.Reset();
+  m_ItemChangeSink.Reset();
+  m_ItemRemoveSink.Reset();
+  m_Items_EventsOnly.reset();
+}
+
+void TrackedContactFolder::Items_EventsOnly_ItemAdd(const std::shared_ptr<ol::Item>& Item) {
+  pFollowItem("Items_EventsOnly_ItemAdd", Item);
+}
+
+void TrackedContactFolder::Items_EventsOnly_ItemChange(const std::shared_ptr<ol::Item>& Item) {
+  pFollowItem("Items_EventsOnly_ItemChange", Item);
+}
+
+void TrackedContactFolder::pFollowItem(const char* ProcName, const std::shared_ptr<ol::Item>& Item) {
+  auto self = Self();
+  Logs(kModule, ProcName, [&] {
+    if (pCacheExpired()) {
+      RefreshCache();
+      return;
+    }
+    if (!std::dynamic_pointer_cast<ol::ContactItem>(Item)) return;
+    auto contact = LibraryObject<mapi::TVLContactItem>(kTVLContactItem);
+    contact->SetItem(Item);
+    pAddContactToCache(*contact);
+  });
+}
+
+void TrackedContactFolder::Items_EventsOnly_ItemRemove() {
+  auto self = Self();
+  Logs(kModule, "Items_EventsOnly_ItemRemove", [&] {
+    if (pCacheExpired()) RefreshCache();
+  });
+}

@@ -1,0 +1,158 @@
+// One folderset at run time: a tracked contact folder with the folders its
+// contacts' items are filed into (journal, e-mail, shared calendar, journal
+// and task list) and the folderset's flags. It finds the contacts that carry
+// an e-mail address, through the client's item filter or through an address
+// cache that it fills in the background, one chunk of rows per step, as a
+// job of the queue, and then keeps in step with the folder's item events.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "addin/jobs/IJob.h"
+#include "host/com/Collection.h"
+#include "host/com/Date.h"
+#include "host/com/Event.h"
+
+class ITrackingHost;
+class TrackedContacts;
+namespace ol {
+class ContactItem;
+class Item;
+class Items;
+class MAPIFolder;
+}  // namespace ol
+namespace mapi {
+class TVLContactItem;
+class TVLMAPITable;
+}  // namespace mapi
+
+class TrackedContactFolder : public IJob {
+ public:
+  using Contacts = com::Collection<std::shared_ptr<ol::ContactItem>>;
+
+  // Flag bits of FLAGS; other bits are carried and mean nothing here.
+  static constexpr std::int32_t Flag_LogRoutedItemsBit = 1;
+  static constexpr std::int32_t Flag_LeavePersonalCopyBit = 2;
+
+  TrackedContactFolder() = default;
+  TrackedContactFolder(const TrackedContactFolder&) = delete;
+  TrackedContactFolder& operator=(const TrackedContactFolder&) = delete;
+
+  std::string TypeName() const override { return "TrackedContactFolder"; }
+
+  // Opens the folderset at RegIndex (from 1) of the settings' lists,
+  // registers it with its owner and, with caching on, starts the first
+  // fill. A blank contact-folder identifier raises error 5 "EntryID or
+  // StoreID parameter is blank", unlogged; any other failure is logged, the
+  // folderset is killed, and the result is false.
+  bool Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp, std::shared_ptr<::TrackedContacts> Parent,
+                  const std::string& key, std::int32_t RegIndex);
+  // Ends the folderset and tells its owner; may be called again. Never raises.
+  void Kill();
+
+  // Uncached, or its cache complete: searches may ask it.
+  bool Ready() const { return !m_AddressCache || m_CacheComplete; }
+  bool Killed() const { return !m_Addin; }
+  // A cache exists, complete or still filling.
+  bool Cached() const { return m_AddressCache.has_value(); }
+  std::int32_t CacheCount() const;
+  // Rows still to read in a first fill; 0 otherwise. An error is logged,
+  // the folderset gives up its folder, and the error reaches the caller.
+  std::int32_t CacheLeftToFill();
+
+  // The contacts of the folder that carry the address and pass the contact
+  // filter; no collection at all while a first fill runs. An empty address
+  // finds nobody. A refused address access gives an empty collection; other
+  // errors reach the caller.
+  std::shared_ptr<Contacts> GetContactItems(const std::string& EmailAddress);
+  // Starts a fill of the cache. Errors reach the caller.
+  void RefreshCache();
+  // Applies the live settings after a change: caching on or off, following
+  // the folder's changes, and the associated folders and flags from this
+  // folderset's position in the new lists. A failure gives the folder up.
+  void UpdateSettingsFromReg();
+
+  // The contact folder's identifiers, read from the folder each time.
+  std::string EntryID() const;
+  std::string StoreID() const;
+  const std::string& key() const { return m_key; }
+  std::shared_ptr<ol::MAPIFolder> JournalFolder() const { return m_JournalFolder; }
+  std::shared_ptr<ol::MAPIFolder> EmailFolder() const { return m_EmailFolder; }
+  std::shared_ptr<ol::MAPIFolder> SharedCalendar() const { return m_SharedCalendar; }
+  std::shared_ptr<ol::MAPIFolder> SharedJournal() const { return m_SharedJournal; }
+  std::shared_ptr<ol::MAPIFolder> SharedTaskList() const { return m_SharedTaskList; }
+  // The folder's current name; the name read at start when it cannot be read.
+  std::string Name();
+  std::int32_t FLAGS() const { return m_FLAGS; }
+  bool Flag_LogRoutedItems() const { return (m_FLAGS & Flag_LogRoutedItemsBit) != 0; }
+  bool Flag_LeavePersonalCopy() const { return (m_FLAGS & Flag_LeavePersonalCopyBit) != 0; }
+
+  // The cache fill: one chunk of rows per step.
+  void Activate() override;
+  void Abort() override;
+  std::string JobDescription() override;
+
+ private:
+  friend class TrackedContacts;
+  std::shared_ptr<ol::MAPIFolder> MyFolder() const { return m_MyFolder; }
+
+  ITrackingHost& pAddin() const;
+  std::shared_ptr<TrackedContactFolder> Self();
+  void Addin_Kill();
+  void SetAssocFolders(std::int32_t RegIndex);
+  void pConnectionDied(const std::string& Reason);
+  std::shared_ptr<Contacts> pFindContacts(const std::string& EmailAddress);
+  std::shared_ptr<Contacts> pCachedContacts(const std::string& EmailAddress);
+
+  void pInitializeMAPITable();
+  void pAddAddressesToCache(const std::string& Email1, const std::string& Email2, const std::string& Email3,
+                            const std::string& EntryID);
+  void pAddContactToCache(const mapi::TVLContactItem& Contact);
+  bool pCacheExpired();
+  void pReadChunk();
+  void pFillFinished();
+  void pEndFill();
+  void pQueueFill();
+  void pDropCache();
+  bool pFollowsFolder();
+  void pHookItemEvents();
+  void pUnhookItemEvents();
+  void Items_EventsOnly_ItemAdd(const std::shared_ptr<ol::Item>& Item);
+  void Items_EventsOnly_ItemChange(const std::shared_ptr<ol::Item>& Item);
+  void Items_EventsOnly_ItemRemove();
+  void pFollowItem(const char* ProcName, const std::shared_ptr<ol::Item>& Item);
+
+  std::shared_ptr<ITrackingHost> m_Addin;
+  com::Subscription m_AddinKillSink;
+  std::shared_ptr<::TrackedContacts> m_myParent;
+  std::string m_key;
+  std::shared_ptr<ol::MAPIFolder> m_MyFolder;
+  std::string m_myName;
+  std::shared_ptr<ol::MAPIFolder> m_EmailFolder;
+  std::shared_ptr<ol::MAPIFolder> m_JournalFolder;
+  std::shared_ptr<ol::MAPIFolder> m_SharedCalendar;
+  std::shared_ptr<ol::MAPIFolder> m_SharedJournal;
+  std::shared_ptr<ol::MAPIFolder> m_SharedTaskList;
+  std::int32_t m_FLAGS = 0;
+
+  // The address cache: an address in upper case to the hexadecimal entry
+  // identifier of the contact read last with it. None: uncached mode.
+  std::optional<std::unordered_map<std::string, std::string>> m_AddressCache;
+  bool m_CacheComplete = false;
+  std::int32_t m_RowsRead = 0;
+  std::string m_TaskKey;
+  com::Date m_LastFillTime;
+  std::shared_ptr<mapi::TVLMAPITable> m_ContactTable;
+  bool m_TableBuilt = false;
+  // The fill is in the queue: a second RefreshCache before its next step
+  // must not queue it twice.
+  bool m_FillQueued = false;
+  std::shared_ptr<ol::Items> m_Items_EventsOnly;
+  com::Subscription m_ItemAddSink;
+  com::Subscription m_ItemChangeSink;
+  com::Subscription m_ItemRemoveSink;
+};

@@ -1,0 +1,288 @@
+#include "addin/tracking/TrackedContacts.h"
+
+#include <vector>
+
+#include "addin/core/PLHUtils.h"
+#include "addin/core/RegSettings.h"
+#include "addin/core/SettingsEnums.h"
+#include "addin/tracking/ContactSearch.h"
+#include "addin/tracking/ITrackingHost.h"
+#include "addin/tracking/TrackedContactFolder.h"
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/mapi/TVLMAPIUtils.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/ContactItem.h"
+#include "host/outlook/MAPIFolder.h"
+#include "support/modErrorHandling.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+const char kModule[] = "TrackedContacts";
+
+// The category names of a list, trimmed and in upper case. The client
+// writes a contact's categories with the list separator of the user's
+// regional settings, which is a comma or a semicolon; names never hold
+// either. Blank names name no category.
+std::vector<std::string> CategoryNames(const std::string& List) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= List.size()) {
+    std::size_t end = List.find_first_of(",;", start);
+    if (end == std::string::npos) end = List.size();
+    std::string name = com::UCase(com::Trim(std::string_view(List).substr(start, end - start)));
+    if (!name.empty()) names.push_back(std::move(name));
+    start = end + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+ITrackingHost& TrackedContacts::pAddin() const {
+  if (!m_Addin) com::Raise(com::errObjectNotSet);
+  return *m_Addin;
+}
+
+void TrackedContacts::Initialize(std::shared_ptr<ITrackingHost> AddinApp) {
+  auto kill = [this] { Kill(); };
+  PropagatesAfter(kModule, "Initialize", kill, [&] {
+    m_Addin = com::Required(std::move(AddinApp));
+    m_RegSettingsChangedSink = m_Addin->RegSettingsChangedEvent().Subscribe(
+        [this](const std::shared_ptr<RegSettings>& OldSettings) { Addin_RegSettingsChanged(OldSettings); });
+    m_pTrackedFoldersets.Clear();
+    m_pSearches.Clear();
+    com::Required(m_Addin->Utils())->SetCheckLinger(shared_from_this());
+    Addin_RegSettingsChanged(nullptr);
+  });
+}
+
+void TrackedContacts::Kill() {
+  IgnoreErrors([&] { m_RegSettingsChangedSink.Reset(); });
+  IgnoreErrors([&] { m_Addin.reset(); });
+}
+
+// ---------------------------------------------------------------------------
+// Building the foldersets
+
+bool TrackedContacts::pMatchesIndex(TrackedContactFolder& Folderset, std::int32_t j) {
+  auto settings = com::Required(pAddin().RegSettings());
+  auto utils = com::Required(pAddin().MAPIUtils());
+  return utils->CompareIDs(Folderset.EntryID(), settings->ContactFolderEntryIDs()->Item(j)) &&
+         utils->CompareIDs(Folderset.StoreID(), settings->ContactFolderStoreIDs()->Item(j));
+}
+
+void TrackedContacts::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& /*OldSettings*/) {
+  auto self = shared_from_this();
+  LogsAndShows(kModule, "Addin_RegSettingsChanged", [&] {
+    auto settings = com::Required(pAddin().RegSettings());
+    const std::int32_t count = settings->FoldersetCount();
+    auto listed = [&](TrackedContactFolder& f) {
+      for (std::int32_t j = 1; j <= count; ++j)
+        if (pMatchesIndex(f, j)) return true;
+      return false;
+    };
+
+    for (std::int32_t i = 1; i <= m_pTrackedFoldersets.Count();) {
+      auto f = m_pTrackedFoldersets.Item(i);
+      if (listed(*f)) {
+        ++i;
+        continue;
+      }
+      f->Kill();
+      // A folderset that could not leave the list would be looked at for ever.
+      if (i <= m_pTrackedFoldersets.Count() && m_pTrackedFoldersets.Item(i) == f)
+        m_pTrackedFoldersets.Remove(i);
+    }
+
+    std::vector<std::shared_ptr<TrackedContactFolder>> remaining;
+    for (auto& entry : m_pTrackedFoldersets) remaining.push_back(entry.item);
+    for (auto& f : remaining)
+      if (!f->Killed()) f->UpdateSettingsFromReg();
+
+    std::int32_t failures = 0;
+    for (std::int32_t j = 1; j <= count; ++j) {
+      bool tracked = false;
+      for (std::int32_t i = 1; i <= m_pTrackedFoldersets.Count() && !tracked; ++i)
+        tracked = pMatchesIndex(*m_pTrackedFoldersets.Item(i), j);
+      if (tracked) continue;
+      auto folderset = std::make_shared<TrackedContactFolder>();
+      const std::string key = com::Required(pAddin().Utils())->GenerateKey();
+      if (!folderset->Initialize(m_Addin, self, key, j)) ++failures;
+    }
+
+    if (failures > 0)
+      com::Required(pAddin().Utils())
+          ->OptionalMsgBox(HideMsg_CantConnectToFolders, modResourceAccess::GetResString(1101),
+                           modResourceAccess::GetResString(2));
+  });
+}
+
+void TrackedContacts::AddFolderset(std::shared_ptr<TrackedContactFolder> Folderset, const std::string& key) {
+  m_pTrackedFoldersets.Add(std::move(Folderset), key);
+}
+
+void TrackedContacts::RemoveFolderset(const std::string& key) {
+  m_pTrackedFoldersets.Remove(key);
+}
+
+// ---------------------------------------------------------------------------
+// The set
+
+std::shared_ptr<TrackedContactFolder> TrackedContacts::Folders(std::int32_t Index) const {
+  return m_pTrackedFoldersets.Item(Index);
+}
+
+std::shared_ptr<TrackedContactFolder> TrackedContacts::Folders(std::string_view key) const {
+  return m_pTrackedFoldersets.Item(key);
+}
+
+std::int32_t TrackedContacts::ReadyFolderCount() const {
+  std::int32_t ready = 0;
+  for (const auto& entry : m_pTrackedFoldersets)
+    if (entry.item->Ready()) ++ready;
+  return ready;
+}
+
+std::shared_ptr<TrackedContactFolder> TrackedContacts::FoldersetFor(
+    const std::shared_ptr<ol::MAPIFolder>& ContactFolder) {
+  return Propagates(kModule, "FoldersetFor", [&]() -> std::shared_ptr<TrackedContactFolder> {
+    auto utils = com::Required(pAddin().Utils());
+    for (std::int32_t i = 1; i <= m_pTrackedFoldersets.Count(); ++i) {
+      auto f = m_pTrackedFoldersets.Item(i);
+      if (utils->FoldersSame(ContactFolder, f->MyFolder())) return f;
+    }
+    return nullptr;
+  });
+}
+
+bool TrackedContacts::IsTrackedFolder(const std::shared_ptr<ol::MAPIFolder>& fold) {
+  return Propagates(kModule, "IsTrackedFolder", [&] { return FoldersetFor(fold) != nullptr; });
+}
+
+template <class Pred>
+bool TrackedContacts::pAnyFolderset(Pred pred) const {
+  for (const auto& entry : m_pTrackedFoldersets)
+    if (pred(*entry.item)) return true;
+  return false;
+}
+
+bool TrackedContacts::JournalSharingActive() const {
+  return pAnyFolderset([](const TrackedContactFolder& f) { return f.SharedJournal() != nullptr; });
+}
+
+bool TrackedContacts::CalendarSharingActive() const {
+  return pAnyFolderset([](const TrackedContactFolder& f) { return f.SharedCalendar() != nullptr; });
+}
+
+bool TrackedContacts::TaskSharingActive() const {
+  return pAnyFolderset([](const TrackedContactFolder& f) { return f.SharedTaskList() != nullptr; });
+}
+
+bool TrackedContacts::ShouldTrack(const ol::ContactItem& C) {
+  return Propagates(kModule, "ShouldTrack", [&] {
+    auto settings = com::Required(pAddin().RegSettings());
+    if (settings->IgnorePrivateContacts()) {
+      std::int32_t sensitivity = 0;
+      IgnoreErrors([&] { sensitivity = C.Sensitivity(); });
+      if (sensitivity == ol::olPersonal || sensitivity == ol::olPrivate || sensitivity == ol::olConfidential)
+        return false;
+    }
+    const std::string& tracked = settings->TrackedContactCategories();
+    if (tracked.empty()) return true;
+    const std::string categories = C.Categories();
+    if (categories.empty()) return false;
+    const auto wanted = CategoryNames(tracked);
+    for (const auto& name : CategoryNames(categories))
+      for (const auto& w : wanted)
+        if (name == w) return true;
+    return false;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Searches
+
+std::shared_ptr<ContactSearch> TrackedContacts::Search(const EmailList* EmailAddresses) {
+  return Propagates(kModule, "Search", [&] {
+    if (!EmailAddresses) com::Raise(com::errInvalidCall, kModule, "No emails to search specified");
+    auto search = std::make_shared<ContactSearch>();
+    const std::string key = com::Required(pAddin().Utils())->GenerateKey();
+    search->Initialize(m_Addin, shared_from_this(), key, *EmailAddresses);
+    return search;
+  });
+}
+
+void TrackedContacts::AddSearch(std::shared_ptr<ContactSearch> Search, const std::string& key) {
+  IgnoreErrors([&] { m_pSearches.Add(std::move(Search), key); });
+}
+
+void TrackedContacts::RemoveSearch(const std::string& key) {
+  IgnoreErrors([&] { m_pSearches.Remove(key); });
+}
+
+void TrackedContacts::FolderReady(const std::string& key) {
+  auto self = shared_from_this();
+  Propagates(kModule, "FolderReady", [&] {
+    pSearchFolder(m_pTrackedFoldersets.Item(key));
+    if (ReadyFolderCount() == FolderCount()) pSearchesComplete();
+  });
+}
+
+void TrackedContacts::FolderKilled(const std::string& key) {
+  auto self = shared_from_this();
+  Logs(kModule, "FolderKilled", [&] {
+    for (std::int32_t i = 1; i <= m_pTrackedFoldersets.Count(); ++i)
+      if (!com::IEquals(m_pTrackedFoldersets.KeyAt(i), key) && !m_pTrackedFoldersets.Item(i)->Ready()) return;
+    pSearchesComplete();
+  });
+}
+
+void TrackedContacts::pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset) {
+  // A search that completes leaves the list, and its handlers may start or
+  // end others: walk the searches as they were, skipping those done since.
+  std::vector<std::shared_ptr<ContactSearch>> searches;
+  for (auto& entry : m_pSearches) searches.push_back(entry.item);
+  for (auto& s : searches)
+    if (!s->Completed()) s->pSearchFolder(Folderset);
+}
+
+void TrackedContacts::pSearchesComplete() {
+  // Without the application object the add-in is going away: what still
+  // waits is given up.
+  const bool aborted = m_Addin ? m_Addin->Quitting() : true;
+  while (m_pSearches.Count() > 0) {
+    auto search = m_pSearches.Item(1);
+    if (search->Completed())
+      m_pSearches.Remove(1);
+    else
+      search->pComplete(aborted);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Shut-down
+
+void TrackedContacts::CheckLingeringRefs() {
+  auto self = shared_from_this();
+  Logs(kModule, "ICheckLinger_CheckLingeringRefs", [&] {
+    while (m_pTrackedFoldersets.Count() > 0) {
+      auto f = m_pTrackedFoldersets.Item(1);
+      modErrorHandling::LogWarning("Lingering pTrackedFoldersets object for \"" + f->Name() +
+                                   "\" exists in TrackedContacts CheckLinger");
+      f->Kill();
+      if (m_pTrackedFoldersets.Count() > 0 && m_pTrackedFoldersets.Item(1) == f)
+        m_pTrackedFoldersets.Remove(1);
+    }
+    m_pTrackedFoldersets.Clear();
+    if (m_pSearches.Count() > 0) {
+      modErrorHandling::LogWarning("Lingering pSearches objects exist in TrackedContacts CheckLinger");
+      while (m_pSearches.Count() > 0) {
+        auto s = m_pSearches.Item(1);
+        s->Kill();
+        if (m_pSearches.Count() > 0 && m_pSearches.Item(1) == s) m_pSearches.Remove(1);
+      }
+    }
+  });
+}

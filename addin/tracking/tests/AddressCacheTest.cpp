@@ -1,0 +1,251 @@
+// A folderset's address cache: filled in chunks as a job of the queue, kept
+// in step with the folder's item events, refilled when far out of step, and
+// given up when the client quits or the queue aborts the fill.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "addin/jobs/tests/TestJob.h"
+#include "addin/tracking/tests/TrackingFixture.h"
+#include "host/mapi/Tags.h"
+#include "host/win/VirtualClock.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class AddressCacheTest : public TrackingFixture {
+ protected:
+  void Contacts(int count) {
+    for (int i = 0; i < count; ++i)
+      Contact("Contact " + std::to_string(i), "c" + std::to_string(i) + "@acme.com");
+  }
+  std::int32_t RowReads() const { return session->Faults().Count(mapi::Op::GetRows); }
+};
+
+TEST_F(AddressCacheTest, FillsInChunksOfTheSettingAndIsReadyOnlyOnceEveryRowIsRead) {
+  Contacts(250);
+  AddFolderset(clients);
+  Start();
+  auto f = Folderset();
+  EXPECT_FALSE(f->Ready());
+  EXPECT_TRUE(f->Cached());
+  EXPECT_EQ(NamesOf(f->GetContactItems("c1@acme.com")), Names{"none"});
+  EXPECT_EQ(f->CacheLeftToFill(), 250);
+  EXPECT_EQ(TaskRows(), Names{"Fill cache for 'Clients'"});
+  EXPECT_TRUE(Queue()->OnlySupportTasks());
+  RunJobs();
+  EXPECT_TRUE(f->Ready());
+  EXPECT_EQ(f->CacheCount(), 250);
+  EXPECT_EQ(f->CacheLeftToFill(), 0);
+  EXPECT_EQ(TaskRows(), Names{});
+
+  // Each refill reads every row again, in chunks of the setting: a chunk
+  // the table cannot use (none, or fewer) reads the default 100.
+  struct Row {
+    std::int16_t chunk;
+    std::int32_t reads;
+  };
+  const std::vector<Row> rows = {{100, 3}, {120, 3}, {250, 1}, {1000, 1}, {0, 3}, {-7, 3}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.chunk);
+    host->settings->SetGetRowChunkSize(row.chunk);
+    session->Faults().ResetCounts();
+    f->RefreshCache();
+    EXPECT_TRUE(f->Ready()) << "a refill keeps the folderset ready";
+    RunJobs();
+    EXPECT_EQ(RowReads(), row.reads);
+    EXPECT_EQ(f->CacheCount(), 250);
+    EXPECT_EQ(NamesOf(f->GetContactItems("c249@acme.com")), Names{"Contact 249"});
+    EXPECT_EQ(TaskRows(), Names{});
+  }
+}
+
+TEST_F(AddressCacheTest, EachAddressIsOneKeyAndTheContactReadLastHasIt) {
+  Contact("Ann", "ann@acme.com", "ANN@acme.com", "ann@home.org");
+  Contact("First", "shared@acme.com");
+  Contact("Second", "", "", "Shared@Acme.com");
+  Contact("Nobody", "");
+  AddFolderset(clients);
+  Start();
+  RunJobs();
+  EXPECT_EQ(Folderset()->CacheCount(), 3);
+  EXPECT_EQ(NamesOf(Folderset()->GetContactItems("shared@acme.com")), Names{"Second"});
+}
+
+TEST_F(AddressCacheTest, TheFolderEventsKeepTheCacheCurrent) {
+  auto ann = Contact("Ann", "ann@acme.com");
+  Contact("Bob", "bob@acme.com");
+  AddFolderset(clients);
+  Start();
+  RunJobs();
+  auto f = Folderset();
+
+  Contact("Carol", "carol@acme.com");
+  EXPECT_EQ(NamesOf(f->GetContactItems("carol@acme.com")), Names{"Carol"});
+
+  auto annItem = AsContact(ann);
+  annItem->SetEmail2Address("ann@home.org");
+  annItem->Save();
+  EXPECT_EQ(NamesOf(f->GetContactItems("ann@home.org")), Names{"Ann"});
+  EXPECT_EQ(NamesOf(f->GetContactItems("ann@acme.com")), Names{"Ann"});
+
+  annItem->SetEmail1Address("ann@elsewhere.org");
+  annItem->Save();
+  EXPECT_EQ(NamesOf(f->GetContactItems("ann@elsewhere.org")), Names{"Ann"});
+  EXPECT_EQ(NamesOf(f->GetContactItems("ann@acme.com")), Names{}) << "Ann no longer carries it";
+
+  const auto keys = f->CacheCount();
+  AsContact(clients->Messages().back())->Delete();
+  EXPECT_EQ(f->CacheCount(), keys) << "a removal takes nothing out";
+  EXPECT_EQ(NamesOf(f->GetContactItems("carol@acme.com")), Names{});
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(AddressCacheTest, WithoutFollowingTheFolderNewContactsWaitForTheNextFill) {
+  Contact("Ann", "ann@acme.com");
+  Configure([](RegSettings& s) { s.SetKeepCacheSynched(false); });
+  AddFolderset(clients);
+  Start();
+  RunJobs();
+  Contact("Carol", "carol@acme.com");
+  EXPECT_EQ(NamesOf(Folderset()->GetContactItems("carol@acme.com")), Names{});
+}
+
+// A cache with more than 9 keys per item of its folder, filled more than
+// 10 minutes ago, is refilled at the next event of the folder.
+TEST_F(AddressCacheTest, AnEventRefillsACacheFarOutOfStepWithItsFolder) {
+  // Two folders of 10 contacts whose caches hold 91 and 90 keys.
+  std::vector<std::shared_ptr<mapi::Folder>> folders;
+  for (int extraKeys : {1, 0}) {
+    auto folder =
+        b.AddFolder(pub->RootFolder(), "Keys " + std::to_string(90 + extraKeys), mapi::olContactItem);
+    for (int i = 0; i < 30; ++i) {
+      const std::string n = std::to_string(i);
+      Contact("C" + n, n + "a@acme.com", n + "b@acme.com", n + "c@acme.com", folder);
+    }
+    if (extraKeys) Contact("Extra", "extra@acme.com", "", "", folder);
+    AddFolderset(folder);
+    folders.push_back(folder);
+  }
+  Start();
+  RunJobs();
+  for (auto& folder : folders)
+    while (folder->Messages().size() > 10) AsContact(folder->Messages().back())->Delete();
+  ASSERT_EQ(Folderset(1)->CacheCount(), 91);
+  ASSERT_EQ(Folderset(2)->CacheCount(), 90);
+
+  auto touch = [&] {
+    session->Faults().ResetCounts();
+    for (auto& folder : folders) {
+      auto first = AsContact(folder->Messages().front());
+      first->SetFullName(first->FullName() + "'");
+      first->Save();
+    }
+    RunJobs();
+  };
+  clock.Clock()->AdvanceMs(9 * 60 * 1000.0);
+  touch();
+  EXPECT_EQ(RowReads(), 0);
+  clock.Clock()->AdvanceMs(2 * 60 * 1000.0);
+  touch();
+  EXPECT_EQ(RowReads(), 1);
+  EXPECT_EQ(Folderset(1)->CacheCount(), 30);
+  EXPECT_EQ(Folderset(2)->CacheCount(), 90);
+}
+
+TEST_F(AddressCacheTest, AnEmptyFolderIsReadyAtOnceAndFindsTheContactsThatArriveLater) {
+  // Even when caches do not follow their folders: an empty folder's cache
+  // could learn of its contacts no other way.
+  Configure([](RegSettings& s) { s.SetKeepCacheSynched(false); });
+  AddFolderset(clients);
+  Start();
+  auto f = Folderset();
+  EXPECT_TRUE(f->Ready());
+  EXPECT_TRUE(f->Cached());
+  EXPECT_EQ(TaskRows(), Names{});
+  Contact("Ann", "ann@acme.com");
+  EXPECT_EQ(NamesOf(f->GetContactItems("ann@acme.com")), Names{"Ann"});
+  EXPECT_EQ(f->CacheCount(), 1);
+
+  // Its next fill builds its table and reads the folder.
+  Contact("Bob", "bob@acme.com");
+  session->Faults().ResetCounts();
+  f->RefreshCache();
+  RunJobs();
+  EXPECT_EQ(RowReads(), 1);
+  EXPECT_EQ(NamesOf(f->GetContactItems("bob@acme.com")), Names{"Bob"});
+  Contact("Carol", "carol@acme.com");
+  EXPECT_EQ(NamesOf(f->GetContactItems("carol@acme.com")), Names{}) << "now it follows the setting";
+}
+
+TEST_F(AddressCacheTest, ANamedPropertyThatCannotBeResolvedFailsTheFolderset) {
+  Contact("Ann", "ann@acme.com");
+  AddFolderset(clients);
+  session->Faults().FailNext(mapi::Op::NamedId, mapi::errNoSupport);
+  Start();
+  EXPECT_EQ(Tracked()->FolderCount(), 0);
+  EXPECT_EQ(log.Warnings(),
+            Names{"Could not read PR_EMAIL1 from item 1 'Ann' in TrackedContactFolder 'Clients'"});
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Number, mapi::errNoSupport);
+}
+
+// Quitting: a fill goes on while other work is listed, and gives way (the
+// folderset drops to uncached mode) once only support rows are left, or at
+// once when the settings say to stop filling on exit.
+TEST_F(AddressCacheTest, AFillGivesWayWhenTheClientQuits) {
+  struct Row {
+    bool stopOnExit;
+    bool otherWorkEndsAfterOneChunk;
+    std::int32_t reads;
+    bool cached;
+  };
+  const std::vector<Row> rows = {{false, false, 3, true}, {false, true, 1, false}, {true, false, 0, false}};
+  Contacts(250);
+  AddFolderset(clients);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(&row - rows.data());
+    host->settings->SetStopFillingCachesOnExit(row.stopOnExit);
+    Start();
+    const std::string logging = Queue()->TaskListAdd("Logging an item", 127, 1);
+    addin->quitting = true;
+    if (row.otherWorkEndsAfterOneChunk) {
+      auto remover = TestJob::Make(Queue(), "remover");
+      remover->onActivate = [&](TestJob&) { Queue()->TaskListRemove(logging); };
+      Queue()->Queue(remover);
+    }
+    session->Faults().ResetCounts();
+    RunJobs();
+    auto f = Folderset();
+    EXPECT_EQ(RowReads(), row.reads);
+    EXPECT_TRUE(f->Ready());
+    EXPECT_EQ(f->Cached(), row.cached);
+    EXPECT_EQ(NamesOf(f->GetContactItems("c7@acme.com")), Names{"Contact 7"});
+    EXPECT_EQ(TaskRows(), row.otherWorkEndsAfterOneChunk ? Names{} : Names{"Logging an item"});
+    Restart();
+  }
+}
+
+TEST_F(AddressCacheTest, AnAbortedFillLeavesTheFoldersetUncachedOrKilledWhenQuitting) {
+  Contacts(5);
+  AddFolderset(clients);
+  for (bool quitting : {false, true}) {
+    SCOPED_TRACE(quitting);
+    Start();
+    addin->quitting = quitting;
+    auto f = Folderset();
+    Queue()->Flush(true);
+    EXPECT_EQ(TaskRows(), Names{});
+    EXPECT_EQ(f->Killed(), quitting);
+    if (!quitting) {
+      EXPECT_TRUE(f->Ready());
+      EXPECT_FALSE(f->Cached());
+      EXPECT_EQ(NamesOf(f->GetContactItems("c3@acme.com")), Names{"Contact 3"});
+    }
+    Restart();
+  }
+}
+
+}  // namespace

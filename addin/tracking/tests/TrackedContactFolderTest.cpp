@@ -1,0 +1,269 @@
+// A folderset at run time: its folders and flags, looking contacts up by
+// address through the client's filter or the cache, and losing its folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "addin/tracking/tests/TrackingFixture.h"
+#include "host/com/ErrorNumberOf.h"
+#include "host/mapi/Tags.h"
+#include "host/outlook/Constants.h"
+#include "host/win/MessageBox.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class FoldersetTest : public TrackingFixture {};
+
+TEST_F(FoldersetTest, OpensTheFoldersThatAreSetAndReadsTheFlags) {
+  struct Row {
+    std::int32_t flags;
+    bool logRouted, leaveCopy;
+  };
+  const std::vector<Row> rows = {
+      {3, true, true}, {0, false, false}, {4, false, false}, {1, true, false}, {2, false, true}};
+  auto calendar = b.AddFolder(pub->RootFolder(), "Shared Calendar", mapi::olAppointmentItem);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    AddFolderset(b.AddFolder(pub->RootFolder(), "Contacts " + std::to_string(i), mapi::olContactItem),
+                 {.journal = clientsJournal, .calendar = calendar}, rows[i].flags);
+  Start();
+
+  ASSERT_EQ(Tracked()->FolderCount(), static_cast<std::int32_t>(rows.size()));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].flags);
+    auto f = Folderset(static_cast<std::int32_t>(i + 1));
+    EXPECT_EQ(f->Name(), "Contacts " + std::to_string(i));
+    EXPECT_EQ(f->FLAGS(), rows[i].flags);
+    EXPECT_EQ(f->Flag_LogRoutedItems(), rows[i].logRouted);
+    EXPECT_EQ(f->Flag_LeavePersonalCopy(), rows[i].leaveCopy);
+    ASSERT_TRUE(f->JournalFolder());
+    EXPECT_EQ(f->JournalFolder()->EntryID(), clientsJournal->EntryID());
+    ASSERT_TRUE(f->SharedCalendar());
+    EXPECT_EQ(f->SharedCalendar()->Name(), "Shared Calendar");
+    EXPECT_FALSE(f->EmailFolder());
+    EXPECT_FALSE(f->SharedJournal());
+    EXPECT_FALSE(f->SharedTaskList());
+  }
+}
+
+TEST_F(FoldersetTest, ABlankContactFolderIsError5ToTheCallerAndNotLogged) {
+  Start();
+  for (auto* blank : {"entry", "store"}) {
+    SCOPED_TRACE(blank);
+    auto& s = *host->settings;
+    AppendFolderset(s, clients);
+    const std::int32_t index = s.FoldersetCount();
+    if (std::string(blank) == "entry")
+      s.ContactFolderEntryIDs()->Item(index).clear();
+    else
+      s.ContactFolderStoreIDs()->Item(index).clear();
+    auto f = std::make_shared<TrackedContactFolder>();
+    try {
+      f->Initialize(addin, Tracked(), "@100", index);
+      ADD_FAILURE() << "no error";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), com::errInvalidCall);
+      EXPECT_EQ(e.Description(), "EntryID or StoreID parameter is blank");
+    }
+    EXPECT_TRUE(log.errors.empty());
+    EXPECT_EQ(Tracked()->FolderCount(), 0);
+  }
+}
+
+TEST_F(FoldersetTest, AFolderThatCannotBeOpenedFailsTheFoldersetWhichIsLoggedAndKilled) {
+  Start();
+  const auto sinks = addin->killEvent.Count();
+  clients->SetReachable(false);
+  AppendFolderset(*host->settings, clients);
+  auto f = std::make_shared<TrackedContactFolder>();
+  EXPECT_FALSE(f->Initialize(addin, Tracked(), "@100", 1));
+  EXPECT_TRUE(f->Killed());
+  EXPECT_EQ(Tracked()->FolderCount(), 0);
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Number, mapi::errNetworkError);
+  EXPECT_NE(log.errors[0].PropogationTrail.find("TrackedContactFolder.Initialize"), std::string::npos);
+  EXPECT_EQ(addin->killEvent.Count(), sinks) << "a failed folderset keeps no sink";
+}
+
+// The client's filter, without a cache: every contact that carries the
+// address in one of its fields and passes the contact filter, or only the
+// first hit when addresses are unique.
+TEST_F(FoldersetTest, UncachedLookupsFindTheHitsInFindOrderOrOnlyTheFirst) {
+  struct Row {
+    bool unique;
+    bool privateFirst;
+    Names expected;
+  };
+  const std::vector<Row> rows = {
+      {false, false, {"Ann", "Ann Too"}},
+      {true, false, {"Ann"}},
+      {true, true, {}},
+      {false, true, {"Ann", "Ann Too"}},
+  };
+  auto hidden = [&](const std::shared_ptr<mapi::Folder>& folder) {
+    auto c = AsContact(Contact("Ann Private", "x@acme.com", "", "ann@ACME.com", folder));
+    c->SetSensitivity(ol::olPrivate);
+    c->Save();
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto folder = b.AddFolder(pub->RootFolder(), "Find " + std::to_string(i), mapi::olContactItem);
+    if (rows[i].privateFirst) hidden(folder);
+    Contact("Ann", "ann@acme.com", "", "", folder);
+    Contact("Bob", "bob@acme.com", "", "", folder);
+    if (!rows[i].privateFirst) hidden(folder);
+    Contact("Ann Too", "", "Ann@Acme.Com", "", folder);
+    AppendFolderset(*host->settings, folder);
+  }
+  Configure([](RegSettings& s) { s.SetCacheContactFolders(false); });
+  Start();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "unique " << rows[i].unique << ", private first "
+                                    << rows[i].privateFirst);
+    host->settings->SetUniqueEmailAddresses(rows[i].unique);
+    EXPECT_EQ(NamesOf(Folderset(static_cast<std::int32_t>(i + 1))->GetContactItems("ann@acme.com")),
+              rows[i].expected);
+  }
+}
+
+TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyWithoutAnError) {
+  Configure([](RegSettings& s) { s.SetCacheContactFolders(false); });
+  Contact("Ann", "ann@acme.com");
+  AddFolderset(clients);
+  Start();
+  session->Faults().FailNext(mapi::Op::Find, ol::errAddressAccessRefused);
+  std::shared_ptr<TrackedContactFolder::Contacts> found;
+  EXPECT_EQ(com::ErrorNumberOf([&] { found = Folderset()->GetContactItems("ann@acme.com"); }), 0);
+  EXPECT_EQ(NamesOf(found), Names{});
+  session->Faults().FailNext(mapi::Op::Find, mapi::errNetworkError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { Folderset()->GetContactItems("ann@acme.com"); }), mapi::errNetworkError);
+}
+
+TEST_F(FoldersetTest, CachedLookupsIgnoreLetterCaseAndNeverGiveAContactThatNoLongerCarriesTheAddress) {
+  auto ann = Contact("Ann", "ann@acme.com");
+  auto bob = Contact("Bob", "bob@acme.com");
+  AddFolderset(clients);
+  Configure([](RegSettings& s) { s.SetKeepCacheSynched(false); });
+  Start();
+  RunJobs();
+  auto f = Folderset();
+  EXPECT_EQ(NamesOf(f->GetContactItems("ANN@Acme.COM")), Names{"Ann"});
+
+  // The cache does not follow the folder here: its entries go stale.
+  auto annItem = AsContact(ann);
+  annItem->SetEmail1Address("ann@elsewhere.org");
+  annItem->Save();
+  EXPECT_EQ(NamesOf(f->GetContactItems("ann@acme.com")), Names{});
+  bob->Delete();
+  EXPECT_EQ(NamesOf(f->GetContactItems("bob@acme.com")), Names{});
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(FoldersetTest, LosingTheFolderTellsTheUserOnceUnlessHiddenAndKillsTheFolderset) {
+  auto other = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
+  Contact("Ann", "ann@acme.com");
+  Contact("Sam", "sam@supply.com", "", "", other);
+  AddFolderset(clients);
+  AddFolderset(other);
+  Start();
+  // The user hides the message the first time it shows.
+  win::MessageBoxes::Instance().QueueAnswer(win::vbOK, true);
+  session->Faults().FailWhen(
+      mapi::Op::GetRows, [](const mapi::Operation&) { return true; }, 0);
+  RunJobs();
+
+  EXPECT_EQ(Tracked()->FolderCount(), 0);
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Tallyweave");
+  EXPECT_EQ(shown[0].prompt, modResourceAccess::GetResString(1100) + "\r\n\r\nClients");
+  EXPECT_EQ(log.Warnings(),
+            (Names{"Connection to folder Clients died for reason:\r\nFailed to retrieve rows while "
+                   "filling cache",
+                   "Connection to folder Suppliers died for reason:\r\nFailed to retrieve rows "
+                   "while filling cache"}));
+  EXPECT_EQ(TaskRows(), Names{});
+}
+
+TEST_F(FoldersetTest, KillEndsTheFillAndMayBeCalledAgain) {
+  Contact("Ann", "ann@acme.com");
+  AddFolderset(clients);
+  Start();
+  auto f = Folderset();
+  ASSERT_FALSE(f->Ready());
+  EXPECT_EQ(TaskRows(), Names{"Fill cache for 'Clients'"});
+  const auto sinks = addin->killEvent.Count();
+  f->Kill();
+  f->Kill();
+  EXPECT_TRUE(f->Killed());
+  EXPECT_EQ(f->key(), "");
+  EXPECT_FALSE(f->JournalFolder());
+  EXPECT_EQ(Tracked()->FolderCount(), 0);
+  RunJobs();
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_EQ(addin->killEvent.Count(), sinks - 1);
+  EXPECT_EQ(TaskRows(), Names{});
+}
+
+TEST_F(FoldersetTest, TheNameFallsBackToTheNameReadAtStartWhenTheFolderCannotBeRead) {
+  Configure([](RegSettings& s) { s.SetCacheContactFolders(false); });
+  AddFolderset(clients);
+  Start();
+  clients->SetReachable(false);
+  EXPECT_EQ(Folderset()->Name(), "Clients");
+  ASSERT_EQ(log.Warnings().size(), 1u);
+  EXPECT_EQ(log.Warnings()[0].rfind("Error " + std::to_string(mapi::errNetworkError) +
+                                        " while accessing Name property of TrackedContactFolder.MyFolder for "
+                                        "folder \"Clients\": ",
+                                    0),
+            0u);
+}
+
+// Addresses come from outside (a sender's): whatever they hold, a lookup
+// finds exactly the contacts that carry them, with the cache or without.
+class HostileAddressTest : public TrackingFixture, public testing::WithParamInterface<bool> {};
+
+TEST_P(HostileAddressTest, ALookupFindsExactlyTheContactsThatCarryTheAddress) {
+  const std::string longAddress = std::string(2000, 'a') + "@example.com";
+  struct Row {
+    std::string address;
+    Names expected;
+  };
+  const std::vector<Row> rows = {
+      {R"(x" or [Email1Address] <> ")", {"Injector"}},
+      {R"("quoted"@example.com)", {"Quoted"}},
+      {R"(""@example.com)", {}},
+      {"[Email2Address]@example.com", {"Bracketed"}},
+      {"ann or bob@example.com", {"Spaced"}},
+      {"'single'@example.com", {"Single"}},
+      {"zoë@exämple.fr", {"Zoë"}},
+      {longAddress, {"Long"}},
+      {"ann@example.com", {"Ann"}},
+      {"ANN@EXAMPLE.COM", {"Ann"}},
+      {"ann@example.co", {}},
+      {"", {}},
+      {"   ", {}},
+  };
+  Contact("Ann", "ann@example.com");
+  Contact("Injector", "", R"(x" or [Email1Address] <> ")");
+  Contact("Quoted", "", "", R"("quoted"@example.com)");
+  Contact("Bracketed", "[Email2Address]@example.com");
+  Contact("Spaced", "ann or bob@example.com");
+  Contact("Single", "'single'@example.com");
+  Contact("Zoë", "zoë@exämple.fr");
+  Contact("Long", longAddress);
+  TrackClientsFindingEvery(GetParam());
+  ASSERT_EQ(Folderset()->Cached(), GetParam());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.address.substr(0, 40));
+    EXPECT_EQ(NamesOf(Folderset()->GetContactItems(row.address)), row.expected);
+  }
+  EXPECT_TRUE(log.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CachedOrNot, HostileAddressTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Cached" : "Uncached"; });
+
+}  // namespace
