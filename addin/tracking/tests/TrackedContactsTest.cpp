@@ -1,0 +1,209 @@
+// The add-in's set of foldersets: built from the settings and rebuilt when
+// they change, the questions asked of it, the contact filter, and what is
+// left of it at shut-down.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "addin/tracking/tests/TrackingFixture.h"
+#include "host/mapi/Tags.h"
+#include "host/outlook/Constants.h"
+#include "host/win/MessageBox.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class TrackedContactsTest : public TrackingFixture {
+ protected:
+  std::shared_ptr<mapi::Folder> suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
+  std::shared_ptr<mapi::Folder> partners = b.AddFolder(pub->RootFolder(), "Partners", mapi::olContactItem);
+
+  Names FoldersetNames() {
+    Names names;
+    for (std::int32_t i = 1; i <= Tracked()->FolderCount(); ++i) names.push_back(Folderset(i)->Name());
+    return names;
+  }
+  const std::vector<win::ShownMessage>& Shown() { return win::MessageBoxes::Instance().Shown(); }
+};
+
+TEST_F(TrackedContactsTest, StartUpBuildsTheFoldersetsInListOrderAndReportsThoseThatFailOnce) {
+  auto lost = b.AddFolder(pub->RootFolder(), "Lost", mapi::olContactItem);
+  auto gone = b.AddFolder(pub->RootFolder(), "Gone", mapi::olContactItem);
+  for (const auto& f : {suppliers, lost, clients, gone}) AddFolderset(f);
+  lost->SetReachable(false);
+  gone->SetReachable(false);
+  Start();
+
+  EXPECT_EQ(FoldersetNames(), (Names{"Suppliers", "Clients"}));
+  EXPECT_EQ(Tracked()->Folders(Folderset(2)->key()), Folderset(2));
+  EXPECT_EQ(log.errors.size(), 2u) << "each failing folderset logs its own error";
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].prompt, modResourceAccess::GetResString(1101));
+  EXPECT_EQ(Shown()[0].title, "Tallyweave");
+}
+
+TEST_F(TrackedContactsTest, ABlankContactFolderStopsTheRebuildThereWithTheErrorShown) {
+  AddFolderset(clients);
+  AddFolderset(suppliers);
+  AddFolderset(partners);
+  Configure([](RegSettings& s) { s.ContactFolderEntryIDs()->Item(2).clear(); });
+  Start();
+
+  EXPECT_EQ(FoldersetNames(), Names{"Clients"});
+  ASSERT_EQ(Shown().size(), 1u) << "the error box, and not message 1101";
+  EXPECT_NE(Shown()[0].prompt.find("EntryID or StoreID parameter is blank"), std::string::npos);
+  EXPECT_TRUE(Shown()[0].style & win::vbCritical);
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_NE(log.errors[0].PropogationTrail.find("TrackedContacts.Addin_RegSettingsChanged"),
+            std::string::npos);
+}
+
+TEST_F(TrackedContactsTest, ASettingsChangeKeepsTheFoldersetsOfTheSameFoldersWhereverTheyMoved) {
+  auto calendar = b.AddFolder(pub->RootFolder(), "Shared Calendar", mapi::olAppointmentItem);
+  Contact("Ann", "ann@acme.com");
+  AddFolderset(clients, {.journal = clientsJournal}, 1);
+  AddFolderset(suppliers, {.calendar = calendar}, 2);
+  Start();
+  RunJobs();
+  auto first = Folderset(1), second = Folderset(2);
+
+  // Swapped, the second's flags and folders edited, and a third added.
+  session->Faults().ResetCounts();
+  ChangeSettings([&](RegSettings& s) {
+    ClearFoldersets(s);
+    AppendFolderset(s, suppliers, {.journal = clientsJournal}, 3);
+    AppendFolderset(s, clients, {.calendar = calendar}, 0);
+    AppendFolderset(s, partners);
+  });
+  RunJobs();
+  EXPECT_EQ(FoldersetNames(), (Names{"Clients", "Suppliers", "Partners"}));
+  EXPECT_EQ(Folderset(1), first);
+  EXPECT_EQ(Folderset(2), second);
+  EXPECT_EQ(first->FLAGS(), 0);
+  EXPECT_FALSE(first->JournalFolder());
+  ASSERT_TRUE(first->SharedCalendar());
+  EXPECT_EQ(second->FLAGS(), 3);
+  ASSERT_TRUE(second->JournalFolder());
+  EXPECT_FALSE(second->SharedCalendar());
+  EXPECT_EQ(session->Faults().Count(mapi::Op::GetRows), 0) << "no fill restarts: Partners is empty";
+  EXPECT_TRUE(first->Ready());
+
+  // Cut from the lists: those foldersets are killed and leave the set.
+  ChangeSettings([&](RegSettings& s) { s.SetFoldersetCount(1); });
+  EXPECT_EQ(FoldersetNames(), Names{"Suppliers"});
+  EXPECT_TRUE(first->Killed());
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(TrackedContactsTest, SwitchingCachingOnAgainStartsAFirstFillThatSearchesWaitFor) {
+  Contact("Ann", "ann@acme.com");
+  AddFolderset(clients);
+  Start();
+  RunJobs();
+  ChangeSettings([](RegSettings& s) { s.SetCacheContactFolders(false); });
+  EXPECT_FALSE(Folderset()->Cached());
+  Queue()->SetPaused(true);
+  ChangeSettings([](RegSettings& s) { s.SetCacheContactFolders(true); });
+  EXPECT_TRUE(Folderset()->Cached());
+  EXPECT_FALSE(Folderset()->Ready()) << "an empty new cache is no complete one";
+  auto list = Emails({"ann@acme.com"});
+  auto search = Tracked()->Search(list.get());
+  EXPECT_FALSE(search->Completed());
+  Resume();
+  EXPECT_TRUE(search->Completed());
+  EXPECT_EQ(NamesOf(search->Results("ann@acme.com")), Names{"Ann"});
+}
+
+TEST_F(TrackedContactsTest, FindsTheFoldersetOfAContactFolderAndWhetherAnyShares) {
+  auto calendar = b.AddFolder(pub->RootFolder(), "Shared Calendar", mapi::olAppointmentItem);
+  auto tasks = b.AddFolder(pub->RootFolder(), "Shared Tasks", mapi::olTaskItem);
+  Configure([](RegSettings& s) { s.SetCacheContactFolders(false); });
+  Start();
+  EXPECT_FALSE(Tracked()->FoldersetFor(Wrap(clients)));
+  EXPECT_FALSE(Tracked()->JournalSharingActive() || Tracked()->CalendarSharingActive() ||
+               Tracked()->TaskSharingActive());
+
+  ChangeSettings([&](RegSettings& s) {
+    AppendFolderset(s, clients, {.calendar = calendar});
+    AppendFolderset(s, suppliers, {.tasks = tasks});
+  });
+  // The folder as another path of the client reaches it.
+  auto viaPath = ns->GetFolderFromID(suppliers->EntryID(), pub->StoreID());
+  EXPECT_EQ(Tracked()->FoldersetFor(viaPath), Folderset(2));
+  EXPECT_TRUE(Tracked()->IsTrackedFolder(Wrap(clients)));
+  EXPECT_FALSE(Tracked()->IsTrackedFolder(Wrap(partners)));
+  EXPECT_FALSE(Tracked()->FoldersetFor(Wrap(clientsJournal)));
+  EXPECT_FALSE(Tracked()->JournalSharingActive());
+  EXPECT_TRUE(Tracked()->CalendarSharingActive());
+  EXPECT_TRUE(Tracked()->TaskSharingActive());
+}
+
+// The contact filter: private contacts (when ignored) and the tracked
+// categories, whose names compare trimmed and in any letter case.
+TEST_F(TrackedContactsTest, ShouldTrackFollowsSensitivityAndCategories) {
+  struct Row {
+    bool ignorePrivate;
+    std::string tracked;
+    std::int32_t sensitivity;
+    std::string categories;
+    bool expected;
+  };
+  const std::vector<Row> rows = {
+      {true, "", ol::olNormal, "", true},
+      {true, "", ol::olNormal, "Anything", true},
+      {true, "Clients, Key Accounts", ol::olNormal, "key accounts", true},
+      {true, "Clients, Key Accounts", ol::olNormal, "Suppliers,  CLIENTS ", true},
+      {true, "Clients, Key Accounts", ol::olNormal, "", false},
+      {true, "Clients, Key Accounts", ol::olNormal, "Suppliers", false},
+      {true, "Clients, Key Accounts", ol::olNormal, "Key", false},
+      {true, "Clients; Key Accounts", ol::olNormal, "Partenaires; Key Accounts", true},
+      {true, "Clients,", ol::olNormal, "Suppliers, ", false},
+      {true, "", ol::olPersonal, "", false},
+      {true, "", ol::olPrivate, "", false},
+      {true, "Clients", ol::olConfidential, "Clients", false},
+      {false, "", ol::olPrivate, "", true},
+      {false, "Clients", ol::olPrivate, "Clients", true},
+  };
+  Start();
+  auto c = AsContact(Contact("Ann", "ann@acme.com"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.tracked << " / " << row.categories << " / " << row.sensitivity);
+    host->settings->SetIgnorePrivateContacts(row.ignorePrivate);
+    host->settings->SetTrackedContactCategories(row.tracked);
+    c->SetSensitivity(row.sensitivity);
+    c->SetCategories(row.categories);
+    EXPECT_EQ(Tracked()->ShouldTrack(*c), row.expected);
+  }
+}
+
+// What missed the Kill event is reported and ended by the lingering check.
+TEST_F(TrackedContactsTest, TheLingeringCheckReportsAndKillsWhatIsStillListed) {
+  Contact("Ann", "ann@acme.com");
+  AddFolderset(clients);
+  AddFolderset(suppliers);
+  Start(true, /*paused=*/true);
+  auto f = Folderset(1);
+  auto list = Emails({"ann@acme.com"});
+  auto search = Tracked()->Search(list.get());
+  ASSERT_FALSE(search->Completed());
+  bool completed = false;
+  auto sink = search->SearchComplete.Subscribe([&](bool) { completed = true; });
+
+  // A folderset that dies while every other is ready releases the search.
+  Tracked()->CheckLingeringRefs();
+  EXPECT_EQ(log.Warnings(),
+            (Names{"Lingering pTrackedFoldersets object for \"Clients\" exists in TrackedContacts "
+                   "CheckLinger",
+                   "Lingering pTrackedFoldersets object for \"Suppliers\" exists in "
+                   "TrackedContacts CheckLinger"}));
+  EXPECT_EQ(Tracked()->FolderCount(), 0);
+  EXPECT_TRUE(f->Killed());
+  EXPECT_TRUE(completed);
+  EXPECT_FALSE(log.Names("Lingering pSearches"));
+  EXPECT_TRUE(log.errors.empty());
+}
+
+}  // namespace
