@@ -1,10 +1,24 @@
 // The items of a folder as the client shows them: a live view of the folder
-// in its sort order, a GetFirst/GetNext cursor that is a position in that
-// live list (an item that arrives ahead of the cursor moves the items after
-// it one place on), Find/FindNext, and the events ItemAdd, ItemChange and
-// ItemRemove, raised inside the save, move or delete that causes them.
+// in its sort order, a GetFirst/GetNext cursor, Find/FindNext, and the events
+// ItemAdd, ItemChange and ItemRemove, raised inside the save, move or delete
+// that causes them.
+//
+// The cursor is a place in the live list, and the list changes under it while
+// the item events run:
+// - an item that arrives ahead of the cursor moves the items after it one
+//   place on, so the next GetNext gives the item already read once more (a
+//   walker that counts such arrivals skips one result for each); an item that
+//   arrives behind the cursor is met in turn;
+// - an item that leaves the list (deleted, moved away) takes its place with
+//   it: when it stood ahead of the cursor or under it, the cursor moves back
+//   with the list, so GetNext gives the item that followed the last one read.
+//   A removal never makes a walk skip or repeat another item;
+// - a saved item whose sort field changed leaves its place and arrives at its
+//   new one, by the two rules above.
+// FindNext follows the same rules from the item Find or FindNext gave last.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +28,7 @@
 #include "host/com/Event.h"
 #include "host/com/OneBasedList.h"
 #include "host/mapi/IFolderHolder.h"
+#include "host/mapi/PropValue.h"
 #include "host/outlook/Filter.h"
 
 namespace mapi {
@@ -55,21 +70,38 @@ class Items : public com::OneBasedList<ol::Item>, public mapi::IFolderHolder {
   std::shared_ptr<mapi::Folder> HeldFolder() const override { return m_Folder; }
 
  private:
+  // One item of the live list with its sort field as it was saved.
+  struct Entry {
+    std::shared_ptr<mapi::Message> message;
+    mapi::PropValue key;
+  };
+
   Items(std::weak_ptr<Application> app, std::shared_ptr<mapi::Folder> folder)
       : m_App(std::move(app)), m_Folder(std::move(folder)) {}
   std::size_t Size() const override;
   std::shared_ptr<ol::Item> At(std::size_t position) const override;
-  std::vector<std::shared_ptr<mapi::Message>> SortedMessages() const;
   std::shared_ptr<ol::Item> WrapItem(const std::shared_ptr<mapi::Message>& m) const;
-  std::shared_ptr<ol::Item> FindFrom(std::size_t start);
+  std::shared_ptr<ol::Item> FindFrom(std::ptrdiff_t start);
+
+  // The live list, sorted once and then kept in order by the folder's
+  // notifications.
+  const std::vector<Entry>& View() const;
+  Entry EntryOf(const std::shared_ptr<mapi::Message>& m) const;
+  bool Before(const Entry& a, const Entry& b) const;
+  std::optional<std::size_t> PlaceOf(const std::shared_ptr<mapi::Message>& m) const;
+  void Arrived(const std::shared_ptr<mapi::Message>& m);
+  void Left(const std::shared_ptr<mapi::Message>& m);
+  void Changed(const std::shared_ptr<mapi::Message>& m);
 
   std::weak_ptr<Application> m_App;
   std::shared_ptr<mapi::Folder> m_Folder;
   const mapi::ItemFields::Field* m_SortField = nullptr;
   bool m_Descending = false;
-  std::size_t m_Cursor = 0;
+  mutable std::optional<std::vector<Entry>> m_View;
+  // Places in the live list of the item read last; -1 is before the first.
+  std::ptrdiff_t m_Cursor = 0;
   std::optional<Filter> m_Filter;
-  std::size_t m_FindPos = 0;
+  std::ptrdiff_t m_FindPos = 0;
   std::vector<com::Subscription> m_Subscriptions;
 };
 

@@ -1,3 +1,5 @@
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "OutlookFixture.h"
@@ -57,12 +59,83 @@ TEST_F(ItemsTest, TheCursorIsAPlaceInTheLiveSortedList) {
   EXPECT_EQ(items->GetNext()->Subject(), "oldest");
   EXPECT_FALSE(items->GetNext());
   EXPECT_FALSE(items->GetNext());
+}
 
-  // Items removed behind the cursor pull the rest forward.
-  items->GetFirst();
-  items->GetNext();  // "new"
+TEST_F(ItemsTest, AnItemThatLeavesMakesTheWalkNeitherSkipNorRepeatAnother) {
+  // Walks of a, b, c, d, e sorted by subject; each row reads a and b, then
+  // changes the folder, then reads on to the end.
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> rest;
+  };
+  auto named = [this](const std::string& subject) {
+    return Default(ol::olFolderInbox)->Items()->Find("[Subject] = \"" + subject + "\"");
+  };
+  const Row rows[] = {
+      {"the item read last is deleted", [&] { named("b")->Delete(); }, {"c", "d", "e"}},
+      {"an item read before is deleted", [&] { named("a")->Delete(); }, {"c", "d", "e"}},
+      {"an item not read yet is deleted", [&] { named("d")->Delete(); }, {"c", "e"}},
+      {"the item read last moves to another folder",
+       [&] { named("b")->Move(Default(ol::olFolderSentMail)); },
+       {"c", "d", "e"}},
+      {"two items go, one read and one not",
+       [&] {
+         named("a")->Delete();
+         named("c")->Delete();
+       },
+       {"d", "e"}},
+      // An arrival ahead still gives the item read last once more, whatever
+      // becomes of the item that arrived.
+      {"an item arrives ahead and leaves again",
+       [&] {
+         Mail("0", Day(1));
+         named("0")->Delete();
+       },
+       {"b", "c", "d", "e"}},
+      // A changed sort field: the item leaves its place behind the cursor and
+      // arrives ahead of it.
+      {"an item not read yet is renamed to sort first",
+       [&] {
+         auto d = named("d");
+         d->SetSubject("0");
+         d->Save();
+       },
+       {"b", "c", "e"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(inbox->Messages())) m->Delete();
+    for (const char* s : {"c", "a", "e", "b", "d"}) Mail(s, Day(1));
+    auto items = Default(ol::olFolderInbox)->Items();
+    items->Sort("Subject");
+    ASSERT_EQ(items->GetFirst()->Subject(), "a");
+    ASSERT_EQ(items->GetNext()->Subject(), "b");
+    row.change();
+    std::vector<std::string> rest;
+    for (auto i = items->GetNext(); i; i = items->GetNext()) rest.push_back(i->Subject());
+    EXPECT_EQ(rest, row.rest);
+  }
+}
+
+TEST_F(ItemsTest, AnItemThatLeavesAtTheFirstOrPastTheEndKeepsTheWalk) {
+  for (const char* s : {"a", "b", "c"}) Mail(s, Day(1));
+  auto items = Default(ol::olFolderInbox)->Items();
+  items->Sort("Subject");
+  auto a = items->GetFirst();
+  a->Delete();
+  EXPECT_EQ(items->GetNext()->Subject(), "b");
+  EXPECT_EQ(items->GetNext()->Subject(), "c");
+  EXPECT_FALSE(items->GetNext());
   items->Item(1)->Delete();
-  EXPECT_EQ(items->GetNext()->Subject(), "old");
+  EXPECT_FALSE(items->GetNext());
+
+  // Find and FindNext keep to the same rule.
+  for (const char* s : {"x1", "x2", "x3"}) Mail(s, Day(2));
+  auto found = items->Find("[Subject] <> \"c\"");
+  ASSERT_EQ(found->Subject(), "x1");
+  found->Delete();
+  EXPECT_EQ(items->FindNext()->Subject(), "x2");
 }
 
 class FindTest : public ItemsTest {
