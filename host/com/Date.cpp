@@ -65,6 +65,16 @@ std::int64_t Date::SecondsBetween(Date a, Date b) {
   return std::llround((b.value - a.value) * 86400.0);
 }
 
+std::int64_t Date::HoursBetween(Date a, Date b) {
+  // The hour each date falls in, counted from the epoch, rounded down also
+  // before it.
+  auto hour = [](Date d) {
+    const std::int64_t seconds = std::llround(d.value * 86400.0);
+    return seconds >= 0 ? seconds / 3600 : -((-seconds + 3599) / 3600);
+  };
+  return hour(b) - hour(a);
+}
+
 std::string Date::ToIso() const {
   int y, mo, d, h, mi, s;
   ToParts(y, mo, d, h, mi, s);

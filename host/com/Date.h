@@ -17,6 +17,10 @@ struct Date {
   Date AddSeconds(double seconds) const { return Date{value + seconds / 86400.0}; }
   // Whole seconds between two dates (b - a).
   static std::int64_t SecondsBetween(Date a, Date b);
+  // The hour boundaries passed from a to b (negative when b is earlier), as
+  // the run time's hour interval counts them: 10:59 to 11:01 is 1, 10:01 to
+  // 10:59 is 0.
+  static std::int64_t HoursBetween(Date a, Date b);
 
   // "yyyy-mm-dd hh:nn:ss"
   std::string ToIso() const;

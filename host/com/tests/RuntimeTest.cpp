@@ -149,6 +149,27 @@ TEST(DateTest, RoundTripsAndKnownValues) {
   EXPECT_EQ(d.ShortDate(1036), "14/12/2026");
 }
 
+TEST(DateTest, HoursBetweenCountsHourBoundaries) {
+  struct Row {
+    com::Date a, b;
+    std::int64_t hours;
+  };
+  using com::Date;
+  const Row rows[] = {
+      {Date::FromParts(2024, 3, 5, 10, 59), Date::FromParts(2024, 3, 5, 11, 1), 1},
+      {Date::FromParts(2024, 3, 5, 10, 1), Date::FromParts(2024, 3, 5, 10, 59), 0},
+      {Date::FromParts(2024, 3, 5, 11, 1), Date::FromParts(2024, 3, 5, 10, 59), -1},
+      {Date::FromParts(2024, 3, 4, 23, 30), Date::FromParts(2024, 3, 6, 0, 10), 25},
+      // Before the epoch the hours still begin on the hour.
+      {Date::FromParts(1899, 12, 29, 23, 59), Date::FromParts(1899, 12, 30, 0, 1), 1},
+      {Date::FromParts(1899, 12, 29, 22, 1), Date::FromParts(1899, 12, 29, 22, 59), 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.a.ToIso() + " to " + row.b.ToIso());
+    EXPECT_EQ(Date::HoursBetween(row.a, row.b), row.hours);
+  }
+}
+
 TEST(TextTest, ValAndCaseInsensitiveSearch) {
   EXPECT_EQ(com::Val("  42abc"), 42);
   EXPECT_EQ(com::Val("abc"), 0);
