@@ -15,7 +15,7 @@
 #include "addin/jobs/JobQueue.h"
 #include "host/com/Error.h"
 
-class FakeQueueHost : public IQueueHost, public std::enable_shared_from_this<FakeQueueHost> {
+class FakeQueueHost : public virtual IQueueHost, public std::enable_shared_from_this<FakeQueueHost> {
  public:
   // Settings.
   bool runJobsAsync = true;

@@ -1,0 +1,293 @@
+#include "addin/jobs/MonitoredFolder.h"
+
+#include <utility>
+
+#include "addin/core/FolderSetting.h"
+#include "addin/core/ItemMarkers.h"
+#include "addin/core/PLHUtils.h"
+#include "addin/core/RegSettings.h"
+#include "addin/jobs/JobQueue.h"
+#include "addin/jobs/Monitoring.h"
+#include "host/com/Error.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/ContactItem.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/Items.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "support/CachedError.h"
+#include "support/modErrorHandling.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+const char kModule[] = "MonitoredFolder";
+
+// The date type's lowest value stands for no date.
+const com::Date kNoDate{-657434.0};
+
+constexpr std::int32_t kScanIconResId = 2653;
+constexpr std::int32_t kScanDescriptionResId = 2652;
+constexpr std::int32_t kCreatedFieldResId = 56;
+
+using com::Required;
+
+// How log lines name an item: a contact by its full name, anything else by
+// its subject.
+std::string Label(const ol::Item& Item) {
+  if (auto contact = dynamic_cast<const ol::ContactItem*>(&Item)) return contact->FullName();
+  return Item.Subject();
+}
+
+// A scan procedure's handler: the error is logged, after Preface when there
+// is one, and the scan ends.
+template <class F>
+void EndsScanOnError(MonitoredFolder& Monitor, const char* ProcName, const std::string& Preface, F&& body) {
+  if (modUtils::InDebugMode()) return body();
+  try {
+    body();
+  } catch (...) {
+    CachedError e;
+    e.SetTo(com::CurrentError(), kModule, ProcName);
+    if (!Preface.empty()) modErrorHandling::LogMessage(Preface, false);
+    e.Log();
+    Monitor.Abort();
+  }
+}
+
+}  // namespace
+
+std::string MonitoredFolder::FolderName() const {
+  return Required(m_MyMAPIFolder)->Name();
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+bool MonitoredFolder::Initialize(std::shared_ptr<IMonitoringHost> AddinApp,
+                                 const std::shared_ptr<Monitoring>& myParent,
+                                 const std::shared_ptr<FolderSetting>& Setting) {
+  auto self = std::dynamic_pointer_cast<MonitoredFolder>(shared_from_this());
+  bool ok = false;
+  Logs(kModule, "Initialize", [&] {
+    if (Required(Setting)->GetItemSetting(DontMonitor)) {
+      ok = true;
+      return;
+    }
+    modErrorHandling::LogMessage("Initializing MonitoredFolder for EntryID {" + Setting->EntryID() + "}",
+                                 false);
+    m_Addin = std::move(AddinApp);
+    m_AddinKillSink = Required(m_Addin)->KillEvent().Subscribe([this] { Kill(); });
+    m_myParent = myParent;
+    m_key = Required(m_Addin->Utils())->GenerateKey();
+    Required(Required(myParent)->Monitors())->Add(self, m_key);
+    m_ScanPosition = kNoDate;
+    m_FirstLoggedDate = kNoDate;
+    m_Settings = Setting;
+
+    const auto ns = Required(m_Addin->Namespace());
+    if (Setting->GetItemSetting(IsDefaultFolder))
+      m_MyMAPIFolder = ns->GetDefaultFolder(com::Variant(Setting->EntryID()).AsLong());
+    else
+      m_MyMAPIFolder = ns->GetFolderFromID(Setting->EntryID(), Setting->StoreID());
+    m_ScanDescription = modResourceAccess::GetResString(kScanDescriptionResId) + FolderName();
+
+    const auto utils = Required(m_Addin->Utils());
+    auto is = [&](std::int32_t number) {
+      return utils->FoldersSame(m_MyMAPIFolder, ns->GetDefaultFolder(number));
+    };
+    const bool inbox = is(ol::olFolderInbox);
+    const bool sent = is(ol::olFolderSentMail);
+    m_AmIncomingFold = inbox;
+    m_AmOutgoingFold =
+        sent || is(ol::olFolderOutbox) || (Required(m_Addin->RegSettings())->InboxIsOutgoingToo() && inbox);
+    // A mail folder that is neither counts as both.
+    if (m_MyMAPIFolder->DefaultItemType() == ol::olMailItem && !m_AmIncomingFold && !m_AmOutgoingFold) {
+      m_AmIncomingFold = true;
+      m_AmOutgoingFold = true;
+    }
+    m_IgnoreChanges = inbox || sent || is(ol::olFolderDeletedItems);
+
+    m_Items = m_MyMAPIFolder->Items();
+    m_ItemsSinks.push_back(
+        m_Items->ItemAdd.Subscribe([this](const std::shared_ptr<ol::Item>& Item) { Items_ItemAdd(Item); }));
+    m_ItemsSinks.push_back(m_Items->ItemChange.Subscribe(
+        [this](const std::shared_ptr<ol::Item>& Item) { Items_ItemChange(Item); }));
+    modErrorHandling::LogMessage("Successfully initialized monitoring of folder " + FolderName(), false);
+    ok = true;
+  });
+  if (!ok) Kill();
+  return ok;
+}
+
+void MonitoredFolder::Kill() {
+  auto self = weak_from_this().lock();
+  auto parent = m_myParent.lock();
+  const std::string key = m_key;
+  IgnoreErrors([&] {
+    if (!key.empty()) Required(Required(parent)->Monitors())->Remove(key);
+  });
+  // A scan whose task-list row is not made yet (the list yields while it
+  // makes one) is running all the same: its owner must hear that it ended.
+  if (m_Scanning) {
+    m_Scanning = false;
+    const std::string taskKey = std::exchange(m_TaskKey, {});
+    IgnoreErrors([&] {
+      if (!taskKey.empty()) Required(Required(m_Addin)->JobQueue())->TaskListRemove(taskKey);
+    });
+    // No longer in the list: the owner starts no rescan.
+    IgnoreErrors([&] {
+      if (!key.empty()) Required(parent)->pDoneScan(key);
+    });
+  }
+  m_TaskKey.clear();
+  m_key.clear();
+  m_AddinKillSink.Reset();
+  m_Addin.reset();
+  m_myParent.reset();
+  m_MyMAPIFolder.reset();
+  m_ItemsSinks.clear();
+  m_Items.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Item events
+
+void MonitoredFolder::Items_ItemAdd(const std::shared_ptr<ol::Item>& Item) {
+  auto self = weak_from_this().lock();
+  Logs(kModule, "Items_ItemAdd", [&] {
+    modErrorHandling::LogMessage("Item in " + FolderName() + " intercepted: " + Label(*Required(Item)),
+                                 false);
+    // Newer than the item the scan read last, it lands ahead of the scan's
+    // place in the list sorted newest first, and the scan meets that item
+    // again: one result to skip. Whatever its type.
+    if (m_Scanning && m_ScanPosition != kNoDate && Item->CreationTime() > m_ScanPosition) ++m_BumpCount;
+    if (!m_Settings->ItemIsLoggedType(Item)) return;
+    // The delay is the owner's own copy: the application object may not hold
+    // the owner yet while it starts.
+    auto parent = m_myParent.lock();
+    if (Required(parent)->ProcessingDelay() >= 1) {
+      parent->QueueDelayedScan(m_MyMAPIFolder);
+    } else {
+      modErrorHandling::LogMessage("Initializing JobProcess for " + Label(*Item), false);
+      Required(m_Addin)->StartJobProcess(Item, m_AmIncomingFold, m_AmOutgoingFold);
+    }
+  });
+}
+
+void MonitoredFolder::Items_ItemChange(const std::shared_ptr<ol::Item>& Item) {
+  auto self = weak_from_this().lock();
+  Logs(kModule, "Items_ItemChange", [&] {
+    if (m_IgnoreChanges || !Item || !m_Settings->ItemIsLoggedType(Item)) return;
+    Required(m_Addin)->StartJobChanged(Item);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The scan
+
+void MonitoredFolder::Scan(bool StopWhenFound) {
+  auto self = std::dynamic_pointer_cast<IJob>(shared_from_this());
+  EndsScanOnError(*this, "Scan", {}, [&] {
+    if (m_Scanning) return;
+    m_Scanning = true;
+    m_BumpCount = 0;
+    m_ItemsProcessed = 0;
+    m_FirstLoggedDate = kNoDate;
+    m_StopWhenFound = StopWhenFound;
+    auto queue = Required(m_Addin)->JobQueue();
+    const std::string taskKey = Required(queue)->TaskListAdd(m_ScanDescription, kScanIconResId,
+                                                             static_cast<float>(Required(m_Items)->Count()));
+    // Ended or killed while the task list yielded: the row goes with it.
+    if (!m_Scanning) {
+      queue->TaskListRemove(taskKey);
+      return;
+    }
+    m_TaskKey = taskKey;
+    queue->Queue(self, 0);
+  });
+}
+
+std::shared_ptr<ol::Item> MonitoredFolder::pNextItem() {
+  std::shared_ptr<ol::Item> item;
+  if (m_ItemsProcessed == 0) {
+    m_Items->Sort(modResourceAccess::GetResString(kCreatedFieldResId), true);
+    item = m_Items->GetFirst();
+  } else {
+    item = m_Items->GetNext();
+  }
+  for (; item && m_BumpCount >= 1; item = m_Items->GetNext()) {
+    modErrorHandling::LogMessage("Bumping GetNext() result to correct next-item pointer: " + item->Subject(),
+                                 false);
+    --m_BumpCount;
+  }
+  if (!item && m_BumpCount > 0)
+    modErrorHandling::LogWarning(
+        "GetNext() returned Nothing while there were still messages that were supposed to be bumped.");
+  return item;
+}
+
+bool MonitoredFolder::pQuickScanStops(const std::shared_ptr<ol::Item>& Item) {
+  if (m_FirstLoggedDate == kNoDate) m_FirstLoggedDate = m_ScanPosition;
+  const std::int32_t overlapHours = Required(m_Addin->RegSettings())->QuickscanOverlapHours();
+  if (overlapHours >= 1 && com::Date::HoursBetween(m_ScanPosition, m_FirstLoggedDate) <= overlapHours)
+    return false;
+  modErrorHandling::LogMessage("Completing scan for folder '" + FolderName() +
+                                   "'; reached a message that's already been processed: '" + Item->Subject() +
+                                   "'",
+                               false);
+  return true;
+}
+
+void MonitoredFolder::Activate() {
+  auto self = std::dynamic_pointer_cast<IJob>(shared_from_this());
+  EndsScanOnError(*this, "Activate", "Interrupted: " + m_ScanDescription, [&] {
+    // Killed, or the scan was ended, while this step waited in the queue.
+    if (!m_Addin || !m_Scanning) return;
+    auto item = pNextItem();
+    if (!item) {
+      modErrorHandling::LogMessage(
+          "Completing scan for folder '" + FolderName() + "'; reached end of messages.", false);
+      Abort();
+      return;
+    }
+    m_ScanPosition = item->CreationTime();
+    const auto utils = Required(m_Addin->Utils());
+    if (m_StopWhenFound && !utils->GetUserProperty(item->UserProperties(), PLHPROP_LOGGED).IsEmpty() &&
+        pQuickScanStops(item)) {
+      Abort();
+      return;
+    }
+    // Counts every item walked, the ones of a type this folder does not log
+    // too: it is the row's progress, and 0 would start the walk over.
+    ++m_ItemsProcessed;
+    auto queue = Required(m_Addin)->JobQueue();
+    Required(queue)->TaskListProgress(m_TaskKey, static_cast<float>(m_ItemsProcessed));
+    // The progress may yield to the platform, whose events can end the scan.
+    if (!m_Addin || !m_Scanning) return;
+    // A type the user excluded from this folder is passed over, as a new
+    // item of it is.
+    if (m_Settings->ItemIsLoggedType(item))
+      m_Addin->StartJobProcess(item, m_AmIncomingFold, m_AmOutgoingFold);
+    queue->Queue(self, 0);
+  });
+}
+
+void MonitoredFolder::Abort() {
+  auto self = weak_from_this().lock();
+  // Taken first: removing the row may yield, and a Kill there clears them.
+  const std::string taskKey = std::exchange(m_TaskKey, {});
+  const bool wasScanning = std::exchange(m_Scanning, false);
+  const std::string key = m_key;
+  auto parent = m_myParent.lock();
+  auto addin = m_Addin;
+  m_ScanPosition = kNoDate;
+  m_FirstLoggedDate = kNoDate;
+  IgnoreErrors([&] {
+    if (!taskKey.empty()) Required(Required(addin)->JobQueue())->TaskListRemove(taskKey);
+  });
+  // The owner may start a rescan from here: this scan has ended already.
+  IgnoreErrors([&] {
+    if (wasScanning && !key.empty()) Required(parent)->pDoneScan(key);
+  });
+}

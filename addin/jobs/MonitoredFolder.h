@@ -1,0 +1,89 @@
+// One watched folder. Its new items of a logged type become logging jobs (at
+// once, or through a delayed scan), its changed items change jobs; and it is
+// the job that scans the folder, newest item first, one item per step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "addin/jobs/IJob.h"
+#include "addin/jobs/IMonitoringHost.h"
+#include "host/com/Date.h"
+#include "host/com/Event.h"
+
+class FolderSetting;
+class Monitoring;
+namespace ol {
+class Item;
+class Items;
+class MAPIFolder;
+}  // namespace ol
+
+class MonitoredFolder : public IJob {
+ public:
+  std::string TypeName() const override { return "MonitoredFolder"; }
+
+  // A scan has been started and has not ended yet.
+  bool Scanning() const { return m_Scanning; }
+  void SetScanning(bool value) { m_Scanning = value; }
+  const std::shared_ptr<ol::MAPIFolder>& MyMAPIFolder() const { return m_MyMAPIFolder; }
+  void SetMyMAPIFolder(std::shared_ptr<ol::MAPIFolder> value) { m_MyMAPIFolder = std::move(value); }
+  // How the folder's items go to logging jobs: as received, as sent, or both.
+  bool AmIncomingFold() const { return m_AmIncomingFold; }
+  void SetAmIncomingFold(bool value) { m_AmIncomingFold = value; }
+  bool AmOutgoingFold() const { return m_AmOutgoingFold; }
+  void SetAmOutgoingFold(bool value) { m_AmOutgoingFold = value; }
+
+  // Opens the folder, enters this monitor in myParent's list and hooks the
+  // folder's items. A setting marked DontMonitor does nothing and gives true.
+  // False after a failure, which is logged; the monitor is then killed.
+  bool Initialize(std::shared_ptr<IMonitoringHost> AddinApp, const std::shared_ptr<Monitoring>& myParent,
+                  const std::shared_ptr<FolderSetting>& Setting);
+  // Leaves the list, ends a running scan without a rescan and lets
+  // everything go. Never raises.
+  void Kill();
+  // Starts a scan and queues it, unless one runs. Never raises: a failure is
+  // logged and ends the scan.
+  void Scan(bool StopWhenFound = false);
+  // This monitor's key in its owner's list; empty once killed.
+  const std::string& key() const { return m_key; }
+
+  // One scan step: the next item goes to a logging job.
+  void Activate() override;
+  // Ends the scan and reports the end to the owner. Never raises.
+  void Abort() override;
+  std::string JobDescription() override { return m_ScanDescription; }
+
+ private:
+  void Items_ItemAdd(const std::shared_ptr<ol::Item>& Item);
+  void Items_ItemChange(const std::shared_ptr<ol::Item>& Item);
+  // The scan's next item after the bumps an arrival ahead of it asked for;
+  // none at the end.
+  std::shared_ptr<ol::Item> pNextItem();
+  // Whether a quick scan stops at this item, which was marked as seen.
+  bool pQuickScanStops(const std::shared_ptr<ol::Item>& Item);
+  std::string FolderName() const;
+
+  bool m_Scanning = false;
+  std::shared_ptr<ol::MAPIFolder> m_MyMAPIFolder;
+  bool m_AmIncomingFold = false;
+  bool m_AmOutgoingFold = false;
+  std::shared_ptr<IMonitoringHost> m_Addin;
+  com::Subscription m_AddinKillSink;
+  // The owner holds its monitors; a monitor only points back.
+  std::weak_ptr<Monitoring> m_myParent;
+  std::string m_key;
+  std::shared_ptr<ol::Items> m_Items;
+  std::vector<com::Subscription> m_ItemsSinks;
+  std::shared_ptr<FolderSetting> m_Settings;
+  std::string m_ScanDescription;
+  bool m_IgnoreChanges = false;
+  std::string m_TaskKey;
+  bool m_StopWhenFound = false;
+  std::int32_t m_ItemsProcessed = 0;
+  com::Date m_ScanPosition;
+  com::Date m_FirstLoggedDate;
+  std::int32_t m_BumpCount = 0;
+};

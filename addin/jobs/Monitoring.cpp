@@ -1,0 +1,384 @@
+#include "addin/jobs/Monitoring.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "addin/core/FolderSetting.h"
+#include "addin/core/PLHUtils.h"
+#include "addin/core/RegSettings.h"
+#include "addin/jobs/JobDelayedTrigger.h"
+#include "addin/jobs/MonitoredFolder.h"
+#include "host/com/Error.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/Folders.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "support/modErrorHandling.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+const char kModule[] = "Monitoring";
+
+using com::Required;
+
+// The folders of the default monitoring, in the order they are watched.
+constexpr std::int32_t kDefaultMonitoredFolders[] = {
+    ol::olFolderCalendar, ol::olFolderInbox, ol::olFolderJournal, ol::olFolderSentMail, ol::olFolderTasks};
+constexpr std::int32_t kTaskItemBits =
+    TaskItem | TaskRequestAcceptItem | TaskRequestDeclineItem | TaskRequestItem | TaskRequestUpdateItem;
+
+// A name for the shut-down report, or what kept it from being read.
+std::string NameOrError(const std::function<std::string()>& Read) {
+  try {
+    return Read();
+  } catch (...) {
+    const com::Error e = com::CurrentError();
+    return "{Error " + std::to_string(e.Number()) + "getting name: " + e.Description() + "}";
+  }
+}
+
+}  // namespace
+
+Monitoring::Monitoring() = default;
+Monitoring::~Monitoring() = default;
+
+IMonitoringHost& Monitoring::Addin() const {
+  return *Required(m_Addin);
+}
+
+bool Monitoring::SameFolder(const std::shared_ptr<ol::MAPIFolder>& a,
+                            const std::shared_ptr<ol::MAPIFolder>& b) {
+  return Required(Addin().Utils())->FoldersSame(a, b, false);
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+void Monitoring::Initialize(std::shared_ptr<IMonitoringHost> AddinApp) {
+  auto kill = [this] { Kill(); };
+  PropagatesAfter(kModule, "Initialize", kill, [&] {
+    m_Addin = std::move(AddinApp);
+    // Nothing to do on the application's Kill: its kill step calls Kill.
+    m_AddinKillSink = Addin().KillEvent().Subscribe([] {});
+    m_AddinSettingsSink = Addin().RegSettingsChangedEvent().Subscribe(
+        [this](const std::shared_ptr<RegSettings>& OldSettings) { Addin_RegSettingsChanged(OldSettings); });
+    m_Monitors = std::make_shared<MonitorList>();
+    m_FoldersScanning.Clear();
+    m_DelayedFoldersToScan.clear();
+    m_FoldersToRescan.Clear();
+    Addin().SetCheckLinger(shared_from_this());
+    const auto settings = Required(Addin().RegSettings());
+    m_ProcessingDelay = settings->ProcessingDelay();
+    Addin_RegSettingsChanged(nullptr);
+    if (settings->ScanInbox() && !settings->UserFirstRun()) ScanInbox();
+  });
+}
+
+void Monitoring::Kill() {
+  IgnoreErrors([&] {
+    m_AddinKillSink.Reset();
+    m_AddinSettingsSink.Reset();
+    m_Addin.reset();
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Which folders are watched
+
+void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>&) {
+  auto self = weak_from_this().lock();
+  LogsAndShows(kModule, "Addin_RegSettingsChanged", [&] {
+    // Each monitor leaves the list as it is killed, ending its scan; one
+    // that could not leave is taken out here, or the loop would not end.
+    while (Required(m_Monitors)->Count() > 0) {
+      auto first = m_Monitors->Item(1);
+      first->Kill();
+      if (m_Monitors->Count() > 0 && m_Monitors->Item(1) == first) m_Monitors->Remove(1);
+    }
+    const auto settings = Required(Addin().RegSettings());
+    std::int32_t failures = 0;
+    switch (settings->MonitorMethod()) {
+      case MonitorDefault:
+        failures = pSetupDefaultMonitoring();
+        break;
+      case MonitorPersonal:
+        failures = pSetupPersonalMonitoring(nullptr);
+        break;
+      case MonitorCustom:
+        for (std::int32_t i = 1; i <= settings->MonitorFoldersCount(); ++i)
+          if (!pStartMonitoring(i, nullptr)) ++failures;
+        break;
+      default:  // the window mode and anything else watch nothing
+        break;
+    }
+    if (failures > 0)
+      Required(Addin().Utils())
+          ->OptionalMsgBox(HideMsg_CantConnectToFolders, modResourceAccess::GetResString(2650),
+                           modResourceAccess::GetResString(2));
+  });
+}
+
+bool Monitoring::pStartMonitoring(std::optional<std::int32_t> Index,
+                                  const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  bool started = false;
+  Logs(kModule, "pStartMonitoring", [&] {
+    std::shared_ptr<FolderSetting> setting;
+    if (Index) {
+      const auto settings = Required(Addin().RegSettings());
+      setting = std::make_shared<FolderSetting>();
+      setting->SetEntryID(settings->MonitorFolderEntryIDs()->Item(*Index));
+      setting->SetStoreID(settings->MonitorFolderStoreIDs()->Item(*Index));
+      setting->SetItemsLogged(settings->MonitorFolderFlags()->Item(*Index));
+      // Meeting items are never logged from a folder of the user's list.
+      setting->SetItemSetting(MeetingItem, false);
+    } else {
+      setting = pDefaultFolderSetting(Folder);
+    }
+    auto monitor = std::make_shared<MonitoredFolder>();
+    started = monitor->Initialize(m_Addin, shared_from_this(), setting);
+  });
+  return started;
+}
+
+std::int32_t Monitoring::pSetupDefaultMonitoring() {
+  std::int32_t failures = 0;
+  bool completed = false;
+  Logs(kModule, "pSetupDefaultMonitoring", [&] {
+    const auto ns = Required(Addin().Namespace());
+    for (std::int32_t number : kDefaultMonitoredFolders)
+      if (!pStartMonitoring(std::nullopt, ns->GetDefaultFolder(number))) ++failures;
+    completed = true;
+  });
+  // A default folder that cannot be fetched ends the setup: one failure at least.
+  return completed ? failures : std::max(failures, 1);
+}
+
+std::int32_t Monitoring::pSetupPersonalMonitoring(const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  std::int32_t failures = 0;
+  std::shared_ptr<ol::MAPIFolder> folder = Folder;
+  bool started = false;
+  Logs(kModule, "pSetupPersonalMonitoring", [&] {
+    // The top folder of the store is not watched itself.
+    if (!folder)
+      folder = Required(Addin().Utils())->PersonalStoreRoot();
+    else if (!pStartMonitoring(std::nullopt, folder))
+      ++failures;
+    started = true;
+  });
+  if (!started) return failures + 1;
+  // A subfolder that cannot be read is passed over.
+  std::int32_t count = 0;
+  IgnoreErrors([&] { count = Required(folder->Folders())->Count(); });
+  for (std::int32_t i = 1; i <= count; ++i)
+    IgnoreErrors([&] { failures += pSetupPersonalMonitoring(Required(folder->Folders())->Item(i)); });
+  return failures;
+}
+
+std::shared_ptr<FolderSetting> Monitoring::pDefaultFolderSetting(
+    const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  return Propagates(kModule, "pDefaultFolderSetting", [&] {
+    auto setting = std::make_shared<FolderSetting>();
+    setting->SetEntryID(Required(Folder)->EntryID());
+    setting->SetStoreID(Folder->StoreID());
+    const auto ns = Required(Addin().Namespace());
+    auto is = [&](std::int32_t number) { return SameFolder(Folder, ns->GetDefaultFolder(number)); };
+    if (is(ol::olFolderDeletedItems) || is(ol::olFolderDrafts) || is(ol::olFolderOutbox) ||
+        is(ol::olFolderNotes)) {
+      setting->SetItemSetting(DontMonitor, true);
+    } else if (is(ol::olFolderInbox)) {
+      setting->SetAllItemsLogged(true);
+    } else if (is(ol::olFolderSentMail)) {
+      setting->SetAllItemsLogged(true);
+      setting->SetItemSetting(MeetingItem, false);
+    } else if (Folder->DefaultItemType() == ol::olTaskItem) {
+      setting->SetItemSetting(kTaskItemBits, true);
+    } else {
+      setting->SetItemSetting(FolderSetting::OutlookItemType_to_ItemType(Folder->DefaultItemType()), true);
+    }
+    return setting;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Scans
+
+void Monitoring::MarkScanning(const std::shared_ptr<MonitoredFolder>& Monitor) {
+  if (!m_FoldersScanning.Exists(Monitor->key())) m_FoldersScanning.Add(Monitor, Monitor->key());
+}
+
+void Monitoring::ScanInbox() {
+  auto self = weak_from_this().lock();
+  Propagates(kModule, "ScanInbox", [&] {
+    modErrorHandling::LogMessage("Scanning Inbox", false);
+    auto monitor = GetMonitorFor(Required(Addin().Namespace())->GetDefaultFolder(ol::olFolderInbox));
+    if (!monitor || monitor->Scanning()) return;
+    MarkScanning(monitor);
+    monitor->Scan(true);
+  });
+}
+
+void Monitoring::ScanAll(bool StopWhenFound) {
+  auto self = weak_from_this().lock();
+  Propagates(kModule, "ScanAll", [&] {
+    if (Scanning()) return;
+    // The folders waiting for the delayed scan are covered by this one.
+    m_DelayedFoldersToScan.clear();
+    if (auto trigger = DropTrigger()) trigger->Abort();
+    std::vector<std::shared_ptr<MonitoredFolder>> monitors;
+    for (const auto& entry : *Required(m_Monitors)) monitors.push_back(entry.item);
+    for (const auto& monitor : monitors) {
+      // A scan's start may let the client work, and new settings there kill
+      // the monitors not reached yet: a killed one is not scanned.
+      if (monitor->Scanning() || monitor->key().empty()) continue;
+      MarkScanning(monitor);
+      monitor->Scan(StopWhenFound);
+    }
+  });
+}
+
+void Monitoring::ScanFolder(const std::shared_ptr<ol::MAPIFolder>& fold, bool StopWhenFound) {
+  auto self = weak_from_this().lock();
+  Propagates(kModule, "ScanFolder", [&] {
+    std::vector<std::shared_ptr<MonitoredFolder>> scanning;
+    for (const auto& entry : m_FoldersScanning) scanning.push_back(entry.item);
+    for (const auto& monitor : scanning) {
+      if (!SameFolder(monitor->MyMAPIFolder(), fold)) continue;
+      modErrorHandling::LogMessage(
+          "Instructing monitor for folder '" + fold->Name() + "' to rescan once scanning is complete", false);
+      // One mark however often it is asked for.
+      if (!m_FoldersToRescan.Exists(monitor->key())) m_FoldersToRescan.Add(fold->Name(), monitor->key());
+      return;
+    }
+    if (auto monitor = GetMonitorFor(fold)) {
+      MarkScanning(monitor);
+      monitor->Scan(StopWhenFound);
+    } else {
+      modErrorHandling::LogWarning("Monitoring.ScanFolder was asked to scan a folder that is not monitored");
+    }
+  });
+}
+
+void Monitoring::pDoneScan(const std::string& key) {
+  auto self = weak_from_this().lock();
+  Logs(kModule, "pDoneScan", [&] {
+    if (m_FoldersScanning.Exists(key)) m_FoldersScanning.Remove(key);
+    if (!m_FoldersToRescan.Exists(key)) return;
+    m_FoldersToRescan.Remove(key);
+    // A monitor being killed is not scanned again.
+    if (!Required(m_Monitors)->Exists(key)) return;
+    auto folder = m_Monitors->Item(key)->MyMAPIFolder();
+    modErrorHandling::LogMessage("Initiating rescan on folder '" + Required(folder)->Name() + "'", false);
+    ScanFolder(folder, true);
+  });
+}
+
+std::shared_ptr<MonitoredFolder> Monitoring::GetMonitorFor(const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  if (!Folder) return nullptr;
+  for (const auto& entry : *Required(m_Monitors))
+    if (SameFolder(entry.item->MyMAPIFolder(), Folder)) return entry.item;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The delayed scan
+
+void Monitoring::QueueDelayedScan(const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  auto self = weak_from_this().lock();
+  Propagates(kModule, "QueueDelayedScan", [&] {
+    const bool waiting = std::any_of(m_DelayedFoldersToScan.begin(), m_DelayedFoldersToScan.end(),
+                                     [&](const auto& f) { return SameFolder(f, Folder); });
+    if (!waiting) {
+      if (!GetMonitorFor(Folder)) {
+        modErrorHandling::LogWarning(
+            "Folder '" + Folder->Name() +
+            "' is not monitored, but was found in list of folders queued for delayed item "
+            "processing.");
+        return;
+      }
+      modErrorHandling::LogMessage("Queueing folder '" + Folder->Name() + "' for delayed item processing",
+                                   false);
+      m_DelayedFoldersToScan.push_back(Folder);
+    }
+    const float delayMs = static_cast<float>(m_ProcessingDelay);
+    if (m_JobDelayedTrigger) {
+      m_JobDelayedTrigger->Restart(delayMs);
+      return;
+    }
+    auto trigger = std::make_shared<JobDelayedTrigger>();
+    m_JobDelayedTrigger = trigger;
+    m_TriggerSink = trigger->Trigger.Subscribe([this] { JobDelayedTrigger_Trigger(); });
+    m_TriggerAbortedSink = trigger->Aborted.Subscribe([this] { JobDelayedTrigger_Aborted(); });
+    try {
+      trigger->Initialize(m_Addin, delayMs);
+    } catch (...) {
+      // A trigger that never got queued would never fire.
+      if (m_JobDelayedTrigger == trigger) DropTrigger();
+      throw;
+    }
+  });
+}
+
+std::shared_ptr<JobDelayedTrigger> Monitoring::DropTrigger() {
+  m_TriggerSink.Reset();
+  m_TriggerAbortedSink.Reset();
+  return std::exchange(m_JobDelayedTrigger, nullptr);
+}
+
+void Monitoring::JobDelayedTrigger_Trigger() {
+  auto self = weak_from_this().lock();
+  Logs(kModule, "JobDelayedTrigger_Trigger", [&] {
+    DropTrigger();
+    ScanDelayed();
+  });
+}
+
+void Monitoring::JobDelayedTrigger_Aborted() {
+  // Aborted from outside (the task list's Abort All): a later item must start
+  // a new trigger, not restart the clock of one that will never fire.
+  DropTrigger();
+}
+
+void Monitoring::ScanDelayed() {
+  auto self = weak_from_this().lock();
+  Propagates(kModule, "ScanDelayed", [&] {
+    if (auto trigger = DropTrigger()) trigger->Abort();
+    modErrorHandling::LogMessage("Initiating scanning on folders that were delayed for processing", false);
+    while (!m_DelayedFoldersToScan.empty()) {
+      auto folder = m_DelayedFoldersToScan.front();
+      m_DelayedFoldersToScan.erase(m_DelayedFoldersToScan.begin());
+      // A folder that cannot be reached now keeps no other from its scan.
+      Logs(kModule, "ScanDelayed", [&] { ScanFolder(folder, true); });
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Shut-down check
+
+void Monitoring::CheckLingeringRefs() {
+  Logs(kModule, "ICheckLinger_CheckLingeringRefs", [&] {
+    if (!m_Monitors) return;
+    auto report = [](const std::string& name, const std::string& where) {
+      modErrorHandling::LogWarning("MonitoredFolder object for '" + name + "' still exists in " + where);
+    };
+    while (m_Monitors->Count() > 0) {
+      auto monitor = m_Monitors->Item(1);
+      m_Monitors->Remove(1);
+      report(NameOrError([&] { return Required(monitor->MyMAPIFolder())->Name(); }), "CheckLinger");
+    }
+    while (m_FoldersScanning.Count() > 0) {
+      auto monitor = m_FoldersScanning.Item(1);
+      m_FoldersScanning.Remove(1);
+      report(NameOrError([&] { return Required(monitor->MyMAPIFolder())->Name(); }),
+             "FoldersScanning in CheckLinger");
+    }
+    while (!m_DelayedFoldersToScan.empty()) {
+      auto folder = m_DelayedFoldersToScan.front();
+      m_DelayedFoldersToScan.erase(m_DelayedFoldersToScan.begin());
+      report(NameOrError([&] { return Required(folder)->Name(); }),
+             "DelayedFoldersToScan queue in CheckLinger");
+    }
+  });
+}

@@ -1,0 +1,106 @@
+// Which folders of the mail client the add-in watches, with one monitor per
+// watched folder, and every folder scan: the Inbox's at start-up, all
+// monitored folders' when the options page asks, the delayed scan that takes
+// up new items after a quiet spell, and the rescan of a folder asked for
+// again while its scan ran.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "addin/core/ICheckLinger.h"
+#include "addin/jobs/IMonitoringHost.h"
+#include "host/com/Collection.h"
+#include "host/com/Event.h"
+
+class FolderSetting;
+class JobDelayedTrigger;
+class MonitoredFolder;
+namespace ol {
+class MAPIFolder;
+}
+
+class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Monitoring> {
+ public:
+  using MonitorList = com::Collection<std::shared_ptr<MonitoredFolder>>;
+
+  Monitoring();
+  ~Monitoring() override;
+  Monitoring(const Monitoring&) = delete;
+  Monitoring& operator=(const Monitoring&) = delete;
+
+  // Every monitor now watching, keyed by its key; a monitor enters itself
+  // when it starts and leaves when it is killed. None before Initialize.
+  const std::shared_ptr<MonitorList>& Monitors() const { return m_Monitors; }
+  // Milliseconds a new item waits for a delayed scan (0: it goes to a
+  // logging job at once). Taken from the settings once, at the start: a
+  // changed delay counts from the next start of the add-in.
+  std::int32_t ProcessingDelay() const { return m_ProcessingDelay; }
+  void SetProcessingDelay(std::int32_t value) { m_ProcessingDelay = value; }
+
+  // Watches the folders the settings name and, unless it is the user's first
+  // run, scans the Inbox. Errors reach the caller after Kill.
+  void Initialize(std::shared_ptr<IMonitoringHost> AddinApp);
+  // Lets the application object go; the monitors end on its Kill event.
+  void Kill();
+
+  // Scans that hand items to logging jobs, newest first; a quick scan
+  // (StopWhenFound) stops where items were seen before. Errors reach the
+  // caller.
+  void ScanInbox();
+  // The folders waiting for the delayed scan; one that fails is logged and
+  // the others are still scanned.
+  void ScanDelayed();
+  // Every monitor; nothing while any scan runs.
+  void ScanAll(bool StopWhenFound = false);
+  // A scan has been asked for and has not reported its end.
+  bool Scanning() const { return m_FoldersScanning.Count() > 0; }
+  // Remembers the folder for the delayed scan, which starts ProcessingDelay
+  // milliseconds after the last call.
+  void QueueDelayedScan(const std::shared_ptr<ol::MAPIFolder>& Folder);
+  // Scans the folder's monitor, or marks it to be scanned once more when its
+  // running scan ends.
+  void ScanFolder(const std::shared_ptr<ol::MAPIFolder>& fold, bool StopWhenFound = false);
+  // The first monitor of the folder; none for no folder or an unwatched one.
+  std::shared_ptr<MonitoredFolder> GetMonitorFor(const std::shared_ptr<ol::MAPIFolder>& Folder);
+
+  // ICheckLinger_CheckLingeringRefs: reports every monitor and waiting
+  // folder still held at shut-down.
+  void CheckLingeringRefs() override;
+
+ private:
+  friend class MonitoredFolder;
+  // A monitor's scan has ended (or the monitor was killed during it); a
+  // rescan asked for meanwhile starts now.
+  void pDoneScan(const std::string& key);
+
+  bool pStartMonitoring(std::optional<std::int32_t> Index, const std::shared_ptr<ol::MAPIFolder>& Folder);
+  std::int32_t pSetupDefaultMonitoring();
+  std::int32_t pSetupPersonalMonitoring(const std::shared_ptr<ol::MAPIFolder>& Folder);
+  std::shared_ptr<FolderSetting> pDefaultFolderSetting(const std::shared_ptr<ol::MAPIFolder>& Folder);
+  bool SameFolder(const std::shared_ptr<ol::MAPIFolder>& a, const std::shared_ptr<ol::MAPIFolder>& b);
+  IMonitoringHost& Addin() const;
+
+  void Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& OldSettings);
+  void JobDelayedTrigger_Trigger();
+  void JobDelayedTrigger_Aborted();
+  // Forgets the pending trigger, which it returns.
+  std::shared_ptr<JobDelayedTrigger> DropTrigger();
+  // Enters a monitor in FoldersScanning, once.
+  void MarkScanning(const std::shared_ptr<MonitoredFolder>& Monitor);
+
+  std::shared_ptr<IMonitoringHost> m_Addin;
+  com::Subscription m_AddinKillSink;
+  com::Subscription m_AddinSettingsSink;
+  std::shared_ptr<MonitorList> m_Monitors;
+  std::int32_t m_ProcessingDelay = 0;
+  MonitorList m_FoldersScanning;
+  std::vector<std::shared_ptr<ol::MAPIFolder>> m_DelayedFoldersToScan;
+  com::Collection<std::string> m_FoldersToRescan;
+  std::shared_ptr<JobDelayedTrigger> m_JobDelayedTrigger;
+  com::Subscription m_TriggerSink;
+  com::Subscription m_TriggerAbortedSink;
+};

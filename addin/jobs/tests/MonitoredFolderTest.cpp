@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "addin/core/FolderSetting.h"
+#include "addin/jobs/frmTaskList.h"
+#include "addin/jobs/tests/MonitoringFixture.h"
+#include "host/win/MessageLoop.h"
+
+namespace {
+
+class MonitoredFolderTest : public MonitoringFixture {
+ protected:
+  void SetUp() override { customers = b.AddFolder(Store(ol::olFolderInbox), "Customers", ol::olMailItem); }
+
+  // A folder setting as the user's list stores it.
+  static std::shared_ptr<FolderSetting> SettingOf(const std::shared_ptr<mapi::Folder>& f, std::int32_t mask) {
+    auto s = std::make_shared<FolderSetting>();
+    s->SetEntryID(f->EntryID());
+    s->SetStoreID(f->StoreID());
+    s->SetItemsLogged(mask);
+    return s;
+  }
+  // A monitor of its own beside those that monitoring keeps.
+  std::shared_ptr<MonitoredFolder> Watch(const std::shared_ptr<FolderSetting>& setting,
+                                         bool expected = true) {
+    auto monitor = std::make_shared<MonitoredFolder>();
+    EXPECT_EQ(monitor->Initialize(m_Host, m_Monitoring, setting), expected);
+    return monitor;
+  }
+  // Monitoring that watches nothing by itself.
+  void StartEmpty(bool async = true) {
+    Settings().SetMonitorMethod(MonitorWindowMode);
+    Start(async);
+  }
+
+  int TaskRows() { return m_Host->queue->TaskListWindowForTesting()->lv.Count(); }
+
+  std::shared_ptr<mapi::Folder> customers;
+};
+
+// ---------------------------------------------------------------------------
+// The folder's roles
+
+TEST_F(MonitoredFolderTest, TheFolderDecidesHowItsItemsAreLoggedAndWhetherChangesAreAudited) {
+  struct Row {
+    const char* what;
+    std::int32_t folder;  // a default folder's number, or 0 for Customers
+    bool byNumber;        // stored as a default folder, by its number
+    bool inboxIsOutgoingToo;
+    bool incoming, outgoing, changeJobs;
+  };
+  const Row rows[] = {
+      {"Inbox", ol::olFolderInbox, true, false, true, false, false},
+      {"Inbox, also outgoing", ol::olFolderInbox, true, true, true, true, false},
+      {"Sent Items", ol::olFolderSentMail, false, false, false, true, false},
+      {"Outbox", ol::olFolderOutbox, false, false, false, true, true},
+      {"Deleted Items", ol::olFolderDeletedItems, true, false, true, true, false},
+      {"another mail folder", 0, false, false, true, true, true},
+      {"a folder of other items", ol::olFolderJournal, false, false, false, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Settings().SetInboxIsOutgoingToo(row.inboxIsOutgoingToo);
+    StartEmpty();
+    auto folder = row.folder ? Store(row.folder) : customers;
+    auto setting = SettingOf(folder, MailItem);
+    if (row.byNumber) {
+      setting->SetEntryID(std::to_string(row.folder));
+      setting->SetStoreID("");
+      setting->SetItemSetting(IsDefaultFolder, true);
+    }
+    Watch(setting);
+    EXPECT_EQ(Watched(), std::vector<std::string>{folder->Name()});
+
+    auto item = Deliver(folder, "new");
+    ASSERT_EQ(m_Host->jobs.size(), 1u);
+    EXPECT_EQ(m_Host->jobs[0]->incoming, row.incoming);
+    EXPECT_EQ(m_Host->jobs[0]->outgoing, row.outgoing);
+
+    auto changed = Wrap(item);
+    changed->SetSubject("changed");
+    changed->Save();
+    EXPECT_EQ(m_Host->ChangeJobs().size(), row.changeJobs ? 1u : 0u);
+    m_Host->KillStep();
+  }
+}
+
+TEST_F(MonitoredFolderTest, ASettingMarkedDontMonitorWatchesNothing) {
+  StartEmpty();
+  auto monitor = Watch(SettingOf(customers, DontMonitor | MailItem));
+  EXPECT_EQ(Mon().Monitors()->Count(), 0);
+  EXPECT_TRUE(monitor->key().empty());
+  Deliver(customers, "unwatched");
+  EXPECT_TRUE(m_Host->jobs.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Scans
+
+TEST_F(MonitoredFolderTest, AScanRunsNewestFirstAndAQuickScanStopsWhereItemsWereSeen) {
+  // Newest first; M1 is the first marked item a scan meets.
+  const int hour = 60;
+  const std::vector<std::pair<const char*, int>> items = {
+      {"A", -1 * hour},        // newer than M1
+      {"M1", -2 * hour},       // marked
+      {"M2", -26 * hour},      // marked, 24 hour boundaries before M1
+      {"U", -26 * hour - 30},  // not marked
+      {"M3", -27 * hour},      // marked, 25 hour boundaries before M1
+      {"O", -28 * hour},       // not marked
+  };
+  struct Row {
+    const char* what;
+    bool quick;
+    std::int32_t overlapHours;
+    std::vector<std::string> processed;
+    const char* ending;
+  };
+  const Row rows[] = {
+      {"quick scan", true, 0, {"A"}, "reached a message that's already been processed: 'M1'"},
+      {"quick scan, 24 hours' overlap",
+       true,
+       24,
+       {"A", "M1", "M2", "U"},
+       "reached a message that's already been processed: 'M3'"},
+      {"full scan", false, 0, {"A", "M1", "M2", "U", "M3", "O"}, "reached end of messages."},
+  };
+  // In the folder in another order than the scan's.
+  for (int i : {3, 0, 5, 1, 4, 2}) {
+    auto m = Deliver(customers, items[i].first, items[i].second);
+    if (items[i].first[0] == 'M') MarkLogged(m);
+  }
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    log.messages.clear();
+    Settings().SetQuickscanOverlapHours(row.overlapHours);
+    StartEmpty();
+    Watch(SettingOf(customers, MailItem));
+    Mon().ScanFolder(Wrap(customers), row.quick);
+    EXPECT_EQ(TaskRows(), 1);
+    RunQueue();
+    EXPECT_EQ(m_Host->Processed(), row.processed);
+    EXPECT_EQ(Lines(std::string("Completing scan for folder 'Customers'; ") + row.ending), 1);
+    EXPECT_EQ(TaskRows(), 0);
+    EXPECT_FALSE(Mon().Scanning());
+    m_Host->KillStep();
+  }
+}
+
+TEST_F(MonitoredFolderTest, ItemsThatArriveAheadOfAScanAreSkippedOncePerArrivalWhateverTheirType) {
+  // Sent Items, watched for mail only.
+  auto sent = Store(ol::olFolderSentMail);
+  for (int i = 1; i <= 3; ++i) Deliver(sent, "old " + std::to_string(i), -10 * i);
+  StartEmpty();
+  Watch(SettingOf(sent, MailItem));
+  m_Host->onJob = [&](RecordingItemJob&) {
+    m_Host->onJob = nullptr;
+    Deliver(sent, "new 1", 1);
+    Deliver(sent, "meeting", 2, "IPM.Schedule.Meeting.Request");
+    Deliver(sent, "new 2", 3);
+  };
+  Mon().ScanFolder(Wrap(sent));
+  RunQueue();
+  // Each item once: the new ones as they arrive, the old ones by the scan.
+  EXPECT_EQ(m_Host->Processed(), (std::vector<std::string>{"old 1", "new 1", "new 2", "old 2", "old 3"}));
+  EXPECT_EQ(Lines("Bumping GetNext() result to correct next-item pointer: "), 3);
+  EXPECT_TRUE(log.Warnings().empty());
+}
+
+TEST_F(MonitoredFolderTest, EveryKindOfScanPassesOverTheTypesTheFolderDoesNotLog) {
+  // The user's list watches the Inbox for mail only.
+  struct Row {
+    const char* what;
+    std::function<void()> scan;
+  };
+  const Row rows[] = {
+      {"the Inbox at start", [] {}},
+      {"all folders", [&] { Mon().ScanAll(); }},
+      {"one folder", [&] { Mon().ScanFolder(Default(ol::olFolderInbox)); }},
+      {"the delayed scan",
+       [&] {
+         Mon().QueueDelayedScan(Default(ol::olFolderInbox));
+         Advance(2000);
+       }},
+  };
+  Deliver(inbox, "post", -2, "IPM.Post");
+  Deliver(inbox, "mail", -1);
+  Deliver(inbox, "request", 0, "IPM.TaskRequest");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Settings().SetMonitorMethod(MonitorCustom);
+    Settings().SetMonitorFoldersCount(1);
+    Settings().MonitorFolderEntryIDs()->Add("6");
+    Settings().MonitorFolderStoreIDs()->Add("");
+    Settings().MonitorFolderFlags()->Add(IsDefaultFolder | MailItem);
+    Settings().SetScanInbox(true);
+    Settings().SetUserFirstRun(std::string(row.what) != "the Inbox at start");
+    Settings().SetProcessingDelay(2000);
+    Start();
+    row.scan();
+    RunQueue();
+    EXPECT_EQ(m_Host->Processed(), std::vector<std::string>{"mail"});
+    m_Host->KillStep();
+    host->settings = std::make_shared<::RegSettings>();
+    host->settings->Read(false, false, false);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Kill and failures during a scan
+
+TEST_F(MonitoredFolderTest, AMonitorKilledDuringItsScanEndsItAtOnceAndScansCanStartAgain) {
+  struct Row {
+    const char* what;
+    bool yieldingTaskList;  // the task list lets the client work while it adds the row
+    bool all;               // every folder's scan, or the Inbox's
+    int itemsBeforeKill;
+  };
+  const Row rows[] = {
+      {"between two steps", false, false, 1},
+      {"while its task-list row is being added", true, false, 0},
+      {"while the scans of all folders start", true, true, 0},
+  };
+  for (int i = 0; i < 3; ++i) Deliver(inbox, "mail " + std::to_string(i), -i);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Start(true, [&](FakeMonitoringHost& h) { h.outlook12 = !row.yieldingTaskList; });
+    auto next = std::make_shared<::RegSettings>();
+    next->Read(false, false, false);
+    next->SetMonitorMethod(MonitorWindowMode);
+    // New settings rebuild the monitors: the scanning one is killed.
+    auto applyNew = [&] { m_Host->ApplySettings(next); };
+    if (row.yieldingTaskList)
+      win::MessageLoop::Instance().Post(applyNew);
+    else
+      m_Host->onJob = [&](RecordingItemJob&) {
+        m_Host->onJob = nullptr;
+        applyNew();
+      };
+    if (row.all)
+      Mon().ScanAll();
+    else
+      Mon().ScanFolder(Default(ol::olFolderInbox));
+    RunQueue();
+
+    EXPECT_EQ(Mon().Monitors()->Count(), 0);
+    EXPECT_EQ(m_Host->Processed().size(), static_cast<std::size_t>(row.itemsBeforeKill));
+    EXPECT_EQ(TaskRows(), 0);
+    EXPECT_TRUE(m_Host->queue->OnlySupportTasks());
+    EXPECT_FALSE(Mon().Scanning());
+    EXPECT_TRUE(log.errors.empty());
+
+    // Scans are not refused for the rest of the session.
+    Settings().SetMonitorMethod(MonitorDefault);
+    m_Host->ApplySettings(host->settings);
+    Mon().ScanAll();
+    EXPECT_TRUE(Mon().Scanning());
+    RunQueue();
+    EXPECT_EQ(m_Host->Processed().size(), static_cast<std::size_t>(row.itemsBeforeKill) + 3);
+    m_Host->KillStep();
+  }
+}
+
+TEST_F(MonitoredFolderTest, AFolderLostDuringItsScanEndsTheScanWithOneLoggedError) {
+  for (int i = 0; i < 3; ++i) Deliver(customers, "mail " + std::to_string(i), -i);
+  StartEmpty();
+  Watch(SettingOf(customers, MailItem));
+  m_Host->onJob = [&](RecordingItemJob&) { customers->SetReachable(false); };
+  Mon().ScanFolder(Wrap(customers));
+  RunQueue();
+  EXPECT_EQ(m_Host->Processed(), std::vector<std::string>{"mail 0"});
+  EXPECT_EQ(Lines("Interrupted: Scanning folder for items to log: Customers"), 1);
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Module, "MonitoredFolder");
+  EXPECT_EQ(log.errors[0].Procedure, "Activate");
+  EXPECT_EQ(TaskRows(), 0);
+  EXPECT_FALSE(Mon().Scanning());
+}
+
+}  // namespace

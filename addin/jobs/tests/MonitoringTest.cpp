@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "addin/jobs/frmTaskList.h"
+#include "addin/jobs/tests/MonitoringFixture.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+class MonitoringTest : public MonitoringFixture {
+ protected:
+  // Beside Ann's default folders: Inbox/Customers (mail), Projects (posts)
+  // and a public Support folder (mail).
+  void SetUp() override {
+    customers = b.AddFolder(Store(ol::olFolderInbox), "Customers", ol::olMailItem);
+    projects = b.AddFolder(box->RootFolder(), "Projects", ol::olPostItem);
+    auto pub = b.AddStore("Public Folders");
+    support = b.AddFolder(b.AddFolder(pub->RootFolder(), "All Public Folders", ol::olMailItem), "Support",
+                          ol::olMailItem);
+  }
+
+  // The user's list of monitored folders.
+  struct Entry {
+    std::string entryId;
+    std::string storeId;
+    std::int32_t flags;
+  };
+  static void SetCustom(::RegSettings& s, const std::vector<Entry>& entries) {
+    s.SetMonitorMethod(MonitorCustom);
+    s.SetMonitorFoldersCount(static_cast<std::int32_t>(entries.size()));
+    for (const auto& e : entries) {
+      s.MonitorFolderEntryIDs()->Add(e.entryId);
+      s.MonitorFolderStoreIDs()->Add(e.storeId);
+      s.MonitorFolderFlags()->Add(e.flags);
+    }
+  }
+  static Entry Of(const std::shared_ptr<mapi::Folder>& f, std::int32_t flags) {
+    return {f->EntryID(), f->StoreID(), flags};
+  }
+  std::shared_ptr<::RegSettings> FreshSettings() {
+    auto s = std::make_shared<::RegSettings>();
+    s->Read(false, false, false);
+    s->SetProcessingDelay(0);
+    return s;
+  }
+
+  std::shared_ptr<mapi::Folder> customers, projects, support;
+};
+
+// ---------------------------------------------------------------------------
+// Which folders are watched, and for which item types
+
+TEST_F(MonitoringTest, EachMonitoringMethodWatchesItsFolders) {
+  struct Row {
+    const char* what;
+    MonitorMethods method;
+    std::vector<std::string> watched;
+  };
+  const Row rows[] = {
+      {"default", MonitorDefault, {"Calendar", "Inbox", "Journal", "Sent Items", "Tasks"}},
+      // Every folder below the store's top at any depth, but for the top,
+      // Deleted Items, Outbox, Notes and Drafts.
+      {"personal",
+       MonitorPersonal,
+       {"Sent Items", "Inbox", "Customers", "Calendar", "Contacts", "Journal", "Tasks", "Projects"}},
+      {"the user's list", MonitorCustom, {"Support", "Inbox"}},
+      {"window mode", MonitorWindowMode, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    host->settings = FreshSettings();
+    if (row.method == MonitorCustom)
+      SetCustom(Settings(), {Of(support, MailItem), {"6", "", IsDefaultFolder | MailItem}});
+    Settings().SetMonitorMethod(row.method);
+    Start();
+    EXPECT_EQ(Watched(), row.watched);
+    EXPECT_TRUE(Shown().empty());
+    m_Host->KillStep();
+    EXPECT_EQ(Mon().Monitors()->Count(), 0);
+  }
+}
+
+TEST_F(MonitoringTest, EachWatchedFolderTakesTheItemTypesOfItsMask) {
+  struct Row {
+    const char* what;
+    MonitorMethods method;
+    std::int32_t folder;  // a default folder's number, or 0 for `other`
+    const char* messageClass;
+    bool job;
+  };
+  auto other = [&](const Row& r) {
+    return std::string(r.what).find("Support") != std::string::npos ? support : customers;
+  };
+  const Row rows[] = {
+      {"Inbox: every type", MonitorDefault, ol::olFolderInbox, "IPM.Schedule.Meeting.Request", true},
+      {"Sent Items: mail", MonitorDefault, ol::olFolderSentMail, "IPM.Note", true},
+      {"Sent Items: no meetings", MonitorDefault, ol::olFolderSentMail, "IPM.Schedule.Meeting.Request",
+       false},
+      {"Calendar: appointments", MonitorDefault, ol::olFolderCalendar, "IPM.Appointment", true},
+      {"Calendar: no mail", MonitorDefault, ol::olFolderCalendar, "IPM.Note", false},
+      {"Tasks: task requests", MonitorDefault, ol::olFolderTasks, "IPM.TaskRequest.Accept", true},
+      {"Journal: journal entries", MonitorDefault, ol::olFolderJournal, "IPM.Activity", true},
+      {"Drafts are not watched", MonitorDefault, ol::olFolderDrafts, "IPM.Note", false},
+      {"personal: Contacts take contacts", MonitorPersonal, ol::olFolderContacts, "IPM.Contact", true},
+      {"personal: Notes are not watched", MonitorPersonal, ol::olFolderNotes, "IPM.StickyNote", false},
+      {"personal: a mail subfolder takes mail", MonitorPersonal, 0, "IPM.Note", true},
+      {"list: Support takes its mail", MonitorCustom, 0, "IPM.Note", true},
+      {"list: Support never takes meetings", MonitorCustom, 0, "IPM.Schedule.Meeting.Request", false},
+      {"list: the Inbox takes mail only", MonitorCustom, ol::olFolderInbox, "IPM.Post", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    host->settings = FreshSettings();
+    Settings().SetMonitorMethod(row.method);
+    if (row.method == MonitorCustom)
+      SetCustom(Settings(), {Of(support, MailItem | MeetingItem), {"6", "", IsDefaultFolder | MailItem}});
+    Start();
+    Deliver(row.folder ? Store(row.folder) : other(row), row.what, 0, row.messageClass);
+    EXPECT_EQ(m_Host->Processed(), row.job ? std::vector<std::string>{row.what} : std::vector<std::string>{});
+    m_Host->KillStep();
+  }
+}
+
+TEST_F(MonitoringTest, AFolderThatCannotBeOpenedIsReportedOnceAndTheOthersAreWatched) {
+  SetCustom(Settings(), {{"00NOSUCHFOLDER", support->StoreID(), MailItem},
+                         Of(support, MailItem),
+                         {"6", "", IsDefaultFolder | MailItem}});
+  Start();
+  EXPECT_EQ(Watched(), (std::vector<std::string>{"Support", "Inbox"}));
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].prompt, modResourceAccess::GetResString(2650));
+  EXPECT_EQ(Shown()[0].title, "Tallyweave");
+
+  // Once the user has hidden it, a rebuild shows nothing.
+  Settings().SetDialogSuppressed(HideMsg_CantConnectToFolders, true);
+  m_Host->ApplySettings(host->settings);
+  EXPECT_EQ(Watched(), (std::vector<std::string>{"Support", "Inbox"}));
+  EXPECT_EQ(Shown().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and settings changes
+
+TEST_F(MonitoringTest, TheInboxIsScannedAtStartUnlessItIsTheUsersFirstRun) {
+  struct Row {
+    const char* what;
+    bool scanInbox;
+    bool firstRun;
+    MonitorMethods method;
+    bool scanned;
+  };
+  const Row rows[] = {
+      {"a later run", true, false, MonitorDefault, true},
+      {"the first run", true, true, MonitorDefault, false},
+      {"ScanInbox off", false, false, MonitorDefault, false},
+      {"nothing watched", true, false, MonitorWindowMode, false},
+  };
+  Deliver(inbox, "waiting");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    log.messages.clear();
+    Settings().SetScanInbox(row.scanInbox);
+    Settings().SetUserFirstRun(row.firstRun);
+    Settings().SetMonitorMethod(row.method);
+    Start();
+    RunQueue();
+    EXPECT_EQ(Lines("Scanning Inbox"), row.firstRun || !row.scanInbox ? 0 : 1);
+    EXPECT_EQ(m_Host->Processed(),
+              row.scanned ? std::vector<std::string>{"waiting"} : std::vector<std::string>{});
+    m_Host->KillStep();
+  }
+}
+
+TEST_F(MonitoringTest, AnItemThatArrivesWhileMonitoringStartsIsTakenUp) {
+  // In synchronous mode the start-up scan runs inside Initialize, before the
+  // application object holds monitoring; an item arrives during it.
+  Settings().SetUserFirstRun(false);
+  Deliver(inbox, "waiting", -10);
+  bool delivered = false;
+  Start(false, [&](FakeMonitoringHost& h) {
+    h.onJob = [&](RecordingItemJob&) {
+      if (!std::exchange(delivered, true)) Deliver(inbox, "arrived during the start");
+    };
+  });
+  EXPECT_EQ(m_Host->Processed(), (std::vector<std::string>{"waiting", "arrived during the start"}));
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(MonitoringTest, NewSettingsRebuildTheMonitorsAndEndTheirScansWithoutRestartingThem) {
+  for (int i = 0; i < 3; ++i) Deliver(inbox, "mail " + std::to_string(i), -i);
+  Start();
+  Mon().ScanAll();
+  auto next = FreshSettings();
+  next->SetProcessingDelay(5000);
+  SetCustom(*next, {Of(support, MailItem)});
+  // The options page applies them while the Inbox is being scanned.
+  m_Host->onJob = [&](RecordingItemJob&) {
+    m_Host->onJob = nullptr;
+    m_Host->ApplySettings(next);
+  };
+  RunQueue();
+
+  EXPECT_EQ(Watched(), std::vector<std::string>{"Support"});
+  EXPECT_EQ(m_Host->Processed(), std::vector<std::string>{"mail 0"});
+  EXPECT_FALSE(Mon().Scanning());
+  EXPECT_TRUE(m_Host->queue->OnlySupportTasks());
+  // The delay counts from the next start.
+  EXPECT_EQ(Mon().ProcessingDelay(), 0);
+  Deliver(support, "to support");
+  EXPECT_EQ(m_Host->Processed().back(), "to support");
+}
+
+// ---------------------------------------------------------------------------
+// The delayed scan
+
+TEST_F(MonitoringTest, ABurstOfNewItemsLeadsToOneDelayedScanPerFolder) {
+  Settings().SetProcessingDelay(2000);
+  Start();
+  std::vector<std::string> inboxItems;
+  for (int i = 0; i < 50; ++i) {
+    // Most to the Inbox, some to Sent Items and the Calendar; each newer.
+    if (i % 10 == 3) {
+      Deliver(Store(ol::olFolderSentMail), "sent " + std::to_string(i), i);
+    } else if (i % 10 == 7) {
+      Deliver(Store(ol::olFolderCalendar), "meeting " + std::to_string(i), i, "IPM.Appointment");
+    } else {
+      Deliver(inbox, "mail " + std::to_string(i), i);
+      inboxItems.insert(inboxItems.begin(), "mail " + std::to_string(i));
+    }
+    Advance(30);
+  }
+  EXPECT_TRUE(m_Host->Processed().empty());
+  EXPECT_EQ(Lines("Queueing folder '"), 3);
+
+  // ProcessingDelay after the last item, and not before.
+  Advance(1950);
+  EXPECT_EQ(Lines("Initiating scanning on folders that were delayed"), 0);
+  RunQueue();
+  EXPECT_EQ(Lines("Initiating scanning on folders that were delayed"), 1);
+  EXPECT_EQ(Lines("Adding task Scanning folder for items to log: "), 3);
+  EXPECT_EQ(m_Host->Processed().size(), 50u);
+  // The Inbox's items newest first.
+  std::vector<std::string> inboxJobs;
+  for (const auto& s : m_Host->Processed())
+    if (s.rfind("mail ", 0) == 0) inboxJobs.push_back(s);
+  EXPECT_EQ(inboxJobs, inboxItems);
+  EXPECT_FALSE(Mon().Scanning());
+}
+
+TEST_F(MonitoringTest, ATriggerAbortedByAbortAllIsForgottenAndTheNextItemStartsANewOne) {
+  Settings().SetProcessingDelay(2000);
+  Start();
+  Deliver(inbox, "first");
+  Advance(500);
+  // The user clicks Abort All in the task list.
+  m_Host->queue->SetTaskListVisible(true);
+  ASSERT_TRUE(m_Host->queue->TaskListWindowForTesting()->cmdAbort.SimulateClick());
+  Advance(5000);
+  EXPECT_EQ(Lines("Initiating scanning on folders that were delayed"), 0);
+
+  Deliver(inbox, "second", 1);
+  Advance(1990);
+  EXPECT_EQ(Lines("Initiating scanning on folders that were delayed"), 0);
+  RunQueue();
+  EXPECT_EQ(m_Host->Processed(), (std::vector<std::string>{"second", "first"}));
+}
+
+TEST_F(MonitoringTest, ScanAllTakesTheWaitingFoldersAndIsRefusedWhileAnyScanRuns) {
+  Settings().SetProcessingDelay(2000);
+  Start();
+  Deliver(inbox, "waiting");
+  Mon().ScanAll();
+  EXPECT_TRUE(Mon().Scanning());
+  const int scans = Lines("Adding task Scanning folder for items to log: ");
+  EXPECT_EQ(scans, 5);
+  Mon().ScanAll();
+  EXPECT_EQ(Lines("Adding task Scanning folder for items to log: "), scans);
+
+  RunQueue();
+  EXPECT_FALSE(Mon().Scanning());
+  EXPECT_EQ(m_Host->Processed(), std::vector<std::string>{"waiting"});
+  // The discarded trigger fires no scan of its own.
+  EXPECT_EQ(Lines("Initiating scanning on folders that were delayed"), 0);
+}
+
+TEST_F(MonitoringTest, AtShutDownTheWaitingFoldersAreScannedAndOneThatCannotBeReachedKeepsNoOtherWaiting) {
+  Settings().SetProcessingDelay(2000);
+  Start();
+  Deliver(Store(ol::olFolderSentMail), "sent");
+  Deliver(inbox, "received");
+  Store(ol::olFolderSentMail)->SetReachable(false);
+  m_Host->Quit();
+  EXPECT_EQ(m_Host->Processed(), std::vector<std::string>{"received"});
+  ASSERT_FALSE(log.errors.empty());
+  EXPECT_EQ(log.errors[0].Module, "Monitoring");
+  EXPECT_EQ(log.errors[0].Procedure, "ScanDelayed");
+}
+
+// ---------------------------------------------------------------------------
+// Rescans
+
+TEST_F(MonitoringTest, ARescanAskedForDuringAScanRunsOnceAfterItAsAQuickScan) {
+  Deliver(inbox, "new", 0);
+  MarkLogged(Deliver(inbox, "seen", -60));
+  Deliver(inbox, "old", -120);
+  Start();
+  Mon().ScanAll();  // a full scan
+  m_Host->onJob = [&](RecordingItemJob&) {
+    m_Host->onJob = nullptr;
+    Mon().ScanFolder(Default(ol::olFolderInbox));
+    Mon().ScanFolder(Default(ol::olFolderInbox));
+    // ScanDelayed asks the same way.
+    Mon().QueueDelayedScan(Default(ol::olFolderInbox));
+    Mon().ScanDelayed();
+  };
+  RunQueue();
+  EXPECT_EQ(Lines("Instructing monitor for folder 'Inbox' to rescan once scanning is complete"), 3);
+  EXPECT_EQ(Lines("Initiating rescan on folder 'Inbox'"), 1);
+  // The full scan hands every item on; the rescan stops at the one seen.
+  EXPECT_EQ(m_Host->Processed(), (std::vector<std::string>{"new", "seen", "old", "new"}));
+  EXPECT_EQ(Lines("Completing scan for folder 'Inbox'; reached end of messages."), 1);
+  EXPECT_EQ(
+      Lines("Completing scan for folder 'Inbox'; reached a message that's already been processed: 'seen'"),
+      1);
+  EXPECT_FALSE(Mon().Scanning());
+}
+
+TEST_F(MonitoringTest, AScanOfAFolderThatIsNotWatchedIsAWarning) {
+  Start();
+  Mon().ScanFolder(Default(ol::olFolderDrafts));
+  EXPECT_FALSE(Mon().Scanning());
+  EXPECT_EQ(log.Warnings(), std::vector<std::string>{
+                                "Monitoring.ScanFolder was asked to scan a folder that is not monitored"});
+}
+
+// ---------------------------------------------------------------------------
+// Shut-down check
+
+TEST_F(MonitoringTest, TheShutDownCheckReportsWhatIsStillHeld) {
+  Settings().SetProcessingDelay(2000);
+  Start();
+  Deliver(Store(ol::olFolderSentMail), "waiting");
+  Mon().ScanFolder(Default(ol::olFolderCalendar));
+  Store(ol::olFolderJournal)->SetReachable(false);
+  Mon().CheckLingeringRefs();
+  const auto w = log.Warnings();
+  const std::string journal = "MonitoredFolder object for '{Error ";
+  EXPECT_EQ(std::count_if(w.begin(), w.end(),
+                          [](const std::string& s) { return s.ends_with("' still exists in CheckLinger"); }),
+            5);
+  EXPECT_EQ(std::count_if(w.begin(), w.end(),
+                          [&](const std::string& s) {
+                            return s.rfind(journal, 0) == 0 && s.find("getting name: ") != std::string::npos;
+                          }),
+            1);
+  EXPECT_NE(std::find(w.begin(), w.end(),
+                      "MonitoredFolder object for 'Calendar' still exists in FoldersScanning in CheckLinger"),
+            w.end());
+  EXPECT_NE(std::find(w.begin(), w.end(),
+                      "MonitoredFolder object for 'Sent Items' still exists in DelayedFoldersToScan queue in "
+                      "CheckLinger"),
+            w.end());
+}
+
+TEST_F(MonitoringTest, AfterAnOrderlyStopNothingIsLeftToReport) {
+  Settings().SetUserFirstRun(false);
+  Settings().SetProcessingDelay(2000);
+  Start();
+  Deliver(inbox, "arrived");
+  Mon().ScanFolder(Default(ol::olFolderCalendar));
+  m_Host->Quit();
+  EXPECT_TRUE(m_Host->killed);
+  for (const auto& w : log.Warnings()) EXPECT_EQ(w.find("still exists"), std::string::npos) << w;
+}
+
+}  // namespace
