@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 
 #include "host/com/Error.h"
@@ -224,6 +225,21 @@ void DeleteFile(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) com::Raise(com::errPathFileAccess);
   if (unlink(path.c_str()) != 0) RaiseFor(errno, path);
+}
+
+void RemoveFolder(const std::string& path) {
+  if (rmdir(path.c_str()) == 0) return;
+  if (errno == ENOTEMPTY || errno == EEXIST || errno == ENOTDIR) com::Raise(com::errPathFileAccess);
+  if (errno == ENOENT) com::Raise(com::errPathNotFound);
+  RaiseFor(errno, path);
+}
+
+std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix) {
+  std::string folder = parent;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  folder += prefix + "XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) RaiseFor(errno, folder);
+  return folder + "/";
 }
 
 void RenameFile(const std::string& from, const std::string& to) {

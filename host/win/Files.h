@@ -18,6 +18,14 @@ bool FileExists(const std::string& path);
 // `to` never holds a half-written copy.
 void CopyFile(const std::string& from, const std::string& to);
 void DeleteFile(const std::string& path);
+// Removes an empty folder (75 when it holds anything or is no folder, 76
+// when it is missing).
+void RemoveFolder(const std::string& path);
+// A new folder inside `parent` with a name that no folder had (`prefix` and
+// six letters), made with mode 0700 and returned with a "/" at its end:
+// files written in it cannot meet another program's, nor a name planted in
+// advance.
+std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix);
 // Copies a file to `to` unless something is there already (then false). The
 // copy is made whole beside the target and only then takes the target's
 // name, which fails rather than replace a file that appeared meanwhile.

@@ -101,9 +101,25 @@ TEST_F(FilesTest, DeleteRemovesTheFile) {
   EXPECT_FALSE(fs::exists(file));
 }
 
+TEST_F(FilesTest, UniqueFoldersArePrivateAndNeverShared) {
+  const std::string a = win::MakeUniqueFolder(m_Root, "letter-");
+  const std::string b = win::MakeUniqueFolder(m_Root + "/", "letter-");
+  EXPECT_NE(a, b);
+  for (const std::string& folder : {a, b}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(folder.rfind(m_Root + "/letter-", 0), 0u);
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    win::RemoveFolder(folder);
+    EXPECT_FALSE(fs::exists(folder));
+  }
+}
+
 TEST_F(FilesTest, FailuresRaiseTheFileErrors) {
   const std::string file = Make("here.txt", "kept");
   fs::create_directory(Path("folder"));
+  Make("folder/inside.txt");
   struct Row {
     const char* what;
     std::function<void()> call;
@@ -124,6 +140,12 @@ TEST_F(FilesTest, FailuresRaiseTheFileErrors) {
        com::errPathNotFound},
       {"length of missing file", [&] { win::FileLen(Path("missing")); }, com::errFileNotFound},
       {"length of a folder", [&] { win::FileLen(Path("folder")); }, com::errPathFileAccess},
+      {"remove a folder that holds a file", [&] { win::RemoveFolder(Path("folder")); },
+       com::errPathFileAccess},
+      {"remove a file as a folder", [&] { win::RemoveFolder(file); }, com::errPathFileAccess},
+      {"remove a missing folder", [&] { win::RemoveFolder(Path("missing")); }, com::errPathNotFound},
+      {"unique folder in a missing folder", [&] { win::MakeUniqueFolder(Path("nofolder"), "x"); },
+       com::errPathNotFound},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
