@@ -2,13 +2,16 @@
 // its creatable classes, and the error-log server's class it logs through,
 // enter the class table, and its file takes this build's version.
 #include "addin/core/ParleyholdClasses.h"
+#include "addin/letters/WordLetterHandler.h"
 #include "errorlog/FaultbookProxy.h"
+#include "host/com/Object.h"
 #include "support/modUtils.h"
 
 namespace {
 
 __attribute__((constructor)) void RegisterClassesOnLoad() {
   ParleyholdClasses::Register();
+  com::RegisterClass(WordLetterHandler::kProgID, [] { return std::make_shared<WordLetterHandler>(); });
   Faultbook::RegisterTVLDBLogger();
   modUtils::RegisterOwnFileVersion("Parleyhold.dll");
 }

@@ -28,6 +28,7 @@ TEST(ParleyholdLibraryTest, ClassesAreCreatableOnceTheLibraryIsLoaded) {
   EXPECT_EQ(com::CallByName(settings, "LogMaxSizeKB").AsLong(), 2048);
   EXPECT_TRUE(com::IsClassRegistered("{C943FDC2-BC72-4288-A2AD-DE4DCEFEE3BF}"));
   EXPECT_TRUE(com::IsClassRegistered("Parleyhold.FolderSetting"));
+  EXPECT_EQ(com::CreateObject("Parleyhold.WordLetterHandler")->TypeName(), "WordLetterHandler");
   // Its file answers with this build's version wherever it is looked for.
   win::FixedFileVersion v;
   ASSERT_TRUE(win::GetFileVersion("/opt/plh/Parleyhold.dll", v));

@@ -235,6 +235,7 @@ void RemoveFolder(const std::string& path) {
 }
 
 std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix) {
+  if (parent.empty()) com::Raise(com::errPathNotFound);
   std::string folder = parent;
   if (folder.empty() || folder.back() != '/') folder += '/';
   folder += prefix + "XXXXXX";

@@ -24,7 +24,7 @@ void RemoveFolder(const std::string& path);
 // A new folder inside `parent` with a name that no folder had (`prefix` and
 // six letters), made with mode 0700 and returned with a "/" at its end:
 // files written in it cannot meet another program's, nor a name planted in
-// advance.
+// advance. An empty `parent` is no folder (76).
 std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix);
 // Copies a file to `to` unless something is there already (then false). The
 // copy is made whole beside the target and only then takes the target's

@@ -146,6 +146,7 @@ TEST_F(FilesTest, FailuresRaiseTheFileErrors) {
       {"remove a missing folder", [&] { win::RemoveFolder(Path("missing")); }, com::errPathNotFound},
       {"unique folder in a missing folder", [&] { win::MakeUniqueFolder(Path("nofolder"), "x"); },
        com::errPathNotFound},
+      {"unique folder in no folder", [&] { win::MakeUniqueFolder("", "x"); }, com::errPathNotFound},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

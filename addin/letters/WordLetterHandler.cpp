@@ -1,0 +1,142 @@
+#include "addin/letters/WordLetterHandler.h"
+
+#include <cstdint>
+
+#include "addin/core/RegSettings.h"
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/mapi/TVLMAPIUtils.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/Attachments.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/Items.h"
+#include "host/outlook/JournalItem.h"
+#include "host/outlook/Links.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "host/win/Files.h"
+#include "host/win/MessageBox.h"
+#include "host/word/Document.h"
+#include "host/word/Variable.h"
+#include "host/word/Variables.h"
+#include "support/OutlookUtils.h"
+#include "support/PLHGlobal.h"
+#include "support/modErrorHandling.h"
+#include "support/modResourceAccess.h"
+#include "support/modUtils.h"
+
+namespace {
+
+using modResourceAccess::GetResString;
+
+// The copy of the letter that is attached. It goes into a folder of its own,
+// made for this copy alone, so that it never meets another letter being
+// filed nor a file left or planted under its name; the name is what the
+// journal entry's attachment shows.
+constexpr char kLetterFileName[] = "Letter (Logged by PLH).doc";
+constexpr std::int32_t kLetterTypeText = 55;
+constexpr std::int32_t kCouldNotLogText = 1901;
+constexpr std::int32_t kNotAJournalText = 1902;
+constexpr std::int32_t kMAPIUtilsClass = 4;
+
+std::shared_ptr<ol::Application>& HeldOutlook() {
+  static std::shared_ptr<ol::Application> app;
+  return app;
+}
+
+std::string VariableOf(const word::Document& Doc, const char* Name) {
+  return Doc.Variables()->Item(Name)->Value();
+}
+
+}  // namespace
+
+com::Variant WordLetterHandler::Invoke(std::string_view name, com::Args& args) {
+  if (!com::IEquals(name, "LogDocument")) return com::Object::Invoke(name, args);
+  if (args.size() != 1) com::Raise(com::errWrongArgCount);
+  LogDocument(std::dynamic_pointer_cast<word::Document>(args[0].AsObject()));
+  return {};
+}
+
+void WordLetterHandler::LogDocument(const std::shared_ptr<word::Document>& Doc) {
+  std::string logTo;
+  IgnoreErrors([&] {
+    if (Doc) logTo = VariableOf(*Doc, kLogTo);
+  });
+  if (logTo.empty()) return;
+
+  std::shared_ptr<ol::NameSpace> session;
+  std::string copyFolder;
+  bool savedAsCopy = false;  // the document now stands for the copy, not for a file of the user's
+  bool logged = false;
+  try {
+    auto app = pOutlook();
+    session = app->Session();
+    auto folder = pJournalFolder(*app, logTo);
+    auto entry = std::dynamic_pointer_cast<ol::JournalItem>(folder->Items()->Add(ol::olJournalItem));
+    if (!entry) com::Raise(com::errTypeMismatch);
+    entry->SetType(GetResString(kLetterTypeText));
+    entry->Links()->Add(session->GetItemFromID(VariableOf(*Doc, kLinkTo)));
+    entry->SetSubject(VariableOf(*Doc, kSubject));
+    copyFolder = win::MakeUniqueFolder(modUtils::TempPath(), "letter-");
+    savedAsCopy = true;
+    Doc->SaveAs(copyFolder + kLetterFileName);
+    entry->Attachments()->Add(copyFolder + kLetterFileName, ol::olByValue, 0, entry->Subject());
+    entry->Save();
+    logged = true;
+  } catch (...) {
+    const com::Error e = com::CurrentError();
+    IgnoreErrors([&] {
+      win::MsgBox(GetResString(kCouldNotLogText) + "\r\n\r\n" + e.Description(), win::vbOKOnly, GetResString(2));
+    });
+  }
+
+  IgnoreErrors([&] {
+    if (session) session->Logoff();
+  });
+  if (logged) {
+    // Filed once: the letter's text now lives in the journal entry.
+    for (const char* name : {kLogTo, kLinkTo, kSubject})
+      IgnoreErrors([&] { Doc->Variables()->Item(name)->Delete(); });
+    IgnoreErrors([&] { Doc->SetSaved(true); });
+    IgnoreErrors([&] { Doc->Close(false); });
+  } else if (savedAsCopy) {
+    // The copy goes below, so the letter is in no file at all: the word
+    // processor must ask before the user closes it.
+    IgnoreErrors([&] { Doc->SetSaved(false); });
+  }
+  if (!copyFolder.empty()) {
+    IgnoreErrors([&] { win::DeleteFile(copyFolder + kLetterFileName); });
+    IgnoreErrors([&] { win::RemoveFolder(copyFolder); });
+  }
+}
+
+void WordLetterHandler::ReleaseOutlookForTesting() {
+  HeldOutlook().reset();
+}
+
+std::shared_ptr<ol::Application> WordLetterHandler::pOutlook() {
+  auto& app = HeldOutlook();
+  if (!app) {
+    app = std::dynamic_pointer_cast<ol::Application>(PLHGlobal::CreateObjectChecked("Outlook.Application"));
+    if (!app) com::Raise(com::errTypeMismatch);
+  }
+  return app;
+}
+
+std::shared_ptr<ol::MAPIFolder> WordLetterHandler::pJournalFolder(ol::Application& OLApp,
+                                                                  const std::string& EntryID) {
+  // The variables come with the document, from wherever it came: only a
+  // folder the settings name as a journal folder may receive the entry.
+  auto settings = std::make_shared<RegSettings>();
+  settings->Read(false, OutlookUtils::IsOutlook9(OLApp), OutlookUtils::IsOutlook12OrHigher(OLApp));
+  auto utils = std::dynamic_pointer_cast<mapi::TVLMAPIUtils>(PLHGlobal::CreateRedemptionObject(kMAPIUtilsClass));
+  if (!utils) com::Raise(com::errTypeMismatch);
+  const auto& entryIDs = *settings->JournalFolderEntryIDs();
+  const auto& storeIDs = *settings->JournalFolderStoreIDs();
+  std::int32_t found = 0;
+  for (std::int32_t i = 1; i <= entryIDs.Count() && found == 0; ++i)
+    if (utils->CompareIDs(EntryID, entryIDs.Item(i))) found = i;
+  IgnoreErrors([&] { utils->Cleanup(); });
+  if (found == 0) com::Raise(com::errInvalidCall, "WordLetterHandler", GetResString(kNotAJournalText));
+  return OLApp.Session()->GetFolderFromID(EntryID, found <= storeIDs.Count() ? storeIDs.Item(found) : "");
+}
