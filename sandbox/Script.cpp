@@ -172,6 +172,13 @@ Action ParseAnswer(const Words& args) {
   return [b = *button, tick](SessionRunner& r) { r.AnswerNextMessageBox(b, tick); };
 }
 
+Action ParseFinish(const Words& args) {
+  if (args.empty() || args.size() > 2 || args[0].Quoted || args[0].Text != "letter")
+    throw Malformed{"it takes \"letter\" and a text at most"};
+  Expect(args, args.size());
+  return [text = args.size() == 2 ? args[1].Text : std::string()](SessionRunner& r) { r.FinishLetter(text); };
+}
+
 Action ParseUnload(const Words& args) {
   if (args.size() > 1) throw Malformed{"it takes one ProgID at most"};
   if (!args.empty()) Expect(args, 1);
@@ -202,6 +209,7 @@ const StepKind kSteps[] = {
     {"open", "open FOLDER SUBJECT", ParseOpen},
     {"close", "close inspector | close explorer", ParseClose},
     {"answer", "answer N [tick]", ParseAnswer},
+    {"finish", "finish letter [TEXT]", ParseFinish},
     {"unload", "unload [PROGID]", ParseUnload},
     {"quit", "quit", ParseQuit},
 };

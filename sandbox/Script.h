@@ -11,6 +11,7 @@
 //   open FOLDER SUBJECT
 //   close inspector | close explorer
 //   answer N [tick]
+//   finish letter [TEXT]
 //   unload [PROGID]
 //   quit
 //
@@ -49,6 +50,9 @@
 //          3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No), with its "do not show
 //          again" check box ticked when "tick" follows; a box without an
 //          answer takes its default button.
+// finish   The user finishes the letter open in the word processor (the
+//          newest one whose letter wizard is open), typing TEXT at its end
+//          first: the letter template's code for a finished letter runs.
 // unload   The user unloads the add-in (the first one connected when no
 //          ProgID is given).
 // quit     The user closes the client: its windows close, its Quit event

@@ -24,6 +24,9 @@
 #include "host/win/MessageBox.h"
 #include "host/win/MessageLoop.h"
 #include "host/win/VirtualClock.h"
+#include "host/word/Application.h"
+#include "host/word/Document.h"
+#include "host/word/Documents.h"
 #include "sandbox/ScriptItem.h"
 
 namespace sandbox {
@@ -238,6 +241,16 @@ void SessionRunner::CloseExplorer() {
 
 void SessionRunner::AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox) {
   win::MessageBoxes::Instance().QueueAnswer(answer, tickCheckBox);
+}
+
+void SessionRunner::FinishLetter(std::string_view text) {
+  std::shared_ptr<word::Document> letter;
+  for (const auto& app : word::Application::Running())
+    for (std::int32_t i = 1; i <= app->Documents()->Count(); ++i)
+      if (auto doc = app->Documents()->Item(i); doc->LetterWizardOpen()) letter = doc;
+  if (!letter) throw std::runtime_error("finish letter: no letter is open");
+  letter->TypeText(std::string(text));
+  letter->FinishLetter();
 }
 
 void SessionRunner::Unload(std::string_view progId) {

@@ -103,6 +103,10 @@ class SessionRunner {
   // its "do not show again" check box ticked when asked (a box without one
   // ignores that); a box without an answer takes its default button.
   void AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox = false);
+  // The user types the text at the end of the newest letter whose letter
+  // wizard is open in a word processor, and finishes it: the code of the
+  // letter's template runs.
+  void FinishLetter(std::string_view text);
   // The user unloads the add-in; an empty ProgID means the first one connected.
   void Unload(std::string_view progId);
   // The user closes the client (ol::Application::SimulateExit); the loop

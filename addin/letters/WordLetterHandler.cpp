@@ -86,7 +86,8 @@ void WordLetterHandler::LogDocument(const std::shared_ptr<word::Document>& Doc) 
   } catch (...) {
     const com::Error e = com::CurrentError();
     IgnoreErrors([&] {
-      win::MsgBox(GetResString(kCouldNotLogText) + "\r\n\r\n" + e.Description(), win::vbOKOnly, GetResString(2));
+      win::MsgBox(GetResString(kCouldNotLogText) + "\r\n\r\n" + e.Description(), win::vbOKOnly,
+                  GetResString(2));
     });
   }
 
@@ -129,7 +130,8 @@ std::shared_ptr<ol::MAPIFolder> WordLetterHandler::pJournalFolder(ol::Applicatio
   // folder the settings name as a journal folder may receive the entry.
   auto settings = std::make_shared<RegSettings>();
   settings->Read(false, OutlookUtils::IsOutlook9(OLApp), OutlookUtils::IsOutlook12OrHigher(OLApp));
-  auto utils = std::dynamic_pointer_cast<mapi::TVLMAPIUtils>(PLHGlobal::CreateRedemptionObject(kMAPIUtilsClass));
+  auto utils =
+      std::dynamic_pointer_cast<mapi::TVLMAPIUtils>(PLHGlobal::CreateRedemptionObject(kMAPIUtilsClass));
   if (!utils) com::Raise(com::errTypeMismatch);
   const auto& entryIDs = *settings->JournalFolderEntryIDs();
   const auto& storeIDs = *settings->JournalFolderStoreIDs();

@@ -25,6 +25,9 @@
 #include "host/win/Clock.h"
 #include "host/win/MessageBox.h"
 #include "host/win/MessageLoop.h"
+#include "host/word/Application.h"
+#include "host/word/Document.h"
+#include "host/word/Documents.h"
 #include "sandbox/SessionRunner.h"
 #include "testsupport/HostState.h"
 #include "testsupport/MailboxFixture.h"
@@ -205,6 +208,44 @@ class LogFolderSettings : public com::Object {
  private:
   std::string m_Folder;
 };
+
+// The code of a letter template that only says what letters it was handed.
+class LetterRecorder : public com::Object {
+ public:
+  explicit LetterRecorder(std::vector<std::string>* letters) : m_Letters(letters) {}
+  com::Variant Invoke(std::string_view, com::Args& args) override {
+    m_Letters->push_back(std::dynamic_pointer_cast<word::Document>(args.at(0).AsObject())->Text());
+    return {};
+  }
+
+ private:
+  std::vector<std::string>* m_Letters;
+};
+
+TEST_F(SessionRunnerTest, TheUserFinishesTheNewestOpenLetterAndItsTemplatesCodeRuns) {
+  testsupport::ScratchFolder scratch;
+  testsupport::ScopedReset noWordLeft(&word::Application::QuitAll);
+  std::vector<std::string> letters;
+  testsupport::ScopedClass recorder("Test.LetterRecorder",
+                                    [&] { return std::make_shared<LetterRecorder>(&letters); });
+  const std::string letterTemplate = scratch.Make("Letter.dot", "OnFinish=Test.LetterRecorder Record\n");
+  EXPECT_THROW(runner->FinishLetter("Dear Ruth"), std::runtime_error) << "no letter is open";
+
+  auto word = word::Application::Create();
+  word->SetVisible(true);
+  std::vector<std::shared_ptr<word::Document>> docs;
+  for (const char* typed : {"older, ", "newer, ", "no letter, "}) {
+    docs.push_back(word->Documents()->Add(letterTemplate));
+    docs.back()->TypeText(typed);
+  }
+  for (std::size_t i : {0, 1}) docs[i]->RunLetterWizard(docs[i]->GetLetterContent(), true);
+  word.reset();  // the user has it
+
+  runner->FinishLetter("Dear Ruth");
+  EXPECT_EQ(letters, std::vector<std::string>{"newer, Dear Ruth"});
+  EXPECT_TRUE(docs[0]->LetterWizardOpen());
+  EXPECT_FALSE(docs[1]->LetterWizardOpen());
+}
 
 TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
   const auto folder =

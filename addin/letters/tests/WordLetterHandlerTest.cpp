@@ -2,7 +2,6 @@
 // and finished as the user finishes it, so the template's own code hands it
 // to the handler.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -53,8 +52,8 @@ class WordLetterHandlerTest : public testsupport::MailboxFixture {
     // Two foldersets in the public folders; letters go to the second one's journal.
     auto settings = std::make_shared<RegSettings>();
     settings->SetFoldersetCount(2);
-    for (const auto& [contactFolder, journalFolder] : {std::pair{contacts, Store(mapi::olFolderJournal)},
-                                                       std::pair{customers, customerJournal}}) {
+    for (const auto& [contactFolder, journalFolder] :
+         {std::pair{contacts, Store(mapi::olFolderJournal)}, std::pair{customers, customerJournal}}) {
       settings->ContactFolderEntryIDs()->Add(contactFolder->EntryID());
       settings->ContactFolderStoreIDs()->Add(contactFolder->StoreID());
       settings->JournalFolderEntryIDs()->Add(journalFolder->EntryID());
@@ -82,11 +81,14 @@ class WordLetterHandlerTest : public testsupport::MailboxFixture {
     doc->TypeText("Thank you for your order.");
     return doc;
   }
-  std::shared_ptr<word::Document> NewLetter() { return NewLetter(customerJournal->EntryID(), ruth->EntryID()); }
+  std::shared_ptr<word::Document> NewLetter() {
+    return NewLetter(customerJournal->EntryID(), ruth->EntryID());
+  }
 
   std::vector<std::string> VariablesOf(const word::Document& doc) const {
     std::vector<std::string> values;
-    for (const char* name : {WordLetterHandler::kLogTo, WordLetterHandler::kLinkTo, WordLetterHandler::kSubject})
+    for (const char* name :
+         {WordLetterHandler::kLogTo, WordLetterHandler::kLinkTo, WordLetterHandler::kSubject})
       values.push_back(doc.Variables()->Item(name)->Value());
     return values;
   }
@@ -134,7 +136,8 @@ TEST_F(WordLetterHandlerTest, TheFinishedLetterIsFiledInTheJournalLinkedToTheCon
   EXPECT_EQ(letter.DisplayName, kSubject);
   EXPECT_EQ(letter.Type, mapi::olByValue);
   EXPECT_EQ(letter.Data, kText);
-  auto journalItem = std::dynamic_pointer_cast<ol::JournalItem>(m_Outlook->Wrap(customerJournal->Messages()[0]));
+  auto journalItem =
+      std::dynamic_pointer_cast<ol::JournalItem>(m_Outlook->Wrap(customerJournal->Messages()[0]));
   ASSERT_NE(journalItem, nullptr);
   EXPECT_EQ(journalItem->Type(), "Letter");
   EXPECT_EQ(m_Outlook->Session()->Logoffs(), 1);
@@ -182,9 +185,11 @@ TEST_F(WordLetterHandlerTest, EveryFailureKeepsTheLetterAndSaysWhy) {
     std::string why;  // what the message says after string 1901
   } rows[] = {
       {"a folder that is no folderset's journal", inbox->EntryID(), ruth->EntryID(), nullptr,
-       "The letter is to be filed in a folder that is not the associated journal of any tracked contact folder."},
+       "The letter is to be filed in a folder that is not the associated journal of any tracked contact "
+       "folder."},
       {"a folderset's contact folder", customers->EntryID(), ruth->EntryID(), nullptr,
-       "The letter is to be filed in a folder that is not the associated journal of any tracked contact folder."},
+       "The letter is to be filed in a folder that is not the associated journal of any tracked contact "
+       "folder."},
       {"a contact that was deleted", customerJournal->EntryID(), goneID, nullptr, ""},
       {"a link to an item that is no contact", customerJournal->EntryID(), mail->EntryID(), nullptr, ""},
       {"no contact named", customerJournal->EntryID(), "", nullptr, ""},
@@ -198,7 +203,8 @@ TEST_F(WordLetterHandlerTest, EveryFailureKeepsTheLetterAndSaysWhy) {
       {"the mail client cannot be started", customerJournal->EntryID(), ruth->EntryID(),
        [&](word::Document&) {
          WordLetterHandler::ReleaseOutlookForTesting();
-         noClient.emplace("Outlook.Application", []() -> com::ObjectPtr { com::Raise(com::errCantCreateObject); });
+         noClient.emplace("Outlook.Application",
+                          []() -> com::ObjectPtr { com::Raise(com::errCantCreateObject); });
        },
        "can't create object"},
   };
