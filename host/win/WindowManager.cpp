@@ -18,6 +18,7 @@ HWND WindowManager::Create(WindowProc Proc) {
 void WindowManager::Destroy(HWND hWnd) {
   m_Windows.erase(hWnd);
   if (m_Foreground == hWnd) m_Foreground = 0;
+  if (m_Capture == hWnd) m_Capture = 0;
 }
 
 bool WindowManager::Exists(HWND hWnd) const {
@@ -71,6 +72,22 @@ bool SetForegroundWindow(HWND hWnd) {
   if (!m.Exists(hWnd)) return false;
   m.SetForeground(hWnd);
   return true;
+}
+
+HWND SetCapture(HWND hWnd) {
+  auto& m = WindowManager::Instance();
+  const HWND previous = m.Capture();
+  if (m.Exists(hWnd)) m.SetCapture(hWnd);
+  return previous;
+}
+
+bool ReleaseCapture() {
+  WindowManager::Instance().SetCapture(0);
+  return true;
+}
+
+HWND GetCapture() {
+  return WindowManager::Instance().Capture();
 }
 
 }  // namespace win

@@ -38,6 +38,9 @@ class WindowManager {
   void SetTopmost(HWND hWnd, bool Topmost);
   HWND Foreground() const { return m_Foreground; }
   void SetForeground(HWND hWnd) { m_Foreground = hWnd; }
+  // The window that receives the mouse wherever the pointer is; 0 for none.
+  HWND Capture() const { return m_Capture; }
+  void SetCapture(HWND hWnd) { m_Capture = hWnd; }
 
  private:
   struct Window {
@@ -47,6 +50,7 @@ class WindowManager {
   std::map<HWND, Window> m_Windows;
   HWND m_Next = 0x100;
   HWND m_Foreground = 0;
+  HWND m_Capture = 0;
 };
 
 // The platform's calls, as the system makes them.
@@ -58,5 +62,10 @@ bool SendMessage(HWND hWnd, std::uint32_t Msg, std::intptr_t wParam, std::intptr
 bool SetWindowPos(HWND hWnd, HWND hWndInsertAfter, std::int32_t X, std::int32_t Y, std::int32_t cx,
                   std::int32_t cy, std::uint32_t Flags);
 bool SetForegroundWindow(HWND hWnd);
+// Mouse capture: returns the window that held it before (0 for none); a
+// window that does not exist takes nothing.
+HWND SetCapture(HWND hWnd);
+bool ReleaseCapture();
+HWND GetCapture();
 
 }  // namespace win

@@ -156,9 +156,10 @@ std::shared_ptr<win::Picture> Icon() {
 }
 
 TEST(ControlsTest, ListsAndBarsFailAsTheControlsDo) {
+  forms::Form host;
   forms::ImageList im;
-  forms::ListView lv;
-  forms::ProgressBar bar;
+  forms::ListView lv{host};
+  forms::ProgressBar bar{host};
   lv.SetSmallIcons(&im);
   EXPECT_EQ(im.Add("@146", Icon()), 1);
   EXPECT_EQ(im.Add("@140", Icon()), 2);
