@@ -29,8 +29,8 @@ void CheckBox::Draw(Surface& S) {
   const bool right = m_Alignment == vbRightJustify;
   const float boxTop = (Height() - 13) / 2;
   painting::CheckBoxSquare(S, right ? Width() - 13 : 0, boxTop, m_Value, Enabled());
-  painting::TextBlock(S, GetFont(), ForeColor(), right ? 0 : 18, 0, Width() - 18, Height(), Caption(), vbLeftJustify,
-                      true, true, Enabled());
+  painting::TextBlock(S, GetFont(), ForeColor(), right ? 0 : 18, 0, Width() - 18, Height(), Caption(),
+                      vbLeftJustify, true, true, Enabled());
 }
 
 }  // namespace forms

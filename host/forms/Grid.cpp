@@ -129,7 +129,8 @@ std::int16_t Grid::ColAlignment(std::int32_t Col) const {
 
 void Grid::SetColAlignment(std::int32_t Col, std::int16_t Alignment) {
   if (Col < 0 || Col >= m_Cols) BadSubscript();
-  if (Alignment < flexAlignLeftTop || Alignment > flexAlignGeneral) com::Raise(380, "", "Invalid property value");
+  if (Alignment < flexAlignLeftTop || Alignment > flexAlignGeneral)
+    com::Raise(380, "", "Invalid property value");
   m_ColAlignments[static_cast<std::size_t>(Col)] = Alignment;
 }
 
@@ -151,7 +152,8 @@ void Grid::RemoveItem(std::int32_t Index) {
   if (Index < 0 || Index >= Rows()) BadSubscript();
   if (Index >= m_FixedRows && Rows() - m_FixedRows == 1)
     com::Raise(30015, "", "Cannot remove last non-fixed row");
-  if (Index < m_FixedRows && m_FixedRows == Rows() - 1) com::Raise(30015, "", "Cannot remove last non-fixed row");
+  if (Index < m_FixedRows && m_FixedRows == Rows() - 1)
+    com::Raise(30015, "", "Cannot remove last non-fixed row");
   m_Cells.erase(m_Cells.begin() + Index);
   if (Index < m_FixedRows) --m_FixedRows;
   Reshape();
@@ -186,8 +188,8 @@ void Grid::Draw(Surface& S) {
     float x = 0;
     for (std::int32_t c = 0; c < m_Cols; ++c) {
       const std::int32_t twips = m_ColWidths[static_cast<std::size_t>(c)];
-      const float w =
-          static_cast<float>(twips < 0 ? kDefaultColWidthTwips : twips) / static_cast<float>(Screen::TwipsPerPixelX);
+      const float w = static_cast<float>(twips < 0 ? kDefaultColWidthTwips : twips) /
+                      static_cast<float>(Screen::TwipsPerPixelX);
       const bool fixed = r < m_FixedRows || c < m_FixedCols;
       const bool selected = !fixed && r >= std::min(m_Row, m_RowSel) && r <= std::max(m_Row, m_RowSel) &&
                             c >= std::min(m_Col, m_ColSel) && c <= std::max(m_Col, m_ColSel) &&
@@ -195,17 +197,18 @@ void Grid::Draw(Surface& S) {
       S.FillRect(x, y, w, kRowHeight, fixed ? vbButtonFace : selected ? vbHighlight : vbWindowBackground);
       S.FrameRect(x, y, w + 1, kRowHeight + 1, fixed ? vbButtonShadow : vb3DLight);
       const std::int16_t a = m_ColAlignments[static_cast<std::size_t>(c)];
-      const std::int16_t horz = a == flexAlignGeneral ? vbLeftJustify
-                                : a >= flexAlignRightTop ? vbRightJustify
+      const std::int16_t horz = a == flexAlignGeneral     ? vbLeftJustify
+                                : a >= flexAlignRightTop  ? vbRightJustify
                                 : a >= flexAlignCenterTop ? vbCenter
                                                           : vbLeftJustify;
       {
         Surface::Area cell(S, x + 3, y, w - 6, kRowHeight);
         painting::TextBlock(S, GetFont(), selected ? vbHighlightText : vbWindowText, 0, 0, w - 6, kRowHeight,
-                            m_Cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], horz, false, true,
-                            Enabled());
+                            m_Cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], horz, false,
+                            true, Enabled());
       }
-      if (r == m_Row && c == m_Col && HasFocus()) S.FrameRect(x + 1, y + 1, w - 1, kRowHeight - 1, vbWindowText);
+      if (r == m_Row && c == m_Col && HasFocus())
+        S.FrameRect(x + 1, y + 1, w - 1, kRowHeight - 1, vbWindowText);
       x += w;
     }
     y += kRowHeight;

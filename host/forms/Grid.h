@@ -27,7 +27,12 @@ enum GridAlignment : std::int16_t {
   flexAlignGeneral = 9,
 };
 
-enum ScrollBarsConstants : std::int16_t { flexScrollBarNone = 0, flexScrollBarHorizontal = 1, flexScrollBarVertical = 2, flexScrollBarBoth = 3 };
+enum ScrollBarsConstants : std::int16_t {
+  flexScrollBarNone = 0,
+  flexScrollBarHorizontal = 1,
+  flexScrollBarVertical = 2,
+  flexScrollBarBoth = 3
+};
 
 class Grid : public Control {
  public:

@@ -43,7 +43,7 @@ class ModalDriver {
 
   struct Shown {
     std::string caption;
-    bool scripted;       // a script answered it
+    bool scripted;        // a script answered it
     bool closedByDriver;  // still shown after the script: closed as a last resort
   };
   // Every modal display, in order.

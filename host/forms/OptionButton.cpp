@@ -28,8 +28,8 @@ bool OptionButton::SimulateClick() {
 void OptionButton::Draw(Surface& S) {
   S.FillRect(0, 0, Width(), Height(), BackColor());
   painting::OptionCircle(S, 0, (Height() - 12) / 2, m_Value, Enabled());
-  painting::TextBlock(S, GetFont(), ForeColor(), 18, 0, Width() - 18, Height(), Caption(), vbLeftJustify, true, true,
-                      Enabled());
+  painting::TextBlock(S, GetFont(), ForeColor(), 18, 0, Width() - 18, Height(), Caption(), vbLeftJustify,
+                      true, true, Enabled());
 }
 
 }  // namespace forms

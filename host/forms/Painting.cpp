@@ -32,7 +32,8 @@ std::vector<std::string> Lines(Surface& S, const Font& F, std::string_view Text,
   std::size_t start = 0;
   while (start <= Text.size()) {
     std::size_t end = Text.find_first_of("\r\n", start);
-    std::string_view para = Text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view para =
+        Text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!WordWrap) {
       out.emplace_back(para);
     } else {
@@ -40,7 +41,8 @@ std::vector<std::string> Lines(Surface& S, const Font& F, std::string_view Text,
       std::size_t p = 0;
       do {
         std::size_t blank = para.find(' ', p);
-        std::string_view word = para.substr(p, blank == std::string_view::npos ? std::string_view::npos : blank - p);
+        std::string_view word =
+            para.substr(p, blank == std::string_view::npos ? std::string_view::npos : blank - p);
         std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
         if (!line.empty() && S.TextWidth(F, candidate) > Width) {
           out.push_back(line);
@@ -85,7 +87,9 @@ void CheckBoxSquare(Surface& S, float X, float Y, std::int16_t Value, bool Enabl
 
 void OptionCircle(Surface& S, float X, float Y, bool Selected, bool Enabled) {
   S.FillEllipse(X, Y, 12, 12, Enabled ? vbWindowBackground : vbButtonFace, vbButtonShadow);
-  if (Selected) S.FillEllipse(X + 4, Y + 4, 4, 4, Enabled ? vbWindowText : vbGrayText, Enabled ? vbWindowText : vbGrayText);
+  if (Selected)
+    S.FillEllipse(X + 4, Y + 4, 4, 4, Enabled ? vbWindowText : vbGrayText,
+                  Enabled ? vbWindowText : vbGrayText);
 }
 
 }  // namespace forms::painting

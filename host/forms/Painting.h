@@ -27,7 +27,8 @@ std::vector<std::string> Lines(Surface& S, const Font& F, std::string_view Text,
 // (AlignmentConstants) and, when VCenter, centred vertically; grey when not
 // Enabled, as disabled controls show their text.
 void TextBlock(Surface& S, const Font& F, OleColor Color, float X, float Y, float W, float H,
-               std::string_view Text, std::int16_t Alignment, bool WordWrap, bool VCenter, bool Enabled = true);
+               std::string_view Text, std::int16_t Alignment, bool WordWrap, bool VCenter,
+               bool Enabled = true);
 // The square of a check box (13 by 13) with its tick; Value 2 is greyed.
 void CheckBoxSquare(Surface& S, float X, float Y, std::int16_t Value, bool Enabled);
 // The circle of an option button (12 by 12) with its dot.

@@ -33,7 +33,8 @@ com::Variant PropertyBag::ReadProperty(std::string_view Name, std::optional<com:
   return *Default;
 }
 
-void PropertyBag::WriteProperty(std::string_view Name, com::Variant Value, std::optional<com::Variant> Default) {
+void PropertyBag::WriteProperty(std::string_view Name, com::Variant Value,
+                                std::optional<com::Variant> Default) {
   const std::string key = com::LCase(Name);
   std::erase_if(m_Values, [&](const auto& kv) { return kv.first == key; });
   if (Default && SameValue(Value, *Default)) return;

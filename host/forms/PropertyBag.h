@@ -22,7 +22,8 @@ class PropertyBag {
   // raises error 327.
   com::Variant ReadProperty(std::string_view Name, std::optional<com::Variant> Default = std::nullopt);
   // Stores Value under Name, unless a default is given and Value equals it.
-  void WriteProperty(std::string_view Name, com::Variant Value, std::optional<com::Variant> Default = std::nullopt);
+  void WriteProperty(std::string_view Name, com::Variant Value,
+                     std::optional<com::Variant> Default = std::nullopt);
 
   bool Contains(std::string_view Name) const;
   // The keys held, in lower case, in the order written.

@@ -24,7 +24,8 @@ constexpr double kDpi = 96;
 std::string FontFile(const Font& F) {
   const std::string name = com::LCase(F.Name);
   const bool mono = name.find("mono") != std::string::npos || name.find("courier") != std::string::npos;
-  const bool serif = !mono && name.find("sans") == std::string::npos && name.find("serif") != std::string::npos;
+  const bool serif =
+      !mono && name.find("sans") == std::string::npos && name.find("serif") != std::string::npos;
   std::string file = mono ? "DejaVuSansMono" : serif ? "DejaVuSerif" : "DejaVuSans";
   if (F.Bold && F.Italic) return file + (serif ? "-BoldItalic.ttf" : "-BoldOblique.ttf");
   if (F.Bold) return file + "-Bold.ttf";

@@ -59,7 +59,8 @@ void Slider::Draw(Surface& S) {
   const float length = (vertical ? Height() : Width()) - 12;
   const float across = vertical ? Width() : Height();
   const auto at = [&](std::int32_t v) {
-    return m_Max == m_Min ? 6.0f : 6 + length * static_cast<float>(v - m_Min) / static_cast<float>(m_Max - m_Min);
+    return m_Max == m_Min ? 6.0f
+                          : 6 + length * static_cast<float>(v - m_Min) / static_cast<float>(m_Max - m_Min);
   };
   const float track = across / 2 - 2;
   if (vertical) {

@@ -88,8 +88,8 @@ void TextBox::Draw(Surface& S) {
   Surface::Area inside(S, 3, 2, w - 6, h - 4);
   const float lh = S.TextHeight(GetFont(), " ");
   const float top = m_MultiLine ? 0 : std::max((h - 4 - lh) / 2, 0.0f);
-  painting::TextBlock(S, GetFont(), m_ForeColor, 0, top, w - 6, h - 4, m_Text, m_Alignment, m_MultiLine, false,
-                      Enabled());
+  painting::TextBlock(S, GetFont(), m_ForeColor, 0, top, w - 6, h - 4, m_Text, m_Alignment, m_MultiLine,
+                      false, Enabled());
 }
 
 }  // namespace forms

@@ -107,7 +107,8 @@ Node& TreeView::Add(Node* Relative, std::int16_t Relationship, std::string Key, 
     } else {
       node->m_Parent = Relative->m_Parent;
       siblings = Relative->m_Parent ? &Relative->m_Parent->m_Children : &m_Roots;
-      const auto at = static_cast<std::size_t>(std::find(siblings->begin(), siblings->end(), Relative) - siblings->begin());
+      const auto at = static_cast<std::size_t>(std::find(siblings->begin(), siblings->end(), Relative) -
+                                               siblings->begin());
       pos = Relationship == tvwFirst      ? 0
             : Relationship == tvwPrevious ? at
             : Relationship == tvwNext     ? at + 1
@@ -190,9 +191,9 @@ bool TreeView::SimulateExpand(Node& N) {
 
 bool TreeView::SimulateCollapse(Node& N) {
   return !N.m_Children.empty() && N.m_Expanded && UserAction([&] {
-           N.m_Expanded = false;
-           Collapse.Raise(&N);
-         });
+    N.m_Expanded = false;
+    Collapse.Raise(&N);
+  });
 }
 
 bool TreeView::SimulateExpandAll(Node& N) {
@@ -240,8 +241,8 @@ void TreeView::Draw(Surface& S) {
       const float tw = S.TextWidth(GetFont(), n->m_Text);
       const bool selected = m_Selected == n;
       if (selected) S.FillRect(x - 1, y, tw + 3, kRowHeight, vbHighlight);
-      S.DrawText(GetFont(), selected ? vbHighlightText : n->m_ForeColor, x, y + (kRowHeight - S.TextHeight(GetFont(), " ")) / 2,
-                 n->m_Text);
+      S.DrawText(GetFont(), selected ? vbHighlightText : n->m_ForeColor, x,
+                 y + (kRowHeight - S.TextHeight(GetFont(), " ")) / 2, n->m_Text);
       y += kRowHeight;
       if (n->m_Expanded) self(self, n->m_Children, depth + 1);
     }

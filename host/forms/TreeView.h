@@ -19,7 +19,13 @@ namespace forms {
 class ImageList;
 class TreeView;
 
-enum TreeRelationshipConstants : std::int16_t { tvwFirst = 0, tvwLast = 1, tvwNext = 2, tvwPrevious = 3, tvwChild = 4 };
+enum TreeRelationshipConstants : std::int16_t {
+  tvwFirst = 0,
+  tvwLast = 1,
+  tvwNext = 2,
+  tvwPrevious = 3,
+  tvwChild = 4
+};
 
 class Node {
  public:
@@ -84,7 +90,8 @@ class TreeView : public Control {
   // of Relative's siblings, tvwNext/tvwPrevious beside it. A key that is
   // taken raises 35602; an image outside the image list 35600, an image key
   // it does not hold 35601.
-  Node& Add(Node* Relative, std::int16_t Relationship, std::string Key, std::string Text, std::int32_t Image = 0);
+  Node& Add(Node* Relative, std::int16_t Relationship, std::string Key, std::string Text,
+            std::int32_t Image = 0);
   Node& Add(Node* Relative, std::int16_t Relationship, std::string Key, std::string Text,
             std::string_view ImageKey);
   std::int32_t Count() const { return static_cast<std::int32_t>(m_Nodes.size()); }

@@ -33,7 +33,8 @@ void UserControl::Site() {
   } else {
     UserControl_InitProperties();
   }
-  m_Surface = Screen::NewSurface(static_cast<std::int32_t>(ScaleWidth()), static_cast<std::int32_t>(ScaleHeight()));
+  m_Surface =
+      Screen::NewSurface(static_cast<std::int32_t>(ScaleWidth()), static_cast<std::int32_t>(ScaleHeight()));
   m_Target = m_Surface.get();
   UserControl_Resize();
   Refresh();
@@ -46,7 +47,8 @@ PropertyBag UserControl::SaveProperties() {
 }
 
 UserControl::AmbientProperties UserControl::Ambient() const {
-  return AmbientProperties{Parent().AmbientBackColor(), Parent().AmbientForeColor(), Parent().AmbientFont(), Name()};
+  return AmbientProperties{Parent().AmbientBackColor(), Parent().AmbientForeColor(), Parent().AmbientFont(),
+                           Name()};
 }
 
 void UserControl::Cls() {
@@ -192,7 +194,8 @@ void UserControl::OnKeyDown(std::int16_t* KeyCode, std::int16_t Shift) {
 
 void UserControl::Resized() {
   const bool drawingElsewhere = m_Target != m_Surface.get();
-  m_Surface = Screen::NewSurface(static_cast<std::int32_t>(ScaleWidth()), static_cast<std::int32_t>(ScaleHeight()));
+  m_Surface =
+      Screen::NewSurface(static_cast<std::int32_t>(ScaleWidth()), static_cast<std::int32_t>(ScaleHeight()));
   if (!drawingElsewhere) m_Target = m_Surface.get();
   if (m_Sited) UserControl_Resize();
 }

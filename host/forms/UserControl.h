@@ -43,6 +43,7 @@ class UserControl : public ControlContainer {
   // Properties saved with the form: creation reads them instead of
   // initialising a new control.
   void SetSavedProperties(PropertyBag Bag) { m_Saved = std::move(Bag); }
+  const std::optional<PropertyBag>& SavedProperties() const { return m_Saved; }
   // Saves the control's properties, as saving its form does.
   PropertyBag SaveProperties();
 
@@ -134,9 +135,12 @@ class UserControl : public ControlContainer {
   virtual void UserControl_WriteProperties(PropertyBag& /*PropBag*/) {}
   virtual void UserControl_Resize() {}
   virtual void UserControl_Paint() {}
-  virtual void UserControl_MouseDown(std::int16_t /*Button*/, std::int16_t /*Shift*/, float /*X*/, float /*Y*/) {}
-  virtual void UserControl_MouseMove(std::int16_t /*Button*/, std::int16_t /*Shift*/, float /*X*/, float /*Y*/) {}
-  virtual void UserControl_MouseUp(std::int16_t /*Button*/, std::int16_t /*Shift*/, float /*X*/, float /*Y*/) {}
+  virtual void UserControl_MouseDown(std::int16_t /*Button*/, std::int16_t /*Shift*/, float /*X*/,
+                                     float /*Y*/) {}
+  virtual void UserControl_MouseMove(std::int16_t /*Button*/, std::int16_t /*Shift*/, float /*X*/,
+                                     float /*Y*/) {}
+  virtual void UserControl_MouseUp(std::int16_t /*Button*/, std::int16_t /*Shift*/, float /*X*/,
+                                   float /*Y*/) {}
   virtual void UserControl_KeyDown(std::int16_t* /*KeyCode*/, std::int16_t /*Shift*/) {}
   virtual void UserControl_Hide() {}
   virtual void UserControl_Show() {}

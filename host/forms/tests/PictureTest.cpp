@@ -23,6 +23,7 @@
 #include "host/forms/OptionButton.h"
 #include "host/forms/PictureBox.h"
 #include "host/forms/ProgressBar.h"
+#include "host/forms/Screen.h"
 #include "host/forms/Slider.h"
 #include "host/forms/TextBox.h"
 #include "host/forms/TreeView.h"
@@ -125,7 +126,8 @@ std::shared_ptr<win::Picture> ReadBack(const std::string& path) {
 // Pixels that differ from the background the picture was started with.
 std::size_t Drawn(const win::Picture& p, forms::OleColor background) {
   const forms::Rgb c = forms::Resolve(background);
-  const std::uint32_t bg = (std::uint32_t{c.r} << 24) | (std::uint32_t{c.g} << 16) | (std::uint32_t{c.b} << 8) | 0xFF;
+  const std::uint32_t bg =
+      (std::uint32_t{c.r} << 24) | (std::uint32_t{c.g} << 16) | (std::uint32_t{c.b} << 8) | 0xFF;
   std::size_t n = 0;
   for (int y = 0; y < p.Height(); ++y)
     for (int x = 0; x < p.Width(); ++x) n += p.PixelAt(x, y) != bg;
@@ -142,6 +144,9 @@ std::size_t Colours(const win::Picture& p) {
 TEST(PictureTest, EveryControlAndTheWholeFormDrawToPicturesThatAreNotBlank) {
   const auto dir = std::filesystem::path(PLH_PICTURES_DIR);
   std::filesystem::create_directories(dir);
+  // The screen measures with the fonts the picture is drawn with, so that
+  // labels that size themselves fit.
+  forms::Screen::ScopedSurfaceKind raster(forms::Screen::Kind::Raster);
   Showcase f;
   f.Show();
   for (forms::Control* c : f.AllControls()) {

@@ -119,8 +119,9 @@ TEST(ToolkitTest, ValidationKeepsTheFocusUnlessTheNewControlCausesNone) {
   d.txt.SetFocus();
   d.txt.SetText("ok");
   EXPECT_TRUE(d.cmdOk.SimulateClick());
-  EXPECT_EQ(d.events, (Events{"txt Validate", "txt LostFocus", "cmdCancel Click", "txt GotFocus", "txt Change",
-                              "txt Validate", "txt LostFocus", "cmdOk GotFocus", "cmdOk Click"}));
+  EXPECT_EQ(d.events,
+            (Events{"txt Validate", "txt LostFocus", "cmdCancel Click", "txt GotFocus", "txt Change",
+                    "txt Validate", "txt LostFocus", "cmdOk GotFocus", "cmdOk Click"}));
   d.txt.SetEnabled(false);
   EXPECT_EQ(com::ErrorNumberOf([&] { d.txt.SetFocus(); }), 5);
 }
@@ -219,9 +220,12 @@ struct TreeForm : forms::Form {
   forms::ImageList iml;
   forms::TreeView tv{*this, "tv"};
   Events events;
-  com::Subscription a = tv.NodeCheck.Subscribe([this](forms::Node* n) { events.push_back("NodeCheck " + n->Key()); });
-  com::Subscription b = tv.NodeClick.Subscribe([this](forms::Node* n) { events.push_back("NodeClick " + n->Key()); });
-  com::Subscription c = tv.Expand.Subscribe([this](forms::Node* n) { events.push_back("Expand " + n->Key()); });
+  com::Subscription a =
+      tv.NodeCheck.Subscribe([this](forms::Node* n) { events.push_back("NodeCheck " + n->Key()); });
+  com::Subscription b =
+      tv.NodeClick.Subscribe([this](forms::Node* n) { events.push_back("NodeClick " + n->Key()); });
+  com::Subscription c =
+      tv.Expand.Subscribe([this](forms::Node* n) { events.push_back("Expand " + n->Key()); });
   TreeForm() {
     iml.Add("@115", SmallIcon());
     tv.SetImageList(&iml);

@@ -9,6 +9,7 @@
 #include "host/forms/Form.h"
 #include "host/forms/Label.h"
 #include "host/forms/PropertyBag.h"
+#include "host/forms/RasterSurface.h"
 #include "host/forms/TestSurface.h"
 #include "host/forms/TextBox.h"
 #include "host/forms/UserControl.h"
@@ -21,7 +22,8 @@ using Events = std::vector<std::string>;
 
 // A user control that writes down what its container tells it.
 struct Probe : forms::UserControl {
-  Probe(forms::Container& parent, std::string name, Events& log) : UserControl(parent, std::move(name)), log(log) {}
+  Probe(forms::Container& parent, std::string name, Events& log)
+      : UserControl(parent, std::move(name)), log(log) {}
   Events& log;
   std::string text = "new";
   bool captureOnMove = false;
@@ -137,6 +139,19 @@ TEST(UserControlTest, PrintingAdvancesThePenAndClearingKeepsTheBackgroundPicture
   uc.SetBorderStyle(1);  // a 3-D border takes two pixels on each side
   EXPECT_EQ(uc.ScaleWidth(), 56);
   EXPECT_EQ(com::ErrorNumberOf([&] { uc.SetScaleMode(forms::vbTwips); }), 380);
+}
+
+TEST(UserControlTest, DrawingTheFormOnAnotherSurfaceLeavesTheControlAsItsOwnSurfaceShowsIt) {
+  Host f;
+  f.Load();
+  auto& s = dynamic_cast<forms::TestSurface&>(f.outer.inner.GetSurface());
+  const float before = s.Texts().at(1).x;
+  f.log.clear();
+  forms::RasterSurface picture(320, 240);
+  f.Draw(picture);
+  // Each is painted on the picture, then on its own surface again.
+  EXPECT_EQ(f.log, (Events{"outer Paint", "inner Paint", "inner Paint", "outer Paint"}));
+  EXPECT_EQ(s.Texts().at(1).x, before);
 }
 
 TEST(UserControlTest, AControlHoldingTheCaptureGetsTheMouseWhereverItIs) {
