@@ -28,9 +28,11 @@ bool WindowManager::Exists(HWND hWnd) const {
 bool WindowManager::Send(HWND hWnd, std::uint32_t Msg, std::intptr_t wParam, std::intptr_t lParam) {
   auto it = m_Windows.find(hWnd);
   if (it == m_Windows.end()) return false;
-  // A copy: the procedure may destroy its own window.
+  // Copies: the hook or the procedure may destroy the window.
   WindowProc proc = it->second.proc;
-  if (proc) proc(Msg, wParam, lParam);
+  MessageHook hook = m_Hook;
+  if (hook) hook(hWnd, Msg, wParam, lParam);
+  if (proc && Exists(hWnd)) proc(Msg, wParam, lParam);
   return true;
 }
 

@@ -1,6 +1,9 @@
 // Window handles and window messages. A headless window is a handle and a
 // procedure that receives its messages; the manager also keeps the two
-// pieces of placement the system sets: topmost, and the foreground window.
+// pieces of placement the system sets (topmost, and the foreground window)
+// and the mouse capture. Forms, their user controls and the mail client's
+// windows all take their handles here, so that one handle names one window
+// and subclassing hooks see the messages of any of them.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +34,14 @@ class WindowManager {
   bool Exists(HWND hWnd) const;
   std::size_t Count() const { return m_Windows.size(); }
 
-  // Delivers a message now; false when the window does not exist.
+  // Delivers a message now, first to the subclassing hook, then to the
+  // window's procedure; false when the window does not exist.
   bool Send(HWND hWnd, std::uint32_t Msg, std::intptr_t wParam, std::intptr_t lParam);
+  // Where the subclassing stand-in receives every window's messages before
+  // the windows' own procedures do.
+  using MessageHook =
+      std::function<void(HWND, std::uint32_t Msg, std::intptr_t wParam, std::intptr_t lParam)>;
+  void SetMessageHook(MessageHook Hook) { m_Hook = std::move(Hook); }
 
   bool Topmost(HWND hWnd) const;
   void SetTopmost(HWND hWnd, bool Topmost);
@@ -51,6 +60,7 @@ class WindowManager {
   HWND m_Next = 0x100;
   HWND m_Foreground = 0;
   HWND m_Capture = 0;
+  MessageHook m_Hook;
 };
 
 // The platform's calls, as the system makes them.
