@@ -50,10 +50,11 @@ float Int(float V) {
 ExtLabel::ExtLabel(forms::Container& Parent, std::string Name) : UserControl(Parent, std::move(Name)) {
   Move(0, 0, 200, 60);
   Image1.SetVisible(false);
-  m_Image1Down = Image1.MouseDown.Subscribe(
-      [this](std::int16_t Button, std::int16_t Shift, float X, float Y) { Image1_MouseDown(Button, Shift, X, Y); });
-  m_Image1Up = Image1.MouseUp.Subscribe(
-      [this](std::int16_t Button, std::int16_t Shift, float X, float Y) { Image1_MouseUp(Button, Shift, X, Y); });
+  m_Image1Down = Image1.MouseDown.Subscribe([this](std::int16_t Button, std::int16_t Shift, float X,
+                                                   float Y) { Image1_MouseDown(Button, Shift, X, Y); });
+  m_Image1Up = Image1.MouseUp.Subscribe([this](std::int16_t Button, std::int16_t Shift, float X, float Y) {
+    Image1_MouseUp(Button, Shift, X, Y);
+  });
 }
 
 // --- Properties ---
@@ -184,14 +185,18 @@ void ExtLabel::UserControl_ReadProperties(forms::PropertyBag& PropBag) {
   IgnoreErrors([&] { UserControl::SetAppearance(PropBag.ReadProperty("Appearance", 1).AsInteger()); });
   IgnoreErrors([&] { SetBackColor(PropBag.ReadProperty("ColorBack", ambient.BackColor).AsLong()); });
   IgnoreErrors([&] { UserControl::SetBorderStyle(PropBag.ReadProperty("BorderStyle", 1).AsInteger()); });
-  IgnoreErrors([&] { UserControl::SetFontName(PropBag.ReadProperty("FontName", ambient.Font.Name).AsString()); });
+  IgnoreErrors(
+      [&] { UserControl::SetFontName(PropBag.ReadProperty("FontName", ambient.Font.Name).AsString()); });
   IgnoreErrors([&] {
-    UserControl::SetFontSize(static_cast<float>(PropBag.ReadProperty("FontSize", ambient.Font.Size).AsDouble()));
+    UserControl::SetFontSize(
+        static_cast<float>(PropBag.ReadProperty("FontSize", ambient.Font.Size).AsDouble()));
   });
   IgnoreErrors([&] { m_AlignHorz = PropBag.ReadProperty("AlignHorz", 0).AsLong(); });
   IgnoreErrors([&] { m_AlignVert = PropBag.ReadProperty("AlignVert", 1).AsLong(); });
-  IgnoreErrors([&] { m_FrameWidth = static_cast<float>(PropBag.ReadProperty("FrameWidth", 4.0).AsDouble()); });
-  IgnoreErrors([&] { m_ColorHighlight = PropBag.ReadProperty("ColorHighlight", kDefaultHighlight).AsLong(); });
+  IgnoreErrors(
+      [&] { m_FrameWidth = static_cast<float>(PropBag.ReadProperty("FrameWidth", 4.0).AsDouble()); });
+  IgnoreErrors(
+      [&] { m_ColorHighlight = PropBag.ReadProperty("ColorHighlight", kDefaultHighlight).AsLong(); });
   IgnoreErrors([&] { m_ColorText = PropBag.ReadProperty("ColorText", ambient.ForeColor).AsLong(); });
   IgnoreErrors([&] { m_PicturePosition = PropBag.ReadProperty("PicturePosition", 1).AsLong(); });
   IgnoreErrors([&] { SetPicture(AsPicture(PropBag.ReadProperty("Picture", NoPicture()))); });
@@ -224,7 +229,8 @@ void ExtLabel::UserControl_WriteProperties(forms::PropertyBag& PropBag) {
   IgnoreErrors([&] { PropBag.WriteProperty("Wordwrap", m_Wordwrap, true); });
   IgnoreErrors([&] { PropBag.WriteProperty("Caption", m_Caption, std::string()); });
   IgnoreErrors([&] { PropBag.WriteProperty("Formatted", m_Formatted, true); });
-  IgnoreErrors([&] { PropBag.WriteProperty("BGPicture", com::Variant(UserControl::Picture()), NoPicture()); });
+  IgnoreErrors(
+      [&] { PropBag.WriteProperty("BGPicture", com::Variant(UserControl::Picture()), NoPicture()); });
 }
 
 // --- Text area and picture ---
@@ -442,8 +448,8 @@ void ExtLabel::UserControl_Paint() {
       SetCurrentX(CurrentX() + m_SpaceWidth);
     }
     if (justified)
-      SetCurrentX(CurrentX() + Int((m_TextRect.Width - m_LineWidths[at]) /
-                                   static_cast<float>(m_LineWordCounts[at] - 1)));
+      SetCurrentX(CurrentX() +
+                  Int((m_TextRect.Width - m_LineWidths[at]) / static_cast<float>(m_LineWordCounts[at] - 1)));
   }
 }
 
@@ -470,8 +476,8 @@ bool ExtLabel::IsHotWord(std::int16_t Index) const {
 
 // --- Mouse ---
 
-void ExtLabel::RaiseMouse(com::Event<std::int16_t*, std::int16_t*, float*, float*>& Event, std::int16_t Button,
-                          std::int16_t Shift, float X, float Y) {
+void ExtLabel::RaiseMouse(com::Event<std::int16_t*, std::int16_t*, float*, float*>& Event,
+                          std::int16_t Button, std::int16_t Shift, float X, float Y) {
   IgnoreErrors([&] { Event.Raise(&Button, &Shift, &X, &Y); });
 }
 

@@ -8,7 +8,8 @@ constexpr const char* kDefaultCaption = "Options Section";
 constexpr float kRuleGap = 15;
 }  // namespace
 
-OptionsSection::OptionsSection(forms::Container& Parent, std::string Name) : UserControl(Parent, std::move(Name)) {
+OptionsSection::OptionsSection(forms::Container& Parent, std::string Name)
+    : UserControl(Parent, std::move(Name)) {
   // As designed: 320 by 55 pixels.
   Move(0, 0, 320, 55);
   imgImage.Move(0, 20, 32, 32);

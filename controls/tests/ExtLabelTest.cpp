@@ -64,8 +64,9 @@ class ExtLabelTest : public ::testing::Test {
   };
   std::vector<Clicked> ClicksAt(float X, float Y, std::int16_t Button = forms::vbLeftButton) {
     std::vector<Clicked> clicks;
-    auto s = lbl.Click.Subscribe(
-        [&](std::string Word, std::int16_t Index, bool IsLink) { clicks.push_back({Word, Index, IsLink}); });
+    auto s = lbl.Click.Subscribe([&](std::string Word, std::int16_t Index, bool IsLink) {
+      clicks.push_back({Word, Index, IsLink});
+    });
     lbl.SimulateMouseDown(X, Y, Button);
     lbl.SimulateMouseUp(X, Y, Button);
     return clicks;
@@ -83,7 +84,8 @@ TEST_F(ExtLabelTest, AssignedCaptionsAreNormalised) {
   };
   const Row rows[] = {
       {"one\r\ntwo", true, "one \n two"},
-      {"one\ntwo", true, "one\ntwo"},  // a lone line feed is no line break
+      {"one\ntwo", true, "one\ntwo"},  // a lone line feed is no line
+                                       // break
       {"a\rb", true, "a \n b"},
       {"a[b]c", true, "a [b] c"},
       {"a[b]c", false, "a[b]c"},
@@ -319,11 +321,13 @@ TEST_F(ExtLabelTest, MouseEventsCarryTheirArgumentsAndAPressOnThePictureClicksNo
   lbl.SetCaption("word");
   std::vector<std::string> events;
   auto down = lbl.MouseDown.Subscribe([&](std::int16_t* Button, std::int16_t*, float* X, float* Y) {
-    events.push_back("MouseDown " + std::to_string(*Button) + " " + std::to_string(static_cast<int>(*X)) + "," +
-                     std::to_string(static_cast<int>(*Y)));
+    events.push_back("MouseDown " + std::to_string(*Button) + " " + std::to_string(static_cast<int>(*X)) +
+                     "," + std::to_string(static_cast<int>(*Y)));
   });
-  auto up = lbl.MouseUp.Subscribe([&](std::int16_t*, std::int16_t*, float*, float*) { events.push_back("MouseUp"); });
-  auto click = lbl.Click.Subscribe([&](std::string Word, std::int16_t, bool) { events.push_back("Click " + Word); });
+  auto up = lbl.MouseUp.Subscribe(
+      [&](std::int16_t*, std::int16_t*, float*, float*) { events.push_back("MouseUp"); });
+  auto click =
+      lbl.Click.Subscribe([&](std::string Word, std::int16_t, bool) { events.push_back("Click " + Word); });
   lbl.SimulateMouseDown(3, 17.5f);  // on the picture, which lies at (0, 14.5)
   lbl.SimulateMouseUp(3, 17.5f);
   lbl.SimulateMouseDown(12, 5);  // on "word", right of the picture
@@ -351,8 +355,8 @@ TEST_F(ExtLabelTest, ThePicturesPlaceCutsTheTextArea) {
     float wordX, wordY;
   };
   const Row rows[] = {
-      {0, 2, 2, 92, 45},   {1, 2, 25, 92, 45},  {2, 2, 48, 92, 45},  {3, 78, 2, 70, 45},  {4, 78, 25, 70, 45},
-      {5, 78, 48, 70, 45}, {6, 40, 2, 92, 45},  {7, 40, 48, 92, 33}, {8, 40, 48, 92, 45},
+      {0, 2, 2, 92, 45},   {1, 2, 25, 92, 45}, {2, 2, 48, 92, 45},  {3, 78, 2, 70, 45},  {4, 78, 25, 70, 45},
+      {5, 78, 48, 70, 45}, {6, 40, 2, 92, 45}, {7, 40, 48, 92, 33}, {8, 40, 48, 92, 45},
   };
   lbl.Move(0, 0, 101, 61);
   lbl.SetFrameWidth(2);
@@ -435,15 +439,17 @@ TEST_F(ExtLabelTest, PropertiesGoToTheBagInTheirOrderAndComeBackEqual) {
   lbl.SetWordwrap(false);
   lbl.SetBorderStyle(1);
   auto bag = lbl.SaveProperties();
-  EXPECT_EQ(bag.Keys(), (std::vector<std::string>{"appearance", "colorhighlight", "picture", "pictureposition",
-                                                  "alignhorz", "alignvert", "framewidth", "wordwrap", "caption"}));
+  EXPECT_EQ(bag.Keys(),
+            (std::vector<std::string>{"appearance", "colorhighlight", "picture", "pictureposition",
+                                      "alignhorz", "alignvert", "framewidth", "wordwrap", "caption"}));
   Host again;
   again.lbl.SetSavedProperties(bag);
   again.Load();
-  EXPECT_EQ(again.lbl.SavedProperties()->KeysRead(), (std::vector<std::string>{"appearance", "colorback", "borderstyle", "fontname",
-                                                      "fontsize", "alignhorz", "alignvert", "framewidth",
-                                                      "colorhighlight", "colortext", "pictureposition", "picture",
-                                                      "wordwrap", "caption", "formatted", "bgpicture"}));
+  EXPECT_EQ(
+      again.lbl.SavedProperties()->KeysRead(),
+      (std::vector<std::string>{"appearance", "colorback", "borderstyle", "fontname", "fontsize", "alignhorz",
+                                "alignvert", "framewidth", "colorhighlight", "colortext", "pictureposition",
+                                "picture", "wordwrap", "caption", "formatted", "bgpicture"}));
   const ExtLabel& b = again.lbl;
   EXPECT_EQ(b.Caption(), lbl.Caption());
   EXPECT_EQ(b.ColorHighlight(), forms::RGB(0, 128, 128));
@@ -469,6 +475,15 @@ TEST_F(ExtLabelTest, AnEmptyBagReadsTheDefaultsOfALoadedLabel) {
   EXPECT_EQ(b.Appearance(), 1);
   EXPECT_EQ(b.Picture(), nullptr);
   EXPECT_FALSE(b.Image1.Visible());
+}
+
+TEST_F(ExtLabelTest, AFrameWidthReadFromTheBagKeepsItsFraction) {
+  forms::PropertyBag bag;
+  bag.WriteProperty("FrameWidth", 2.7);
+  Host loaded;
+  loaded.lbl.SetSavedProperties(bag);
+  loaded.Load();
+  EXPECT_FLOAT_EQ(loaded.lbl.FrameWidth(), 2.7f);
 }
 
 TEST_F(ExtLabelTest, AnEmptyCaptionClearsTheSurfaceAndNoWordIsHit) {

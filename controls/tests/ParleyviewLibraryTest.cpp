@@ -11,5 +11,6 @@ TEST(ParleyviewLibraryTest, LoadsWithItsClassesAndKeepsItsSupportLibraryToItself
   ASSERT_NE(lib, nullptr) << dlerror();
   EXPECT_TRUE(com::IsClassRegistered("Faultbook.TVLDBLogger"));
   EXPECT_EQ(dlsym(lib, "_ZN12KeyGenerator11GenerateKeyEv"), nullptr);
-  EXPECT_EQ(dlsym(lib, "_ZN8ExtLabel10SetCaptionERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"), nullptr);
+  EXPECT_EQ(dlsym(lib, "_ZN8ExtLabel10SetCaptionERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"),
+            nullptr);
 }

@@ -51,7 +51,8 @@ struct Dialog : forms::Form {
       l->SetAlignVert(1);
     }
     lblHotTip.SetCaption(
-        "[b] You should not monitor the same public folder on more than one computer.  Alternatively, use the "
+        "[b] You should not monitor the same public folder on more than one computer.  Alternatively, use "
+        "the "
         "Window Tracking mode. [h] Click here [h] for more help. [b]");
     lblDrafts.SetCaption("[b] It is [i] highly [i] recommended you do not monitor the Drafts folder. [b]");
   }
