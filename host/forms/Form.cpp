@@ -111,6 +111,10 @@ void Form::Show(std::int16_t Modal, Container* OwnerForm) {
   ModalDriver::Instance().Run(*this);
 }
 
+Form* Form::ModalForm() {
+  return ModalForms().empty() ? nullptr : ModalForms().back();
+}
+
 void Form::Hide() {
   Load();
   m_Visible = false;

@@ -76,6 +76,9 @@ class Form : public Container, public std::enable_shared_from_this<Form> {
   bool ShownModally() const { return m_Modal; }
   // The owner given to the last Show; none without one.
   Container* Owner() const { return m_Owner; }
+  // The form shown modally that the user faces now (the innermost); none
+  // while no form is shown modally.
+  static Form* ModalForm();
 
   std::int32_t WindowState() const { return m_WindowState; }
   void SetWindowState(std::int32_t State);

@@ -37,4 +37,11 @@ void SaveControlPicture(Control& C, const std::string& Path) {
   DrawControl(C)->SavePng(Path);
 }
 
+bool SaveOpenWindowPicture(const std::string& Path) {
+  Form* open = Form::ModalForm();
+  if (!open) return false;
+  SaveFormPicture(*open, Path);
+  return true;
+}
+
 }  // namespace forms

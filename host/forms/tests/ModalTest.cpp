@@ -2,6 +2,9 @@
 // and message boxes inside them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,8 +12,10 @@
 #include "host/forms/CheckBox.h"
 #include "host/forms/CommandButton.h"
 #include "host/forms/Form.h"
+#include "host/forms/FormPicture.h"
 #include "host/forms/ModalDriver.h"
 #include "host/win/MessageBox.h"
+#include "host/win/Picture.h"
 
 namespace {
 
@@ -103,6 +108,27 @@ TEST_F(ModalTest, AFormLeftOpenIsClosedByItsCloseBoxOrHiddenWhenItRefuses) {
     EXPECT_EQ(d->Loaded(), refuse);
     EXPECT_TRUE(driver.ShownForms().at(0).closedByDriver);
   }
+}
+
+TEST_F(ModalTest, APictureOfTheOpenWindowIsThatOfTheInnermostModalForm) {
+  const auto dir = std::filesystem::path(PLH_PICTURES_DIR);
+  std::filesystem::create_directories(dir);
+  const auto path = (dir / "open-window.png").string();
+  std::filesystem::remove(path);
+  EXPECT_FALSE(forms::SaveOpenWindowPicture(path));  // none open
+  EXPECT_FALSE(std::filesystem::exists(path));
+  auto outer = std::make_shared<Dialog>("Outer");
+  driver.QueueFor<Dialog>([&](Dialog& d) { d.cmdNested.SimulateClick(); });
+  driver.QueueFor<Dialog>([&](Dialog& d) {
+    d.SetWidth(200);
+    EXPECT_EQ(forms::Form::ModalForm(), &d);
+    EXPECT_TRUE(forms::SaveOpenWindowPicture(path));
+  });
+  outer->Show(forms::vbModal);
+  EXPECT_EQ(forms::Form::ModalForm(), nullptr);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(win::Picture::FromPng(bytes)->Width(), 200);  // the nested dialog, not its opener
 }
 
 TEST_F(ModalTest, MisuseIsRefusedAsTheToolkitDoes) {
