@@ -150,12 +150,9 @@ void Grid::AddItem(const std::string& Item, std::int32_t Index) {
 
 void Grid::RemoveItem(std::int32_t Index) {
   if (Index < 0 || Index >= Rows()) BadSubscript();
-  if (Index >= m_FixedRows && Rows() - m_FixedRows == 1)
-    com::Raise(30015, "", "Cannot remove last non-fixed row");
-  if (Index < m_FixedRows && m_FixedRows == Rows() - 1)
-    com::Raise(30015, "", "Cannot remove last non-fixed row");
+  if (Index < m_FixedRows) com::Raise(30009, "", "Invalid Row value");
+  if (Rows() - m_FixedRows == 1) com::Raise(30015, "", "Cannot remove last non-fixed row");
   m_Cells.erase(m_Cells.begin() + Index);
-  if (Index < m_FixedRows) --m_FixedRows;
   Reshape();
 }
 

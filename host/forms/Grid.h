@@ -80,7 +80,7 @@ class Grid : public Control {
   // texts of its columns. An index outside 0 to Rows raises error 381.
   void AddItem(const std::string& Item, std::int32_t Index = -1);
   // Removes a row; removing the last row that is not fixed raises error
-  // 30015, a row outside the grid 381.
+  // 30015, a fixed row 30009, a row outside the grid 381.
   void RemoveItem(std::int32_t Index);
   // Empties every cell; the rows and columns stay.
   void Clear();

@@ -203,6 +203,7 @@ TEST(ToolkitTest, TheGridKeepsRowsOfTabSeparatedCellsAndReportsItsCurrentCell) {
       {"current row in the header", [&] { gd.SetRow(0); }, 30009},
       {"too few rows", [&] { gd.SetRows(1); }, 30009},
       {"item past the end", [&] { gd.AddItem("z", 9); }, 381},
+      {"removing the header", [&] { gd.RemoveItem(0); }, 30009},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
