@@ -16,6 +16,7 @@
 #include "host/forms/ModalDriver.h"
 #include "host/win/MessageBox.h"
 #include "host/win/Picture.h"
+#include "testsupport/HostState.h"
 
 namespace {
 
@@ -43,11 +44,9 @@ struct Dialog : forms::Form {
 
 class ModalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    forms::ModalDriver::Instance().Reset();
-    win::MessageBoxes::Instance().Reset();
-  }
-  void TearDown() override { SetUp(); }
+  void SetUp() override { driver.Reset(); }
+  void TearDown() override { driver.Reset(); }
+  testsupport::ScopedMessageBoxes boxes;
   forms::ModalDriver& driver = forms::ModalDriver::Instance();
 };
 
