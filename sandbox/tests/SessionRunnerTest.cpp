@@ -6,6 +6,7 @@
 
 #include "errorlog/tests/Probe.h"
 #include "host/com/Text.h"
+#include "host/forms/Form.h"
 #include "host/forms/ListView.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/ItemFields.h"
@@ -231,7 +232,8 @@ TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
   bool hide = false;
   win::MsgBoxWithCheck("Problem processing item\r\n\r\nSite visit", win::vbOKOnly, "Tallyweave",
                        "Don't show this again", &hide);
-  forms::ListView tasks;
+  forms::Form taskList;
+  forms::ListView tasks{taskList};
   tasks.AddColumnHeader("Tasks");
   tasks.Add("@1", "Scanning Inbox");
   runner->Wait(60);

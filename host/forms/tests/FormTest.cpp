@@ -198,7 +198,8 @@ TEST(ControlsTest, ListsAndBarsFailAsTheControlsDo) {
 TEST(ControlsTest, EveryRowAListShowedIsKeptWithItsList) {
   auto& listed = forms::ListedRows::Instance();
   listed.Reset();
-  forms::ListView tasks, plain;
+  forms::Form host;
+  forms::ListView tasks{host}, plain{host};
   tasks.AddColumnHeader("Tasks");
   tasks.Add("@1", "Scanning Inbox");
   tasks.Remove("@1");
