@@ -4,11 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "controls/ExtLabel.h"
 #include "controls/OptionsSection.h"
@@ -17,6 +13,7 @@
 #include "host/forms/Screen.h"
 #include "host/win/Picture.h"
 #include "support/modResourceAccess.h"
+#include "testsupport/Pictures.h"
 
 namespace {
 
@@ -59,13 +56,7 @@ struct Dialog : forms::Form {
 };
 
 std::size_t Colours(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
-  const auto p = win::Picture::FromPng(bytes);
-  std::set<std::uint32_t> seen;
-  for (int y = 0; y < p->Height(); ++y)
-    for (int x = 0; x < p->Width(); ++x) seen.insert(p->PixelAt(x, y));
-  return seen.size();
+  return testsupport::DistinctColours(*testsupport::ReadPng(path));
 }
 
 TEST(PictureTest, TheLabelAndTheSectionDrawWithRealFonts) {

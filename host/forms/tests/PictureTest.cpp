@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +25,7 @@
 #include "host/forms/TextBox.h"
 #include "host/forms/TreeView.h"
 #include "host/win/Picture.h"
+#include "testsupport/Pictures.h"
 
 namespace {
 
@@ -117,12 +115,6 @@ struct Showcase : forms::Form {
   }
 };
 
-std::shared_ptr<win::Picture> ReadBack(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
-  return win::Picture::FromPng(bytes);
-}
-
 // Pixels that differ from the background the picture was started with.
 std::size_t Drawn(const win::Picture& p, forms::OleColor background) {
   const forms::Rgb c = forms::Resolve(background);
@@ -132,13 +124,6 @@ std::size_t Drawn(const win::Picture& p, forms::OleColor background) {
   for (int y = 0; y < p.Height(); ++y)
     for (int x = 0; x < p.Width(); ++x) n += p.PixelAt(x, y) != bg;
   return n;
-}
-
-std::size_t Colours(const win::Picture& p) {
-  std::set<std::uint32_t> seen;
-  for (int y = 0; y < p.Height(); ++y)
-    for (int x = 0; x < p.Width(); ++x) seen.insert(p.PixelAt(x, y));
-  return seen.size();
 }
 
 TEST(PictureTest, EveryControlAndTheWholeFormDrawToPicturesThatAreNotBlank) {
@@ -153,16 +138,16 @@ TEST(PictureTest, EveryControlAndTheWholeFormDrawToPicturesThatAreNotBlank) {
     SCOPED_TRACE(c->Name());
     const auto path = (dir / (c->Name() + ".png")).string();
     forms::SaveControlPicture(*c, path);
-    const auto back = ReadBack(path);
+    const auto back = testsupport::ReadPng(path);
     EXPECT_EQ(back->Width(), static_cast<std::int32_t>(c->Bounds().width));
     EXPECT_GT(Drawn(*back, c->Parent().AmbientBackColor()), 0u);
   }
   const auto path = (dir / "Showcase.png").string();
   forms::SaveFormPicture(f, path);
-  const auto back = ReadBack(path);
+  const auto back = testsupport::ReadPng(path);
   EXPECT_EQ(back->Width(), 520);
   EXPECT_EQ(back->Height(), 400);
-  EXPECT_GT(Colours(*back), 20u);  // text drawn with smoothed edges
+  EXPECT_GT(testsupport::DistinctColours(*back), 20u);  // text drawn with smoothed edges
 }
 
 }  // namespace

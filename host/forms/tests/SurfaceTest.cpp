@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "host/com/ErrorNumberOf.h"
 #include "host/forms/Color.h"
 #include "host/forms/RasterSurface.h"
 #include "host/forms/TestSurface.h"
 #include "host/win/Picture.h"
+#include "testsupport/Pictures.h"
 
 namespace {
 
@@ -84,9 +82,7 @@ TEST(SurfaceTest, APictureWrittenAsPngReadsBackPixelForPixel) {
   s.DrawLine(0, 19, 29, 19, forms::vbHighlight, 1);
   const auto path = (dir / "surface-roundtrip.png").string();
   s.SavePng(path);
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
-  const auto back = win::Picture::FromPng(bytes);
+  const auto back = testsupport::ReadPng(path);
   ASSERT_EQ(back->Width(), 30);
   ASSERT_EQ(back->Height(), 20);
   EXPECT_EQ(back->PixelAt(7, 7), 0xC80A0AFFu);
