@@ -172,6 +172,11 @@ Action ParseAnswer(const Words& args) {
   return [b = *button, tick](SessionRunner& r) { r.AnswerNextMessageBox(b, tick); };
 }
 
+Action ParsePicture(const Words& args) {
+  Expect(args, 1);
+  return [path = args[0].Text](SessionRunner& r) { r.SavePicture(path); };
+}
+
 Action ParseUnload(const Words& args) {
   if (args.size() > 1) throw Malformed{"it takes one ProgID at most"};
   if (!args.empty()) Expect(args, 1);
@@ -202,6 +207,7 @@ const StepKind kSteps[] = {
     {"open", "open FOLDER SUBJECT", ParseOpen},
     {"close", "close inspector | close explorer", ParseClose},
     {"answer", "answer N [tick]", ParseAnswer},
+    {"picture", "picture FILE", ParsePicture},
     {"unload", "unload [PROGID]", ParseUnload},
     {"quit", "quit", ParseQuit},
 };

@@ -11,6 +11,7 @@
 //   open FOLDER SUBJECT
 //   close inspector | close explorer
 //   answer N [tick]
+//   picture FILE
 //   unload [PROGID]
 //   quit
 //
@@ -49,6 +50,9 @@
 //          3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No), with its "do not show
 //          again" check box ticked when "tick" follows; a box without an
 //          answer takes its default button.
+// picture  A picture of the window the user faces (the innermost form shown
+//          modally, else the form shown last that is still on the screen)
+//          is written to FILE as a PNG; the step fails when no form is open.
 // unload   The user unloads the add-in (the first one connected when no
 //          ProgID is given).
 // quit     The user closes the client: its windows close, its Quit event

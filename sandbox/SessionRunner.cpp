@@ -5,6 +5,7 @@
 
 #include "host/com/Error.h"
 #include "host/com/Text.h"
+#include "host/forms/FormPicture.h"
 #include "host/forms/ListedRows.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/Message.h"
@@ -238,6 +239,10 @@ void SessionRunner::CloseExplorer() {
 
 void SessionRunner::AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox) {
   win::MessageBoxes::Instance().QueueAnswer(answer, tickCheckBox);
+}
+
+void SessionRunner::SavePicture(const std::string& path) {
+  if (!forms::SaveOpenWindowPicture(path)) throw std::runtime_error("picture: no window is open");
 }
 
 void SessionRunner::Unload(std::string_view progId) {

@@ -103,6 +103,9 @@ class SessionRunner {
   // its "do not show again" check box ticked when asked (a box without one
   // ignores that); a box without an answer takes its default button.
   void AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox = false);
+  // A picture of the window the user faces (forms::Form::ActiveForm) is
+  // written to the file as a PNG.
+  void SavePicture(const std::string& path);
   // The user unloads the add-in; an empty ProgID means the first one connected.
   void Unload(std::string_view progId);
   // The user closes the client (ol::Application::SimulateExit); the loop

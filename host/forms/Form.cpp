@@ -18,6 +18,13 @@ std::vector<Form*>& ModalForms() {
   return forms;
 }
 
+// Every form that was ever shown and still exists, the one shown last at the
+// end; hidden ones stay listed until they are shown again or destroyed.
+std::vector<Form*>& ShownForms() {
+  static std::vector<Form*> forms;
+  return forms;
+}
+
 void Collect(const Container& C, std::vector<Control*>& Out) {
   for (Control* c : C.Controls()) {
     Out.push_back(c);
@@ -39,6 +46,7 @@ bool TakesFocusNow(const Control* c) {
 
 Form::~Form() {
   std::erase(ModalForms(), this);
+  std::erase(ShownForms(), this);
   if (m_hWnd) win::WindowManager::Instance().Destroy(m_hWnd);
 }
 
@@ -92,6 +100,8 @@ void Form::Show(std::int16_t Modal, Container* OwnerForm) {
   if (!m_Loaded) return;
   m_Owner = OwnerForm;
   m_Visible = true;
+  std::erase(ShownForms(), this);
+  ShownForms().push_back(this);
   if (!m_ShownSinceLoad) {
     m_ShownSinceLoad = true;
     Form_Resize();
@@ -113,6 +123,14 @@ void Form::Show(std::int16_t Modal, Container* OwnerForm) {
 
 Form* Form::ModalForm() {
   return ModalForms().empty() ? nullptr : ModalForms().back();
+}
+
+Form* Form::ActiveForm() {
+  if (Form* modal = ModalForm()) return modal;
+  const auto& shown = ShownForms();
+  const auto it = std::find_if(shown.rbegin(), shown.rend(),
+                               [](const Form* f) { return f->Visible() && f->WindowState() != vbMinimized; });
+  return it == shown.rend() ? nullptr : *it;
 }
 
 void Form::Hide() {

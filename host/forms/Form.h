@@ -79,6 +79,9 @@ class Form : public Container, public std::enable_shared_from_this<Form> {
   // The form shown modally that the user faces now (the innermost); none
   // while no form is shown modally.
   static Form* ModalForm();
+  // The form the user faces: the innermost one shown modally, else the one
+  // shown last that is still visible and not minimised; none without one.
+  static Form* ActiveForm();
 
   std::int32_t WindowState() const { return m_WindowState; }
   void SetWindowState(std::int32_t State);

@@ -38,7 +38,7 @@ void SaveControlPicture(Control& C, const std::string& Path) {
 }
 
 bool SaveOpenWindowPicture(const std::string& Path) {
-  Form* open = Form::ModalForm();
+  Form* open = Form::ActiveForm();
   if (!open) return false;
   SaveFormPicture(*open, Path);
   return true;

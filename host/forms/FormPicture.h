@@ -22,9 +22,9 @@ std::unique_ptr<RasterSurface> DrawControl(Control& C);
 void SaveFormPicture(Form& F, const std::string& Path);
 void SaveControlPicture(Control& C, const std::string& Path);
 
-// The sandbox's step that saves a picture of the open window: the form shown
-// modally that the user faces (its script is running). False, and nothing
-// written, when no form is shown modally.
+// The sandbox's step that saves a picture of the open window: the form the
+// user faces (Form::ActiveForm). False, and nothing written, when there is
+// none.
 bool SaveOpenWindowPicture(const std::string& Path);
 
 }  // namespace forms

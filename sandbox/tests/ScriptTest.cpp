@@ -94,6 +94,7 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
       {"close door", "line 1: \"door\" is not inspector or explorer"},
       {"answer 8", "line 1: N is a button from 1 to 7"},
       {"answer 6 untick", "line 1: it takes 1 words after the step (answer N [tick])"},
+      {"picture", "line 1: it takes 1 words after the step (picture FILE)"},
       {"unload a b", "line 1: it takes one ProgID at most"},
       {"quit\nquit now", "line 2: it takes 0 words"},
   };

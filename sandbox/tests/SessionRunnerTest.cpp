@@ -29,6 +29,7 @@
 #include "sandbox/SessionRunner.h"
 #include "testsupport/HostState.h"
 #include "testsupport/MailboxFixture.h"
+#include "testsupport/Pictures.h"
 #include "testsupport/ScopedClass.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -191,6 +192,18 @@ TEST_F(SessionRunnerTest, WindowsOpenAndCloseAsTheUserChooses) {
   runner->CloseExplorer();
   EXPECT_EQ(TheCalls(), (Calls{"Explorer.Close explorers=0"}));
   EXPECT_THROW(runner->CloseExplorer(), std::runtime_error);
+}
+
+TEST_F(SessionRunnerTest, APictureIsTakenOfTheWindowTheUserFaces) {
+  testsupport::ScratchFolder folder;
+  const std::string path = folder.Path("window.png");
+  runner->Start({});
+  EXPECT_THROW(runner->SavePicture(path), std::runtime_error);  // the client's own windows are no forms
+  forms::Form taskList;
+  taskList.SetWidth(240);
+  taskList.Show();
+  runner->SavePicture(path);
+  EXPECT_EQ(testsupport::ReadPng(path)->Width(), 240);
 }
 
 // The add-in's settings class as far as the account needs it: where the

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "host/win/MessageBox.h"
 #include "host/win/Picture.h"
 #include "testsupport/HostState.h"
+#include "testsupport/Pictures.h"
 
 namespace {
 
@@ -109,13 +108,30 @@ TEST_F(ModalTest, AFormLeftOpenIsClosedByItsCloseBoxOrHiddenWhenItRefuses) {
   }
 }
 
-TEST_F(ModalTest, APictureOfTheOpenWindowIsThatOfTheInnermostModalForm) {
+TEST_F(ModalTest, APictureOfTheOpenWindowIsThatOfTheFormTheUserFaces) {
   const auto dir = std::filesystem::path(PLH_PICTURES_DIR);
   std::filesystem::create_directories(dir);
   const auto path = (dir / "open-window.png").string();
+  const auto width = [&] { return testsupport::ReadPng(path)->Width(); };
   std::filesystem::remove(path);
   EXPECT_FALSE(forms::SaveOpenWindowPicture(path));  // none open
   EXPECT_FALSE(std::filesystem::exists(path));
+
+  // Modeless forms: the one shown last that the user can still see.
+  auto wide = std::make_shared<Dialog>("Wide"), narrow = std::make_shared<Dialog>("Narrow");
+  wide->SetWidth(300);
+  narrow->SetWidth(150);
+  wide->Show();
+  narrow->Show();
+  EXPECT_EQ(forms::Form::ActiveForm(), narrow.get());
+  narrow->SetWindowState(forms::vbMinimized);
+  EXPECT_EQ(forms::Form::ActiveForm(), wide.get());
+  narrow->SetWindowState(forms::vbNormal);
+  narrow->Hide();
+  ASSERT_TRUE(forms::SaveOpenWindowPicture(path));
+  EXPECT_EQ(width(), 300);
+
+  // A modal one, and inside it the innermost, whatever was shown before.
   auto outer = std::make_shared<Dialog>("Outer");
   driver.QueueFor<Dialog>([&](Dialog& d) { d.cmdNested.SimulateClick(); });
   driver.QueueFor<Dialog>([&](Dialog& d) {
@@ -125,9 +141,10 @@ TEST_F(ModalTest, APictureOfTheOpenWindowIsThatOfTheInnermostModalForm) {
   });
   outer->Show(forms::vbModal);
   EXPECT_EQ(forms::Form::ModalForm(), nullptr);
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_EQ(win::Picture::FromPng(bytes)->Width(), 200);  // the nested dialog, not its opener
+  EXPECT_EQ(width(), 200);  // the nested dialog, not its opener
+  wide.reset();             // a form that is gone is forgotten
+  narrow.reset();
+  EXPECT_EQ(forms::Form::ActiveForm(), nullptr);
 }
 
 TEST_F(ModalTest, MisuseIsRefusedAsTheToolkitDoes) {
