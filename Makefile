@@ -37,7 +37,8 @@ test: format-check test-plain test-san
 
 demo: build
 	@if [ -x $(BUILD)/sandbox/sandbox ]; then \
-	  $(BUILD)/sandbox/sandbox --script examples/office.script examples/office.json; \
+	  $(BUILD)/sandbox/sandbox --script examples/office.script examples/office.json && \
+	  $(BUILD)/sandbox/sandbox --controls-picture $(BUILD)/label-controls.png; \
 	else echo "The sandbox is not built yet."; fi
 
 clean:

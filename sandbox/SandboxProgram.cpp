@@ -9,12 +9,14 @@
 #include <stdexcept>
 
 #include "host/com/Error.h"
+#include "host/forms/Screen.h"
 #include "host/mapi/Session.h"
 #include "host/office/SavedLayout.h"
 #include "host/outlook/Application.h"
 #include "host/registry/Registry.h"
 #include "host/win/Clock.h"
 #include "host/win/RealClock.h"
+#include "sandbox/ControlsSample.h"
 #include "sandbox/MailboxFileError.h"
 #include "sandbox/MailboxJson.h"
 #include "sandbox/MailboxSummary.h"
@@ -28,10 +30,12 @@ namespace {
 const char* kUsage =
     "usage: sandbox [--script FILE [--at \"yyyy-mm-dd hh:nn:ss\"]] [--registry FILE] [--write FILE] "
     "MAILBOX.json\n"
+    "       sandbox --controls-picture FILE\n"
     "  loads the mailbox file; with --script plays the session the script describes, from --at on,\n"
     "  and prints its account, else prints what the mailbox holds; --write FILE writes the store back\n"
     "  to FILE; --registry FILE reads the registry from FILE (when it exists) and saves it back there;\n"
-    "  the mail client's saved command bars are kept beside the mailbox file, in MAILBOX.commandbars\n";
+    "  the mail client's saved command bars are kept beside the mailbox file, in MAILBOX.commandbars;\n"
+    "  --controls-picture FILE draws a window with the label controls into FILE, a PNG picture\n";
 
 struct Options {
   std::string mailbox;
@@ -39,6 +43,7 @@ struct Options {
   std::string registry;
   std::string script;
   std::string at;
+  std::string controlsPicture;
 };
 
 // "yyyy-mm-dd hh:nn:ss", a real date and time; none otherwise.
@@ -70,7 +75,7 @@ std::string Reason(const std::exception& e) {
 bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& err) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--write" || a == "--registry" || a == "--script" || a == "--at") {
+    if (a == "--write" || a == "--registry" || a == "--script" || a == "--at" || a == "--controls-picture") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
         err << "sandbox: " << a << (a == "--at" ? " needs a date and time" : " needs a file name") << "\n"
             << kUsage;
@@ -79,7 +84,8 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
       (a == "--write"      ? o.writeTo
        : a == "--registry" ? o.registry
        : a == "--script"   ? o.script
-                           : o.at) = args[++i];
+       : a == "--at"       ? o.at
+                           : o.controlsPicture) = args[++i];
     } else if (!a.empty() && a[0] == '-') {
       err << "sandbox: unknown option " << a << "\n" << kUsage;
       return false;
@@ -89,6 +95,12 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
       err << "sandbox: one mailbox file only\n" << kUsage;
       return false;
     }
+  }
+  if (!o.controlsPicture.empty()) {
+    if (o.mailbox.empty() && o.writeTo.empty() && o.registry.empty() && o.script.empty() && o.at.empty())
+      return true;
+    err << "sandbox: --controls-picture goes alone\n" << kUsage;
+    return false;
   }
   if (o.mailbox.empty()) {
     err << "sandbox: no mailbox file given\n" << kUsage;
@@ -109,6 +121,9 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
 bool PlaySession(const Options& o, const Script& script, const std::shared_ptr<mapi::Session>& session,
                  std::ostream& out, std::ostream& err) {
   const com::Date start = o.at.empty() ? win::RealClock().Now() : *ParseDate(o.at);
+  // The session's forms measure their texts with the fonts their pictures
+  // are drawn with.
+  forms::Screen::ScopedSurfaceKind screen(forms::Screen::Kind::Raster);
   SessionRunner runner(session, InstalledAddins(), start);
   bool played = true;
   for (const auto& step : script) {
@@ -143,6 +158,11 @@ std::string CommandBarLayoutPath(const std::string& mailbox) {
 }
 
 int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
+  if (!o.controlsPicture.empty()) {
+    ControlsSample::SavePicture(o.controlsPicture);
+    out << "The label controls are drawn in " << o.controlsPicture << "\n";
+    return 0;
+  }
   Script script;
   if (!o.script.empty()) {
     try {

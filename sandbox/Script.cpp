@@ -179,6 +179,11 @@ Action ParseFinish(const Words& args) {
   return [text = args.size() == 2 ? args[1].Text : std::string()](SessionRunner& r) { r.FinishLetter(text); };
 }
 
+Action ParsePicture(const Words& args) {
+  Expect(args, 1);
+  return [path = args[0].Text](SessionRunner& r) { r.SavePicture(path); };
+}
+
 Action ParseUnload(const Words& args) {
   if (args.size() > 1) throw Malformed{"it takes one ProgID at most"};
   if (!args.empty()) Expect(args, 1);
@@ -210,6 +215,7 @@ const StepKind kSteps[] = {
     {"close", "close inspector | close explorer", ParseClose},
     {"answer", "answer N [tick]", ParseAnswer},
     {"finish", "finish letter [TEXT]", ParseFinish},
+    {"picture", "picture FILE", ParsePicture},
     {"unload", "unload [PROGID]", ParseUnload},
     {"quit", "quit", ParseQuit},
 };

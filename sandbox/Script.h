@@ -12,6 +12,7 @@
 //   close inspector | close explorer
 //   answer N [tick]
 //   finish letter [TEXT]
+//   picture FILE
 //   unload [PROGID]
 //   quit
 //
@@ -53,6 +54,9 @@
 // finish   The user finishes the letter open in the word processor (the
 //          newest one whose letter wizard is open), typing TEXT at its end
 //          first: the letter template's code for a finished letter runs.
+// picture  A picture of the window the user faces (the innermost form shown
+//          modally, else the form shown last that is still on the screen)
+//          is written to FILE as a PNG; the step fails when no form is open.
 // unload   The user unloads the add-in (the first one connected when no
 //          ProgID is given).
 // quit     The user closes the client: its windows close, its Quit event

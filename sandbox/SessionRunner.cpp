@@ -5,6 +5,7 @@
 
 #include "host/com/Error.h"
 #include "host/com/Text.h"
+#include "host/forms/FormPicture.h"
 #include "host/forms/ListedRows.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/Message.h"
@@ -251,6 +252,10 @@ void SessionRunner::FinishLetter(std::string_view text) {
   if (!letter) throw std::runtime_error("finish letter: no letter is open");
   letter->TypeText(std::string(text));
   letter->FinishLetter();
+}
+
+void SessionRunner::SavePicture(const std::string& path) {
+  if (!forms::SaveOpenWindowPicture(path)) throw std::runtime_error("picture: no window is open");
 }
 
 void SessionRunner::Unload(std::string_view progId) {

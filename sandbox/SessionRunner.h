@@ -107,6 +107,9 @@ class SessionRunner {
   // wizard is open in a word processor, and finishes it: the code of the
   // letter's template runs.
   void FinishLetter(std::string_view text);
+  // A picture of the window the user faces (forms::Form::ActiveForm) is
+  // written to the file as a PNG.
+  void SavePicture(const std::string& path);
   // The user unloads the add-in; an empty ProgID means the first one connected.
   void Unload(std::string_view progId);
   // The user closes the client (ol::Application::SimulateExit); the loop

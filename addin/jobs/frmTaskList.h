@@ -15,10 +15,10 @@ class frmTaskList : public forms::Form {
 
   // Row icons, keyed "@" and the icon's resource id.
   forms::ImageList im;
-  forms::ListView lv;
-  forms::ProgressBar Progress;
-  forms::CommandButton cmdAbort{*this};
-  forms::CommandButton cmdMinimize{*this};
+  forms::ListView lv{*this, "lv"};
+  forms::ProgressBar Progress{*this, "Progress"};
+  forms::CommandButton cmdAbort{*this, "cmdAbort"};
+  forms::CommandButton cmdMinimize{*this, "cmdMinimize"};
 
   com::Event<> Abort;
   com::Event<> Minimize;

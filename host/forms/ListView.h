@@ -8,14 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "host/forms/Control.h"
 #include "host/forms/ListItem.h"
 
 namespace forms {
 
 class ImageList;
 
-class ListView {
+class ListView : public Control {
  public:
+  explicit ListView(Container& Parent, std::string Name = {});
+
   void AddColumnHeader(std::string Text) { m_Columns.push_back(std::move(Text)); }
   const std::vector<std::string>& ColumnHeaders() const { return m_Columns; }
 
@@ -32,6 +35,8 @@ class ListView {
   bool Exists(std::string_view Key) const { return Find(Key) >= 0; }
   void Remove(std::string_view Key);
   void Clear() { m_Items.clear(); }
+
+  void Draw(Surface& S) override;
 
  private:
   std::ptrdiff_t Find(std::string_view Key) const;

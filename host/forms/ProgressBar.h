@@ -1,10 +1,16 @@
 // A progress bar: Value between Min and Max.
 #pragma once
 
+#include <string>
+
+#include "host/forms/Control.h"
+
 namespace forms {
 
-class ProgressBar {
+class ProgressBar : public Control {
  public:
+  explicit ProgressBar(Container& Parent, std::string Name = {});
+
   float Min() const { return m_Min; }
   float Max() const { return m_Max; }
   float Value() const { return m_Value; }
@@ -12,6 +18,8 @@ class ProgressBar {
   void SetValue(float Value);
   // Min below Max, or error 380; the value is brought into the new range.
   void SetRange(float Min, float Max);
+
+  void Draw(Surface& S) override;
 
  private:
   float m_Min = 0;

@@ -55,6 +55,7 @@ void Explorer::Close() {
   m_Open = false;
   if (auto app = m_App.lock()) app->Explorers()->Remove(std::static_pointer_cast<Explorer>(self));
   CloseEvent.Raise();
+  WindowHandles::Release(m_HWnd);
 }
 
 void Explorer::SetSelection(std::vector<std::shared_ptr<Item>> items) {

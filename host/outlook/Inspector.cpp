@@ -58,6 +58,7 @@ void Inspector::CloseWindow() {
   // watcher of a note's window gets to see.
   if (m_Shown && m_HWnd != 0)
     subclass::WindowMessages::Send(m_HWnd, subclass::WindowMessages::WM_SHOWWINDOW, 0);
+  WindowHandles::Release(m_HWnd);
 }
 
 std::int32_t Inspector::GetWindow() const {

@@ -1,11 +1,15 @@
 #include "host/outlook/WindowHandles.h"
 
+#include "host/win/WindowManager.h"
+
 namespace ol::WindowHandles {
 
 std::int32_t Next() {
-  static std::int32_t next = 0x10000;
-  next += 4;
-  return next;
+  return win::WindowManager::Instance().Create(nullptr);
+}
+
+void Release(std::int32_t hWnd) {
+  win::WindowManager::Instance().Destroy(hWnd);
 }
 
 }  // namespace ol::WindowHandles

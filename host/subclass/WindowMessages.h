@@ -15,8 +15,10 @@ constexpr std::int32_t WM_SHOWWINDOW = 24;
 
 // Delivers the message to every live handler hooked to it on that window, in
 // order of hooking: each is asked its MsgResponse, then its WindowProc is
-// called, while ActiveMessage is the message. Returns the number of
-// handlers reached.
+// called, while ActiveMessage is the message; then, for a window of the
+// window manager, to the window's own procedure. Returns the number of
+// handlers reached. Messages sent through the window manager reach the
+// hooks the same way.
 std::size_t Send(std::int32_t hWnd, std::int32_t iMsg, std::int32_t wParam = 0, std::int32_t lParam = 0);
 // The response the last handler reached gave to MsgResponse.
 std::int32_t LastResponse();

@@ -18,6 +18,7 @@ HWND WindowManager::Create(WindowProc Proc) {
 void WindowManager::Destroy(HWND hWnd) {
   m_Windows.erase(hWnd);
   if (m_Foreground == hWnd) m_Foreground = 0;
+  if (m_Capture == hWnd) m_Capture = 0;
 }
 
 bool WindowManager::Exists(HWND hWnd) const {
@@ -27,9 +28,11 @@ bool WindowManager::Exists(HWND hWnd) const {
 bool WindowManager::Send(HWND hWnd, std::uint32_t Msg, std::intptr_t wParam, std::intptr_t lParam) {
   auto it = m_Windows.find(hWnd);
   if (it == m_Windows.end()) return false;
-  // A copy: the procedure may destroy its own window.
+  // Copies: the hook or the procedure may destroy the window.
   WindowProc proc = it->second.proc;
-  if (proc) proc(Msg, wParam, lParam);
+  MessageHook hook = m_Hook;
+  if (hook) hook(hWnd, Msg, wParam, lParam);
+  if (proc && Exists(hWnd)) proc(Msg, wParam, lParam);
   return true;
 }
 
@@ -71,6 +74,22 @@ bool SetForegroundWindow(HWND hWnd) {
   if (!m.Exists(hWnd)) return false;
   m.SetForeground(hWnd);
   return true;
+}
+
+HWND SetCapture(HWND hWnd) {
+  auto& m = WindowManager::Instance();
+  const HWND previous = m.Capture();
+  if (m.Exists(hWnd)) m.SetCapture(hWnd);
+  return previous;
+}
+
+bool ReleaseCapture() {
+  WindowManager::Instance().SetCapture(0);
+  return true;
+}
+
+HWND GetCapture() {
+  return WindowManager::Instance().Capture();
 }
 
 }  // namespace win

@@ -1,6 +1,9 @@
 // Window handles and window messages. A headless window is a handle and a
 // procedure that receives its messages; the manager also keeps the two
-// pieces of placement the system sets: topmost, and the foreground window.
+// pieces of placement the system sets (topmost, and the foreground window)
+// and the mouse capture. Forms, their user controls and the mail client's
+// windows all take their handles here, so that one handle names one window
+// and subclassing hooks see the messages of any of them.
 #pragma once
 
 #include <cstddef>
@@ -31,13 +34,22 @@ class WindowManager {
   bool Exists(HWND hWnd) const;
   std::size_t Count() const { return m_Windows.size(); }
 
-  // Delivers a message now; false when the window does not exist.
+  // Delivers a message now, first to the subclassing hook, then to the
+  // window's procedure; false when the window does not exist.
   bool Send(HWND hWnd, std::uint32_t Msg, std::intptr_t wParam, std::intptr_t lParam);
+  // Where the subclassing stand-in receives every window's messages before
+  // the windows' own procedures do.
+  using MessageHook =
+      std::function<void(HWND, std::uint32_t Msg, std::intptr_t wParam, std::intptr_t lParam)>;
+  void SetMessageHook(MessageHook Hook) { m_Hook = std::move(Hook); }
 
   bool Topmost(HWND hWnd) const;
   void SetTopmost(HWND hWnd, bool Topmost);
   HWND Foreground() const { return m_Foreground; }
   void SetForeground(HWND hWnd) { m_Foreground = hWnd; }
+  // The window that receives the mouse wherever the pointer is; 0 for none.
+  HWND Capture() const { return m_Capture; }
+  void SetCapture(HWND hWnd) { m_Capture = hWnd; }
 
  private:
   struct Window {
@@ -47,6 +59,8 @@ class WindowManager {
   std::map<HWND, Window> m_Windows;
   HWND m_Next = 0x100;
   HWND m_Foreground = 0;
+  HWND m_Capture = 0;
+  MessageHook m_Hook;
 };
 
 // The platform's calls, as the system makes them.
@@ -58,5 +72,10 @@ bool SendMessage(HWND hWnd, std::uint32_t Msg, std::intptr_t wParam, std::intptr
 bool SetWindowPos(HWND hWnd, HWND hWndInsertAfter, std::int32_t X, std::int32_t Y, std::int32_t cx,
                   std::int32_t cy, std::uint32_t Flags);
 bool SetForegroundWindow(HWND hWnd);
+// Mouse capture: returns the window that held it before (0 for none); a
+// window that does not exist takes nothing.
+HWND SetCapture(HWND hWnd);
+bool ReleaseCapture();
+HWND GetCapture();
 
 }  // namespace win

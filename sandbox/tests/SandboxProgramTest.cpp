@@ -16,6 +16,7 @@
 #include "sandbox/SandboxProgram.h"
 #include "tests/StoreWalk.h"
 #include "testsupport/HostState.h"
+#include "testsupport/Pictures.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
@@ -58,6 +59,9 @@ TEST_F(SandboxProgramTest, ArgumentsAndFilesGiveTheirExitCodes) {
       {{"--script", Path("s"), "--at", "2024-02-30 09:00:00", kExample}, 2, "not a date and time"},
       {{"--script", Path("s"), "--at", "2024-05-06", kExample}, 2, "not a date and time"},
       {{"--script", Path("missing.script"), kExample}, 1, "missing.script: the file cannot be opened"},
+      {{"--controls-picture"}, 2, "--controls-picture needs a file name"},
+      {{"--controls-picture", Path("c.png"), kExample}, 2, "--controls-picture goes alone"},
+      {{"--controls-picture", Path("nowhere/c.png")}, 1, "error 75"},
       {{kExample}, 0, ""},
   };
   for (const auto& r : rows) {
@@ -83,6 +87,15 @@ TEST_F(SandboxProgramTest, AMailboxWrittenBackShowsAndLoadsAsTheSame) {
   EXPECT_EQ(second, first);
   EXPECT_EQ(DescribeSession(*sandbox::MailboxJson::LoadFile(Path("out.json"))),
             DescribeSession(*sandbox::MailboxJson::LoadFile(kExample)));
+}
+
+TEST_F(SandboxProgramTest, TheLabelControlsAreDrawnForAPersonToSee) {
+  ASSERT_EQ(SandboxProgram::Run({"--controls-picture", Path("controls.png")}, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "The label controls are drawn in " + Path("controls.png") + "\n");
+  const auto picture = testsupport::ReadPng(Path("controls.png"));
+  EXPECT_EQ(picture->Width(), 392);
+  EXPECT_EQ(picture->Height(), 194);
+  EXPECT_GT(testsupport::DistinctColours(*picture), 20u);  // text with smoothed edges, an icon
 }
 
 TEST_F(SandboxProgramTest, TheRegistryFileIsReadAndSavedBack) {

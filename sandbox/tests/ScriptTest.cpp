@@ -98,6 +98,7 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
       {"finish memo", "line 1: it takes \"letter\" and a text at most"},
       {"finish letter \"Dear Ruth\" now", "line 1: it takes \"letter\" and a text at most"},
       {"finish letter {\"text\": 1}", "line 1: a JSON object where a word belongs"},
+      {"picture", "line 1: it takes 1 words after the step (picture FILE)"},
       {"unload a b", "line 1: it takes one ProgID at most"},
       {"quit\nquit now", "line 2: it takes 0 words"},
   };

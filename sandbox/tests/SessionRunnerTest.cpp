@@ -6,6 +6,7 @@
 
 #include "errorlog/tests/Probe.h"
 #include "host/com/Text.h"
+#include "host/forms/Form.h"
 #include "host/forms/ListView.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/ItemFields.h"
@@ -31,6 +32,7 @@
 #include "sandbox/SessionRunner.h"
 #include "testsupport/HostState.h"
 #include "testsupport/MailboxFixture.h"
+#include "testsupport/Pictures.h"
 #include "testsupport/ScopedClass.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -195,6 +197,18 @@ TEST_F(SessionRunnerTest, WindowsOpenAndCloseAsTheUserChooses) {
   EXPECT_THROW(runner->CloseExplorer(), std::runtime_error);
 }
 
+TEST_F(SessionRunnerTest, APictureIsTakenOfTheWindowTheUserFaces) {
+  testsupport::ScratchFolder folder;
+  const std::string path = folder.Path("window.png");
+  runner->Start({});
+  EXPECT_THROW(runner->SavePicture(path), std::runtime_error);  // the client's own windows are no forms
+  forms::Form taskList;
+  taskList.SetWidth(240);
+  taskList.Show();
+  runner->SavePicture(path);
+  EXPECT_EQ(testsupport::ReadPng(path)->Width(), 240);
+}
+
 // The add-in's settings class as far as the account needs it: where the
 // error database is.
 class LogFolderSettings : public com::Object {
@@ -272,7 +286,8 @@ TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
   bool hide = false;
   win::MsgBoxWithCheck("Problem processing item\r\n\r\nSite visit", win::vbOKOnly, "Tallyweave",
                        "Don't show this again", &hide);
-  forms::ListView tasks;
+  forms::Form taskList;
+  forms::ListView tasks{taskList};
   tasks.AddColumnHeader("Tasks");
   tasks.Add("@1", "Scanning Inbox");
   runner->Wait(60);

@@ -156,9 +156,10 @@ std::shared_ptr<win::Picture> Icon() {
 }
 
 TEST(ControlsTest, ListsAndBarsFailAsTheControlsDo) {
+  forms::Form host;
   forms::ImageList im;
-  forms::ListView lv;
-  forms::ProgressBar bar;
+  forms::ListView lv{host};
+  forms::ProgressBar bar{host};
   lv.SetSmallIcons(&im);
   EXPECT_EQ(im.Add("@146", Icon()), 1);
   EXPECT_EQ(im.Add("@140", Icon()), 2);
@@ -197,7 +198,8 @@ TEST(ControlsTest, ListsAndBarsFailAsTheControlsDo) {
 TEST(ControlsTest, EveryRowAListShowedIsKeptWithItsList) {
   auto& listed = forms::ListedRows::Instance();
   listed.Reset();
-  forms::ListView tasks, plain;
+  forms::Form host;
+  forms::ListView tasks{host}, plain{host};
   tasks.AddColumnHeader("Tasks");
   tasks.Add("@1", "Scanning Inbox");
   tasks.Remove("@1");

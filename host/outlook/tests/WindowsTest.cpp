@@ -1,3 +1,5 @@
+#include <iterator>
+#include <set>
 #include <vector>
 
 #include "OutlookFixture.h"
@@ -13,6 +15,7 @@
 #include "host/outlook/Pages.h"
 #include "host/subclass/TVLSubclasser.h"
 #include "host/subclass/WindowMessages.h"
+#include "host/win/WindowManager.h"
 
 namespace {
 
@@ -145,6 +148,22 @@ TEST_F(WindowsTest, AnInspectorsWindowHandleCanBeRefused) {
   insp->SetWindowUnavailable(false);
   insp->SetWindowHandle(0);
   EXPECT_EQ(insp->GetWindow(), 0);
+}
+
+TEST_F(WindowsTest, TheClientsWindowsShareOneHandleSpaceWithEveryOtherWindow) {
+  const win::HWND form = win::WindowManager::Instance().Create(nullptr);  // a form's window, say
+  auto explorer = app->OpenExplorer(Default(ol::olFolderInbox));
+  auto insp = app->CreateItem(ol::olNoteItem)->GetInspector();
+  const std::int32_t handles[] = {form, explorer->HWnd(), insp->GetWindow()};
+  EXPECT_EQ(std::set<std::int32_t>(std::begin(handles), std::end(handles)).size(), 3u);
+  EXPECT_TRUE(win::IsWindow(explorer->HWnd()));
+  EXPECT_TRUE(win::IsWindow(insp->GetWindow()));
+  const auto inspectorWindow = insp->GetWindow();
+  explorer->Close();
+  insp->Close(ol::olDiscard);
+  EXPECT_FALSE(win::IsWindow(explorer->HWnd()));  // a closed window is gone
+  EXPECT_FALSE(win::IsWindow(inspectorWindow));
+  win::WindowManager::Instance().Destroy(form);
 }
 
 TEST_F(WindowsTest, OptionsDialogHandsPagesToItsHandlers) {

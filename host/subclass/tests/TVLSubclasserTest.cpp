@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "host/subclass/TVLSubclasser.h"
 #include "host/subclass/WindowMessages.h"
+#include "host/win/WindowManager.h"
 
 namespace {
 
@@ -88,6 +90,22 @@ TEST_F(TVLSubclasserTest, AHandlerUnhookedDuringADeliveryGetsNothing) {
   first->onCall = [&] { lib->UnhookMessage(second, 9, WM_SHOWWINDOW); };
   EXPECT_EQ(subclass::WindowMessages::Send(9, WM_SHOWWINDOW, 1), 1u);
   EXPECT_TRUE(second->calls.empty());
+}
+
+TEST_F(TVLSubclasserTest, AHookOnAWindowOfTheWindowManagerSeesItsMessagesBeforeTheWindowDoes) {
+  std::vector<std::string> order;
+  const std::int32_t hWnd =
+      win::WindowManager::Instance().Create([&](std::uint32_t Msg, std::intptr_t wParam, std::intptr_t) {
+        order.push_back("window " + std::to_string(Msg) + " " + std::to_string(wParam));
+      });
+  auto r = std::make_shared<Recorder>(lib);
+  r->onCall = [&] { order.push_back("hook"); };
+  lib->HookMessage(r, hWnd, WM_SHOWWINDOW, true);
+  win::SendMessage(hWnd, WM_SHOWWINDOW, 1, 0);
+  EXPECT_EQ(subclass::WindowMessages::Send(hWnd, WM_SHOWWINDOW, 0), 1u);
+  EXPECT_EQ(subclass::WindowMessages::Send(hWnd, 16, 0), 0u);  // the window alone
+  EXPECT_EQ(order, (std::vector<std::string>{"hook", "window 24 1", "hook", "window 24 0", "window 16 0"}));
+  win::WindowManager::Instance().Destroy(hWnd);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// Pictures of forms and controls as they show on screen, drawn on a raster
+// surface with real fonts: for people to look at, and for the sandbox's
+// step that saves a picture of the open window.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/forms/RasterSurface.h"
+
+namespace forms {
+
+class Control;
+class Form;
+
+// The whole window, frame and title bar included; loads the form first.
+std::unique_ptr<RasterSurface> DrawForm(Form& F);
+// One control at its size, with its container's background behind it.
+std::unique_ptr<RasterSurface> DrawControl(Control& C);
+
+// The same, written to a PNG file; error 75 when it cannot be written.
+void SaveFormPicture(Form& F, const std::string& Path);
+void SaveControlPicture(Control& C, const std::string& Path);
+
+// The sandbox's step that saves a picture of the open window: the form the
+// user faces (Form::ActiveForm). False, and nothing written, when there is
+// none.
+bool SaveOpenWindowPicture(const std::string& Path);
+
+}  // namespace forms
