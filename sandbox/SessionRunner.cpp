@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "host/com/Error.h"
+#include "host/com/Object.h"
 #include "host/com/Text.h"
 #include "host/forms/FormPicture.h"
 #include "host/forms/ListedRows.h"
@@ -76,6 +77,15 @@ ol::AddinCatalogue InstalledAddins() {
   return ol::AddinCatalogue{PLH_DELIVERABLES_DIR, {{"Parleyhold.Connect", PARLEYHOLD_FILE}}};
 }
 
+namespace {
+
+// The programs the machine has installed beside the deliverables, which
+// add-ins create by ProgID: the keep-alive companion.
+const char kKeepAliveLibrary[] = PLH_DELIVERABLES_DIR "/" PLHKEEPALIVE_FILE;
+const char kKeepAliveRuns[] = "PLHKeepAlive.Runs";
+
+}  // namespace
+
 SessionRunner::SessionRunner(std::shared_ptr<mapi::Session> store, ol::AddinCatalogue catalogue,
                              com::Date start)
     : m_Store(std::move(store)),
@@ -117,6 +127,10 @@ void SessionRunner::Start(const StartOptions& options) {
     std::string ignored;  // a library that cannot be loaded is reported when its add-in connects
     ol::LoadAddinLibrary(m_Catalogue.LibraryFor(progId), ignored);
   }
+  // Registered on the machine as a server is: an add-in finds it by ProgID,
+  // or, when it is missing, fails to create it as it would there.
+  std::string ignored;
+  ol::LoadAddinLibrary(kKeepAliveLibrary, ignored);
   try {
     m_LogBaseline = ErrorLog::LastID(ErrorLog::DatabasePath());
   } catch (...) {
@@ -317,6 +331,13 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
     if (!b.checkCaption.empty())
       out << "    \"" << b.checkCaption << "\" " << (b.checked ? "ticked" : "not ticked") << "\n";
   }
+
+  std::string runs;
+  if (com::IsClassRegistered(kKeepAliveRuns))
+    runs = com::CallByName(com::CreateObject(kKeepAliveRuns), "Runs").AsString();
+  out << "\nKeep-alive companion:" << (runs.empty() ? " did not run\n" : "\n");
+  std::istringstream runLines(runs);
+  for (std::string line; std::getline(runLines, line);) out << "  " << line << "\n";
 
   const auto& rows = forms::ListedRows::Instance().Rows();
   out << "\nListed rows (the task list's are \"Tasks\"):" << (rows.empty() ? " none" : "") << "\n";

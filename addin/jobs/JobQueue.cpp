@@ -241,6 +241,10 @@ void JobQueue::pDoJob(bool AbortJobs) {
         if (m_ShutdownAfterJob) {
           m_ShutdownAfterJob = false;
           OrNotSet(m_pTimer).Deactivate();
+          // A flush this run was making ends here, so that the shutdown's own
+          // flush runs what waits (aborting it when this run was aborting),
+          // rather than finding a flush on and leaving it to the kill step.
+          m_pFlushing = false;
           auto addin = m_Addin;
           if (!addin) com::Raise(com::errObjectNotSet);
           addin->Shutdown();

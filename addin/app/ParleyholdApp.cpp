@@ -1,0 +1,502 @@
+#include "addin/app/ParleyholdApp.h"
+
+#include <cctype>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include "addin/core/PLHUtils.h"
+#include "addin/core/RegSettings.h"
+#include "addin/core/SettingsEnums.h"
+#include "addin/jobs/JobCallback.h"
+#include "addin/jobs/JobQueue.h"
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/mapi/TVLMAPIUtils.h"
+#include "host/mapi/TVLRDOSession.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/Explorer.h"
+#include "host/outlook/Explorers.h"
+#include "host/outlook/Inspector.h"
+#include "host/outlook/Inspectors.h"
+#include "host/outlook/NameSpace.h"
+#include "host/outlook/Pages.h"
+#include "host/win/MessageBox.h"
+#include "support/AppObject.h"
+#include "support/LoggingClient.h"
+#include "support/OutlookUtils.h"
+#include "support/PLHGlobal.h"
+#include "support/modErrorHandling.h"
+#include "support/modResourceAccess.h"
+#include "support/modUtils.h"
+
+namespace {
+
+constexpr char kModule[] = "ParleyholdApp";
+constexpr char kKeepAliveProgID[] = "PLHKeepAlive.KeepAlive";
+constexpr char kOptionsPageProgID[] = "Parleyview.OutlookPropertiesPage";
+constexpr char kLingerDescription[] = "Debugging helper: Linger";
+constexpr std::int32_t kLingerIcon = 146;
+// The MAPI library's classes by number.
+constexpr std::int32_t kMAPIUtilsClass = 4;
+constexpr std::int32_t kRDOSessionClass = 16;
+
+// The number a version text begins with, as the run time's Val reads it:
+// digits, then a point and digits ("8.5.0.1234" is 8.5); 0 for none.
+double LeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const std::size_t from = i;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  }
+  const std::string number(text.substr(from, i - from));
+  return number.empty() || number == "." ? 0.0 : std::stod(number);
+}
+
+// What a reference holds; error 91 for none, as a call on Nothing gives.
+template <class P>
+auto& Held(const P& p) {
+  if (!p) com::Raise(com::errObjectNotSet);
+  return *p;
+}
+
+template <class T>
+std::shared_ptr<T> As(const com::ObjectPtr& object) {
+  auto typed = std::dynamic_pointer_cast<T>(object);
+  if (object && !typed) com::Raise(com::errTypeMismatch);
+  return typed;
+}
+
+}  // namespace
+
+ParleyholdApp::ParleyholdApp() = default;
+ParleyholdApp::~ParleyholdApp() = default;
+
+std::shared_ptr<ParleyholdApp> ParleyholdApp::Self() {
+  return std::static_pointer_cast<ParleyholdApp>(shared_from_this());
+}
+
+void ParleyholdApp::SetOLApp(std::shared_ptr<ol::Application> value) {
+  m_ItemSendSink.Reset();
+  m_QuitSink.Reset();
+  m_OptionsPagesAddSink.Reset();
+  m_OLApp = std::move(value);
+  if (!m_OLApp) return;
+  m_ItemSendSink = m_OLApp->ItemSend.Subscribe(
+      [this](const std::shared_ptr<ol::Item>& Item, bool* Cancel) { OLApp_ItemSend(Item, Cancel); });
+  m_QuitSink = m_OLApp->Quit.Subscribe([this] { OLApp_Quit(); });
+  m_OptionsPagesAddSink = m_OLApp->OptionsPagesAdd.Subscribe(
+      [this](const std::shared_ptr<ol::Pages>& Pages) { OLApp_OptionsPagesAdd(Pages); });
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void ParleyholdApp::Initialize(const std::shared_ptr<ol::Application>& theOLApp, const std::string&, bool) {
+  auto self = Self();
+  // Held for the whole start: the client's events run inside it, and the
+  // caller's reference may go meanwhile.
+  const auto client = theOLApp;
+  bool failed = true;
+  Logs(kModule, "Initialize", [&] {
+    pInitialize(client);
+    failed = false;
+  });
+  if (failed) pKill(true);
+}
+
+void ParleyholdApp::pInitialize(const std::shared_ptr<ol::Application>& theOLApp) {
+  AppObject thisLibrary;
+  modErrorHandling::SetFileVersions("", "",
+                                    std::to_string(thisLibrary.Major()) + "." +
+                                        std::to_string(thisLibrary.Minor()) + "." +
+                                        std::to_string(thisLibrary.Revision()),
+                                    "", "", "", "");
+
+  if (!theOLApp) com::Raise(com::errObjectNotSet);
+  SetOLApp(theOLApp);
+  SetNamespace(theOLApp->Session());
+  m_Explorers = theOLApp->Explorers();
+  m_Inspectors = theOLApp->Inspectors();
+
+  auto settings = std::make_shared<::RegSettings>();
+  settings->Read(false, OutlookUtils::IsOutlook9(*theOLApp), OutlookUtils::IsOutlook12OrHigher(*theOLApp));
+  m_RegSettings = settings;
+  modErrorHandling::SetFileVersions("", "", "", "", "", "", "", settings->RunJobsAsync());
+
+  auto utils = std::make_shared<PLHUtils>();
+  m_Utils = utils;
+  utils->Initialize(Self());
+
+  if (LeadingNumber(theOLApp->Version()) < 9.0) {
+    win::MsgBox(modResourceAccess::GetResString(3000), win::vbCritical, modResourceAccess::GetResString(2));
+    pKill(true);
+    return;
+  }
+
+  utils->SetCheckLinger(Self());
+
+  m_MAPIUtils = As<mapi::TVLMAPIUtils>(PLHGlobal::CreateRedemptionObject(kMAPIUtilsClass));
+  auto session = As<mapi::TVLRDOSession>(PLHGlobal::CreateRedemptionObject(kRDOSessionClass));
+  m_RDOSession = session;
+  if (!session) com::Raise(com::errObjectNotSet);
+  session->SetMAPIOBJECT(com::CallByName(theOLApp->Session(), "MAPIOBJECT").AsObject());
+
+  auto queue = std::make_shared<::JobQueue>();
+  m_JobQueue = queue;
+  queue->Initialize(Self());
+
+  // Contact tracking (TrackedContacts) is not built yet: nothing tracks
+  // contacts, and TrackedContacts stays none.
+
+  if (m_pQuitting) return;
+
+  // The command bars (Toolbars) are not built yet: whatever
+  // NeverLoadToolbars says, Toolbars stays none.
+
+  // Folder monitoring (Monitoring) is not built yet: no folder is watched
+  // and the Inbox is never scanned at start.
+
+  settings->SetUserFirstRun(false);
+}
+
+// ---------------------------------------------------------------------------
+// The orderly stop
+
+void ParleyholdApp::Quit(bool OutlookClosing) {
+  auto self = Self();
+  LogsAndPropagates(kModule, "Quit", [&] {
+    if (m_Killed) return;
+    modErrorHandling::LogMessage(
+        std::string("ParleyholdApp Quit method called, pQuitting = ") + (m_pQuitting ? "True" : "False"),
+        false);
+    if (m_pQuitting) return;
+    m_pQuitting = true;
+    m_UserUnloaded = !OutlookClosing;
+
+    const auto held = m_JobQueue;  // the kill step may let go of ours
+    auto& queue = Held(held);
+    // A queue that is flushing refuses the pause; its timer is off for the
+    // flush anyway, and a refused quit would leave the add-in running in a
+    // client that has closed.
+    IgnoreErrors([&] { queue.SetPaused(true); });
+    if (!queue.ActiveJob()) {
+      Shutdown();
+      return;
+    }
+    // Asked for before the companion starts, so that a companion that fails
+    // cannot keep the add-in from stopping after the running step.
+    queue.SetShutdownAfterJob(true);
+    if (!Held(m_Utils).Outlook9()) {
+      m_KeepAlive = PLHGlobal::CreateObjectChecked(kKeepAliveProgID);
+      com::CallByName(m_KeepAlive, "Initialize");
+    }
+  });
+}
+
+void ParleyholdApp::Shutdown() {
+  auto self = Self();
+  if (m_ShutdownDone) return;
+  // Inside another job's step the queue can neither run nor abort what
+  // waits, and the kill step would drop it: the run around that step shuts
+  // down once the step has returned.
+  if (m_JobQueue && m_JobQueue->ActiveJob()) {
+    m_JobQueue->SetShutdownAfterJob(true);
+    return;
+  }
+  m_ShutdownDone = true;
+  Logs(kModule, "Shutdown", [&] {
+    // Folder monitoring is not built yet: there are no delayed scans to start.
+    const auto held = m_JobQueue;  // the kill step may let go of ours
+    auto& queue = Held(held);
+    queue.Flush(false);
+    queue.Abandon();
+  });
+  // Whatever failed above, the parts are killed: an add-in left half-stopped
+  // keeps its timer and windows in a client that is closing.
+  pKill(false);
+}
+
+void ParleyholdApp::pKill(bool IgnoreErrors) {
+  auto self = Self();
+  // Each statement on its own: an error is skipped, or logged and skipped.
+  auto step = [&](const std::function<void()>& statement) {
+    if (modUtils::InDebugMode()) return statement();
+    try {
+      statement();
+    } catch (...) {
+      if (IgnoreErrors) return;
+      CachedError e;
+      e.SetTo(com::CurrentError(), kModule, "pKill");
+      modErrorHandling::LogError(e);
+    }
+  };
+  if (m_Killed) return;
+  m_Killed = true;
+
+  bool outlook9 = false;
+  step([&] { outlook9 = Held(m_Utils).Outlook9(); });
+  step([&] {
+    Kill.Raise();
+    com::Args none;
+    m_Sinks.Raise("Kill", none);
+  });
+  // Monitoring, Toolbars and TrackedContacts are not built yet; only the
+  // job queue is there to kill.
+  step([&] {
+    if (m_JobQueue) m_JobQueue->Kill();
+  });
+  step([&] { Held(m_Utils).CheckLingering(); });
+  step([&] { Held(m_Utils).Kill(); });
+
+  if (outlook9) step([&] { SetNamespace(nullptr); });
+  step([&] { SetOLApp(nullptr); });
+  step([&] { m_Explorers.reset(); });
+  step([&] { m_Inspectors.reset(); });
+
+  step([&] { m_JobQueue.reset(); });
+  step([&] { m_TrackedContacts.reset(); });
+  step([&] { m_Toolbars.reset(); });
+  step([&] { m_Monitoring.reset(); });
+
+  step([&] {
+    if (m_MAPIUtils) m_MAPIUtils->Cleanup();
+  });
+  step([&] { m_MAPIUtils.reset(); });
+  step([&] { m_RDOSession.reset(); });
+  step([&] { m_KeepAlive.reset(); });
+}
+
+// ---------------------------------------------------------------------------
+// Debugging aid
+
+void ParleyholdApp::dbgLinger() {
+  auto self = Self();
+  const auto held = m_JobQueue;  // a run of the queue may end in the kill step
+  auto& queue = Held(held);
+  if (!m_LingerRowStarted) {
+    m_LingerRowKey = queue.TaskListAdd(kLingerDescription, kLingerIcon, 1);
+    m_LingerRowStarted = true;
+  }
+  if (queue.QueuedJobsCount() >= 1) {
+    auto job = std::make_shared<JobCallback>();
+    job->Initialize(self, kLingerDescription, "dbgLinger", "");
+    queue.Queue(job);
+  } else {
+    queue.TaskListRemove(m_LingerRowKey);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Settings and the options page
+
+void ParleyholdApp::PauseJobQueue(bool& State) {
+  Held(m_JobQueue).SetPaused(State);
+}
+
+void ParleyholdApp::SetRegSettings(std::shared_ptr<::RegSettings> New) {
+  auto self = Self();
+  std::shared_ptr<::RegSettings> Old;
+  Propagates(kModule, "RegSettings", [&] {
+    // No settings at all would fail every part that reads them.
+    if (!New) com::Raise(com::errObjectNotSet);
+    Old = std::exchange(m_RegSettings, New);
+  });
+
+  std::optional<CachedError> failed;
+  try {
+    New->Save(Held(m_Utils).Outlook9());
+    if (!Old || New->MultiUser() != Old->MultiUser()) New->WriteAddinLoader(New->MultiUser() ? kHKLM : kHKCU);
+    if (!Old || New->LogPath() != Old->LogPath())
+      modErrorHandling::MoveErrorDatabase(New->LogPath() + "\\" + LoggingClient::kDatabaseName);
+    modErrorHandling::InitLogging();
+  } catch (...) {
+    failed.emplace();
+    failed->SetTo(com::CurrentError(), kModule, "RegSettings");
+  }
+  // The new settings are live whatever failed: every part is told, or each
+  // would go on with the old values it copied. The error comes after.
+  pRaiseRegSettingsChanged(Old);
+  if (failed) failed->Raise();
+}
+
+void ParleyholdApp::pRaiseRegSettingsChanged(const std::shared_ptr<::RegSettings>& Old) {
+  RegSettingsChanged.Raise(Old);
+  com::Args args{com::Variant(Old)};
+  m_Sinks.Raise("RegSettingsChanged", args);
+}
+
+void ParleyholdApp::OLApp_OptionsPagesAdd(const std::shared_ptr<ol::Pages>& Pages) {
+  auto self = Self();
+  LogsAndShows(kModule, "OLApp_OptionsPagesAdd", [&] {
+    auto page = PLHGlobal::CreateObjectChecked(kOptionsPageProgID);
+    if (!page) return;
+    com::CallByName(page, "Initialize", {com::Variant(self)});
+    if (!Pages) com::Raise(com::errObjectNotSet);
+    Pages->Add(page, modResourceAccess::GetResString(2));
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The mail client's events
+
+void ParleyholdApp::OLApp_ItemSend(const std::shared_ptr<ol::Item>&, bool* Cancel) {
+  Logs(kModule, "OLApp_ItemSend", [&] {
+    // The add-in's own saves and deletes must never send what they touch.
+    if (m_Utils && m_Utils->SquelchItemSend() && Cancel) *Cancel = true;
+  });
+}
+
+void ParleyholdApp::OLApp_Quit() {
+  auto self = Self();
+  Logs(kModule, "OLApp_Quit", [&] {
+    if (Held(m_Utils).Outlook9()) return;
+    if (!m_pQuitting)
+      modErrorHandling::LogWarning(
+          "OLApp Quit event fired before last window's Close event.  This should never occur!");
+    if (m_UserUnloaded) {
+      auto job = Held(m_JobQueue).ActiveJob();
+      if (!job) com::Raise(com::errObjectNotSet);
+      modErrorHandling::LogMessage("User manually unloaded PLH and then quit Outlook before job " +
+                                       job->JobDescription() + "' could complete its current chunk of work.",
+                                   false);
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// What the job engine and contact tracking use
+
+bool ParleyholdApp::RunJobsAsync() {
+  return Held(m_RegSettings).RunJobsAsync();
+}
+
+std::int32_t ParleyholdApp::QueuedWorkTimeInterval() {
+  return Held(m_RegSettings).QueuedWorkTimeInterval();
+}
+
+std::int32_t ParleyholdApp::QueuedWorkTimechunk() {
+  return Held(m_RegSettings).QueuedWorkTimechunk();
+}
+
+std::string ParleyholdApp::OLAppVersion() {
+  return Held(m_OLApp).Version();
+}
+
+bool ParleyholdApp::Outlook12OrHigher() {
+  return Held(m_Utils).Outlook12OrHigher();
+}
+
+void ParleyholdApp::SetCheckLinger(std::shared_ptr<ICheckLinger> Obj) {
+  Held(m_Utils).SetCheckLinger(std::move(Obj));
+}
+
+std::int32_t ParleyholdApp::ExplorerCount() {
+  return Held(m_Explorers).Count();
+}
+
+void ParleyholdApp::SetExplorerWindowState(std::int32_t Index, std::int32_t State) {
+  Held(m_Explorers).Item(Index)->SetWindowState(State);
+}
+
+std::int32_t ParleyholdApp::InspectorCount() {
+  return Held(m_Inspectors).Count();
+}
+
+void ParleyholdApp::SetInspectorWindowState(std::int32_t Index, std::int32_t State) {
+  Held(m_Inspectors).Item(Index)->SetWindowState(State);
+}
+
+// ---------------------------------------------------------------------------
+// Late-bound callers: the options library and the add-in's own callback jobs
+
+com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
+  using Member = std::function<com::Variant(ParleyholdApp&, com::Args&)>;
+  // Read with no argument, written with one.
+  auto property = [](auto get, auto set) -> Member {
+    return [get, set](ParleyholdApp& app, com::Args& a) -> com::Variant {
+      if (a.empty()) return get(app);
+      set(app, a[0]);
+      return {};
+    };
+  };
+  auto readOnly = [](auto get) -> Member {
+    return [get](ParleyholdApp& app, com::Args& a) -> com::Variant {
+      if (!a.empty()) com::Raise(com::errInvalidCall);
+      return get(app);
+    };
+  };
+  // Toolbars, TrackedContacts and Monitoring are none until those parts are built.
+  auto noneYet = readOnly([](ParleyholdApp&) { return com::Variant(com::ObjectPtr{}); });
+  static const std::pair<const char*, Member> kSlots[] = {
+      {"RDOSession", property([](ParleyholdApp& p) { return com::Variant(p.RDOSession()); },
+                              [](ParleyholdApp& p, const com::Variant& v) {
+                                p.SetRDOSession(As<mapi::TVLRDOSession>(v.AsObject()));
+                              })},
+      {"Utils", property([](ParleyholdApp& p) { return com::Variant(p.Utils()); },
+                         [](ParleyholdApp& p, const com::Variant& v) { p.SetUtils(As<PLHUtils>(v.AsObject())); })},
+      {"Toolbars", noneYet},
+      {"TrackedContacts", noneYet},
+      {"Monitoring", noneYet},
+      {"CancelItemSend", property([](ParleyholdApp& p) { return com::Variant(p.CancelItemSend()); },
+                                  [](ParleyholdApp& p, const com::Variant& v) { p.SetCancelItemSend(v.AsBool()); })},
+      {"OLApp", property([](ParleyholdApp& p) { return com::Variant(p.OLApp()); },
+                         [](ParleyholdApp& p, const com::Variant& v) {
+                           p.SetOLApp(As<ol::Application>(v.AsObject()));
+                         })},
+      {"Namespace", property([](ParleyholdApp& p) { return com::Variant(p.Namespace()); },
+                             [](ParleyholdApp& p, const com::Variant& v) {
+                               p.SetNamespace(As<ol::NameSpace>(v.AsObject()));
+                             })},
+      {"MAPIUtils", property([](ParleyholdApp& p) { return com::Variant(p.MAPIUtils()); },
+                             [](ParleyholdApp& p, const com::Variant& v) {
+                               p.SetMAPIUtils(As<mapi::TVLMAPIUtils>(v.AsObject()));
+                             })},
+      {"Initialize",
+       [](ParleyholdApp& p, com::Args& a) {
+         if (a.size() != 3) com::Raise(com::errInvalidCall);
+         p.Initialize(As<ol::Application>(a[0].AsObject()), a[1].AsString(), a[2].AsBool());
+         return com::Variant();
+       }},
+      {"dbgLinger", readOnly([](ParleyholdApp& p) {
+         p.dbgLinger();
+         return com::Variant();
+       })},
+      {"Quitting", readOnly([](ParleyholdApp& p) { return com::Variant(p.Quitting()); })},
+      {"Quit",
+       [](ParleyholdApp& p, com::Args& a) {
+         if (a.size() != 1) com::Raise(com::errInvalidCall);
+         p.Quit(a[0].AsBool());
+         return com::Variant();
+       }},
+      {"Shutdown", readOnly([](ParleyholdApp& p) {
+         p.Shutdown();
+         return com::Variant();
+       })},
+      // State is passed by reference: the caller's element gets what the call left in it.
+      {"PauseJobQueue",
+       [](ParleyholdApp& p, com::Args& a) {
+         if (a.size() != 1) com::Raise(com::errInvalidCall);
+         bool state = a[0].AsBool();
+         p.PauseJobQueue(state);
+         a[0] = state;
+         return com::Variant();
+       }},
+      {"RegSettings", property([](ParleyholdApp& p) { return com::Variant(p.RegSettings()); },
+                               [](ParleyholdApp& p, const com::Variant& v) {
+                                 p.SetRegSettings(As<::RegSettings>(v.AsObject()));
+                               })},
+      {"IgnoreSentEMail",
+       [](ParleyholdApp& p, com::Args& a) {
+         if (a.size() != 1) com::Raise(com::errInvalidCall);
+         p.SetIgnoreSentEMail(a[0].AsBool());
+         return com::Variant();
+       }},
+  };
+  for (const auto& [slot, member] : kSlots)
+    if (com::IEquals(name, slot)) return member(*this, args);
+  return com::Object::Invoke(name, args);
+}

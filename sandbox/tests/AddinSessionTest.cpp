@@ -1,0 +1,159 @@
+// Sessions around the real add-in, played in process: its library loaded as
+// the client loads it, its records sent through the error-log server and
+// read back from the error database afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "host/com/Connection.h"
+#include "host/com/Object.h"
+#include "host/com/Text.h"
+#include "host/outlook/Application.h"
+#include "host/registry/Registry.h"
+#include "host/win/MessageBox.h"
+#include "sandbox/SessionRunner.h"
+#include "testsupport/HostState.h"
+#include "testsupport/MailboxFixture.h"
+#include "testsupport/OptionsPageStandIn.h"
+#include "testsupport/ScopedClass.h"
+#include "testsupport/ScratchFolder.h"
+
+namespace {
+
+using sandbox::SessionRunner;
+
+const com::Date kStart = com::Date::FromParts(2024, 5, 6, 9, 0, 0);
+constexpr char kSettings[] = "Software\\Tarvello\\PLH\\";
+
+// Every record of the session, as "KIND text".
+using Lines = std::vector<std::string>;
+
+const Lines kStartLines = {"INFO Gaining reference to Outlook application", "INFO Startup() called",
+                           "INFO Creating the addin", "INFO Initializing the addin"};
+const Lines kQuitLines = {"INFO Shutting down", "INFO ParleyholdApp Quit method called, pQuitting = False"};
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class AddinSessionTest : public testsupport::MailboxFixture {
+ protected:
+  testsupport::ScopedRegistry m_Registry;
+  testsupport::ScopedMessageBoxes m_Boxes;
+  testsupport::ScopedMessageLoop m_Loop;
+  testsupport::ScratchFolder m_Scratch;
+  std::unique_ptr<SessionRunner> runner;
+
+  void SetUp() override {
+    runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
+    Set("SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior", std::int32_t{3});
+    Set(std::string(kSettings) + "Logging\\LogLevel", std::int32_t{3});
+    Set(std::string(kSettings) + "Logging\\LogPath", com::Variant(m_Scratch.Root()));
+  }
+  void TearDown() override { runner.reset(); }
+
+  void Set(const std::string& path, const com::Variant& value) {
+    runner->SetRegistryValue("HKCU\\" + path, value);
+  }
+
+  Lines Records() const {
+    Lines out;
+    for (const auto& r : runner->ErrorLogRecords()) out.push_back(r.Kind + " " + r.Text);
+    return out;
+  }
+  std::string Account() const {
+    std::ostringstream out;
+    runner->PrintAccount(out);
+    return out.str();
+  }
+};
+
+TEST_F(AddinSessionTest, TheAddinStartsAndStopsAsTheClientDoes) {
+  struct Row {
+    const char* what;
+    SessionRunner::StartOptions start;
+    bool unload;
+    Lines lines;
+  } rows[] = {
+      {"connected during the client's start-up",
+       {ol::cmStartup, true, ""},
+       false,
+       Lines{"INFO Gaining reference to Outlook application",
+             "INFO IDTExtensibility2_OnStartupComplete fired", "INFO Startup() called",
+             "INFO Creating the addin", "INFO Initializing the addin"} +
+           kQuitLines},
+      {"connected once the client had started",
+       {ol::cmAfterStartup, true, ""},
+       false,
+       kStartLines + kQuitLines},
+      {"unloaded by the user", {ol::cmAfterStartup, true, ""}, true, kStartLines + kQuitLines},
+      {"no window at the start",
+       {ol::cmStartup, false, ""},
+       false,
+       {"INFO Gaining reference to Outlook application", "INFO IDTExtensibility2_OnStartupComplete fired",
+        "INFO Startup() called", "WARNING Outlook opened with no windows"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    runner.reset();  // one runner at a time: each takes the clock over
+    runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
+    runner->Start(r.start);
+    runner->Wait(30);
+    if (r.unload) {
+      runner->Unload("");
+      runner->Wait(30);
+    }
+    runner->Quit();
+    EXPECT_EQ(Records(), r.lines);
+    const auto account = Account();
+    EXPECT_NE(account.find("Message boxes: none"), std::string::npos) << account;
+    EXPECT_NE(account.find("Keep-alive companion: did not run"), std::string::npos) << account;
+  }
+}
+
+TEST_F(AddinSessionTest, AClientOlderThan2000GetsTheMessageAndNothingStarts) {
+  runner->Start({ol::cmAfterStartup, true, "8.5.0.1234"});
+  runner->Quit();
+  EXPECT_EQ(Records(), kStartLines + Lines{"INFO Shutting down"});
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Tallyweave");
+  EXPECT_EQ(shown[0].prompt, "You must be running Outlook 2000 or later to use this add-in.");
+  // Its first run is still to come.
+  EXPECT_TRUE(reg::Registry::Instance().ExportText().find("UserFirstRun") == std::string::npos)
+      << reg::Registry::Instance().ExportText();
+}
+
+// The options page applies new settings that name another log folder: the
+// add-in saves them, moves its error database there, and announces them
+// once, to the page's sink too.
+TEST_F(AddinSessionTest, ASettingsChangeIsAppliedAndAnnouncedOnce) {
+  testsupport::OptionsPageStandIn page;
+  runner->Start({ol::cmAfterStartup, true, ""});
+  runner->App()->ShowOptionsDialog();
+  ASSERT_EQ(page.handed.size(), 1u);
+  const auto addin = page.handed[0];
+  auto sink = std::make_shared<testsupport::NotingSink>();
+  auto advised = com::Advise(addin, sink);
+  const auto before = com::CallByName(addin, "RegSettings").AsObject();
+
+  const std::string moved = m_Scratch.Path("moved");
+  std::filesystem::create_directories(moved);
+  Set(std::string(kSettings) + "Logging\\LogPath", com::Variant(moved));
+  auto applied = com::CreateObject("Parleyhold.RegSettings");
+  com::CallByName(applied, "Read", {false, false, false});
+  com::CallByName(addin, "RegSettings", {applied});
+
+  EXPECT_EQ(sink->heard, (std::vector<std::string>{"RegSettingsChanged"}));
+  EXPECT_EQ(sink->argument.AsObject(), before);
+  EXPECT_FALSE(std::filesystem::exists(m_Scratch.Path("PLHERRORS.MDB")));
+  EXPECT_TRUE(std::filesystem::exists(moved + "/PLHERRORS.MDB"));
+  runner->Quit();
+  // The records of the whole session, in the moved database.
+  EXPECT_EQ(Records(), kStartLines + kQuitLines);
+  EXPECT_EQ(sink->heard, (std::vector<std::string>{"RegSettingsChanged", "Kill"}));
+}
+
+}  // namespace
