@@ -1,9 +1,9 @@
 // The session runner: it plays the mail client around the add-in, one step
 // at a time, on a virtual clock, and keeps the account of what a person
-// would have seen: the add-ins and how they fared, each message box, each
-// row a list showed (the task list's among them) and the error-log records
-// of the session. The sandbox program drives it from a script (Script.h);
-// tests drive it in process.
+// would have seen: the add-ins and how they fared, each message box, the
+// runs of the keep-alive companion, each row a list showed (the task list's
+// among them) and the error-log records of the session. The sandbox program drives it from a script
+// (Script.h); tests drive it in process.
 //
 // A runner takes over the process's platform for its life: the store session
 // becomes the current one, the clock becomes a virtual clock that starts at

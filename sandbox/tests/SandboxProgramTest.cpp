@@ -150,8 +150,11 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
       "wait 60\n",
       {"--write", Path("out.json"), "--registry", Path("registry.txt"), kExample});
   ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
-  for (const char* line : {"Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:00",
-                           "  Parleyhold.Connect (Tallyweave 3.0): ", "Message boxes:", "Error log:"})
+  for (const char* line :
+       {"Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:00",
+        "  Parleyhold.Connect (Tallyweave 3.0): connected, then let go\n", "Message boxes: none\n",
+        "Keep-alive companion: did not run\n", "  INFO    Initializing the addin\n",
+        "  INFO    ParleyholdApp Quit method called, pQuitting = False\n"})
     EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\nin\n" << ran.out;
 
   auto written = sandbox::MailboxJson::LoadFile(Path("out.json"));
