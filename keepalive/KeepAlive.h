@@ -7,9 +7,9 @@
 // person can see that it ran.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-#include "host/com/Date.h"
 #include "host/com/Object.h"
 
 class KeepAlive : public com::Object {
