@@ -11,6 +11,7 @@
 #include "addin/core/SettingsEnums.h"
 #include "addin/jobs/JobCallback.h"
 #include "addin/jobs/JobQueue.h"
+#include "addin/tracking/TrackedContacts.h"
 #include "host/com/Error.h"
 #include "host/com/Text.h"
 #include "host/mapi/TVLMAPIUtils.h"
@@ -55,13 +56,6 @@ double LeadingNumber(std::string_view text) {
   }
   const std::string number(text.substr(from, i - from));
   return number.empty() || number == "." ? 0.0 : std::stod(number);
-}
-
-// What a reference holds; error 91 for none, as a call on Nothing gives.
-template <class P>
-auto& Held(const P& p) {
-  if (!p) com::Raise(com::errObjectNotSet);
-  return *p;
 }
 
 template <class T>
@@ -150,8 +144,9 @@ void ParleyholdApp::pInitialize(const std::shared_ptr<ol::Application>& theOLApp
   m_JobQueue = queue;
   queue->Initialize(Self());
 
-  // Contact tracking (TrackedContacts) is not built yet: nothing tracks
-  // contacts, and TrackedContacts stays none.
+  auto tracked = std::make_shared<::TrackedContacts>();
+  m_TrackedContacts = tracked;
+  tracked->Initialize(Self());
 
   if (m_pQuitting) return;
 
@@ -178,20 +173,19 @@ void ParleyholdApp::Quit(bool OutlookClosing) {
     m_pQuitting = true;
     m_UserUnloaded = !OutlookClosing;
 
-    const auto held = m_JobQueue;  // the kill step may let go of ours
-    auto& queue = Held(held);
+    const auto queue = com::Required(m_JobQueue);  // the kill step may let go of ours
     // A queue that is flushing refuses the pause; its timer is off for the
     // flush anyway, and a refused quit would leave the add-in running in a
     // client that has closed.
-    IgnoreErrors([&] { queue.SetPaused(true); });
-    if (!queue.ActiveJob()) {
+    IgnoreErrors([&] { queue->SetPaused(true); });
+    if (!queue->ActiveJob()) {
       Shutdown();
       return;
     }
     // Asked for before the companion starts, so that a companion that fails
     // cannot keep the add-in from stopping after the running step.
-    queue.SetShutdownAfterJob(true);
-    if (!Held(m_Utils).Outlook9()) {
+    queue->SetShutdownAfterJob(true);
+    if (!com::Required(m_Utils)->Outlook9()) {
       m_KeepAlive = PLHGlobal::CreateObjectChecked(kKeepAliveProgID);
       com::CallByName(m_KeepAlive, "Initialize");
     }
@@ -211,10 +205,9 @@ void ParleyholdApp::Shutdown() {
   m_ShutdownDone = true;
   Logs(kModule, "Shutdown", [&] {
     // Folder monitoring is not built yet: there are no delayed scans to start.
-    const auto held = m_JobQueue;  // the kill step may let go of ours
-    auto& queue = Held(held);
-    queue.Flush(false);
-    queue.Abandon();
+    const auto queue = com::Required(m_JobQueue);  // the kill step may let go of ours
+    queue->Flush(false);
+    queue->Abandon();
   });
   // Whatever failed above, the parts are killed: an add-in left half-stopped
   // keeps its timer and windows in a client that is closing.
@@ -239,19 +232,21 @@ void ParleyholdApp::pKill(bool IgnoreErrors) {
   m_Killed = true;
 
   bool outlook9 = false;
-  step([&] { outlook9 = Held(m_Utils).Outlook9(); });
+  step([&] { outlook9 = com::Required(m_Utils)->Outlook9(); });
   step([&] {
     Kill.Raise();
     com::Args none;
     m_Sinks.Raise("Kill", none);
   });
-  // Monitoring, Toolbars and TrackedContacts are not built yet; only the
-  // job queue is there to kill.
+  // Monitoring and Toolbars are not built yet: there are none to kill.
+  step([&] {
+    if (m_TrackedContacts) m_TrackedContacts->Kill();
+  });
   step([&] {
     if (m_JobQueue) m_JobQueue->Kill();
   });
-  step([&] { Held(m_Utils).CheckLingering(); });
-  step([&] { Held(m_Utils).Kill(); });
+  step([&] { com::Required(m_Utils)->CheckLingering(); });
+  step([&] { com::Required(m_Utils)->Kill(); });
 
   if (outlook9) step([&] { SetNamespace(nullptr); });
   step([&] { SetOLApp(nullptr); });
@@ -276,18 +271,17 @@ void ParleyholdApp::pKill(bool IgnoreErrors) {
 
 void ParleyholdApp::dbgLinger() {
   auto self = Self();
-  const auto held = m_JobQueue;  // a run of the queue may end in the kill step
-  auto& queue = Held(held);
+  const auto queue = com::Required(m_JobQueue);  // a run of the queue may end in the kill step
   if (!m_LingerRowStarted) {
-    m_LingerRowKey = queue.TaskListAdd(kLingerDescription, kLingerIcon, 1);
+    m_LingerRowKey = queue->TaskListAdd(kLingerDescription, kLingerIcon, 1);
     m_LingerRowStarted = true;
   }
-  if (queue.QueuedJobsCount() >= 1) {
+  if (queue->QueuedJobsCount() >= 1) {
     auto job = std::make_shared<JobCallback>();
     job->Initialize(self, kLingerDescription, "dbgLinger", "");
-    queue.Queue(job);
+    queue->Queue(job);
   } else {
-    queue.TaskListRemove(m_LingerRowKey);
+    queue->TaskListRemove(m_LingerRowKey);
   }
 }
 
@@ -295,7 +289,7 @@ void ParleyholdApp::dbgLinger() {
 // Settings and the options page
 
 void ParleyholdApp::PauseJobQueue(bool& State) {
-  Held(m_JobQueue).SetPaused(State);
+  com::Required(m_JobQueue)->SetPaused(State);
 }
 
 void ParleyholdApp::SetRegSettings(std::shared_ptr<::RegSettings> New) {
@@ -309,7 +303,7 @@ void ParleyholdApp::SetRegSettings(std::shared_ptr<::RegSettings> New) {
 
   std::optional<CachedError> failed;
   try {
-    New->Save(Held(m_Utils).Outlook9());
+    New->Save(com::Required(m_Utils)->Outlook9());
     if (!Old || New->MultiUser() != Old->MultiUser()) New->WriteAddinLoader(New->MultiUser() ? kHKLM : kHKCU);
     if (!Old || New->LogPath() != Old->LogPath())
       modErrorHandling::MoveErrorDatabase(New->LogPath() + "\\" + LoggingClient::kDatabaseName);
@@ -354,12 +348,12 @@ void ParleyholdApp::OLApp_ItemSend(const std::shared_ptr<ol::Item>&, bool* Cance
 void ParleyholdApp::OLApp_Quit() {
   auto self = Self();
   Logs(kModule, "OLApp_Quit", [&] {
-    if (Held(m_Utils).Outlook9()) return;
+    if (com::Required(m_Utils)->Outlook9()) return;
     if (!m_pQuitting)
       modErrorHandling::LogWarning(
           "OLApp Quit event fired before last window's Close event.  This should never occur!");
     if (m_UserUnloaded) {
-      auto job = Held(m_JobQueue).ActiveJob();
+      auto job = com::Required(m_JobQueue)->ActiveJob();
       if (!job) com::Raise(com::errObjectNotSet);
       modErrorHandling::LogMessage("User manually unloaded PLH and then quit Outlook before job " +
                                        job->JobDescription() + "' could complete its current chunk of work.",
@@ -372,43 +366,43 @@ void ParleyholdApp::OLApp_Quit() {
 // What the job engine and contact tracking use
 
 bool ParleyholdApp::RunJobsAsync() {
-  return Held(m_RegSettings).RunJobsAsync();
+  return com::Required(m_RegSettings)->RunJobsAsync();
 }
 
 std::int32_t ParleyholdApp::QueuedWorkTimeInterval() {
-  return Held(m_RegSettings).QueuedWorkTimeInterval();
+  return com::Required(m_RegSettings)->QueuedWorkTimeInterval();
 }
 
 std::int32_t ParleyholdApp::QueuedWorkTimechunk() {
-  return Held(m_RegSettings).QueuedWorkTimechunk();
+  return com::Required(m_RegSettings)->QueuedWorkTimechunk();
 }
 
 std::string ParleyholdApp::OLAppVersion() {
-  return Held(m_OLApp).Version();
+  return com::Required(m_OLApp)->Version();
 }
 
 bool ParleyholdApp::Outlook12OrHigher() {
-  return Held(m_Utils).Outlook12OrHigher();
+  return com::Required(m_Utils)->Outlook12OrHigher();
 }
 
 void ParleyholdApp::SetCheckLinger(std::shared_ptr<ICheckLinger> Obj) {
-  Held(m_Utils).SetCheckLinger(std::move(Obj));
+  com::Required(m_Utils)->SetCheckLinger(std::move(Obj));
 }
 
 std::int32_t ParleyholdApp::ExplorerCount() {
-  return Held(m_Explorers).Count();
+  return com::Required(m_Explorers)->Count();
 }
 
 void ParleyholdApp::SetExplorerWindowState(std::int32_t Index, std::int32_t State) {
-  Held(m_Explorers).Item(Index)->SetWindowState(State);
+  com::Required(m_Explorers)->Item(Index)->SetWindowState(State);
 }
 
 std::int32_t ParleyholdApp::InspectorCount() {
-  return Held(m_Inspectors).Count();
+  return com::Required(m_Inspectors)->Count();
 }
 
 void ParleyholdApp::SetInspectorWindowState(std::int32_t Index, std::int32_t State) {
-  Held(m_Inspectors).Item(Index)->SetWindowState(State);
+  com::Required(m_Inspectors)->Item(Index)->SetWindowState(State);
 }
 
 // ---------------------------------------------------------------------------
@@ -430,8 +424,10 @@ com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
       return get(app);
     };
   };
-  // Toolbars, TrackedContacts and Monitoring are none until those parts are built.
+  // Toolbars and Monitoring are none until those parts are built.
   auto noneYet = readOnly([](ParleyholdApp&) { return com::Variant(com::ObjectPtr{}); });
+  // The tracked contacts are the add-in's own: no other deliverable reaches them.
+  auto notAutomation = readOnly([](ParleyholdApp&) -> com::Variant { com::Raise(com::errNoSuchMember); });
   static const std::pair<const char*, Member> kSlots[] = {
       {"RDOSession", property([](ParleyholdApp& p) { return com::Variant(p.RDOSession()); },
                               [](ParleyholdApp& p, const com::Variant& v) {
@@ -440,7 +436,7 @@ com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
       {"Utils", property([](ParleyholdApp& p) { return com::Variant(p.Utils()); },
                          [](ParleyholdApp& p, const com::Variant& v) { p.SetUtils(As<PLHUtils>(v.AsObject())); })},
       {"Toolbars", noneYet},
-      {"TrackedContacts", noneYet},
+      {"TrackedContacts", notAutomation},
       {"Monitoring", noneYet},
       {"CancelItemSend", property([](ParleyholdApp& p) { return com::Variant(p.CancelItemSend()); },
                                   [](ParleyholdApp& p, const com::Variant& v) { p.SetCancelItemSend(v.AsBool()); })},

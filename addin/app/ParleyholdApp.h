@@ -1,7 +1,7 @@
 // The add-in's root object. The connection object creates one per start; it
 // creates, in a fixed order, every long-lived part of the add-in (settings,
-// utilities, the MAPI library's objects, the job queue, and contact
-// tracking, the command bars and folder monitoring as they come), hands
+// utilities, the MAPI library's objects, the job queue, the tracked
+// contacts, and the command bars and folder monitoring as they come), hands
 // itself to each of them, and is what all of them reach each other and the
 // mail client through. At the end it stops the queue in an orderly way and
 // kills everything exactly once.
@@ -27,10 +27,10 @@
 class JobQueue;
 class PLHUtils;
 class RegSettings;
-// Later parts of the add-in: none of them is built yet, so these
-// properties stay none and nothing starts or kills them.
-class Toolbars;
 class TrackedContacts;
+// Later parts of the add-in: neither is built yet, so these properties stay
+// none and nothing starts or kills them.
+class Toolbars;
 class Monitoring;
 namespace mapi {
 class TVLRDOSession;
@@ -136,6 +136,9 @@ class ParleyholdApp : public com::Object,
   std::int32_t InspectorCount() override;
   void SetInspectorWindowState(std::int32_t Index, std::int32_t State) override;
   com::Event<>& KillEvent() override { return Kill; }
+  com::Event<const std::shared_ptr<::RegSettings>&>& RegSettingsChangedEvent() override {
+    return RegSettingsChanged;
+  }
 
  private:
   std::shared_ptr<ParleyholdApp> Self();

@@ -113,6 +113,26 @@ TEST_F(AddinSessionTest, TheAddinStartsAndStopsAsTheClientDoes) {
   }
 }
 
+// The add-in has begun to fill the address cache of a folderset, one row a
+// step, when the user closes the client: the quit shuts down at once, and the
+// shutdown's flush lets the fill give way rather than read every contact.
+TEST_F(AddinSessionTest, QuitWhileAJobIsUnderWayLetsItEndThroughTheShutdown) {
+  for (const char* name : {"Dana Whitlow", "Priya Vantongeren", "Sam Okafor"})
+    b.AddItem(contacts, "IPM.Contact", name);
+  Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{1});
+  Set(std::string(kSettings) + "Foldersets\\Contact\\EntryID\\1", contacts->EntryID());
+  Set(std::string(kSettings) + "Foldersets\\Contact\\StoreID\\1", box->StoreID());
+  Set(std::string(kSettings) + "Foldersets\\GetRowChunkSize", std::int32_t{1});
+
+  runner->Start({ol::cmAfterStartup, true, ""});
+  runner->Quit();
+  const Lines fill = {"INFO Adding task Fill cache for 'Contacts'",
+                      "INFO Cache for folder 'Contacts' beginning refresh process."};
+  const Lines gaveWay = {"INFO Cache for folder 'Contacts' switched to uncached mode for Outlook exit.",
+                         "INFO Removing task Fill cache for 'Contacts'"};
+  EXPECT_EQ(Records(), kStartLines + fill + kQuitLines + gaveWay);
+}
+
 TEST_F(AddinSessionTest, AClientOlderThan2000GetsTheMessageAndNothingStarts) {
   runner->Start({ol::cmAfterStartup, true, "8.5.0.1234"});
   runner->Quit();

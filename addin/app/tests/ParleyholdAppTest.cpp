@@ -6,6 +6,7 @@
 #include "addin/app/tests/AppFixture.h"
 #include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
+#include "addin/tracking/TrackedContacts.h"
 #include "host/com/Connection.h"
 #include "host/mapi/TVLRDOSession.h"
 #include "host/registry/Registry.h"
@@ -34,9 +35,10 @@ TEST_F(ParleyholdAppTest, StartsWhatIsBuiltAndBindsTheLibrarySessionToTheClients
   EXPECT_TRUE(app->MAPIUtils());
   ASSERT_TRUE(app->RDOSession());
   EXPECT_EQ(app->RDOSession()->MAPIOBJECT(), client->Session()->MAPIOBJECT());
+  ASSERT_TRUE(app->TrackedContacts());
+  EXPECT_EQ(app->TrackedContacts()->FolderCount(), 0);  // the settings name no folderset
   // Not built yet, so never started.
   EXPECT_FALSE(app->Toolbars());
-  EXPECT_FALSE(app->TrackedContacts());
   EXPECT_FALSE(app->Monitoring());
   EXPECT_TRUE(com::CallByName(app, "Monitoring").AsObject() == nullptr);
   // The first run is over.
