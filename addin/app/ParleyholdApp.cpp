@@ -11,6 +11,7 @@
 #include "addin/core/SettingsEnums.h"
 #include "addin/jobs/JobCallback.h"
 #include "addin/jobs/JobQueue.h"
+#include "addin/jobs/Monitoring.h"
 #include "addin/tracking/TrackedContacts.h"
 #include "host/com/Error.h"
 #include "host/com/Text.h"
@@ -153,8 +154,10 @@ void ParleyholdApp::pInitialize(const std::shared_ptr<ol::Application>& theOLApp
   // The command bars (Toolbars) are not built yet: whatever
   // NeverLoadToolbars says, Toolbars stays none.
 
-  // Folder monitoring (Monitoring) is not built yet: no folder is watched
-  // and the Inbox is never scanned at start.
+  // Scans the Inbox unless this is the user's first run.
+  auto monitoring = std::make_shared<::Monitoring>();
+  m_Monitoring = monitoring;
+  monitoring->Initialize(Self());
 
   settings->SetUserFirstRun(false);
 }
@@ -204,7 +207,7 @@ void ParleyholdApp::Shutdown() {
   }
   m_ShutdownDone = true;
   Logs(kModule, "Shutdown", [&] {
-    // Folder monitoring is not built yet: there are no delayed scans to start.
+    if (m_Monitoring) m_Monitoring->ScanDelayed();
     const auto queue = com::Required(m_JobQueue);  // the kill step may let go of ours
     queue->Flush(false);
     queue->Abandon();
@@ -238,7 +241,10 @@ void ParleyholdApp::pKill(bool IgnoreErrors) {
     com::Args none;
     m_Sinks.Raise("Kill", none);
   });
-  // Monitoring and Toolbars are not built yet: there are none to kill.
+  step([&] {
+    if (m_Monitoring) m_Monitoring->Kill();
+  });
+  // The command bars (Toolbars) are not built yet: there are none to kill.
   step([&] {
     if (m_TrackedContacts) m_TrackedContacts->Kill();
   });
@@ -424,9 +430,10 @@ com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
       return get(app);
     };
   };
-  // Toolbars and Monitoring are none until those parts are built.
+  // Toolbars is none until the command bars are built.
   auto noneYet = readOnly([](ParleyholdApp&) { return com::Variant(com::ObjectPtr{}); });
-  // The tracked contacts are the add-in's own: no other deliverable reaches them.
+  // The tracked contacts and monitoring are no automation objects (yet): no
+  // other deliverable reaches them by name.
   auto notAutomation = readOnly([](ParleyholdApp&) -> com::Variant { com::Raise(com::errNoSuchMember); });
   static const std::pair<const char*, Member> kSlots[] = {
       {"RDOSession", property([](ParleyholdApp& p) { return com::Variant(p.RDOSession()); },
@@ -437,7 +444,7 @@ com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
                          [](ParleyholdApp& p, const com::Variant& v) { p.SetUtils(As<PLHUtils>(v.AsObject())); })},
       {"Toolbars", noneYet},
       {"TrackedContacts", notAutomation},
-      {"Monitoring", noneYet},
+      {"Monitoring", notAutomation},
       {"CancelItemSend", property([](ParleyholdApp& p) { return com::Variant(p.CancelItemSend()); },
                                   [](ParleyholdApp& p, const com::Variant& v) { p.SetCancelItemSend(v.AsBool()); })},
       {"OLApp", property([](ParleyholdApp& p) { return com::Variant(p.OLApp()); },

@@ -1,7 +1,7 @@
 // The add-in's root object. The connection object creates one per start; it
 // creates, in a fixed order, every long-lived part of the add-in (settings,
 // utilities, the MAPI library's objects, the job queue, the tracked
-// contacts, and the command bars and folder monitoring as they come), hands
+// contacts, folder monitoring, and the command bars once they are built), hands
 // itself to each of them, and is what all of them reach each other and the
 // mail client through. At the end it stops the queue in an orderly way and
 // kills everything exactly once.
@@ -18,7 +18,7 @@
 
 #include "addin/core/ICheckLinger.h"
 #include "addin/core/IUtilsHost.h"
-#include "addin/jobs/IQueueHost.h"
+#include "addin/jobs/IMonitoringHost.h"
 #include "addin/tracking/ITrackingHost.h"
 #include "host/com/Connection.h"
 #include "host/com/Event.h"
@@ -28,10 +28,10 @@ class JobQueue;
 class PLHUtils;
 class RegSettings;
 class TrackedContacts;
-// Later parts of the add-in: neither is built yet, so these properties stay
-// none and nothing starts or kills them.
-class Toolbars;
 class Monitoring;
+// The add-in's command bars are not built yet: the property stays none and
+// nothing starts or kills them.
+class Toolbars;
 namespace mapi {
 class TVLRDOSession;
 class TVLMAPIUtils;
@@ -49,7 +49,7 @@ class ParleyholdApp : public com::Object,
                       public com::EventSource,
                       public IUtilsHost,
                       public ITrackingHost,
-                      public IQueueHost,
+                      public IMonitoringHost,
                       public ICheckLinger {
  public:
   ParleyholdApp();
@@ -139,6 +139,11 @@ class ParleyholdApp : public com::Object,
   com::Event<const std::shared_ptr<::RegSettings>&>& RegSettingsChangedEvent() override {
     return RegSettingsChanged;
   }
+  // What a watched folder's new or changed item becomes. The logging and
+  // change jobs are not built yet: the item is left as it is, unmarked, so
+  // that a scan finds it once they are.
+  void StartJobProcess(const std::shared_ptr<ol::Item>&, bool, bool) override {}
+  void StartJobChanged(const std::shared_ptr<ol::Item>&) override {}
 
  private:
   std::shared_ptr<ParleyholdApp> Self();

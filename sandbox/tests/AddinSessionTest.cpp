@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "host/com/Connection.h"
@@ -31,7 +32,25 @@ using Lines = std::vector<std::string>;
 
 const Lines kStartLines = {"INFO Gaining reference to Outlook application", "INFO Startup() called",
                            "INFO Creating the addin", "INFO Initializing the addin"};
-const Lines kQuitLines = {"INFO Shutting down", "INFO ParleyholdApp Quit method called, pQuitting = False"};
+// Folder monitoring watches the default folders, as the settings have it by
+// default (each folder's entry identifier shown as "{}").
+const Lines kMonitorLines = {"INFO Initializing MonitoredFolder for EntryID {}",
+                             "INFO Successfully initialized monitoring of folder Calendar",
+                             "INFO Initializing MonitoredFolder for EntryID {}",
+                             "INFO Successfully initialized monitoring of folder Inbox",
+                             "INFO Initializing MonitoredFolder for EntryID {}",
+                             "INFO Successfully initialized monitoring of folder Journal",
+                             "INFO Initializing MonitoredFolder for EntryID {}",
+                             "INFO Successfully initialized monitoring of folder Sent Items",
+                             "INFO Initializing MonitoredFolder for EntryID {}",
+                             "INFO Successfully initialized monitoring of folder Tasks"};
+// After the user's first run, the start scans the Inbox.
+const Lines kInboxScanLines = {"INFO Scanning Inbox",
+                               "INFO Adding task Scanning folder for items to log: Inbox",
+                               "INFO Completing scan for folder 'Inbox'; reached end of messages.",
+                               "INFO Removing task Scanning folder for items to log: Inbox"};
+const Lines kQuitLines = {"INFO Shutting down", "INFO ParleyholdApp Quit method called, pQuitting = False",
+                          "INFO Initiating scanning on folders that were delayed for processing"};
 
 Lines operator+(Lines a, const Lines& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -60,7 +79,8 @@ class AddinSessionTest : public testsupport::MailboxFixture {
 
   Lines Records() const {
     Lines out;
-    for (const auto& r : runner->ErrorLogRecords()) out.push_back(r.Kind + " " + r.Text);
+    for (const auto& r : runner->ErrorLogRecords())
+      out.push_back(std::regex_replace(r.Kind + " " + r.Text, std::regex("\\{[0-9A-F]+\\}"), "{}"));
     return out;
   }
   std::string Account() const {
@@ -77,18 +97,21 @@ TEST_F(AddinSessionTest, TheAddinStartsAndStopsAsTheClientDoes) {
     bool unload;
     Lines lines;
   } rows[] = {
-      {"connected during the client's start-up",
+      {"connected during the client's start-up, on the user's first run",
        {ol::cmStartup, true, ""},
        false,
        Lines{"INFO Gaining reference to Outlook application",
              "INFO IDTExtensibility2_OnStartupComplete fired", "INFO Startup() called",
              "INFO Creating the addin", "INFO Initializing the addin"} +
-           kQuitLines},
+           kMonitorLines + kQuitLines},
       {"connected once the client had started",
        {ol::cmAfterStartup, true, ""},
        false,
-       kStartLines + kQuitLines},
-      {"unloaded by the user", {ol::cmAfterStartup, true, ""}, true, kStartLines + kQuitLines},
+       kStartLines + kMonitorLines + kInboxScanLines + kQuitLines},
+      {"unloaded by the user",
+       {ol::cmAfterStartup, true, ""},
+       true,
+       kStartLines + kMonitorLines + kInboxScanLines + kQuitLines},
       {"no window at the start",
        {ol::cmStartup, false, ""},
        false,
@@ -130,7 +153,7 @@ TEST_F(AddinSessionTest, QuitWhileAJobIsUnderWayLetsItEndThroughTheShutdown) {
                       "INFO Cache for folder 'Contacts' beginning refresh process."};
   const Lines gaveWay = {"INFO Cache for folder 'Contacts' switched to uncached mode for Outlook exit.",
                          "INFO Removing task Fill cache for 'Contacts'"};
-  EXPECT_EQ(Records(), kStartLines + fill + kQuitLines + gaveWay);
+  EXPECT_EQ(Records(), kStartLines + fill + kMonitorLines + kQuitLines + gaveWay);
 }
 
 TEST_F(AddinSessionTest, AClientOlderThan2000GetsTheMessageAndNothingStarts) {
@@ -171,8 +194,9 @@ TEST_F(AddinSessionTest, ASettingsChangeIsAppliedAndAnnouncedOnce) {
   EXPECT_FALSE(std::filesystem::exists(m_Scratch.Path("PLHERRORS.MDB")));
   EXPECT_TRUE(std::filesystem::exists(moved + "/PLHERRORS.MDB"));
   runner->Quit();
-  // The records of the whole session, in the moved database.
-  EXPECT_EQ(Records(), kStartLines + kQuitLines);
+  // The records of the whole session, in the moved database: monitoring
+  // rebuilt its monitors once, for the one announcement.
+  EXPECT_EQ(Records(), kStartLines + kMonitorLines + kMonitorLines + kQuitLines);
   EXPECT_EQ(sink->heard, (std::vector<std::string>{"RegSettingsChanged", "Kill"}));
 }
 

@@ -6,6 +6,7 @@
 #include "addin/app/tests/AppFixture.h"
 #include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
+#include "addin/jobs/Monitoring.h"
 #include "addin/tracking/TrackedContacts.h"
 #include "host/com/Connection.h"
 #include "host/mapi/TVLRDOSession.h"
@@ -37,10 +38,11 @@ TEST_F(ParleyholdAppTest, StartsWhatIsBuiltAndBindsTheLibrarySessionToTheClients
   EXPECT_EQ(app->RDOSession()->MAPIOBJECT(), client->Session()->MAPIOBJECT());
   ASSERT_TRUE(app->TrackedContacts());
   EXPECT_EQ(app->TrackedContacts()->FolderCount(), 0);  // the settings name no folderset
+  ASSERT_TRUE(app->Monitoring());
+  EXPECT_GT(app->Monitoring()->Monitors()->Count(), 0);  // the default folders
   // Not built yet, so never started.
   EXPECT_FALSE(app->Toolbars());
-  EXPECT_FALSE(app->Monitoring());
-  EXPECT_TRUE(com::CallByName(app, "Monitoring").AsObject() == nullptr);
+  EXPECT_TRUE(com::CallByName(app, "Toolbars").AsObject() == nullptr);
   // The first run is over.
   EXPECT_FALSE(app->RegSettings()->UserFirstRun());
   EXPECT_TRUE(log.errors.empty());
