@@ -62,13 +62,13 @@ class ParleyholdApp : public com::Object,
   // ---- The dispatch interface, in slot order ----
 
   // Plain stored references; all are none after the kill step except Utils.
-  std::shared_ptr<mapi::TVLRDOSession> RDOSession() const { return m_RDOSession; }
+  std::shared_ptr<mapi::TVLRDOSession> RDOSession() override { return m_RDOSession; }
   void SetRDOSession(std::shared_ptr<mapi::TVLRDOSession> value) { m_RDOSession = std::move(value); }
   std::shared_ptr<PLHUtils> Utils() override { return m_Utils; }
   void SetUtils(std::shared_ptr<PLHUtils> value) { m_Utils = std::move(value); }
   std::shared_ptr<::Toolbars> Toolbars() const { return m_Toolbars; }
   void SetToolbars(std::shared_ptr<::Toolbars> value) { m_Toolbars = std::move(value); }
-  std::shared_ptr<::TrackedContacts> TrackedContacts() const { return m_TrackedContacts; }
+  std::shared_ptr<::TrackedContacts> TrackedContacts() override { return m_TrackedContacts; }
   void SetTrackedContacts(std::shared_ptr<::TrackedContacts> value) { m_TrackedContacts = std::move(value); }
   std::shared_ptr<::Monitoring> Monitoring() const { return m_Monitoring; }
   void SetMonitoring(std::shared_ptr<::Monitoring> value) { m_Monitoring = std::move(value); }

@@ -10,6 +10,7 @@
 #include "host/com/Error.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/TVLMAPIUtils.h"
+#include "host/mapi/TVLRDOItem.h"
 #include "host/mapi/TVLUserProperties.h"
 #include "host/mapi/TVLUserProperty.h"
 #include "host/outlook/Application.h"
@@ -324,11 +325,19 @@ void PLHUtils::pPostSaveIfOwned(bool owned) {
 }
 
 void PLHUtils::SaveItem(const std::shared_ptr<ol::Item>& Item, bool IgnoreErrors) {
+  pSaveUnderGuard([&] { Required(Item)->Save(); }, IgnoreErrors);
+}
+
+void PLHUtils::SaveRDOItem(const std::shared_ptr<mapi::TVLRDOItem>& Item, bool IgnoreErrors) {
+  pSaveUnderGuard([&] { Required(Item)->Save(); }, IgnoreErrors);
+}
+
+void PLHUtils::pSaveUnderGuard(const std::function<void()>& Save, bool IgnoreErrors) {
   bool guarded = false;
   try {
     PreSaveItem();
     guarded = true;
-    Required(Item)->Save();
+    Save();
     guarded = false;
     PostSaveItem();
   } catch (...) {
@@ -341,7 +350,7 @@ void PLHUtils::SaveItem(const std::shared_ptr<ol::Item>& Item, bool IgnoreErrors
   }
 }
 
-void PLHUtils::PermDeleteItem(const std::shared_ptr<ol::Item>& Item) {
+bool PLHUtils::PermDeleteItem(const std::shared_ptr<ol::Item>& Item) {
   bool guarded = ::IgnoreErrors([&] { PreSaveItem(); });
   ::IgnoreErrors([&] { Required(Item)->Save(); });
   pPostSaveIfOwned(guarded);
@@ -353,8 +362,9 @@ void PLHUtils::PermDeleteItem(const std::shared_ptr<ol::Item>& Item) {
     message = utils->OpenMessage(Required(Item)->EntryID());
   });
   guarded = ::IgnoreErrors([&] { PreSaveItem(); });
-  ::IgnoreErrors([&] { Required(utils)->DeleteMessage(message); });
+  const bool deleted = ::IgnoreErrors([&] { Required(utils)->DeleteMessage(message); });
   pPostSaveIfOwned(guarded);
+  return deleted;
 }
 
 // ---------------------------------------------------------------------------

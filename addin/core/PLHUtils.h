@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,8 +32,9 @@ class MAPIFolder;
 class UserProperties;
 }  // namespace ol
 namespace mapi {
+class TVLRDOItem;
 class TVLUserProperties;
-}
+}  // namespace mapi
 namespace forms {
 class Form;
 }
@@ -123,8 +125,9 @@ class PLH_EXPORT PLHUtils : public com::Object {
   std::string Version();
 
   // Saves the item, then deletes it permanently (never to Deleted Items),
-  // under the guard. Never raises: a step that fails is skipped.
-  void PermDeleteItem(const std::shared_ptr<ol::Item>& Item);
+  // under the guard. Never raises: a step that fails is skipped. True when
+  // the item was deleted.
+  bool PermDeleteItem(const std::shared_ptr<ol::Item>& Item);
   // The item-send guard: set around every save and delete the add-in makes,
   // so that the application object cancels the sends the client raises
   // inside them. A save inside another save of the add-in raises error 5.
@@ -133,6 +136,8 @@ class PLH_EXPORT PLHUtils : public com::Object {
   bool SquelchItemSend() const { return m_SquelchItemSend; }
   // Saves the item under the guard; errors are raised unless IgnoreErrors.
   void SaveItem(const std::shared_ptr<ol::Item>& Item, bool IgnoreErrors = false);
+  // The same for an item of the MAPI library.
+  void SaveRDOItem(const std::shared_ptr<mapi::TVLRDOItem>& Item, bool IgnoreErrors = false);
 
   // Whether an item may be worked on at all: skips no item, remote, note and
   // sharing items, items without a folder and items whose "PLH Tag" is set;
@@ -154,6 +159,7 @@ class PLH_EXPORT PLHUtils : public com::Object {
   // Clears the guard for a caller that set it; a nested save that failed
   // must leave the guard of the save around it alone.
   void pPostSaveIfOwned(bool owned);
+  void pSaveUnderGuard(const std::function<void()>& Save, bool IgnoreErrors);
 
   std::shared_ptr<IUtilsHost> m_Addin;
   std::optional<std::vector<std::weak_ptr<ICheckLinger>>> m_LingerList;

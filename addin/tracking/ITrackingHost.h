@@ -12,12 +12,14 @@
 class PLHUtils;
 class RegSettings;
 class JobQueue;
+class TrackedContacts;
 namespace ol {
 class NameSpace;
 }
 namespace mapi {
 class TVLMAPIUtils;
-}
+class TVLRDOSession;
+}  // namespace mapi
 
 class ITrackingHost {
  public:
@@ -31,6 +33,11 @@ class ITrackingHost {
   virtual std::shared_ptr<ol::NameSpace> Namespace() = 0;
   // The MAPI library's utilities object the add-in shares.
   virtual std::shared_ptr<mapi::TVLMAPIUtils> MAPIUtils() = 0;
+  // The MAPI library's session object the add-in shares, bound to the
+  // client's own session.
+  virtual std::shared_ptr<mapi::TVLRDOSession> RDOSession() = 0;
+  // The add-in's set of foldersets and contact searches.
+  virtual std::shared_ptr<::TrackedContacts> TrackedContacts() = 0;
   // The add-in's one job queue.
   virtual std::shared_ptr<::JobQueue> JobQueue() = 0;
   // Quitting has begun: long work gives way.

@@ -1,6 +1,7 @@
 #include "host/mapi/FaultInjector.h"
 
 #include "host/com/Error.h"
+#include "host/mapi/Tags.h"
 
 namespace mapi {
 
@@ -16,6 +17,16 @@ void FaultInjector::FailNth(Op kind, int n, std::int32_t number, std::string des
 void FaultInjector::FailWhen(Op kind, Predicate when, std::int32_t number, std::string description,
                              int times) {
   m_Rules.push_back(Rule{kind, 0, std::move(when), number, std::move(description), times});
+}
+
+void FaultInjector::StopAt(int n) {
+  if (n < 1) com::Raise(com::errInvalidCall);
+  m_StopAt = m_Changes + n;
+}
+
+void FaultInjector::Changing() {
+  ++m_Changes;
+  if (m_StopAt != 0 && m_Changes >= m_StopAt) com::Raise(errNoAccess, "mapi", "The store has stopped.");
 }
 
 void FaultInjector::Clear() {

@@ -59,14 +59,28 @@ class FaultInjector {
   void FailWhen(Op kind, Predicate when, std::int32_t number, std::string description = {}, int times = -1);
   void Clear();
 
+  // The store stops at the nth change from now (1: the next one): that
+  // change and every later one raise errNoAccess, as if the program making
+  // them had died there, until Resume. A change is a save, copy, move or
+  // delete, or a write to an item that has been saved.
+  void StopAt(int n);
+  void Resume() { m_StopAt = 0; }
+  // Changes attempted since the last ResetCounts, the refused ones included.
+  std::int32_t Changes() const { return m_Changes; }
+
   // Completed operations of the kind since the last ResetCounts.
   std::int32_t Count(Op kind) const { return m_Done[static_cast<std::size_t>(kind)]; }
-  void ResetCounts() { m_Done.fill(0); }
+  void ResetCounts() {
+    m_Done.fill(0);
+    m_Changes = 0;
+  }
 
   // Used by the store: counts an attempt and raises an armed fault. Returns
   // false when the fault says "yield nothing".
   bool Check(const Operation& op);
   void Done(Op kind) { ++m_Done[static_cast<std::size_t>(kind)]; }
+  // Used by the store: a change is about to be made; raises once stopped.
+  void Changing();
 
  private:
   struct Rule {
@@ -79,6 +93,8 @@ class FaultInjector {
   };
   std::vector<Rule> m_Rules;
   std::array<std::int32_t, static_cast<std::size_t>(Op::Count_)> m_Done{};
+  std::int32_t m_Changes = 0;
+  std::int32_t m_StopAt = 0;  // the count of changes at which the store stops; 0: never
 };
 
 }  // namespace mapi

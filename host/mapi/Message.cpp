@@ -50,8 +50,8 @@ std::shared_ptr<Message> Message::Create(const std::shared_ptr<Store>& store,
   auto m = std::shared_ptr<Message>(new Message());
   m->m_Store = store;
   m->m_Folder = folder;
-  m->SetProp(PR_MESSAGE_CLASS, messageClass);
-  m->SetProp(PR_MESSAGE_FLAGS, MSGFLAG_UNSENT);
+  m->PutProp(PR_MESSAGE_CLASS, messageClass);
+  m->PutProp(PR_MESSAGE_FLAGS, MSGFLAG_UNSENT);
   return m;
 }
 
@@ -96,7 +96,16 @@ PropValue Message::Prop(std::int32_t tag) const {
   return it->second.second;
 }
 
+void Message::Changing() {
+  if (m_Saved) RequireSession().Faults().Changing();
+}
+
 void Message::SetProp(std::int32_t tag, const PropValue& value) {
+  Changing();
+  PutProp(tag, value);
+}
+
+void Message::PutProp(std::int32_t tag, const PropValue& value) {
   std::uint32_t id = PropIdOf(tag);
   if (id == 0 || id == PropIdOf(PR_ENTRYID))
     com::Raise(errNoSupport, "mapi", "The property cannot be written.");
@@ -170,6 +179,21 @@ std::string Message::SenderSmtpAddress() const {
   return Named(PSETID_ClientFields, "SenderSmtpAddress", PT_STRING8).AsString();
 }
 
+void Message::AddRecipient(Recipient r) {
+  Changing();
+  m_Recipients.push_back(std::move(r));
+}
+
+void Message::AddAttachment(Attachment a) {
+  Changing();
+  m_Attachments.push_back(std::move(a));
+}
+
+void Message::AddLink(LinkRef link) {
+  Changing();
+  m_Links.push_back(std::move(link));
+}
+
 Recipient& Message::RecipientAt(std::size_t index) {
   if (index >= m_Recipients.size()) com::Raise(com::errSubscript);
   return m_Recipients[index];
@@ -177,11 +201,13 @@ Recipient& Message::RecipientAt(std::size_t index) {
 
 void Message::RemoveAttachment(std::size_t index) {
   if (index >= m_Attachments.size()) com::Raise(com::errSubscript);
+  Changing();
   m_Attachments.erase(m_Attachments.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void Message::RemoveLink(std::size_t index) {
   if (index >= m_Links.size()) com::Raise(com::errSubscript);
+  Changing();
   m_Links.erase(m_Links.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -194,6 +220,7 @@ int Message::FindUserProp(const std::string& name) const {
 int Message::AddUserProp(const std::string& name, std::int32_t type, bool addToFolderFields) {
   CheckAlive();
   auto& session = RequireSession();
+  Changing();
   if (!session.Faults().Check(Operation{Op::AddUserProperty, this, nullptr, 0, name})) return -1;
   if (name.empty() || FindUserProp(name) >= 0)
     com::Raise(com::errInvalidCall, "mapi", "The property \"" + name + "\" cannot be added.");
@@ -206,11 +233,13 @@ int Message::AddUserProp(const std::string& name, std::int32_t type, bool addToF
 
 void Message::SetUserPropValue(std::size_t index, const com::Variant& value) {
   if (index >= m_UserProps.size()) com::Raise(com::errSubscript);
+  Changing();
   m_UserProps[index].Value = UserProp::Coerce(m_UserProps[index].Type, value);
 }
 
 void Message::RemoveUserProp(std::size_t index) {
   if (index >= m_UserProps.size()) com::Raise(com::errSubscript);
+  Changing();
   m_UserProps.erase(m_UserProps.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -222,15 +251,15 @@ void Message::Commit(bool raiseEvents, bool stamp) {
   com::Date now = session.Now();
   auto self = Self();
   if (!m_Saved) {
-    if (stamp && !HasProp(PR_CREATION_TIME)) SetProp(PR_CREATION_TIME, now);
+    if (stamp && !HasProp(PR_CREATION_TIME)) PutProp(PR_CREATION_TIME, now);
     if (m_EntryIdBytes.empty()) m_EntryIdBytes = session.NewEntryId(store->Uid(), 'M');
     session.RegisterMessage(EntryID(), self);
     m_Saved = true;
-    if (stamp) SetProp(PR_LAST_MODIFICATION_TIME, now);
+    if (stamp) PutProp(PR_LAST_MODIFICATION_TIME, now);
     folder->Insert(self);
     if (raiseEvents) folder->MessageAdded.Raise(self);
   } else {
-    SetProp(PR_LAST_MODIFICATION_TIME, now);
+    PutProp(PR_LAST_MODIFICATION_TIME, now);
     if (raiseEvents) folder->MessageChanged.Raise(self);
   }
 }
@@ -241,6 +270,7 @@ void Message::Save() {
   if (!folder) com::Raise(com::errObjectNotSet);
   folder->CheckReachable();
   auto& session = RequireSession();
+  session.Faults().Changing();
   session.Faults().Check(Operation{Op::Save, this, folder.get(), 0, {}});
   Commit(true);
   session.Faults().Done(Op::Save);
@@ -252,6 +282,7 @@ std::shared_ptr<Message> Message::CopyTo(const std::shared_ptr<Folder>& folder) 
   if (auto src = m_Folder.lock()) src->CheckReachable();
   folder->CheckReachable();
   auto& session = RequireSession();
+  session.Faults().Changing();
   session.Faults().Check(Operation{Op::Copy, this, folder.get(), 0, {}});
   auto copy = Create(folder->GetStore(), folder, MessageClass());
   CopyContentTo(*copy, true, {PR_CREATION_TIME, PR_LAST_MODIFICATION_TIME});
@@ -268,6 +299,7 @@ std::shared_ptr<Message> Message::MoveTo(const std::shared_ptr<Folder>& folder) 
   src->CheckReachable();
   folder->CheckReachable();
   auto& session = RequireSession();
+  session.Faults().Changing();
   session.Faults().Check(Operation{Op::Move, this, folder.get(), 0, {}});
   auto self = Self();
   if (!m_Saved) Commit(true);
@@ -308,6 +340,7 @@ void Message::Delete() {
   auto folder = m_Folder.lock();
   if (!folder) com::Raise(com::errObjectNotSet);
   folder->CheckReachable();
+  session.Faults().Changing();
   session.Faults().Check(Operation{Op::Delete, this, folder.get(), 0, {}});
   auto self = Self();
   folder->Remove(self);

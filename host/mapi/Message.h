@@ -81,14 +81,14 @@ class Message : public com::Object {
 
   const std::vector<Recipient>& Recipients() const { return m_Recipients; }
   Recipient& RecipientAt(std::size_t index);
-  void AddRecipient(Recipient r) { m_Recipients.push_back(std::move(r)); }
+  void AddRecipient(Recipient r);
 
   const std::vector<Attachment>& Attachments() const { return m_Attachments; }
-  void AddAttachment(Attachment a) { m_Attachments.push_back(std::move(a)); }
+  void AddAttachment(Attachment a);
   void RemoveAttachment(std::size_t index);
 
   const std::vector<LinkRef>& Links() const { return m_Links; }
-  void AddLink(LinkRef link) { m_Links.push_back(std::move(link)); }
+  void AddLink(LinkRef link);
   void RemoveLink(std::size_t index);
 
   // User properties. FindUserProp gives the index or -1. AddUserProp adds a
@@ -133,6 +133,10 @@ class Message : public com::Object {
  private:
   Message() = default;
   void Commit(bool raiseEvents, bool stamp = true);
+  // A write to a saved item is a change of the store (see FaultInjector::StopAt).
+  void Changing();
+  // SetProp without counting a change: the store's own stamps and new items.
+  void PutProp(std::int32_t tag, const PropValue& value);
   std::shared_ptr<Message> Self() { return std::static_pointer_cast<Message>(shared_from_this()); }
   Session& RequireSession() const;
 

@@ -80,6 +80,7 @@ enum ErrNumber : std::int32_t {
   errNetworkError = static_cast<std::int32_t>(0x80040115u),    // the folder cannot be reached
   errFail = static_cast<std::int32_t>(0x80004005u),            // unspecified failure
   errNoSupport = static_cast<std::int32_t>(0x80040102u),       // the object does not have that property
+  errNoAccess = static_cast<std::int32_t>(0x80070005u),        // the store refuses the change
 };
 
 // Item types of the mail client (also the default item types of folders).

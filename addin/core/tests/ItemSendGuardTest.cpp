@@ -120,7 +120,7 @@ TEST_F(ItemSendGuard, PermDeleteSavesThenDeletesForGood) {
     saved.push_back(m->Subject() + (utils->SquelchItemSend() ? " (guarded)" : ""));
   });
   session->Faults().ResetCounts();
-  utils->PermDeleteItem(item);
+  EXPECT_TRUE(utils->PermDeleteItem(item));
   EXPECT_EQ(saved, std::vector<std::string>{"changed before delete (guarded)"});
   EXPECT_EQ(session->Faults().Count(mapi::Op::Delete), 1);
   EXPECT_EQ(session->FindMessage(id), nullptr);
@@ -131,9 +131,12 @@ TEST_F(ItemSendGuard, PermDeleteSavesThenDeletesForGood) {
   auto other = NewItem(inbox, "IPM.Note");
   session->Faults().FailNext(mapi::Op::Save, mapi::errFail);
   session->Faults().FailNext(mapi::Op::Delete, mapi::errFail);
-  EXPECT_NO_THROW(utils->PermDeleteItem(other));
+  bool deleted = true;
+  EXPECT_NO_THROW(deleted = utils->PermDeleteItem(other));
+  EXPECT_FALSE(deleted) << "the caller learns that the item is still there";
   EXPECT_NE(session->FindMessage(other->EntryID()), nullptr);
-  EXPECT_NO_THROW(utils->PermDeleteItem(nullptr));
+  EXPECT_NO_THROW(deleted = utils->PermDeleteItem(nullptr));
+  EXPECT_FALSE(deleted);
   EXPECT_FALSE(utils->SquelchItemSend());
 }
 

@@ -21,6 +21,9 @@
 #include "host/com/Event.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/Store.h"
+#include "host/mapi/TVLRDOSession.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/NameSpace.h"
 
 // The folders of a folderset besides its contact folder; none by default.
 struct FoldersetFolders {
@@ -67,6 +70,7 @@ class FakeTrackingHost : public FakeQueueHost, public ITrackingHost {
   // client and the MAPI utilities, shared so that both views agree.
   std::shared_ptr<FakeUtilsHost> utilsHost;
   std::shared_ptr<::TrackedContacts> trackedContacts;
+  std::shared_ptr<mapi::TVLRDOSession> rdoSession;
   com::Event<const std::shared_ptr<::RegSettings>&> regSettingsChanged;
 
   static std::shared_ptr<FakeTrackingHost> Make(std::shared_ptr<PLHUtils> Utils,
@@ -99,6 +103,15 @@ class FakeTrackingHost : public FakeQueueHost, public ITrackingHost {
   std::shared_ptr<mapi::TVLMAPIUtils> MAPIUtils() override {
     return utilsHost ? utilsHost->mapiUtils : nullptr;
   }
+  // The library's session, bound to the client's on first use as start-up binds it.
+  std::shared_ptr<mapi::TVLRDOSession> RDOSession() override {
+    if (!rdoSession && utilsHost && utilsHost->app) {
+      rdoSession = std::make_shared<mapi::TVLRDOSession>();
+      rdoSession->SetMAPIOBJECT(utilsHost->app->Session()->MAPIOBJECT());
+    }
+    return rdoSession;
+  }
+  std::shared_ptr<::TrackedContacts> TrackedContacts() override { return trackedContacts; }
   std::shared_ptr<::JobQueue> JobQueue() override { return queue; }
   bool Quitting() override { return quitting; }
   com::Event<>& KillEvent() override { return killEvent; }
@@ -117,6 +130,7 @@ class FakeTrackingHost : public FakeQueueHost, public ITrackingHost {
     if (queue) queue->Kill();
     if (utils) utils->CheckLingering();
     trackedContacts.reset();
+    rdoSession.reset();
   }
 
  private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "host/com/Error.h"
@@ -152,6 +153,45 @@ TEST_F(StoreTest, FaultsHitTheNextTheNthOrWhatAPredicateChooses) {
 
   faults.Clear();
   EXPECT_EQ(com::ErrorNumberOf([&] { locked->Delete(); }), 0);
+}
+
+// A store that stops refuses every change from then on, whichever way it
+// comes (a save, a property, a link, a user property, a copy, a delete), so
+// that what it holds is what a program that died there had left; it still
+// reads, and a new item is no change until it is saved.
+TEST_F(StoreTest, AStoppedStoreRefusesEveryChangeAndStillReads) {
+  auto& faults = session->Faults();
+  auto m = b.AddItem(inbox, "IPM.Note", "before");
+  auto contact = b.AddContact(contacts, "Carol", "carol@client.example");
+  faults.ResetCounts();
+  faults.StopAt(2);
+  m->SetSubject("first change");
+  const std::vector<std::function<void()>> changes = {
+      [&] { m->Save(); },
+      [&] { m->SetSubject("lost"); },
+      [&] { m->SetNamed(PSETID_ClientFields, "Note", PT_STRING8, "lost"); },
+      [&] {
+        m->AddLink(LinkRef{"Carol", contact->EntryID(), contact->StoreID()});
+      },
+      [&] { m->AddUserProp("PLH Tag", olText, false); },
+      [&] { m->CopyTo(contacts); },
+      [&] { m->MoveTo(contacts); },
+      [&] { m->Delete(); },
+  };
+  for (std::size_t i = 0; i < changes.size(); ++i)
+    EXPECT_EQ(com::ErrorNumberOf(changes[i]), errNoAccess) << "change " << i;
+  EXPECT_EQ(m->Subject(), "first change");
+  EXPECT_TRUE(m->Links().empty());
+  EXPECT_EQ(inbox->Messages().size(), 1u);
+  EXPECT_TRUE(contacts->Messages().size() == 1u);
+  EXPECT_EQ(faults.Changes(), 1 + static_cast<std::int32_t>(changes.size()));
+
+  auto fresh = inbox->CreateMessage("IPM.Note");
+  EXPECT_EQ(com::ErrorNumberOf([&] { fresh->SetSubject("unsaved"); }), 0);
+  EXPECT_EQ(com::ErrorNumberOf([&] { fresh->Save(); }), errNoAccess);
+
+  faults.Resume();
+  EXPECT_EQ(com::ErrorNumberOf([&] { m->Save(); }), 0);
 }
 
 TEST_F(StoreTest, AnUnreachableFolderRefusesEveryAccess) {

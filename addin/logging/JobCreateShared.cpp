@@ -1,0 +1,23 @@
+#include "addin/logging/JobCreateShared.h"
+
+#include "addin/core/PLHUtils.h"
+#include "addin/tracking/ITrackingHost.h"
+#include "addin/tracking/TrackedContactFolder.h"
+#include "host/outlook/Item.h"
+
+void JobCreateShared::pMakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) {
+  auto& addin = *com::Required(Parent.Addin());
+  for (const auto& folderset : *com::Required(Foldersets())) {
+    if (folderset.item->Flag_LeavePersonalCopy()) {
+      Parent.SetLeaveCopyOfRouted(true);
+      break;
+    }
+  }
+  Copy = com::Required(Parent.CopyTo(SharedFolder()));
+  Parent.pLinkAssocContactsToItem(*com::Required(AssocContacts()), Copy);
+  // As a logged copy: saved still tagged, and counted as routed only once
+  // saved, so that the source is never deleted for a copy that failed.
+  com::Required(addin.Utils())->SaveItem(Copy, false);
+  Parent.DerivedSharedCopies()->Add(Copy);
+  Parent.SetItemHasBeenRoutedToShared(true);
+}

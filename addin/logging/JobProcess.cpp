@@ -1,0 +1,1035 @@
+#include "addin/logging/JobProcess.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "addin/core/ItemMarkers.h"
+#include "addin/core/PLHUtils.h"
+#include "addin/core/RegSettings.h"
+#include "addin/core/SettingsEnums.h"
+#include "addin/core/modResource.h"
+#include "addin/jobs/JobQueue.h"
+#include "addin/logging/JobCreateShared.h"
+#include "addin/logging/JobLog.h"
+#include "addin/tracking/ContactSearch.h"
+#include "addin/tracking/ITrackingHost.h"
+#include "addin/tracking/LoggedItemsLink.h"
+#include "addin/tracking/TrackedContactFolder.h"
+#include "addin/tracking/TrackedContacts.h"
+#include "host/com/Date.h"
+#include "host/com/Error.h"
+#include "host/com/Text.h"
+#include "host/mapi/TVLCurrentUser.h"
+#include "host/mapi/TVLMAPIUtils.h"
+#include "host/mapi/TVLRDOFolder.h"
+#include "host/mapi/TVLRDOItem.h"
+#include "host/mapi/TVLRDOItems.h"
+#include "host/mapi/TVLRDOSession.h"
+#include "host/mapi/TVLSafeItem.h"
+#include "host/mapi/TVLSafeRecipient.h"
+#include "host/mapi/TVLSafeRecipients.h"
+#include "host/mapi/TVLAddressEntry.h"
+#include "host/mapi/TVLTaskItem.h"
+#include "host/mapi/Tags.h"
+#include "host/outlook/AppointmentItem.h"
+#include "host/outlook/Attachments.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/ContactItem.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/JournalItem.h"
+#include "host/outlook/Link.h"
+#include "host/outlook/Links.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/MailItem.h"
+#include "host/outlook/MeetingItem.h"
+#include "host/outlook/NameSpace.h"
+#include "host/outlook/NoteItem.h"
+#include "host/outlook/TaskItem.h"
+#include "host/outlook/UserProperties.h"
+#include "host/win/Clock.h"
+#include "support/CachedError.h"
+#include "support/PLHGlobal.h"
+#include "support/modErrorHandling.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+const char kModule[] = "JobProcess";
+
+// The MAPI library's classes by their numbers in the factory.
+constexpr std::int32_t kTVLCurrentUser = 7;
+constexpr std::int32_t kTVLTaskItem = 13;
+// User-property types.
+constexpr std::int32_t kText = 1;
+constexpr std::int32_t kYesNo = 6;
+// The message classes of a voice-mail system whose messages are never logged.
+constexpr std::string_view kVoiceMailPrefix = "IPM.NOTE.APPLIEDVOICETECHNOLOGY.";
+
+CachedError Recorded(const char* ProcName) {
+  CachedError e;
+  e.SetTo(com::CurrentError(), kModule, ProcName);
+  return e;
+}
+
+template <class T>
+std::shared_ptr<T> LibraryObject(std::int32_t ClassNumber) {
+  auto o = std::dynamic_pointer_cast<T>(PLHGlobal::CreateRedemptionObject(ClassNumber));
+  if (!o) com::Raise(com::errTypeMismatch);
+  return o;
+}
+
+// The library's safe item for the item's type, given the item; none for
+// notes, which have no safe item.
+std::shared_ptr<mapi::TVLSafeItem> SafeItemOf(PLHUtils& Utils, const std::shared_ptr<ol::Item>& Item) {
+  auto safe = std::dynamic_pointer_cast<mapi::TVLSafeItem>(
+      PLHGlobal::SafeItemFor(Utils.OLItemType(Item)).AsObject());
+  if (safe) safe->SetItem(Item);
+  return safe;
+}
+
+// The organisation component of an X.500 address in upper case: the text
+// after "/O=" up to the next "/" or the end; empty when there is none.
+std::string Organisation(const std::string& Address) {
+  const auto o = Address.find("/O=");
+  if (o == std::string::npos) return {};
+  const auto s = Address.find('/', o + 3);
+  return Address.substr(o + 3, s == std::string::npos ? std::string::npos : s - (o + 3));
+}
+
+}  // namespace
+
+std::shared_ptr<JobProcess> JobProcess::Self() {
+  return std::dynamic_pointer_cast<JobProcess>(shared_from_this());
+}
+
+ITrackingHost& JobProcess::pAddin() const {
+  if (!m_Addin) com::Raise(com::errObjectNotSet);
+  return *m_Addin;
+}
+
+// ---------------------------------------------------------------------------
+// Screening and preparation
+
+void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::shared_ptr<ol::Item>& Item,
+                            bool IsIncoming, bool IsOutgoing) {
+  auto self = Self();
+  try {
+    if (!pPreScreen(*com::Required(AddinApp), Item, IsIncoming, IsOutgoing)) return;
+
+    m_AddinKillSink = AddinApp->KillEvent().Subscribe([this] { Addin_Kill(); });
+    m_Addin = std::move(AddinApp);
+    m_IsIncoming = IsIncoming;
+    m_IsOutgoing = IsOutgoing;
+    m_LogChildren.Clear();
+    m_SharedChildren.Clear();
+    m_AssocContacts = std::make_shared<ContactList>();
+    m_DerivedLogItems = std::make_shared<ItemList>();
+    m_DerivedSharedCopies = std::make_shared<ItemList>();
+    auto settings = com::Required(m_Addin->RegSettings());
+    auto& utils = *com::Required(m_Addin->Utils());
+    auto queue = com::Required(m_Addin->JobQueue());
+    m_UseRedemptionCopy = settings->UseRedemptionCopy();
+
+    modErrorHandling::LogMessage("Begin processing for item '" + m_ItemText + "'", false);
+    m_SourceEntryID = Item->EntryID();
+    m_SourceStoreID = com::Required(Item->Parent())->StoreID();
+
+    const std::string caption = modResource::ProcessCaption(Item);
+    m_TaskKey = queue->TaskListAdd(caption + m_ItemText, modResource::ItemTypeResID(Item), 1, false);
+
+    utils.SetUserProperty(Item->UserProperties(), PLHPROP_TAG, kText, PLHTAG_PROCESSING, true);
+    pForgetForeignCopyLinks(Item);
+    utils.SaveItem(Item, false);
+    m_Item = Item;
+
+    if (settings->MakeWorkingCopy()) {
+      m_WorkingCopy = CopyTo(com::Required(m_Addin->Namespace())->GetDefaultFolder(ol::olFolderDrafts));
+      m_Item.reset();
+    }
+
+    modErrorHandling::LogMessage("JobProcess queuing " + m_ItemText, false);
+    queue->Queue(self, 0);
+  } catch (...) {
+    Recorded("Initialize").Log();
+    m_ErrorEncountered = true;
+    Kill(false);
+  }
+}
+
+// An item that passes screening carries none of the add-in's marks, so link
+// lists on it were written by someone else. They would lead a later audit of
+// the item to write into whatever items they name; the job's own lists
+// replace them, and the copies made from the item do not inherit them.
+void JobProcess::pForgetForeignCopyLinks(const std::shared_ptr<ol::Item>& Item) {
+  auto& utils = *com::Required(pAddin().Utils());
+  const auto mapiObject = Item->MAPIOBJECT();
+  for (const char* list : {PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS, PLHPROP_SHARED_ENTRYIDS,
+                           PLHPROP_SHARED_STOREIDS}) {
+    if (utils.GetNamedProp(mapiObject, list, mapi::PT_MV_STRING8, false).IsEmpty()) continue;
+    modErrorHandling::LogWarning("Item '" + m_ItemText + "' arrived with the copy list '" + list +
+                                 "', which the add-in did not write; it is removed.");
+    utils.SetNamedProp(mapiObject, list, mapi::PropValue(), mapi::PT_MV_STRING8, true, PLHPROP_GUID, false);
+  }
+}
+
+bool JobProcess::pSkip(const std::string& Reason) {
+  modErrorHandling::LogMessage("Item '" + m_ItemText + "' skipped because " + Reason, false);
+  return false;
+}
+
+void JobProcess::pMarkNotLogged(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item,
+                                const std::string& Reason) {
+  modErrorHandling::LogMessage(
+      "Item '" + m_ItemText + "' being marked not-logged and aborted because " + Reason, false);
+  auto& utils = *com::Required(Addin.Utils());
+  utils.SetUserProperty(Item->UserProperties(), PLHPROP_LOGGED, kYesNo, false, false);
+  utils.SaveItem(Item, false);
+}
+
+bool JobProcess::pPreScreen(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item, bool IsIncoming,
+                            bool IsOutgoing) {
+  return Propagates(kModule, "pPreScreen", [&] {
+    auto& utils = *com::Required(Addin.Utils());
+    auto settings = com::Required(Addin.RegSettings());
+    auto ns = com::Required(Addin.Namespace());
+
+    std::string reason;
+    if (!utils.GeneralScreening("new", Item, IsIncoming, IsOutgoing, &reason, &m_ItemText, nullptr,
+                                &m_ItemDateText))
+      return pSkip(reason);
+
+    const com::Variant logged = utils.GetUserProperty(Item->UserProperties(), PLHPROP_LOGGED);
+    if (!logged.IsEmpty()) return pSkip("already marked logged");
+    modErrorHandling::LogMessage("'" + m_ItemText + "' has PLH Logged property of '" + logged.AsString() +
+                                     "'; continuing screening.",
+                                 false);
+
+    std::string messageClass;
+    IgnoreErrors([&] { messageClass = Item->MessageClass(); });
+    if (com::UCase(messageClass.substr(0, kVoiceMailPrefix.size())) == kVoiceMailPrefix)
+      return pSkip("AVT MessageClass");
+
+    if (auto task = std::dynamic_pointer_cast<ol::TaskItem>(Item)) {
+      if (utils.FoldersSame(Item->Parent(), ns->GetDefaultFolder(ol::olFolderTasks), false)) {
+        auto safeTask = LibraryObject<mapi::TVLTaskItem>(kTVLTaskItem);
+        safeTask->SetItem(Item);
+        if (utils.Outlook9()) {
+          if (safeTask->Recipients()->Count() > 0 || !safeTask->Delegator().empty())
+            return pSkip("Task (owned by '" + safeTask->Owner() + "') is not owned by the current user ('" +
+                         LibraryObject<mapi::TVLCurrentUser>(kTVLCurrentUser)->Name() + "').");
+        } else if (safeTask->Ownership() == 1) {
+          return pSkip("Task is not owned by the current user.");
+        }
+      }
+    }
+
+    std::int32_t sensitivity = 0;
+    IgnoreErrors([&] { sensitivity = Item->Sensitivity(); });
+    if (sensitivity == ol::olPersonal || sensitivity == ol::olPrivate || sensitivity == ol::olConfidential) {
+      pMarkNotLogged(Addin, Item, "Item is marked personal/private/confidential");
+      return false;
+    }
+    if (HasNoLinksOrRecipients(Addin, Item)) {
+      pMarkNotLogged(Addin, Item, "Item has no links or recipients");
+      return false;
+    }
+    if (IsIncoming && settings->IgnoreItemsFromInternal() && ItemFromInternalUser(Addin, Item, false)) {
+      pMarkNotLogged(Addin, Item, "Item has no links or recipients outside organization");
+      return false;
+    }
+    if (std::dynamic_pointer_cast<ol::AppointmentItem>(Item) &&
+        utils.FoldersSame(Item->Parent(), ns->GetDefaultFolder(ol::olFolderCalendar), false) &&
+        ItemFromInternalUser(Addin, Item, true)) {
+      pMarkNotLogged(Addin, Item, "Item has no links or recipients outside organization");
+      return false;
+    }
+    return true;
+  });
+}
+
+bool JobProcess::HasNoLinksOrRecipients(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item) {
+  bool none = false;
+  IgnoreErrors([&] {
+    std::shared_ptr<mapi::TVLSafeItem> safe;
+    IgnoreErrors([&] { safe = SafeItemOf(*com::Required(Addin.Utils()), Item); });
+    const std::int32_t recipients = safe ? safe->Recipients()->Count() : 0;
+    none = recipients == 0 && Item->Links()->Count() == 0;
+  });
+  return none;
+}
+
+std::string JobProcess::SenderAddress(ITrackingHost& Addin, bool SMTP, const std::shared_ptr<ol::Item>& Item,
+                                      std::shared_ptr<mapi::TVLSafeItem> SafeItem) {
+  try {
+    if (!Item && !SafeItem) com::Raise(com::errInvalidCall);
+    if (!SafeItem) SafeItem = com::Required(SafeItemOf(*com::Required(Addin.Utils()), Item));
+    std::string smtp, native;
+    auto sender = SafeItem->Sender();
+    if (!sender) {
+      if (!SafeItem->SupportsInterface(mapi::TVLSafeItem::IID_SafeReportItem))
+        modErrorHandling::LogWarning("AddressEntry could not be retrieved for the sender of '" + m_ItemText +
+                                     "' " + m_ItemDateText + ".  Resorting to " +
+                                     "old method of retrieving originator address.");
+      const std::string address = SafeItem->Fields(mapi::PR_SENDER_EMAIL_ADDRESS).AsString();
+      const std::string upper = com::UCase(address);
+      if (upper.find("/OU=") != std::string::npos && upper.find("/O=") != std::string::npos)
+        native = address;
+      else
+        smtp = address;
+    } else {
+      std::string type = SafeItem->Fields(mapi::PR_SENDER_ADDRTYPE).AsString();
+      if (type.empty()) type = sender->Type();
+      if (com::IEquals(type, "SMTP")) {
+        smtp = sender->Address();
+      } else if (com::IEquals(type, "EX")) {
+        native = sender->Address();
+        smtp = sender->Fields(mapi::PR_SMTP_ADDRESS).AsString();
+      }
+    }
+    return SMTP ? smtp : native;
+  } catch (...) {
+    auto e = Recorded("SenderSMTPAddress");
+    modErrorHandling::LogWarning("Could not retrieve originator address for item '" + m_ItemText + "' " +
+                                 m_ItemDateText + ".  Error logged next.");
+    modErrorHandling::LogError(e);
+    return {};
+  }
+}
+
+bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item,
+                                      bool ExcludeCurrentUser) {
+  try {
+    std::string sender = com::UCase(SenderAddress(Addin, false, Item));
+    const std::string user = com::UCase(LibraryObject<mapi::TVLCurrentUser>(kTVLCurrentUser)->Address());
+    if (ExcludeCurrentUser && user == sender) return false;
+
+    const auto o = user.find("/O=");
+    if (user.find('@') != std::string::npos && o == std::string::npos &&
+        user.find('/', 2) == std::string::npos) {
+      // A user with an SMTP address: colleagues share the mail domain.
+      sender = com::UCase(SenderAddress(Addin, true, Item));
+      if (ExcludeCurrentUser && user == sender) return false;
+      const auto at = sender.find('@');
+      if (at == std::string::npos) com::Raise(com::errInvalidCall);
+      return sender.substr(at) == user.substr(user.find('@'));
+    }
+    // An X.500 address: colleagues share the organisation, which must be the
+    // whole component, or "/O=ACME" would take in "/O=ACMEWIDGETS" too.
+    const std::string org = Organisation(user);
+    if (o == std::string::npos || user.find('/', o + 3) == std::string::npos || org.empty())
+      com::Raise(com::errInvalidCall);
+    return sender.find("/O=") != std::string::npos && Organisation(sender) == org;
+  } catch (...) {
+    modErrorHandling::LogError(Recorded("ItemFromInternalUser"));
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The end of the job
+
+void JobProcess::Kill(bool ForceNoDialog) {
+  if (m_Killed) {
+    modErrorHandling::LogWarning(std::string(kModule) + "_Kill called more than once");
+    return;
+  }
+  auto self = Self();
+  m_Killed = true;
+  IgnoreErrors([&] { KillEvent.Raise(); });
+
+  if (!ForceNoDialog && m_ErrorEncountered) {
+    IgnoreErrors([&] {
+      modErrorHandling::LogWarning("Failed processing item: '" + m_ItemText + "' " + m_ItemDateText +
+                                   (m_ExtraErrorText.empty() ? "" : ".  " + m_ExtraErrorText));
+      const std::string text = m_ItemText.empty() ? modResourceAccess::GetResString(511) : m_ItemText;
+      std::string message = modResourceAccess::GetResString(2700) + "\r\n\r\n" + text + " " + m_ItemDateText;
+      if (!m_ExtraErrorText.empty()) message += "\r\n\r\n" + m_ExtraErrorText;
+      com::Required(pAddin().Utils())
+          ->OptionalMsgBox(HideMsg_ProblemProcessingItem, message, modResourceAccess::GetResString(2));
+    });
+  }
+  if (!m_TaskKey.empty()) {
+    IgnoreErrors([&] { com::Required(pAddin().JobQueue())->TaskListRemove(m_TaskKey); });
+    m_TaskKey.clear();
+  }
+  if (!m_WaitKey.empty()) {
+    IgnoreErrors([&] { com::Required(pAddin().JobQueue())->WaitListRelease(m_WaitKey); });
+    m_WaitKey.clear();
+  }
+  auto source = pSourceItem();
+  if (source) {
+    IgnoreErrors([&] {
+      auto& utils = *com::Required(pAddin().Utils());
+      IgnoreErrors([&] {
+        utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, kYesNo, m_ItemHasBeenLogged, false);
+      });
+      IgnoreErrors([&] {
+        utils.SetNamedProp(source->MAPIOBJECT(), PLHPROP_LASTAUDITED, win::Now(), mapi::PT_SYSTIME, true,
+                           PLHPROP_GUID, false);
+      });
+      IgnoreErrors([&] { utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, kText, "", true); });
+      utils.SaveItem(source, true);
+    });
+  }
+  m_Item.reset();
+  if (m_EmailSearch) {
+    IgnoreErrors([&] { m_EmailSearch->Kill(); });
+    m_SearchCompleteSink.Reset();
+    m_EmailSearch.reset();
+  }
+  if (m_WorkingCopy) {
+    IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(m_WorkingCopy); });
+    m_WorkingCopy.reset();
+  }
+  m_AddinKillSink.Reset();
+  m_Addin.reset();
+  m_AssocContacts.reset();
+  m_DerivedLogItems.reset();
+  m_DerivedSharedCopies.reset();
+}
+
+void JobProcess::Addin_Kill() {
+  Kill(true);
+}
+
+void JobProcess::Abort() {
+  modErrorHandling::LogMessage("Aborted processing item: '" + m_ItemText + "'", false);
+  Kill(true);
+}
+
+std::string JobProcess::JobDescription() {
+  return "Process item: " + m_ItemText + " " + m_ItemDateText;
+}
+
+std::shared_ptr<ol::Item> JobProcess::Item() {
+  return Propagates(kModule, "Item", [&] {
+    if (m_WorkingCopy) return m_WorkingCopy;
+    if (!m_Item) com::Raise(com::errObjectNotSet, kModule, "Item has been set to Nothing");
+    return m_Item;
+  });
+}
+
+bool JobProcess::ValidateItem() {
+  if (m_Killed) return false;
+  try {
+    Item()->Subject();
+    return true;
+  } catch (...) {
+    Recorded("ValidateItem").Log();
+    modErrorHandling::LogWarning("The item '" + m_ItemText + "' " + m_ItemDateText +
+                                 " is no longer available.  " + "Previous message contains the error.");
+    m_ErrorEncountered = true;
+    Kill(false);
+    return false;
+  }
+}
+
+// The source item: the one held, or, while a working copy stands in for it,
+// the one its identifiers find; none when it cannot be found.
+std::shared_ptr<ol::Item> JobProcess::pSourceItem() {
+  if (m_Item) return m_Item;
+  std::shared_ptr<ol::Item> source;
+  if (!m_SourceEntryID.empty() && !m_SourceStoreID.empty())
+    IgnoreErrors([&] {
+      source = com::Required(pAddin().Namespace())->GetItemFromID(m_SourceEntryID, m_SourceStoreID);
+    });
+  return source;
+}
+
+// ---------------------------------------------------------------------------
+// Contact discovery
+
+template <class Body, class Next>
+void JobProcess::pRunStep(const char* StepName, Body&& body, Next&& next) {
+  auto self = Self();
+  try {
+    body();
+  } catch (...) {
+    Recorded(StepName).Log();
+    if (!ValidateItem()) return;
+    m_ErrorEncountered = true;
+    IgnoreErrors(next);
+  }
+}
+
+void JobProcess::Activate() {
+  auto self = Self();
+  modErrorHandling::LogMessage("JobProcess Activate for item '" + m_ItemText + "'", false);
+  if (ValidateItem()) {
+    Step1_SearchLinks();
+  } else {
+    modErrorHandling::LogWarning("Item '" + m_ItemText + "' " + m_ItemDateText +
+                                 " was deleted by another process.");
+  }
+}
+
+void JobProcess::Step1_SearchLinks() {
+  pRunStep(
+      "Step1_SearchLinks",
+      [&] {
+        modErrorHandling::LogMessage("Searching for tracked contacts in links for item '" + m_ItemText + "'",
+                                     false);
+        auto links = Item()->Links();
+        const std::int32_t count = links->Count();
+        modErrorHandling::LogMessage("Item '" + m_ItemText + "' has " + std::to_string(count) + " links", false);
+        if (count > 0) m_HasLinks = true;
+        auto& utils = *com::Required(pAddin().Utils());
+        for (std::int32_t i = 1; i <= count; ++i) {
+          auto link = links->Item(i);
+          std::shared_ptr<ol::ContactItem> contact;
+          try {
+            contact = std::dynamic_pointer_cast<ol::ContactItem>(link->Item());
+            if (!contact) com::Raise(com::errTypeMismatch);
+          } catch (...) {
+            Recorded("Step1_SearchLinks").Log();
+            modErrorHandling::LogMessage("Link '" + link->Name() + "' on item '" + m_ItemText + "' is \"unresolved\"; " +
+                                             "cannot get Contact Item.  Error logged in previous message.",
+                                         false);
+            continue;
+          }
+          auto folder = contact->Parent();
+          if (!folder) continue;
+          modErrorHandling::LogMessage("Checking if linked contact '" + contact->FullName() + "' in folder '" +
+                                           utils.FullMAPIPathName(folder) + "' is tracked",
+                                       false);
+          if (auto folderset = com::Required(pAddin().TrackedContacts())->FoldersetFor(folder))
+            FoundLinkedContact(contact, folderset);
+        }
+        Step2_SearchEmails();
+      },
+      [&] { Step2_SearchEmails(); });
+}
+
+void JobProcess::Step2_SearchEmails() {
+  pRunStep(
+      "Step2_SearchEmails",
+      [&] {
+        auto& addin = pAddin();
+        auto settings = com::Required(addin.RegSettings());
+        auto item = Item();
+        const bool searchable = std::dynamic_pointer_cast<ol::AppointmentItem>(item) ||
+                                std::dynamic_pointer_cast<ol::MailItem>(item) ||
+                                std::dynamic_pointer_cast<ol::MeetingItem>(item) ||
+                                std::dynamic_pointer_cast<ol::TaskItem>(item);
+        if (!settings->SearchEmailAddresses() || (settings->OnlySearchIfNoLinks() && m_HasLinks) || !searchable) {
+          IgnoreErrors([&] { Step3_StartJobLogs(); });
+          return;
+        }
+        modErrorHandling::LogMessage("Searching email recipients for item '" + m_ItemText + "'", false);
+        auto safe = com::Required(SafeItemOf(*com::Required(addin.Utils()), item));
+        TrackedContacts::EmailList addresses;
+        if (m_IsOutgoing) {
+          auto recipients = safe->Recipients();
+          for (std::int32_t i = 1; i <= recipients->Count(); ++i) {
+            auto r = recipients->Item(i);
+            const std::string address = r->Address();
+            modErrorHandling::LogMessage("Adding recipient to search: " + r->Name() + " - (" + address + ")",
+                                         false);
+            if (!address.empty()) addresses.Add(address);
+          }
+        }
+        if (m_IsIncoming) {
+          for (bool smtp : {true, false}) {
+            const std::string address = SenderAddress(addin, smtp, item, safe);
+            if (address.empty()) continue;
+            modErrorHandling::LogMessage("Adding sender's email to search: " + address, false);
+            addresses.Add(address);
+          }
+        }
+        if (!m_IsIncoming && !m_IsOutgoing)
+          modErrorHandling::LogMessage("Item '" + m_ItemText + "' is in a folder which has AmIncomingFold and " +
+                                           "AmOutgoingFold both set as false; email addresses were NOT searched.",
+                                       false);
+        if (settings->EnableBlanketDomain()) {
+          std::vector<std::string> before;
+          for (const auto& entry : addresses) before.push_back(entry.item);
+          for (const auto& address : before) {
+            const auto at = address.find('@');
+            if (at == std::string::npos || at + 1 >= address.size()) continue;
+            const std::string domain = "*" + address.substr(at);
+            IgnoreErrors([&] { addresses.Add(domain, domain); });
+          }
+        }
+        m_EmailSearch = com::Required(addin.TrackedContacts())->Search(&addresses);
+        m_SearchCompleteSink =
+            m_EmailSearch->SearchComplete.Subscribe([this](bool Aborted) { EmailSearch_SearchComplete(Aborted); });
+        if (m_EmailSearch->Completed()) {
+          EmailSearch_SearchComplete(false);
+        } else {
+          m_WaitKey = com::Required(addin.JobQueue())->WaitListAdd(Self());
+        }
+      },
+      [&] { Step3_StartJobLogs(); });
+}
+
+void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
+  pRunStep(
+      "EmailSearch_SearchComplete",
+      [&] {
+        if (!m_WaitKey.empty()) {
+          const std::string key = std::exchange(m_WaitKey, std::string());
+          com::Required(pAddin().JobQueue())->WaitListRelease(key);
+        }
+        if (Aborted) {
+          modErrorHandling::LogMessage("Email search aborted for item '" + m_ItemText + "'", false);
+          Kill(true);
+          return;
+        }
+        if (!ValidateItem()) return;
+        modErrorHandling::LogMessage("Email search complete for item '" + m_ItemText + "'", false);
+        auto groups = com::Required(com::Required(m_EmailSearch)->GroupedResults());
+        modErrorHandling::LogMessage("Results: " + std::to_string(groups->Count()), false);
+        for (const auto& group : *groups)
+          for (const auto& contact : group.item->Found) FoundLinkedContact(contact.item, group.item->Folderset);
+        IgnoreErrors([&] { Step3_StartJobLogs(); });
+      },
+      [&] { Step3_StartJobLogs(); });
+}
+
+void JobProcess::FoundLinkedContact(const std::shared_ptr<ol::ContactItem>& C,
+                                    const std::shared_ptr<TrackedContactFolder>& Folderset) {
+  Propagates(kModule, "FoundLinkedContact", [&] {
+    std::string name = "{Unknown}";
+    IgnoreErrors([&] { name = C->FullName(); });
+    if (!com::Required(pAddin().TrackedContacts())->ShouldTrack(*C)) {
+      modErrorHandling::LogMessage("FoundLinkedContact: '" + name + "', but " +
+                                       "filters or sensitivity specify this contact should not be tracked.",
+                                   false);
+      return;
+    }
+    if (Folderset->Killed()) {
+      modErrorHandling::LogMessage("FoundLinkedContact: '" + name + "', but " + "containing folderset was killed.",
+                                   false);
+      return;
+    }
+    modErrorHandling::LogMessage("FoundLinkedContact: '" + name + "'", false);
+    m_AssocContacts->Add(C);
+    if (auto shared = pJobCreateSharedFor(Folderset)) {
+      pAddAssocContactToSupport(C, Folderset, *shared->Foldersets(), *shared->AssocContacts());
+      // A routed item is also logged for the folderset only when it asks.
+      if (!Folderset->Flag_LogRoutedItems()) return;
+    }
+    auto log = pJobLogFor(Folderset);
+    pAddAssocContactToSupport(C, Folderset, *log->Foldersets(), *log->AssocContacts());
+  });
+}
+
+namespace {
+
+// The child of the list whose folder is this one; none when none is.
+template <class Child, class FolderOf>
+std::shared_ptr<Child> ChildFor(PLHUtils& Utils, com::Collection<std::shared_ptr<Child>>& Children,
+                                const std::shared_ptr<ol::MAPIFolder>& Folder, FolderOf folderOf) {
+  for (const auto& entry : Children)
+    if (Utils.FoldersSame((entry.item.get()->*folderOf)(), Folder, false)) return entry.item;
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<JobCreateShared> JobProcess::pJobCreateSharedFor(
+    const std::shared_ptr<TrackedContactFolder>& Folderset) {
+  return Propagates(kModule, "pJobCreateSharedFor", [&]() -> std::shared_ptr<JobCreateShared> {
+    auto item = Item();
+    std::shared_ptr<ol::MAPIFolder> folder;
+    if (std::dynamic_pointer_cast<ol::AppointmentItem>(item))
+      folder = Folderset->SharedCalendar();
+    else if (std::dynamic_pointer_cast<ol::JournalItem>(item))
+      folder = Folderset->SharedJournal();
+    else if (std::dynamic_pointer_cast<ol::TaskItem>(item))
+      folder = Folderset->SharedTaskList();
+    if (!folder) return nullptr;
+    auto& utils = *com::Required(pAddin().Utils());
+    if (auto child = ChildFor(utils, m_SharedChildren, folder, &JobCreateShared::SharedFolder)) return child;
+    const std::string key = utils.GenerateKey();
+    auto child = std::make_shared<JobCreateShared>();
+    m_SharedChildren.Add(child, key);
+    child->Initialize(Self(), folder, key);
+    return child;
+  });
+}
+
+std::shared_ptr<JobLog> JobProcess::pJobLogFor(const std::shared_ptr<TrackedContactFolder>& Folderset) {
+  return Propagates(kModule, "pJobLogFor", [&] {
+    std::shared_ptr<ol::MAPIFolder> folder;
+    if (std::dynamic_pointer_cast<ol::MailItem>(Item())) folder = Folderset->EmailFolder();
+    if (!folder) folder = Folderset->JournalFolder();
+    auto& utils = *com::Required(pAddin().Utils());
+    if (auto child = ChildFor(utils, m_LogChildren, folder, &JobLog::LogFolder)) return child;
+    const std::string key = utils.GenerateKey();
+    auto child = std::make_shared<JobLog>();
+    m_LogChildren.Add(child, key);
+    child->Initialize(Self(), folder, key);
+    return child;
+  });
+}
+
+void JobProcess::pAddAssocContactToSupport(const std::shared_ptr<ol::ContactItem>& C,
+                                           const std::shared_ptr<TrackedContactFolder>& Folderset,
+                                           FoldersetList& Foldersets, ContactList& AssocContacts) {
+  Propagates(kModule, "pAddAssocContactToSupport", [&] {
+    IgnoreErrors([&] { Foldersets.Add(Folderset, Folderset->key()); });
+    AssocContacts.Add(C);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Children, completion and marking
+
+namespace {
+
+// The children as they are now: a child started in synchronous mode outside
+// any job runs at once and leaves the list before the walk has moved on.
+template <class Child>
+std::vector<std::shared_ptr<Child>> Snapshot(const com::Collection<std::shared_ptr<Child>>& Children) {
+  std::vector<std::shared_ptr<Child>> children;
+  for (const auto& entry : Children) children.push_back(entry.item);
+  return children;
+}
+
+}  // namespace
+
+void JobProcess::Step3_StartJobLogs() {
+  pRunStep(
+      "Step3_StartJobLogs",
+      [&] {
+        // Whether the children take the job on is decided before any starts:
+        // the last to finish runs the next step, and it must run once.
+        const auto children = Snapshot(m_LogChildren);
+        if (children.empty()) {
+          IgnoreErrors([&] { Step4_StartJobCreateShareds(); });
+          return;
+        }
+        modErrorHandling::LogMessage("Starting JobLogs for item '" + m_ItemText + "'", false);
+        for (const auto& child : children) {
+          if (m_Killed) break;
+          child->Start();
+        }
+      },
+      [&] { Step4_StartJobCreateShareds(); });
+}
+
+void JobProcess::JobLogFinished(const std::string& colKey) {
+  Propagates(kModule, "JobLogFinished", [&] {
+    m_LogChildren.Remove(colKey);
+    if (m_Killed) return;
+    if (m_LogChildren.Count() == 0) Step4_StartJobCreateShareds();
+  });
+}
+
+void JobProcess::Step4_StartJobCreateShareds() {
+  pRunStep(
+      "Step4_StartJobCreateShareds",
+      [&] {
+        const auto children = Snapshot(m_SharedChildren);
+        if (children.empty()) {
+          IgnoreErrors([&] { Step_Final(); });
+          return;
+        }
+        modErrorHandling::LogMessage("Starting JobCreateShareds for item '" + m_ItemText + "'", false);
+        for (const auto& child : children) {
+          if (m_Killed) break;
+          child->Start();
+        }
+      },
+      [&] { Step_Final(); });
+}
+
+void JobProcess::JobCreateSharedFinished(const std::string& colKey) {
+  Propagates(kModule, "JobCreateSharedFinished", [&] {
+    m_SharedChildren.Remove(colKey);
+    if (m_Killed) return;
+    if (m_SharedChildren.Count() == 0) Step_Final();
+  });
+}
+
+void JobProcess::Step_Final() {
+  auto self = Self();
+  std::shared_ptr<ol::Item> source;
+  try {
+    modErrorHandling::LogMessage("Final post-processing for item '" + m_ItemText + "'", false);
+    source = pSourceItem();
+    if (!source) {
+      modErrorHandling::LogWarning("Unable to find original item '" + m_ItemText + "' " + m_ItemDateText +
+                                   " to mark it as logged");
+    } else {
+      auto& utils = *com::Required(pAddin().Utils());
+      bool deleted = false;
+      // After an error the source stays: a copy that failed would otherwise
+      // take the item with it.
+      if (m_ItemHasBeenRoutedToShared && !m_LeaveCopyOfRouted && !m_ErrorEncountered) {
+        deleted = utils.PermDeleteItem(source);
+        if (deleted) {
+          // Nothing may write to the deleted item any more, Kill included.
+          m_Item.reset();
+          m_SourceEntryID.clear();
+          m_SourceStoreID.clear();
+        } else {
+          modErrorHandling::LogWarning("The routed item '" + m_ItemText + "' " + m_ItemDateText +
+                                       " could not be deleted; it is marked and linked to its copies instead.");
+        }
+      }
+      if (!deleted) {
+        pSetupItemCopy(source);
+        utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, kYesNo, m_ItemHasBeenLogged, false);
+        utils.SetUserProperty(source->UserProperties(), PLHPROP_SHARED, kYesNo, m_ItemHasBeenRoutedToShared,
+                              false);
+        utils.SaveItem(source, false);
+      }
+    }
+  } catch (...) {
+    Recorded("Step_Final").Log();
+    if (source) IgnoreErrors([&] { pDropUnlinkedCopies(source); });
+  }
+  IgnoreErrors([&] { pFinishCopies(); });
+  Kill(false);
+}
+
+// After a failed final step, a copy that its source does not link would be
+// a stray nothing ever finds again: it goes, and the user hears that the
+// item may be missing there.
+void JobProcess::pDropUnlinkedCopies(const std::shared_ptr<ol::Item>& Source) {
+  std::vector<std::string> linked;
+  for (const auto& [entries, stores] : {std::pair{PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS},
+                                        std::pair{PLHPROP_SHARED_ENTRYIDS, PLHPROP_SHARED_STOREIDS}}) {
+    LoggedItemsLink link;
+    IgnoreErrors([&] {
+      link.Initialize(m_Addin, Source, entries, stores);
+      for (const auto& copy : link.LinkedCopies()) linked.push_back(copy.EntryID);
+    });
+    link.Kill();
+  }
+  auto& utils = *com::Required(pAddin().Utils());
+  for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
+    for (std::int32_t i = list->Count(); i >= 1; --i) {
+      const auto copy = list->Item(i);
+      std::string id;
+      IgnoreErrors([&] { id = copy->EntryID(); });
+      if (std::any_of(linked.begin(), linked.end(), [&](const std::string& l) { return com::IEquals(l, id); }))
+        continue;
+      utils.PermDeleteItem(copy);
+      list->Remove(i);
+      m_ErrorEncountered = true;
+    }
+  }
+  m_ItemHasBeenLogged = m_DerivedLogItems->Count() > 0;
+}
+
+// The copies are finished only now that their source links them (or has
+// gone, routed): a copy still tagged "Processing" is one that nothing may
+// rely on yet. A copy whose save fails keeps its tag and its link.
+void JobProcess::pFinishCopies() {
+  auto& utils = *com::Required(pAddin().Utils());
+  for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
+    for (const auto& entry : *list) {
+      try {
+        utils.SetUserProperty(entry.item->UserProperties(), PLHPROP_TAG, kText, "", true);
+        utils.SaveItem(entry.item, false);
+      } catch (...) {
+        Recorded("pFinishCopies").Log();
+        m_ErrorEncountered = true;
+      }
+    }
+  }
+}
+
+void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
+  LoggedItemsLink link;
+  try {
+    pLinkAssocContactsToItem(*m_AssocContacts, Item);
+    auto& utils = *com::Required(pAddin().Utils());
+    struct CopyList {
+      const std::shared_ptr<ItemList>& copies;
+      const char* entries;
+      const char* stores;
+      const char* kind;
+    };
+    for (const auto& list : {CopyList{m_DerivedLogItems, PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS,
+                                      "' to logged item in folder '"},
+                             CopyList{m_DerivedSharedCopies, PLHPROP_SHARED_ENTRYIDS, PLHPROP_SHARED_STOREIDS,
+                                      "' to shared copy in folder '"}}) {
+      if (list.copies->Count() == 0) continue;
+      if (list.copies == m_DerivedLogItems)
+        utils.SetUserProperty(Item->UserProperties(), PLHPROP_LOGGED, kYesNo, true, false);
+      link.Initialize(m_Addin, Item, list.entries, list.stores);
+      for (const auto& copy : *list.copies) {
+        link.LinkToItem(copy.item);
+        modErrorHandling::LogMessage("Linked '" + m_ItemText + "' from folder '" + Item->Parent()->Name() +
+                                         list.kind + copy.item->Parent()->Name() + "'",
+                                     false);
+      }
+      link.Kill();
+    }
+  } catch (...) {
+    auto e = Recorded("pSetupItemCopy");
+    link.Kill();
+    e.Raise();
+    throw;
+  }
+}
+
+void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts, const std::shared_ptr<ol::Item>& Item) {
+  Propagates(kModule, "pLinkAssocContactsToItem", [&] {
+    auto& utils = *com::Required(pAddin().Utils());
+    for (const auto& entry : AssocContacts) {
+      try {
+        utils.AddToLinksCollection(Item->Links(), entry.item);
+      } catch (...) {
+        const com::Error e = com::CurrentError();
+        std::string name, folder;
+        IgnoreErrors([&] { name = entry.item->FullName(); });
+        IgnoreErrors([&] { folder = Item->Parent()->Name(); });
+        modErrorHandling::LogWarning("Failed to link '" + name + "' to copy of '" + m_ItemText + "' in folder '" +
+                                     folder + "'" + "\r\n\r\n" + "Error " + std::to_string(e.Number()) + ": " +
+                                     e.Description());
+      }
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Copying
+
+std::shared_ptr<ol::Item> JobProcess::CopyTo(const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  return Propagates(kModule, "CopyTo", [&]() -> std::shared_ptr<ol::Item> {
+    if (!m_WorkingCopy && !m_Item) return nullptr;
+    // The library's copy is unknown to the first client version, and notes
+    // have no item of the library.
+    if (com::Required(pAddin().Utils())->Outlook9() || std::dynamic_pointer_cast<ol::NoteItem>(Item()))
+      return pCopyTo1(Folder);
+    return m_UseRedemptionCopy ? pCopyTo2(Folder) : pCopyTo1(Folder);
+  });
+}
+
+std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  std::string tempEntryID, tempStoreID;
+  std::shared_ptr<ol::Item> temp, moved;
+  try {
+    auto& utils = *com::Required(pAddin().Utils());
+    auto item = Item();
+    temp = item->Copy();
+    if (utils.GetUserProperty(temp->UserProperties(), PLHPROP_TAG).AsString().empty())
+      utils.SetUserProperty(temp->UserProperties(), PLHPROP_TAG, kText, PLHTAG_PROCESSING, true);
+    if (utils.FoldersSame(Folder, item->Parent(), false)) return temp;
+
+    utils.SaveItem(temp, false);
+    tempEntryID = temp->EntryID();
+    tempStoreID = com::Required(temp->Parent())->StoreID();
+    moved = temp->Move(Folder);
+    // The client's move can lose the contact links.
+    auto links = item->Links();
+    if (links->Count() > 0 && moved->Links()->Count() == 0)
+      for (std::int32_t i = 1; i <= links->Count(); ++i) moved->Links()->Add(links->Item(i)->Item());
+    // A folder that converts what is moved into it keeps the item itself as
+    // an attachment of the converted copy.
+    if (moved->TypeName() != item->TypeName()) {
+      auto attachments = moved->Attachments();
+      if (attachments->Count() > 0) attachments->Remove(1);
+      attachments->Add(com::ObjectPtr(item), 1);
+    }
+    // A move that copied leaves the temporary copy behind. One that cannot
+    // be deleted fails the copy, whose clean-up tries once more.
+    std::shared_ptr<ol::Item> left;
+    IgnoreErrors([&] { left = com::Required(pAddin().Namespace())->GetItemFromID(tempEntryID, tempStoreID); });
+    if (left && !utils.PermDeleteItem(left))
+      com::Raise(mapi::errFail, kModule, "The temporary copy could not be deleted");
+    return moved;
+  } catch (...) {
+    auto e = Recorded("pCopyTo1");
+    // The client saves a copy as it makes it: one that fails before the move
+    // is already in the item's folder.
+    if (temp && !moved) IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(temp); });
+    IgnoreErrors([&] {
+      if (!tempEntryID.empty())
+        com::Required(pAddin().Utils())
+            ->PermDeleteItem(com::Required(pAddin().Namespace())->GetItemFromID(tempEntryID, tempStoreID));
+    });
+    if (moved) IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(moved); });
+    e.Raise();
+    throw;
+  }
+}
+
+std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  std::string newEntryID, newStoreID;
+  std::shared_ptr<ol::Item> copy;
+  try {
+    auto& addin = pAddin();
+    auto& utils = *com::Required(addin.Utils());
+    auto session = com::Required(addin.RDOSession());
+    auto item = Item();
+    auto source = session->GetItemFor(item);
+    auto libraryFolder = session->GetFolderFromID(Folder->EntryID(), Folder->StoreID());
+    auto created = libraryFolder->Items()->Add(utils.OLItemType(item));
+    source->CopyTo(created);
+    if (utils.GetRDOUserProperty(created->UserProperties(), PLHPROP_TAG).AsString() != PLHTAG_PROCESSING) {
+      modErrorHandling::LogWarning(std::string("Redemption RDO failed to copy the PLHTAG user property.  If item is being ") +
+                                   "copied to a monitored folder, infinite loop could result.");
+      utils.SetRDOUserProperty(created->UserProperties(), PLHPROP_TAG, kText, PLHTAG_PROCESSING, false);
+    }
+    pCopyFieldsRedemptionDidnt(item, *created);
+    utils.SaveRDOItem(created, false);
+    newEntryID = created->EntryID();
+    newStoreID = com::Required(created->Parent())->StoreID();
+    created.reset();
+    auto ns = com::Required(addin.Namespace());
+    copy = ns->GetItemFromID(newEntryID, newStoreID);
+    if (!utils.FoldersSame(copy->Parent(), Folder, false)) {
+      modErrorHandling::LogWarning("Adding an item to '" + Folder->Name() + "' created an item in '" +
+                                   copy->Parent()->Name() + "' instead");
+      copy = copy->Move(Folder);
+      std::shared_ptr<ol::Item> left;
+      IgnoreErrors([&] { left = ns->GetItemFromID(newEntryID, newStoreID); });
+      if (left && !utils.PermDeleteItem(left))
+        com::Raise(mapi::errFail, kModule, "The misplaced copy could not be deleted");
+    }
+    return copy;
+  } catch (...) {
+    auto e = Recorded("pCopyTo2");
+    // A copy saved before the failure would stay behind tagged "Processing",
+    // a stray that nothing links: it goes, as the client way's does.
+    IgnoreErrors([&] {
+      if (!newEntryID.empty())
+        com::Required(pAddin().Utils())
+            ->PermDeleteItem(com::Required(pAddin().Namespace())->GetItemFromID(newEntryID, newStoreID));
+    });
+    if (copy) IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(copy); });
+    e.Raise();
+    throw;
+  }
+}
+
+void JobProcess::pCopyFieldsRedemptionDidnt(const std::shared_ptr<ol::Item>& Item, mapi::TVLRDOItem& New) {
+  try {
+    if (Item->MessageClass() != New.MessageClass()) New.SetMessageClass(Item->MessageClass());
+    auto utils = com::Required(pAddin().MAPIUtils());
+    const auto source = Item->MAPIOBJECT();
+    const auto target = New.MAPIOBJECT();
+    for (std::int32_t tag : {mapi::PR_CLIENT_SUBMIT_TIME, mapi::PR_MESSAGE_DELIVERY_TIME})
+      utils->SetProp(target, tag, utils->GetProp(source, tag), false);
+    if (std::dynamic_pointer_cast<ol::MailItem>(Item) &&
+        (utils->GetProp(source, mapi::PR_MESSAGE_FLAGS).AsLong() & mapi::MSGFLAG_UNSENT) == 0)
+      New.SetSent(true);
+  } catch (...) {
+    auto e = Recorded("pCopyFieldsRedemptionDidnt");
+    modErrorHandling::LogWarning("Failed to set fields that Redemption didn't copy.  See next error log entry for details.");
+    modErrorHandling::LogError(e);
+  }
+}
+
+void JobProcess::pDeleteLinks(const std::shared_ptr<ol::Item>& Item) {
+  Propagates(kModule, "pDeleteLinks", [&] {
+    auto links = Item->Links();
+    while (links->Count() > 0) links->Remove(1);
+  });
+}
+
+void JobProcess::StripAttachments(const std::shared_ptr<ol::Item>& Item) {
+  Propagates(kModule, "StripAttachments", [&] {
+    std::shared_ptr<ol::Attachments> attachments;
+    IgnoreErrors([&] { attachments = Item->Attachments(); });
+    if (!attachments) return;
+    while (attachments->Count() > 0) attachments->Remove(1);
+  });
+}

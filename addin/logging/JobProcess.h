@@ -1,0 +1,194 @@
+// The logging job of one item of a watched folder. Folder monitoring creates
+// one per item; the job screens the item, tags it as being processed and
+// queues itself; then it finds the tracked contacts the item concerns (by its
+// contact links, then by the addresses of its sender or recipients), makes one
+// child copy job per destination folder (log folders first, shared folders
+// after), and once the last child has reported back it links the source item
+// to its copies, marks it and ends. It also owns the two ways of copying an
+// item into a folder.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "addin/jobs/IJob.h"
+#include "host/com/Collection.h"
+#include "host/com/Event.h"
+
+class ContactSearch;
+class ITrackingHost;
+class JobCreateShared;
+class JobLog;
+class TrackedContactFolder;
+namespace ol {
+class ContactItem;
+class Item;
+class MAPIFolder;
+}  // namespace ol
+namespace mapi {
+class TVLRDOItem;
+class TVLSafeItem;
+}  // namespace mapi
+
+class JobProcess : public IJob {
+ public:
+  using ItemList = com::Collection<std::shared_ptr<ol::Item>>;
+  using ContactList = com::Collection<std::shared_ptr<ol::ContactItem>>;
+  using FoldersetList = com::Collection<std::shared_ptr<TrackedContactFolder>>;
+
+  JobProcess() = default;
+  JobProcess(const JobProcess&) = delete;
+  JobProcess& operator=(const JobProcess&) = delete;
+
+  std::string TypeName() const override { return "JobProcess"; }
+
+  // ---- Public fields; the children report through them ----
+
+  // The copies made in log folders and in shared folders, each saved.
+  const std::shared_ptr<ItemList>& DerivedLogItems() const { return m_DerivedLogItems; }
+  const std::shared_ptr<ItemList>& DerivedSharedCopies() const { return m_DerivedSharedCopies; }
+  // A step or a child failed: the job ends with the failure message.
+  bool ErrorEncountered() const { return m_ErrorEncountered; }
+  void SetErrorEncountered(bool value) { m_ErrorEncountered = value; }
+  // Follows the failure message after an empty line.
+  const std::string& ExtraErrorText() const { return m_ExtraErrorText; }
+  void SetExtraErrorText(std::string value) { m_ExtraErrorText = std::move(value); }
+  bool ItemHasBeenRoutedToShared() const { return m_ItemHasBeenRoutedToShared; }
+  void SetItemHasBeenRoutedToShared(bool value) { m_ItemHasBeenRoutedToShared = value; }
+  bool ItemHasBeenLogged() const { return m_ItemHasBeenLogged; }
+  void SetItemHasBeenLogged(bool value) { m_ItemHasBeenLogged = value; }
+  // A folderset asked to keep the source item although it was routed.
+  bool LeaveCopyOfRouted() const { return m_LeaveCopyOfRouted; }
+  void SetLeaveCopyOfRouted(bool value) { m_LeaveCopyOfRouted = value; }
+
+  // ---- Public members ----
+
+  // Screens the item; one that passes is tagged "Processing", saved, shown
+  // in the task list and queued. The folder counts as incoming, outgoing or
+  // both. Never raises: a failure is logged and ends the job with the
+  // failure message.
+  void Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::shared_ptr<ol::Item>& Item,
+                  bool IsIncoming = false, bool IsOutgoing = false);
+  // Ends the job once: the children end, the failure message is shown after
+  // an error (unless ForceNoDialog), the task row and wait-list entry go, and
+  // the source item is marked, stamped and untagged. Never raises.
+  void Kill(bool ForceNoDialog = false);
+  // True while the job is alive and its item can still be read; a job whose
+  // item has gone ends here, with the failure message.
+  bool ValidateItem();
+  // The sender's SMTP address (SMTP) or its native (X.500) address; empty
+  // when it has none of that kind or it cannot be read (logged).
+  std::string SenderAddress(ITrackingHost& Addin, bool SMTP, const std::shared_ptr<ol::Item>& Item = nullptr,
+                            std::shared_ptr<mapi::TVLSafeItem> SafeItem = nullptr);
+  // Whether the item's sender belongs to the current user's organisation
+  // (or mail domain, for a user with an SMTP address). An error is logged
+  // and gives false.
+  bool ItemFromInternalUser(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item,
+                            bool ExcludeCurrentUser = false);
+  // Whether the item is to be processed; an item that is not is skipped,
+  // or marked not logged for good and saved. Errors reach the caller.
+  bool pPreScreen(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item, bool IsIncoming,
+                  bool IsOutgoing);
+  // Removes every attachment of the item. Errors reach the caller.
+  void StripAttachments(const std::shared_ptr<ol::Item>& Item);
+
+  // ---- For the add-in's own classes (the child copy jobs) ----
+
+  // The working copy when there is one, else the source item; error 91
+  // "Item has been set to Nothing" when there is neither.
+  std::shared_ptr<ol::Item> Item();
+  const std::string& ItemDescription() const { return m_ItemText; }
+  const std::shared_ptr<ITrackingHost>& Addin() const { return m_Addin; }
+  // A copy of the item in the folder, tagged "Processing" and saved; none
+  // when the job has no item. A failed copy leaves nothing behind. Errors
+  // reach the caller.
+  std::shared_ptr<ol::Item> CopyTo(const std::shared_ptr<ol::MAPIFolder>& Folder);
+  // Removes every contact link of the item. Errors reach the caller.
+  void pDeleteLinks(const std::shared_ptr<ol::Item>& Item);
+  // Links each contact to the item unless it links it already; a contact
+  // that cannot be linked is logged and skipped.
+  void pLinkAssocContactsToItem(const ContactList& AssocContacts, const std::shared_ptr<ol::Item>& Item);
+  // A child reports its end, exactly once; the last one starts the next step.
+  void JobLogFinished(const std::string& colKey);
+  void JobCreateSharedFinished(const std::string& colKey);
+  // Accepts a contact found for the item in the folderset: it joins the
+  // children of the folderset's destination folders.
+  void FoundLinkedContact(const std::shared_ptr<ol::ContactItem>& C,
+                          const std::shared_ptr<TrackedContactFolder>& Folderset);
+
+  // Raised by Kill: every child ends and reports back.
+  com::Event<> KillEvent;
+
+  // ---- IJob ----
+
+  // The job's steps from contact discovery on.
+  void Activate() override;
+  // Ends the job without the failure message; the item is still marked and untagged.
+  void Abort() override;
+  std::string JobDescription() override;
+
+ private:
+  std::shared_ptr<JobProcess> Self();
+  ITrackingHost& pAddin() const;
+  void Addin_Kill();
+
+  void pMarkNotLogged(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item, const std::string& Reason);
+  bool pSkip(const std::string& Reason);
+  bool HasNoLinksOrRecipients(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item);
+  void pForgetForeignCopyLinks(const std::shared_ptr<ol::Item>& Item);
+
+  // Runs a step; an error is logged with its name and, while the item is
+  // still there, flags the job and goes on with the next step.
+  template <class Body, class Next>
+  void pRunStep(const char* StepName, Body&& body, Next&& next);
+  void Step1_SearchLinks();
+  void Step2_SearchEmails();
+  void EmailSearch_SearchComplete(bool Aborted);
+  std::shared_ptr<JobCreateShared> pJobCreateSharedFor(const std::shared_ptr<TrackedContactFolder>& Folderset);
+  std::shared_ptr<JobLog> pJobLogFor(const std::shared_ptr<TrackedContactFolder>& Folderset);
+  void pAddAssocContactToSupport(const std::shared_ptr<ol::ContactItem>& C,
+                                 const std::shared_ptr<TrackedContactFolder>& Folderset,
+                                 FoldersetList& Foldersets, ContactList& AssocContacts);
+
+  void Step3_StartJobLogs();
+  void Step4_StartJobCreateShareds();
+  void Step_Final();
+  void pSetupItemCopy(const std::shared_ptr<ol::Item>& Item);
+  void pFinishCopies();
+  void pDropUnlinkedCopies(const std::shared_ptr<ol::Item>& Source);
+  std::shared_ptr<ol::Item> pSourceItem();
+
+  std::shared_ptr<ol::Item> pCopyTo1(const std::shared_ptr<ol::MAPIFolder>& Folder);
+  std::shared_ptr<ol::Item> pCopyTo2(const std::shared_ptr<ol::MAPIFolder>& Folder);
+  void pCopyFieldsRedemptionDidnt(const std::shared_ptr<ol::Item>& Item, mapi::TVLRDOItem& New);
+
+  std::shared_ptr<ItemList> m_DerivedLogItems;
+  std::shared_ptr<ItemList> m_DerivedSharedCopies;
+  bool m_ErrorEncountered = false;
+  std::string m_ExtraErrorText;
+  bool m_ItemHasBeenRoutedToShared = false;
+  bool m_ItemHasBeenLogged = false;
+  bool m_LeaveCopyOfRouted = false;
+
+  bool m_Killed = false;
+  std::string m_TaskKey;
+  std::shared_ptr<ol::Item> m_Item;
+  std::shared_ptr<ol::Item> m_WorkingCopy;
+  std::string m_ItemText;
+  std::string m_ItemDateText;
+  bool m_IsIncoming = false;
+  bool m_IsOutgoing = false;
+  std::string m_SourceEntryID;
+  std::string m_SourceStoreID;
+  bool m_HasLinks = false;
+  std::shared_ptr<ContactList> m_AssocContacts;
+  com::Collection<std::shared_ptr<JobLog>> m_LogChildren;
+  com::Collection<std::shared_ptr<JobCreateShared>> m_SharedChildren;
+  bool m_UseRedemptionCopy = true;
+  std::string m_WaitKey;
+  std::shared_ptr<ITrackingHost> m_Addin;
+  com::Subscription m_AddinKillSink;
+  std::shared_ptr<ContactSearch> m_EmailSearch;
+  com::Subscription m_SearchCompleteSink;
+};

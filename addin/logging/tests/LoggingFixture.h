@@ -1,0 +1,162 @@
+// What the tests of item logging start from: contact tracking's fixture (Ann's
+// mailbox, public folders with the contact folder "Clients" and its journal,
+// a double of the application object), with an e-mail folder and shared
+// folders for "Clients", the contact Carol of an outside company, and Ann as
+// an Exchange user of the organisation ACME. Items go to logging jobs as
+// folder monitoring hands them over, and the queue runs until it is idle.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "addin/core/ItemMarkers.h"
+#include "addin/logging/JobProcess.h"
+#include "addin/tracking/LoggedItemsLink.h"
+#include "addin/tracking/tests/TrackingFixture.h"
+#include "host/com/Date.h"
+#include "host/mapi/Folder.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Session.h"
+#include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
+#include "host/win/MessageBox.h"
+
+class LoggingFixture : public TrackingFixture {
+ protected:
+  static constexpr const char* kAnnX500 = "/O=ACME/OU=FIRST ADMINISTRATIVE GROUP/CN=RECIPIENTS/CN=ANN";
+
+  LoggingFixture() {
+    session->SetCurrentUser({"Ann", "ann@acme.example", kAnnX500});
+    // The default folderset: Carol's journal and e-mail folder.
+    Configure([&](RegSettings& s) { s.SetCacheContactFolders(false); });
+  }
+
+  // Tracks "Clients" with these folders and flags and starts the add-in.
+  void TrackClients(const Assoc& assoc, std::int32_t flags = 0, bool async = true) {
+    AddFolderset(clients, assoc, flags);
+    Start(async);
+    RunJobs();
+  }
+  void TrackClients() { TrackClients(Assoc{clientsMail, clientsJournal}); }
+
+  // The item goes to a new logging job, as monitoring hands it over; the
+  // queue then runs until it is idle.
+  std::shared_ptr<JobProcess> Log(const std::shared_ptr<mapi::Message>& m, bool incoming = true,
+                                  bool outgoing = false) {
+    auto job = std::make_shared<JobProcess>();
+    job->Initialize(addin, Wrap(m), incoming, outgoing);
+    RunJobs();
+    return job;
+  }
+
+  // A mail from Carol in the Inbox, with an attachment.
+  std::shared_ptr<mapi::Message> MailFromCarol(const std::string& subject = "Offer") {
+    auto m = b.AddMail(inbox, subject, "Carol", "carol@client.example", {"ann@acme.example"}, Noonish());
+    m->SetBody("Please find our offer attached.");
+    m->AddAttachment(mapi::Attachment{"offer.pdf", "offer.pdf", mapi::olByValue, 0, "%PDF", nullptr});
+    m->Save();
+    return m;
+  }
+  // A mail Ann sent to Carol, in Sent Items.
+  std::shared_ptr<mapi::Message> MailToCarol(const std::string& subject = "Re: Offer") {
+    auto m = b.AddMail(Store(mapi::olFolderSentMail), subject, "Ann", kAnnX500, {"carol@client.example"},
+                       Noonish());
+    return m;
+  }
+
+  static void Collect(const std::shared_ptr<mapi::Folder>& folder, std::vector<std::shared_ptr<mapi::Folder>>& out) {
+    out.push_back(folder);
+    for (const auto& f : folder->Folders()) Collect(f, out);
+  }
+  static std::string Tag(const std::shared_ptr<mapi::Message>& m) { return UserProp(m, PLHPROP_TAG).AsString(); }
+  static com::Variant UserProp(const std::shared_ptr<mapi::Message>& m, const std::string& name) {
+    const int i = m->FindUserProp(name);
+    return i < 0 ? com::Variant() : m->UserProps()[static_cast<std::size_t>(i)].Value;
+  }
+  // The entry identifiers a link list of the source names, in order.
+  std::vector<std::string> Listed(const std::shared_ptr<mapi::Message>& source, const char* entries,
+                                  const char* stores) {
+    LoggedItemsLink link;
+    link.Initialize(addin, Wrap(source), entries, stores);
+    std::vector<std::string> ids;
+    for (const auto& c : link.LinkedCopies()) ids.push_back(c.EntryID);
+    link.Kill();
+    return ids;
+  }
+  std::vector<std::string> LoggedCopies(const std::shared_ptr<mapi::Message>& source) {
+    return Listed(source, PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS);
+  }
+  std::vector<std::string> SharedCopies(const std::shared_ptr<mapi::Message>& source) {
+    return Listed(source, PLHPROP_SHARED_ENTRYIDS, PLHPROP_SHARED_STOREIDS);
+  }
+  // The names of the contacts an item links, in order.
+  static std::vector<std::string> LinkNames(const std::shared_ptr<mapi::Message>& m) {
+    std::vector<std::string> names;
+    for (const auto& l : m->Links()) names.push_back(l.Name);
+    return names;
+  }
+  const std::vector<win::ShownMessage>& Boxes() { return win::MessageBoxes::Instance().Shown(); }
+
+  // What the store holds of one item after its road: the items that carry
+  // its subject, in every folder, against the source (by its entry
+  // identifier) and the destination folders. A run that stopped half-way
+  // may leave items tagged "Processing"; Unfinished counts them.
+  struct Account {
+    std::vector<std::string> problems;
+    int copies = 0;      // items in the destination folders
+    int unfinished = 0;  // items tagged "Processing"
+    bool sourceThere = false;
+  };
+  Account AccountOf(const std::string& sourceId, const std::string& subject,
+                    const std::vector<std::shared_ptr<mapi::Folder>>& destinations, bool stopped = false) {
+    Account a;
+    auto source = session->FindMessage(sourceId);
+    a.sourceThere = source && !source->IsDeleted();
+    std::vector<std::string> listed;
+    if (a.sourceThere) {
+      for (auto ids : {LoggedCopies(source), SharedCopies(source)}) {
+        for (const auto& id : ids) {
+          if (!session->FindMessage(id)) a.problems.push_back("a link list names a missing item");
+          listed.push_back(id);
+        }
+      }
+      if (Tag(source) == PLHTAG_PROCESSING) ++a.unfinished;
+    }
+    std::vector<std::shared_ptr<mapi::Folder>> folders;
+    for (const auto& store : session->Stores()) Collect(store->RootFolder(), folders);
+    for (const auto& folder : folders) {
+      const bool destination = std::find(destinations.begin(), destinations.end(), folder) != destinations.end();
+      int here = 0;
+      for (const auto& m : folder->Messages()) {
+        if (m->Subject() != subject || m == source) continue;
+        ++here;
+        const bool tagged = Tag(m) == PLHTAG_PROCESSING;
+        if (tagged) ++a.unfinished;
+        const bool linked = std::find(listed.begin(), listed.end(), m->EntryID()) != listed.end();
+        if (!destination) {
+          // Temporary and working copies are gone once the road ends.
+          if (!(stopped && tagged)) a.problems.push_back("a stray copy in " + folder->Name());
+          continue;
+        }
+        ++a.copies;
+        // Once routed, the copy is the item; otherwise its source links it.
+        if (a.sourceThere && !linked && !(stopped && tagged))
+          a.problems.push_back("a copy nothing links in " + folder->Name());
+      }
+      if (destination && here > 1) a.problems.push_back("two copies in " + folder->Name());
+    }
+    if (!a.sourceThere && a.copies == 0) a.problems.push_back("the item is lost");
+    return a;
+  }
+
+  std::shared_ptr<mapi::Folder> clientsMail = b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem);
+  std::shared_ptr<mapi::Folder> sharedCalendar =
+      b.AddFolder(pub->RootFolder(), "Shared Calendar", mapi::olAppointmentItem);
+  std::shared_ptr<mapi::Folder> sharedTasks = b.AddFolder(pub->RootFolder(), "Shared Tasks", mapi::olTaskItem);
+  std::shared_ptr<mapi::Message> carol = Contact("Carol Client", "carol@client.example");
+};
