@@ -20,8 +20,8 @@ CachedError Recorded(const char* ModName, const char* ProcName) {
 
 }  // namespace
 
-void CopyJob::Initialize(std::shared_ptr<JobProcess> Parent, std::shared_ptr<ol::MAPIFolder> DestForLoggedEntry,
-                         const std::string& colKey) {
+void CopyJob::Initialize(std::shared_ptr<JobProcess> Parent,
+                         std::shared_ptr<ol::MAPIFolder> DestForLoggedEntry, const std::string& colKey) {
   auto kill = [this] { Kill(); };
   PropagatesAfter(ModuleName(), "Initialize", kill, [&] {
     m_colKey = colKey;

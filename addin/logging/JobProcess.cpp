@@ -20,6 +20,7 @@
 #include "host/com/Date.h"
 #include "host/com/Error.h"
 #include "host/com/Text.h"
+#include "host/mapi/TVLAddressEntry.h"
 #include "host/mapi/TVLCurrentUser.h"
 #include "host/mapi/TVLMAPIUtils.h"
 #include "host/mapi/TVLRDOFolder.h"
@@ -29,7 +30,6 @@
 #include "host/mapi/TVLSafeItem.h"
 #include "host/mapi/TVLSafeRecipient.h"
 #include "host/mapi/TVLSafeRecipients.h"
-#include "host/mapi/TVLAddressEntry.h"
 #include "host/mapi/TVLTaskItem.h"
 #include "host/mapi/Tags.h"
 #include "host/outlook/AppointmentItem.h"
@@ -82,8 +82,8 @@ std::shared_ptr<T> LibraryObject(std::int32_t ClassNumber) {
 // The library's safe item for the item's type, given the item; none for
 // notes, which have no safe item.
 std::shared_ptr<mapi::TVLSafeItem> SafeItemOf(PLHUtils& Utils, const std::shared_ptr<ol::Item>& Item) {
-  auto safe = std::dynamic_pointer_cast<mapi::TVLSafeItem>(
-      PLHGlobal::SafeItemFor(Utils.OLItemType(Item)).AsObject());
+  auto safe =
+      std::dynamic_pointer_cast<mapi::TVLSafeItem>(PLHGlobal::SafeItemFor(Utils.OLItemType(Item)).AsObject());
   if (safe) safe->SetItem(Item);
   return safe;
 }
@@ -164,8 +164,8 @@ void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
 void JobProcess::pForgetForeignCopyLinks(const std::shared_ptr<ol::Item>& Item) {
   auto& utils = *com::Required(pAddin().Utils());
   const auto mapiObject = Item->MAPIOBJECT();
-  for (const char* list : {PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS, PLHPROP_SHARED_ENTRYIDS,
-                           PLHPROP_SHARED_STOREIDS}) {
+  for (const char* list :
+       {PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS, PLHPROP_SHARED_ENTRYIDS, PLHPROP_SHARED_STOREIDS}) {
     if (utils.GetNamedProp(mapiObject, list, mapi::PT_MV_STRING8, false).IsEmpty()) continue;
     modErrorHandling::LogWarning("Item '" + m_ItemText + "' arrived with the copy list '" + list +
                                  "', which the add-in did not write; it is removed.");
@@ -201,9 +201,9 @@ bool JobProcess::pPreScreen(ITrackingHost& Addin, const std::shared_ptr<ol::Item
 
     const com::Variant logged = utils.GetUserProperty(Item->UserProperties(), PLHPROP_LOGGED);
     if (!logged.IsEmpty()) return pSkip("already marked logged");
-    modErrorHandling::LogMessage("'" + m_ItemText + "' has PLH Logged property of '" + logged.AsString() +
-                                     "'; continuing screening.",
-                                 false);
+    modErrorHandling::LogMessage(
+        "'" + m_ItemText + "' has PLH Logged property of '" + logged.AsString() + "'; continuing screening.",
+        false);
 
     std::string messageClass;
     IgnoreErrors([&] { messageClass = Item->MessageClass(); });
@@ -472,7 +472,8 @@ void JobProcess::Step1_SearchLinks() {
                                      false);
         auto links = Item()->Links();
         const std::int32_t count = links->Count();
-        modErrorHandling::LogMessage("Item '" + m_ItemText + "' has " + std::to_string(count) + " links", false);
+        modErrorHandling::LogMessage("Item '" + m_ItemText + "' has " + std::to_string(count) + " links",
+                                     false);
         if (count > 0) m_HasLinks = true;
         auto& utils = *com::Required(pAddin().Utils());
         for (std::int32_t i = 1; i <= count; ++i) {
@@ -483,15 +484,16 @@ void JobProcess::Step1_SearchLinks() {
             if (!contact) com::Raise(com::errTypeMismatch);
           } catch (...) {
             Recorded("Step1_SearchLinks").Log();
-            modErrorHandling::LogMessage("Link '" + link->Name() + "' on item '" + m_ItemText + "' is \"unresolved\"; " +
+            modErrorHandling::LogMessage("Link '" + link->Name() + "' on item '" + m_ItemText +
+                                             "' is \"unresolved\"; " +
                                              "cannot get Contact Item.  Error logged in previous message.",
                                          false);
             continue;
           }
           auto folder = contact->Parent();
           if (!folder) continue;
-          modErrorHandling::LogMessage("Checking if linked contact '" + contact->FullName() + "' in folder '" +
-                                           utils.FullMAPIPathName(folder) + "' is tracked",
+          modErrorHandling::LogMessage("Checking if linked contact '" + contact->FullName() +
+                                           "' in folder '" + utils.FullMAPIPathName(folder) + "' is tracked",
                                        false);
           if (auto folderset = com::Required(pAddin().TrackedContacts())->FoldersetFor(folder))
             FoundLinkedContact(contact, folderset);
@@ -512,7 +514,8 @@ void JobProcess::Step2_SearchEmails() {
                                 std::dynamic_pointer_cast<ol::MailItem>(item) ||
                                 std::dynamic_pointer_cast<ol::MeetingItem>(item) ||
                                 std::dynamic_pointer_cast<ol::TaskItem>(item);
-        if (!settings->SearchEmailAddresses() || (settings->OnlySearchIfNoLinks() && m_HasLinks) || !searchable) {
+        if (!settings->SearchEmailAddresses() || (settings->OnlySearchIfNoLinks() && m_HasLinks) ||
+            !searchable) {
           IgnoreErrors([&] { Step3_StartJobLogs(); });
           return;
         }
@@ -538,9 +541,10 @@ void JobProcess::Step2_SearchEmails() {
           }
         }
         if (!m_IsIncoming && !m_IsOutgoing)
-          modErrorHandling::LogMessage("Item '" + m_ItemText + "' is in a folder which has AmIncomingFold and " +
-                                           "AmOutgoingFold both set as false; email addresses were NOT searched.",
-                                       false);
+          modErrorHandling::LogMessage(
+              "Item '" + m_ItemText + "' is in a folder which has AmIncomingFold and " +
+                  "AmOutgoingFold both set as false; email addresses were NOT searched.",
+              false);
         if (settings->EnableBlanketDomain()) {
           std::vector<std::string> before;
           for (const auto& entry : addresses) before.push_back(entry.item);
@@ -552,8 +556,8 @@ void JobProcess::Step2_SearchEmails() {
           }
         }
         m_EmailSearch = com::Required(addin.TrackedContacts())->Search(&addresses);
-        m_SearchCompleteSink =
-            m_EmailSearch->SearchComplete.Subscribe([this](bool Aborted) { EmailSearch_SearchComplete(Aborted); });
+        m_SearchCompleteSink = m_EmailSearch->SearchComplete.Subscribe(
+            [this](bool Aborted) { EmailSearch_SearchComplete(Aborted); });
         if (m_EmailSearch->Completed()) {
           EmailSearch_SearchComplete(false);
         } else {
@@ -581,7 +585,8 @@ void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
         auto groups = com::Required(com::Required(m_EmailSearch)->GroupedResults());
         modErrorHandling::LogMessage("Results: " + std::to_string(groups->Count()), false);
         for (const auto& group : *groups)
-          for (const auto& contact : group.item->Found) FoundLinkedContact(contact.item, group.item->Folderset);
+          for (const auto& contact : group.item->Found)
+            FoundLinkedContact(contact.item, group.item->Folderset);
         IgnoreErrors([&] { Step3_StartJobLogs(); });
       },
       [&] { Step3_StartJobLogs(); });
@@ -599,8 +604,8 @@ void JobProcess::FoundLinkedContact(const std::shared_ptr<ol::ContactItem>& C,
       return;
     }
     if (Folderset->Killed()) {
-      modErrorHandling::LogMessage("FoundLinkedContact: '" + name + "', but " + "containing folderset was killed.",
-                                   false);
+      modErrorHandling::LogMessage(
+          "FoundLinkedContact: '" + name + "', but " + "containing folderset was killed.", false);
       return;
     }
     modErrorHandling::LogMessage("FoundLinkedContact: '" + name + "'", false);
@@ -766,8 +771,9 @@ void JobProcess::Step_Final() {
           m_SourceEntryID.clear();
           m_SourceStoreID.clear();
         } else {
-          modErrorHandling::LogWarning("The routed item '" + m_ItemText + "' " + m_ItemDateText +
-                                       " could not be deleted; it is marked and linked to its copies instead.");
+          modErrorHandling::LogWarning(
+              "The routed item '" + m_ItemText + "' " + m_ItemDateText +
+              " could not be deleted; it is marked and linked to its copies instead.");
         }
       }
       if (!deleted) {
@@ -806,7 +812,8 @@ void JobProcess::pDropUnlinkedCopies(const std::shared_ptr<ol::Item>& Source) {
       const auto copy = list->Item(i);
       std::string id;
       IgnoreErrors([&] { id = copy->EntryID(); });
-      if (std::any_of(linked.begin(), linked.end(), [&](const std::string& l) { return com::IEquals(l, id); }))
+      if (std::any_of(linked.begin(), linked.end(),
+                      [&](const std::string& l) { return com::IEquals(l, id); }))
         continue;
       utils.PermDeleteItem(copy);
       list->Remove(i);
@@ -869,7 +876,8 @@ void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
   }
 }
 
-void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts, const std::shared_ptr<ol::Item>& Item) {
+void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
+                                          const std::shared_ptr<ol::Item>& Item) {
   Propagates(kModule, "pLinkAssocContactsToItem", [&] {
     auto& utils = *com::Required(pAddin().Utils());
     for (const auto& entry : AssocContacts) {
@@ -880,9 +888,9 @@ void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts, cons
         std::string name, folder;
         IgnoreErrors([&] { name = entry.item->FullName(); });
         IgnoreErrors([&] { folder = Item->Parent()->Name(); });
-        modErrorHandling::LogWarning("Failed to link '" + name + "' to copy of '" + m_ItemText + "' in folder '" +
-                                     folder + "'" + "\r\n\r\n" + "Error " + std::to_string(e.Number()) + ": " +
-                                     e.Description());
+        modErrorHandling::LogWarning("Failed to link '" + name + "' to copy of '" + m_ItemText +
+                                     "' in folder '" + folder + "'" + "\r\n\r\n" + "Error " +
+                                     std::to_string(e.Number()) + ": " + e.Description());
       }
     }
   });
@@ -931,7 +939,8 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFol
     // A move that copied leaves the temporary copy behind. One that cannot
     // be deleted fails the copy, whose clean-up tries once more.
     std::shared_ptr<ol::Item> left;
-    IgnoreErrors([&] { left = com::Required(pAddin().Namespace())->GetItemFromID(tempEntryID, tempStoreID); });
+    IgnoreErrors(
+        [&] { left = com::Required(pAddin().Namespace())->GetItemFromID(tempEntryID, tempStoreID); });
     if (left && !utils.PermDeleteItem(left))
       com::Raise(mapi::errFail, kModule, "The temporary copy could not be deleted");
     return moved;
@@ -964,8 +973,9 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFol
     auto created = libraryFolder->Items()->Add(utils.OLItemType(item));
     source->CopyTo(created);
     if (utils.GetRDOUserProperty(created->UserProperties(), PLHPROP_TAG).AsString() != PLHTAG_PROCESSING) {
-      modErrorHandling::LogWarning(std::string("Redemption RDO failed to copy the PLHTAG user property.  If item is being ") +
-                                   "copied to a monitored folder, infinite loop could result.");
+      modErrorHandling::LogWarning(
+          std::string("Redemption RDO failed to copy the PLHTAG user property.  If item is being ") +
+          "copied to a monitored folder, infinite loop could result.");
       utils.SetRDOUserProperty(created->UserProperties(), PLHPROP_TAG, kText, PLHTAG_PROCESSING, false);
     }
     pCopyFieldsRedemptionDidnt(item, *created);
@@ -1013,7 +1023,8 @@ void JobProcess::pCopyFieldsRedemptionDidnt(const std::shared_ptr<ol::Item>& Ite
       New.SetSent(true);
   } catch (...) {
     auto e = Recorded("pCopyFieldsRedemptionDidnt");
-    modErrorHandling::LogWarning("Failed to set fields that Redemption didn't copy.  See next error log entry for details.");
+    modErrorHandling::LogWarning(
+        "Failed to set fields that Redemption didn't copy.  See next error log entry for details.");
     modErrorHandling::LogError(e);
   }
 }

@@ -145,7 +145,8 @@ class JobProcess : public IJob {
   void Step1_SearchLinks();
   void Step2_SearchEmails();
   void EmailSearch_SearchComplete(bool Aborted);
-  std::shared_ptr<JobCreateShared> pJobCreateSharedFor(const std::shared_ptr<TrackedContactFolder>& Folderset);
+  std::shared_ptr<JobCreateShared> pJobCreateSharedFor(
+      const std::shared_ptr<TrackedContactFolder>& Folderset);
   std::shared_ptr<JobLog> pJobLogFor(const std::shared_ptr<TrackedContactFolder>& Folderset);
   void pAddAssocContactToSupport(const std::shared_ptr<ol::ContactItem>& C,
                                  const std::shared_ptr<TrackedContactFolder>& Folderset,

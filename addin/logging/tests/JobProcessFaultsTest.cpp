@@ -56,7 +56,8 @@ class FaultsTest : public LoggingFixture {
     run.destinations = {mail, journal, calendar};
     if (v.meeting) {
       run.source = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Meeting " + n);
-      run.source->AddRecipient(mapi::Recipient{"Carol", "carol@client.example", "SMTP", "carol@client.example", 1});
+      run.source->AddRecipient(
+          mapi::Recipient{"Carol", "carol@client.example", "SMTP", "carol@client.example", 1});
       Wrap(run.source)->Links()->Add(Wrap(carol));
       run.source->Save();
     } else {
@@ -77,10 +78,11 @@ TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
       {"mail, client's copy", false, 0, false, false},
       {"mail, working copy", false, 0, true, true},
       {"meeting logged and shared, personal copy", true,
-       TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit, true, false},
+       TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit, true,
+       false},
       {"meeting routed, client's copy", true, 0, false, false},
   };
-  const mapi::Op kinds[] = {mapi::Op::Copy, mapi::Op::Create, mapi::Op::Save,
+  const mapi::Op kinds[] = {mapi::Op::Copy, mapi::Op::Create,  mapi::Op::Save,
                             mapi::Op::Move, mapi::Op::SetProp, mapi::Op::Delete};
   const char* kindNames[] = {"copy", "create", "save", "move", "list write", "delete"};
   const std::string failureText = modResourceAccess::GetResString(2700);
@@ -137,18 +139,21 @@ TEST_F(FaultsTest, ARoutedItemWhoseSharedCopyFailsIsKept) {
 }
 
 // Two log copies, the first of which fails after it was made: the source
-// lists the one that is there, and only it.
+// lists the other one, and only it.
 TEST_F(FaultsTest, ACopyThatFailedIsNotListed) {
   auto second = b.AddFolder(pub->RootFolder(), "Second", mapi::olContactItem);
   auto secondMail = b.AddFolder(pub->RootFolder(), "Second Mail", mapi::olMailItem);
   b.AddContact(second, "Carol at Second", "carol@client.example");
   Configure([](RegSettings& s) { s.SetUniqueEmailAddresses(false); });
+  AddFolderset(clients, Assoc{clientsMail, clientsJournal});
   AddFolderset(second, Assoc{secondMail, nullptr});
-  TrackClients();
+  Start();
+  RunJobs();
   auto source = MailFromCarol();
   int saves = 0;
   session->Faults().FailWhen(
-      mapi::Op::Save, [&](const mapi::Operation& op) { return op.folder == clientsMail.get() && ++saves == 2; },
+      mapi::Op::Save,
+      [&](const mapi::Operation& op) { return op.folder == clientsMail.get() && ++saves == 2; },
       mapi::errFail);
   Log(source);
   EXPECT_TRUE(clientsMail->Messages().empty());

@@ -55,8 +55,10 @@ constexpr std::int32_t kPersonalCopy = TrackedContactFolder::Flag_LeavePersonalC
 
 TEST_F(RoadTest, AnItemIsCopiedLinkedAndMarkedOnce) {
   const Road roads[] = {
-      {"received mail, library's copy", Mail, false, 0, true, false, "12.0.0.6423", MailFolder, Nowhere, false},
-      {"received mail, client's copy", Mail, false, 0, false, false, "12.0.0.6423", MailFolder, Nowhere, false},
+      {"received mail, library's copy", Mail, false, 0, true, false, "12.0.0.6423", MailFolder, Nowhere,
+       false},
+      {"received mail, client's copy", Mail, false, 0, false, false, "12.0.0.6423", MailFolder, Nowhere,
+       false},
       {"received mail, first client version, stripped", Mail, false, 0, true, true, "9.0.0.2711", MailFolder,
        Nowhere, false},
       {"sent mail", Sent, false, 0, true, false, "11.0.0.8312", MailFolder, Nowhere, false},
@@ -92,10 +94,18 @@ TEST_F(RoadTest, AnItemIsCopiedLinkedAndMarkedOnce) {
 
     std::shared_ptr<mapi::Message> source;
     switch (road.kind) {
-      case Mail: source = MailFromCarol(); break;
-      case Sent: source = MailToCarol(); break;
-      case Meeting: source = LinkedItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Kick-off"); break;
-      case Task: source = LinkedItem(Store(mapi::olFolderTasks), "IPM.Task", "Send the contract"); break;
+      case Mail:
+        source = MailFromCarol();
+        break;
+      case Sent:
+        source = MailToCarol();
+        break;
+      case Meeting:
+        source = LinkedItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Kick-off");
+        break;
+      case Task:
+        source = LinkedItem(Store(mapi::olFolderTasks), "IPM.Task", "Send the contract");
+        break;
     }
     const bool incoming = road.kind == Mail, outgoing = road.kind == Sent;
     const std::string sourceId = source->EntryID();

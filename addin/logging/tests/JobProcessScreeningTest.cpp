@@ -52,70 +52,88 @@ struct Row {
 TEST_F(ScreeningTest, EachRuleSkipsMarksOrPassesTheItem) {
   const char* internal = "Item has no links or recipients outside organization";
   const Row rows[] = {
-      {"logged", [this] {
+      {"logged",
+       [this] {
          auto m = MailFromCarol();
          SetUserProp(m, PLHPROP_LOGGED, mapi::olYesNo, true);
          return m;
-       }, true, Skipped, "already marked logged"},
-      {"marked not logged", [this] {
+       },
+       true, Skipped, "already marked logged"},
+      {"marked not logged",
+       [this] {
          auto m = MailFromCarol();
          SetUserProp(m, PLHPROP_LOGGED, mapi::olYesNo, false);
          return m;
-       }, true, Skipped, "already marked logged"},
-      {"tagged", [this] {
+       },
+       true, Skipped, "already marked logged"},
+      {"tagged",
+       [this] {
          auto m = MailFromCarol();
          SetUserProp(m, PLHPROP_TAG, mapi::olText, PLHTAG_NEVERPROCESS);
          return m;
-       }, true, Skipped, "PLHPROP_TAG is not empty"},
-      {"voice mail", [this] {
+       },
+       true, Skipped, "PLHPROP_TAG is not empty"},
+      {"voice mail",
+       [this] {
          auto m = MailFromCarol();
          m->SetMessageClass("Ipm.Note.AppliedVoiceTechnology.Voicemail");
          return m;
-       }, true, Skipped, "AVT MessageClass"},
-      {"private", [this] {
+       },
+       true, Skipped, "AVT MessageClass"},
+      {"private",
+       [this] {
          auto m = MailFromCarol();
          mapi::ItemFields::Set(*m, "Sensitivity", 2);
          return m;
-       }, true, MarkedNotLogged, "Item is marked personal/private/confidential"},
+       },
+       true, MarkedNotLogged, "Item is marked personal/private/confidential"},
       {"no links or recipients",
-       [this] { return b.AddMail(inbox, "Hello", "Carol", "carol@client.example", {}, Noonish()); },
-       true, MarkedNotLogged, "Item has no links or recipients"},
+       [this] { return b.AddMail(inbox, "Hello", "Carol", "carol@client.example", {}, Noonish()); }, true,
+       MarkedNotLogged, "Item has no links or recipients"},
       {"from a colleague", [this] { return MailFrom(kBobX500); }, true, MarkedNotLogged, internal},
-      {"from a colleague, not ignored", [this] { return MailFrom(kBobX500); }, true, Processed, "",
-       false, false, true},
-      {"from the user in an incoming folder", [this] { return MailFrom(kAnnX500); }, true,
-       MarkedNotLogged, internal},
-      {"from an organisation whose name starts alike", [this] { return MailFrom(kZedX500); }, true,
-       Processed, ""},
+      {"from a colleague, not ignored", [this] { return MailFrom(kBobX500); }, true, Processed, "", false,
+       false, true},
+      {"from the user in an incoming folder", [this] { return MailFrom(kAnnX500); }, true, MarkedNotLogged,
+       internal},
+      {"from an organisation whose name starts alike", [this] { return MailFrom(kZedX500); }, true, Processed,
+       ""},
       {"from a colleague in the mail domain", [this] { return MailFrom("bob@acme.example"); }, true,
        MarkedNotLogged, internal, true},
-      {"from another mail domain", [this] { return MailFrom("bob@acme.example.org"); }, true,
-       Processed, "", true},
-      {"from a colleague, in an outgoing folder", [this] { return MailFrom(kBobX500); }, false,
-       Processed, ""},
-      {"a task delegated to the user", [this] {
+      {"from another mail domain", [this] { return MailFrom("bob@acme.example.org"); }, true, Processed, "",
+       true},
+      {"from a colleague, in an outgoing folder", [this] { return MailFrom(kBobX500); }, false, Processed,
+       ""},
+      {"a task delegated to the user",
+       [this] {
          auto m = ItemIn(mapi::olFolderTasks, "IPM.Task");
          mapi::ItemFields::Set(*m, "Ownership", 1);
          return m;
-       }, false, Skipped, "Task is not owned by the current user."},
-      {"a task delegated to the user, first client version", [this] {
+       },
+       false, Skipped, "Task is not owned by the current user."},
+      {"a task delegated to the user, first client version",
+       [this] {
          auto m = ItemIn(mapi::olFolderTasks, "IPM.Task");
          mapi::ItemFields::Set(*m, "Delegator", "Bob");
          mapi::ItemFields::Set(*m, "Owner", "Ann");
          return m;
-       }, false, Skipped, "Task (owned by 'Ann') is not owned by the current user ('Ann').", false, true},
+       },
+       false, Skipped, "Task (owned by 'Ann') is not owned by the current user ('Ann').", false, true},
       {"a task of the user's own", [this] { return ItemIn(mapi::olFolderTasks, "IPM.Task"); }, false,
        Processed, ""},
-      {"a meeting a colleague organised", [this] {
+      {"a meeting a colleague organised",
+       [this] {
          auto m = ItemIn(mapi::olFolderCalendar, "IPM.Appointment");
          m->SetSender("Bob", kBobX500, "EX");
          return m;
-       }, false, MarkedNotLogged, internal},
-      {"a meeting the user organised", [this] {
+       },
+       false, MarkedNotLogged, internal},
+      {"a meeting the user organised",
+       [this] {
          auto m = ItemIn(mapi::olFolderCalendar, "IPM.Appointment");
          m->SetSender("Ann", kAnnX500, "EX");
          return m;
-       }, false, Processed, ""},
+       },
+       false, Processed, ""},
   };
   TrackClients();
   for (const auto& row : rows) {
@@ -130,8 +148,9 @@ TEST_F(ScreeningTest, EachRuleSkipsMarksOrPassesTheItem) {
 
     Log(m, row.incoming, !row.incoming);
 
-    EXPECT_EQ(log.Names("Begin processing for item 'Hello'") || log.Names("Begin processing for item 'Offer'"),
-              row.outcome == Processed);
+    EXPECT_EQ(
+        log.Names("Begin processing for item 'Hello'") || log.Names("Begin processing for item 'Offer'"),
+        row.outcome == Processed);
     switch (row.outcome) {
       case Processed:
         EXPECT_EQ(Tag(m), "");

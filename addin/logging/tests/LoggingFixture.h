@@ -69,11 +69,14 @@ class LoggingFixture : public TrackingFixture {
     return m;
   }
 
-  static void Collect(const std::shared_ptr<mapi::Folder>& folder, std::vector<std::shared_ptr<mapi::Folder>>& out) {
+  static void Collect(const std::shared_ptr<mapi::Folder>& folder,
+                      std::vector<std::shared_ptr<mapi::Folder>>& out) {
     out.push_back(folder);
     for (const auto& f : folder->Folders()) Collect(f, out);
   }
-  static std::string Tag(const std::shared_ptr<mapi::Message>& m) { return UserProp(m, PLHPROP_TAG).AsString(); }
+  static std::string Tag(const std::shared_ptr<mapi::Message>& m) {
+    return UserProp(m, PLHPROP_TAG).AsString();
+  }
   static com::Variant UserProp(const std::shared_ptr<mapi::Message>& m, const std::string& name) {
     const int i = m->FindUserProp(name);
     return i < 0 ? com::Variant() : m->UserProps()[static_cast<std::size_t>(i)].Value;
@@ -130,7 +133,8 @@ class LoggingFixture : public TrackingFixture {
     std::vector<std::shared_ptr<mapi::Folder>> folders;
     for (const auto& store : session->Stores()) Collect(store->RootFolder(), folders);
     for (const auto& folder : folders) {
-      const bool destination = std::find(destinations.begin(), destinations.end(), folder) != destinations.end();
+      const bool destination =
+          std::find(destinations.begin(), destinations.end(), folder) != destinations.end();
       int here = 0;
       for (const auto& m : folder->Messages()) {
         if (m->Subject() != subject || m == source) continue;
@@ -154,9 +158,11 @@ class LoggingFixture : public TrackingFixture {
     return a;
   }
 
-  std::shared_ptr<mapi::Folder> clientsMail = b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem);
+  std::shared_ptr<mapi::Folder> clientsMail =
+      b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem);
   std::shared_ptr<mapi::Folder> sharedCalendar =
       b.AddFolder(pub->RootFolder(), "Shared Calendar", mapi::olAppointmentItem);
-  std::shared_ptr<mapi::Folder> sharedTasks = b.AddFolder(pub->RootFolder(), "Shared Tasks", mapi::olTaskItem);
+  std::shared_ptr<mapi::Folder> sharedTasks =
+      b.AddFolder(pub->RootFolder(), "Shared Tasks", mapi::olTaskItem);
   std::shared_ptr<mapi::Message> carol = Contact("Carol Client", "carol@client.example");
 };

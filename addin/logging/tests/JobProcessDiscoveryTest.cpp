@@ -1,0 +1,148 @@
+// Contact discovery: which contacts an item concerns, by its links and by
+// the addresses of its sender or recipients, and which copies they lead to.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "addin/logging/tests/LoggingFixture.h"
+#include "host/mapi/ItemFields.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/Links.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class DiscoveryTest : public LoggingFixture {
+ protected:
+  std::shared_ptr<mapi::Folder> suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
+  std::shared_ptr<mapi::Folder> suppliersMail = b.AddFolder(pub->RootFolder(), "Suppliers Mail", mapi::olMailItem);
+
+  std::shared_ptr<mapi::Message> SentTo(const std::vector<std::string>& to) {
+    return b.AddMail(Store(mapi::olFolderSentMail), "Proposal", "Ann", kAnnX500, to, Noonish());
+  }
+  std::vector<Names> CopiesLinks(const std::shared_ptr<mapi::Folder>& folder) {
+    std::vector<Names> links;
+    for (const auto& m : folder->Messages()) links.push_back(LinkNames(m));
+    return links;
+  }
+};
+
+TEST_F(DiscoveryTest, ContactsOfOneFolderShareOneCopy) {
+  Contact("Dave Client", "dave@client.example");
+  TrackClients();
+  auto source = SentTo({"carol@client.example", "dave@client.example"});
+  Log(source, false, true);
+  EXPECT_EQ(CopiesLinks(clientsMail), (std::vector<Names>{{"Carol Client", "Dave Client"}}));
+  EXPECT_EQ(LinkNames(source), (Names{"Carol Client", "Dave Client"}));
+}
+
+TEST_F(DiscoveryTest, FoldersetsWithOneJournalShareOneCopy) {
+  b.AddContact(suppliers, "Sam Supplier", "sam@supplier.example");
+  AddFolderset(suppliers, Assoc{nullptr, clientsJournal});
+  TrackClients(Assoc{nullptr, clientsJournal});
+  Log(SentTo({"carol@client.example", "sam@supplier.example"}), false, true);
+  EXPECT_EQ(CopiesLinks(clientsJournal), (std::vector<Names>{{"Sam Supplier", "Carol Client"}}));
+}
+
+// The contacts linked to the item come first; the address search may find
+// them again, and the copy still links each once.
+TEST_F(DiscoveryTest, ALinkedContactFoundAgainIsLinkedOnce) {
+  TrackClients();
+  auto source = MailFromCarol();
+  Wrap(source)->Links()->Add(Wrap(carol));
+  source->Save();
+  Log(source);
+  EXPECT_EQ(CopiesLinks(clientsMail), (std::vector<Names>{{"Carol Client"}}));
+  EXPECT_EQ(LinkNames(source), Names{"Carol Client"});
+}
+
+TEST_F(DiscoveryTest, WhichAddressesAreSearched) {
+  // Carol writes through her company's Exchange server: her native address
+  // is known in Suppliers, her SMTP address in Clients, where her company as
+  // a whole is a contact too.
+  const std::string carolX500 = "/O=CLIENT/OU=SITE/CN=RECIPIENTS/CN=CAROL";
+  Contact("Client Company", "*@client.example");
+  b.AddContact(suppliers, "Carol at Suppliers", carolX500);
+  AddFolderset(suppliers, Assoc{suppliersMail, nullptr});
+  Configure([](RegSettings& s) { s.SetUniqueEmailAddresses(false); });
+  struct Row {
+    const char* name;
+    bool blanketDomain, onlyIfNoLinks, linked;
+    bool incoming, outgoing;
+    Names clients, suppliers;  // the contacts the copy in each e-mail folder links
+  };
+  const Row rows[] = {
+      {"both sender's addresses", false, false, false, true, false, {"Carol Client"}, {"Carol at Suppliers"}},
+      {"and the domain", true, false, false, true, false, {"Carol Client", "Client Company"}, {"Carol at Suppliers"}},
+      {"the recipients of an outgoing folder", true, false, false, false, true, {"Carol Client", "Client Company"},
+       {}},
+      {"nothing in a folder that is neither", true, false, false, false, false, {}, {}},
+      {"only the link, when there is one", true, true, true, true, false, {"Carol Client"}, {}},
+  };
+  TrackClients();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    host->settings->SetEnableBlanketDomain(row.blanketDomain);
+    host->settings->SetOnlySearchIfNoLinks(row.onlyIfNoLinks);
+    auto source = b.AddMail(inbox, row.name, "Carol", carolX500, {"carol@client.example"}, Noonish());
+    source->SetSender("Carol", carolX500, "EX", "carol@client.example");
+    if (row.linked) Wrap(source)->Links()->Add(Wrap(carol));
+    source->Save();
+    Log(source, row.incoming, row.outgoing);
+    auto linksIn = [&](const std::shared_ptr<mapi::Folder>& folder) {
+      for (const auto& m : folder->Messages())
+        if (m->Subject() == row.name) return LinkNames(m);
+      return Names{};
+    };
+    EXPECT_EQ(linksIn(clientsMail), row.clients);
+    EXPECT_EQ(linksIn(suppliersMail), row.suppliers);
+  }
+}
+
+// A logged copy links the contacts of its own folderset only; a shared copy
+// keeps the links it inherited, and a folderset that does not also log routed
+// items makes no logged copy.
+TEST_F(DiscoveryTest, LoggedCopiesLinkTheirOwnContactsSharedCopiesKeepTheirs) {
+  // Sam's folder is not tracked.
+  auto sam = b.AddContact(suppliers, "Sam Supplier", "sam@supplier.example");
+  TrackClients(Assoc{nullptr, clientsJournal, sharedCalendar}, TrackedContactFolder::Flag_LogRoutedItemsBit |
+                                                                   TrackedContactFolder::Flag_LeavePersonalCopyBit);
+  auto meeting = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Kick-off");
+  Wrap(meeting)->Links()->Add(Wrap(carol));
+  Wrap(meeting)->Links()->Add(Wrap(sam));
+  meeting->Save();
+  Log(meeting, false, false);
+  EXPECT_EQ(CopiesLinks(clientsJournal), (std::vector<Names>{{"Carol Client"}}));
+  EXPECT_EQ(CopiesLinks(sharedCalendar), (std::vector<Names>{{"Carol Client", "Sam Supplier"}}));
+
+  // Without the flag, the routed item gets its shared copy only.
+  Restart();
+  Configure([](RegSettings& s) { ClearFoldersets(s); });
+  auto journal = b.AddFolder(pub->RootFolder(), "Journal 2", mapi::olJournalItem);
+  auto calendar = b.AddFolder(pub->RootFolder(), "Calendar 2", mapi::olAppointmentItem);
+  TrackClients(Assoc{nullptr, journal, calendar}, TrackedContactFolder::Flag_LeavePersonalCopyBit);
+  auto second = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Review");
+  Wrap(second)->Links()->Add(Wrap(carol));
+  second->Save();
+  Log(second, false, false);
+  EXPECT_TRUE(journal->Messages().empty());
+  EXPECT_EQ(CopiesLinks(calendar), (std::vector<Names>{{"Carol Client"}}));
+}
+
+// The contact filter: a private contact takes no part.
+TEST_F(DiscoveryTest, AContactTheFilterRefusesLeadsNowhere) {
+  mapi::ItemFields::Set(*carol, "Sensitivity", 2);
+  carol->Save();
+  TrackClients();
+  auto source = MailFromCarol();
+  Log(source);
+  EXPECT_TRUE(clientsMail->Messages().empty());
+  EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(false).AsString());
+  EXPECT_EQ(Tag(source), "");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace

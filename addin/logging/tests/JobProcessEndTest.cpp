@@ -1,0 +1,201 @@
+// How a logging job ends: the failure message, an abort, a second Kill, the
+// working copy, children that end inside their own start, and the marks an
+// arriving item must not bring along.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "addin/core/SettingsEnums.h"
+#include "addin/logging/tests/LoggingFixture.h"
+#include "host/mapi/FaultInjector.h"
+#include "host/win/MessageLoop.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class EndTest : public LoggingFixture {
+ protected:
+  std::string Text(std::int32_t id) { return modResourceAccess::GetResString(id); }
+  // With the clock standing still, each tick of the queue runs one step.
+  void TickUntilActivated(const std::string& subject) {
+    for (int i = 0; i < 10 && !log.Names("JobProcess Activate for item '" + subject + "'"); ++i)
+      win::MessageLoop::Instance().AdvanceBy(10);
+  }
+  int Logged(const std::string& text) {
+    return static_cast<int>(std::count_if(log.messages.begin(), log.messages.end(),
+                                           [&](const auto& m) { return m.first.find(text) != std::string::npos; }));
+  }
+};
+
+TEST_F(EndTest, AFailureIsReportedOnceAsTheSettingsAllow) {
+  struct Row {
+    const char* name;
+    const char* subject;
+    std::int32_t error;
+    bool suppressed;
+    const char* expected;  // the message after string 2700; none: no box
+  };
+  const std::string fail = Text(2701);
+  const Row rows[] = {
+      {"a general failure", "Offer", mapi::errFail, false, "Offer [Recieved 05-Mar/24 3:07p]"},
+      {"another failure, no subject", "", mapi::errNotFound, false, nullptr},
+      {"suppressed", "Offer", mapi::errFail, true, nullptr},
+  };
+  TrackClients();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    host->settings->SetDialogSuppressed(HideMsg_ProblemProcessingItem, row.suppressed);
+    win::MessageBoxes::Instance().Reset();
+    auto source = MailFromCarol(row.subject);
+    // The log copy's own save fails.
+    int saves = 0;
+    session->Faults().FailWhen(
+        mapi::Op::Save, [&](const mapi::Operation& op) { return op.folder == clientsMail.get() && ++saves == 2; },
+        row.error, {}, 1);
+    Log(source);
+    session->Faults().Clear();
+    EXPECT_EQ(Tag(source), "");
+    EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(false).AsString());
+    if (row.suppressed) {
+      EXPECT_TRUE(Boxes().empty());
+      continue;
+    }
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].title, Text(2));
+    const std::string item = row.expected ? row.expected : Text(511) + " [Recieved 05-Mar/24 3:07p]";
+    EXPECT_EQ(Boxes()[0].prompt,
+              Text(2700) + "\r\n\r\n" + item + (row.error == mapi::errFail ? "\r\n\r\n" + fail : std::string()));
+  }
+}
+
+// A job the queue aborts, or that ends with the add-in, shows nothing; its
+// item is marked not logged, stamped and untagged all the same, and a job
+// that waited for its search leaves the wait list.
+TEST_F(EndTest, AnAbortedJobMarksItsItemWithoutADialog) {
+  for (bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting);
+    log.messages.clear();
+    Restart();
+    Configure([&](RegSettings& s) {
+      ClearFoldersets(s);
+      s.SetCacheContactFolders(waiting);
+    });
+    for (int i = 0; i < 150 && waiting; ++i) Contact("Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
+    AddFolderset(clients, Assoc{clientsMail, clientsJournal});
+    Start(true, !waiting);
+    auto source = MailFromCarol();
+    auto job = std::make_shared<JobProcess>();
+    job->Initialize(addin, Wrap(source), true, false);
+    EXPECT_EQ(Tag(source), PLHTAG_PROCESSING);
+    if (waiting) {
+      // One job per tick: the fill's first chunk, then the job, which waits
+      // for the folderset; then the add-in ends.
+      TickUntilActivated("Offer");
+      ASSERT_FALSE(Folderset()->Ready());
+      addin->KillStep();
+    } else {
+      Queue()->Flush(true);
+    }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Tag(source), "");
+    EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(false).AsString());
+    EXPECT_FALSE(source->Named(PLHPROP_GUID, PLHPROP_LASTAUDITED, mapi::PT_SYSTIME).IsEmpty());
+    EXPECT_FALSE(job->ValidateItem());
+    EXPECT_FALSE(log.Names("Lingering Job objects")) << "the wait list was released";
+
+    job->Kill();
+    EXPECT_EQ(Logged("JobProcess_Kill called more than once"), 1);
+  }
+}
+
+// With a working copy, the job works on a copy in Drafts, marks the source
+// found again by its identifiers, and deletes the copy at the end; when the
+// source has gone meanwhile, nothing is marked and the copies stay.
+TEST_F(EndTest, AWorkingCopyStandsInForTheSourceAndGoes) {
+  Configure([](RegSettings& s) { s.SetMakeWorkingCopy(true); });
+  TrackClients();
+  auto drafts = Store(mapi::olFolderDrafts);
+  for (bool sourceGoes : {false, true}) {
+    SCOPED_TRACE(sourceGoes);
+    auto source = MailFromCarol(sourceGoes ? "Gone" : "Kept");
+    auto job = std::make_shared<JobProcess>();
+    job->Initialize(addin, Wrap(source), true, false);
+    ASSERT_EQ(drafts->Messages().size(), 1u);
+    EXPECT_EQ(Tag(drafts->Messages().front()), PLHTAG_PROCESSING);
+    if (sourceGoes) source->Delete();
+    RunJobs();
+    EXPECT_TRUE(drafts->Messages().empty());
+    EXPECT_EQ(log.Names("Unable to find original item 'Gone'"), sourceGoes);
+    if (!sourceGoes) {
+      EXPECT_EQ(Tag(source), "");
+      EXPECT_EQ(LoggedCopies(source).size(), 1u);
+    }
+  }
+  EXPECT_EQ(clientsMail->Messages().size(), 2u);
+  for (const auto& copy : clientsMail->Messages()) EXPECT_EQ(Tag(copy), "");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// The job waits for its search while a folderset fills its cache, and the
+// user aborts the work in the task list: the fill gives way, the search
+// completes, and the children, aborted as they start, end inside their own
+// start. The next step still runs once, and so does the final one.
+TEST_F(EndTest, ChildrenThatEndInsideTheirStartMoveTheJobOnOnce) {
+  auto suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
+  auto suppliersMail = b.AddFolder(pub->RootFolder(), "Suppliers Mail", mapi::olMailItem);
+  b.AddContact(suppliers, "Carol at Suppliers", "carol@client.example");
+  Configure([](RegSettings& s) {
+    s.SetUniqueEmailAddresses(false);
+    s.SetCacheContactFolders(true);
+  });
+  for (int i = 0; i < 150; ++i) b.AddContact(suppliers, "Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
+  AddFolderset(clients, Assoc{clientsMail, clientsJournal});
+  AddFolderset(suppliers, Assoc{suppliersMail, nullptr});
+  Start();
+  // Clients fills in two steps, Suppliers in three; the job comes in after
+  // the first two.
+  win::MessageLoop::Instance().AdvanceBy(10);
+  win::MessageLoop::Instance().AdvanceBy(10);
+  auto source = MailFromCarol();
+  auto job = std::make_shared<JobProcess>();
+  job->Initialize(addin, Wrap(source), true, false);
+  TickUntilActivated("Offer");
+  ASSERT_TRUE(Folderset(1)->Ready());
+  ASSERT_FALSE(Folderset(2)->Ready());
+
+  Queue()->Flush(true);
+  RunJobs();
+  EXPECT_EQ(Logged("Final post-processing for item 'Offer'"), 1);
+  EXPECT_EQ(Logged("_Kill called more than once"), 0);
+  EXPECT_EQ(Tag(source), "");
+  EXPECT_TRUE(clientsMail->Messages().empty());
+  EXPECT_TRUE(suppliersMail->Messages().empty());
+}
+
+// An item that arrives with link lists did not get them from the add-in
+// (an item it marked is never taken on again): they are dropped, so that
+// the lists name the add-in's own copies only, and the copies carry none.
+TEST_F(EndTest, LinkListsAnItemArrivesWithAreDropped) {
+  TrackClients();
+  auto source = MailFromCarol();
+  auto elsewhere = b.AddItem(Store(mapi::olFolderTasks), "IPM.Task", "Someone else's task");
+  for (const char* list : {PLHPROP_LOGGED_ENTRYIDS, PLHPROP_SHARED_ENTRYIDS})
+    source->SetNamed(PLHPROP_GUID, list, mapi::PT_MV_STRING8, mapi::StringList{elsewhere->EntryID()});
+  for (const char* list : {PLHPROP_LOGGED_STOREIDS, PLHPROP_SHARED_STOREIDS})
+    source->SetNamed(PLHPROP_GUID, list, mapi::PT_MV_STRING8, mapi::StringList{elsewhere->StoreID()});
+  source->Save();
+  Log(source);
+  ASSERT_EQ(clientsMail->Messages().size(), 1u);
+  auto copy = clientsMail->Messages().front();
+  EXPECT_EQ(LoggedCopies(source), Names{copy->EntryID()});
+  EXPECT_EQ(SharedCopies(source), Names{});
+  EXPECT_TRUE(copy->Named(PLHPROP_GUID, PLHPROP_LOGGED_ENTRYIDS, mapi::PT_MV_STRING8).IsEmpty());
+  EXPECT_EQ(log.Warnings().size(), 4u);
+}
+
+}  // namespace
