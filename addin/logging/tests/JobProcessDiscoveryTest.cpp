@@ -18,7 +18,8 @@ using Names = std::vector<std::string>;
 class DiscoveryTest : public LoggingFixture {
  protected:
   std::shared_ptr<mapi::Folder> suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
-  std::shared_ptr<mapi::Folder> suppliersMail = b.AddFolder(pub->RootFolder(), "Suppliers Mail", mapi::olMailItem);
+  std::shared_ptr<mapi::Folder> suppliersMail =
+      b.AddFolder(pub->RootFolder(), "Suppliers Mail", mapi::olMailItem);
 
   std::shared_ptr<mapi::Message> SentTo(const std::vector<std::string>& to) {
     return b.AddMail(Store(mapi::olFolderSentMail), "Proposal", "Ann", kAnnX500, to, Noonish());
@@ -76,8 +77,21 @@ TEST_F(DiscoveryTest, WhichAddressesAreSearched) {
   };
   const Row rows[] = {
       {"both sender's addresses", false, false, false, true, false, {"Carol Client"}, {"Carol at Suppliers"}},
-      {"and the domain", true, false, false, true, false, {"Carol Client", "Client Company"}, {"Carol at Suppliers"}},
-      {"the recipients of an outgoing folder", true, false, false, false, true, {"Carol Client", "Client Company"},
+      {"and the domain",
+       true,
+       false,
+       false,
+       true,
+       false,
+       {"Carol Client", "Client Company"},
+       {"Carol at Suppliers"}},
+      {"the recipients of an outgoing folder",
+       true,
+       false,
+       false,
+       false,
+       true,
+       {"Carol Client", "Client Company"},
        {}},
       {"nothing in a folder that is neither", true, false, false, false, false, {}, {}},
       {"only the link, when there is one", true, true, true, true, false, {"Carol Client"}, {}},
@@ -108,8 +122,9 @@ TEST_F(DiscoveryTest, WhichAddressesAreSearched) {
 TEST_F(DiscoveryTest, LoggedCopiesLinkTheirOwnContactsSharedCopiesKeepTheirs) {
   // Sam's folder is not tracked.
   auto sam = b.AddContact(suppliers, "Sam Supplier", "sam@supplier.example");
-  TrackClients(Assoc{nullptr, clientsJournal, sharedCalendar}, TrackedContactFolder::Flag_LogRoutedItemsBit |
-                                                                   TrackedContactFolder::Flag_LeavePersonalCopyBit);
+  TrackClients(
+      Assoc{nullptr, clientsJournal, sharedCalendar},
+      TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit);
   auto meeting = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Kick-off");
   Wrap(meeting)->Links()->Add(Wrap(carol));
   Wrap(meeting)->Links()->Add(Wrap(sam));

@@ -27,8 +27,9 @@ class EndTest : public LoggingFixture {
       win::MessageLoop::Instance().AdvanceBy(10);
   }
   int Logged(const std::string& text) {
-    return static_cast<int>(std::count_if(log.messages.begin(), log.messages.end(),
-                                           [&](const auto& m) { return m.first.find(text) != std::string::npos; }));
+    return static_cast<int>(std::count_if(log.messages.begin(), log.messages.end(), [&](const auto& m) {
+      return m.first.find(text) != std::string::npos;
+    }));
   }
 };
 
@@ -55,8 +56,9 @@ TEST_F(EndTest, AFailureIsReportedOnceAsTheSettingsAllow) {
     // The log copy's own save fails.
     int saves = 0;
     session->Faults().FailWhen(
-        mapi::Op::Save, [&](const mapi::Operation& op) { return op.folder == clientsMail.get() && ++saves == 2; },
-        row.error, {}, 1);
+        mapi::Op::Save,
+        [&](const mapi::Operation& op) { return op.folder == clientsMail.get() && ++saves == 2; }, row.error,
+        {}, 1);
     Log(source);
     session->Faults().Clear();
     EXPECT_EQ(Tag(source), "");
@@ -68,8 +70,8 @@ TEST_F(EndTest, AFailureIsReportedOnceAsTheSettingsAllow) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].title, Text(2));
     const std::string item = row.expected ? row.expected : Text(511) + " [Recieved 05-Mar/24 3:07p]";
-    EXPECT_EQ(Boxes()[0].prompt,
-              Text(2700) + "\r\n\r\n" + item + (row.error == mapi::errFail ? "\r\n\r\n" + fail : std::string()));
+    EXPECT_EQ(Boxes()[0].prompt, Text(2700) + "\r\n\r\n" + item +
+                                     (row.error == mapi::errFail ? "\r\n\r\n" + fail : std::string()));
   }
 }
 
@@ -85,7 +87,8 @@ TEST_F(EndTest, AnAbortedJobMarksItsItemWithoutADialog) {
       ClearFoldersets(s);
       s.SetCacheContactFolders(waiting);
     });
-    for (int i = 0; i < 150 && waiting; ++i) Contact("Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
+    for (int i = 0; i < 150 && waiting; ++i)
+      Contact("Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
     AddFolderset(clients, Assoc{clientsMail, clientsJournal});
     Start(true, !waiting);
     auto source = MailFromCarol();
@@ -153,7 +156,8 @@ TEST_F(EndTest, ChildrenThatEndInsideTheirStartMoveTheJobOnOnce) {
     s.SetUniqueEmailAddresses(false);
     s.SetCacheContactFolders(true);
   });
-  for (int i = 0; i < 150; ++i) b.AddContact(suppliers, "Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
+  for (int i = 0; i < 150; ++i)
+    b.AddContact(suppliers, "Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
   AddFolderset(clients, Assoc{clientsMail, clientsJournal});
   AddFolderset(suppliers, Assoc{suppliersMail, nullptr});
   Start();

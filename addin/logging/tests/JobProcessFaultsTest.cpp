@@ -20,60 +20,10 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// One way an item travels: its kind, the folderset's flags, and how it is copied.
-struct Variant {
-  const char* name;
-  bool meeting;
-  std::int32_t flags;  // a meeting's folderset has a shared calendar
-  bool libraryCopy;
-  bool workingCopy;
-};
-
-class FaultsTest : public LoggingFixture {
- protected:
-  // A fresh start with new destination folders, and a new item of the
-  // variant; its subject is new each time.
-  struct Run {
-    std::shared_ptr<mapi::Message> source;
-    std::string sourceId;
-    std::vector<std::shared_ptr<mapi::Folder>> destinations;
-  };
-  Run Prepare(const Variant& v) {
-    const std::string n = std::to_string(++m_Runs);
-    Restart();
-    Configure([&](RegSettings& s) {
-      ClearFoldersets(s);
-      s.SetUseRedemptionCopy(v.libraryCopy);
-      s.SetMakeWorkingCopy(v.workingCopy);
-    });
-    Run run;
-    auto mail = b.AddFolder(pub->RootFolder(), "Mail " + n, mapi::olMailItem);
-    auto journal = b.AddFolder(pub->RootFolder(), "Journal " + n, mapi::olJournalItem);
-    auto calendar = b.AddFolder(pub->RootFolder(), "Calendar " + n, mapi::olAppointmentItem);
-    Assoc assoc{mail, journal};
-    if (v.meeting) assoc.calendar = calendar;
-    TrackClients(assoc, v.flags);
-    run.destinations = {mail, journal, calendar};
-    if (v.meeting) {
-      run.source = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Meeting " + n);
-      run.source->AddRecipient(
-          mapi::Recipient{"Carol", "carol@client.example", "SMTP", "carol@client.example", 1});
-      Wrap(run.source)->Links()->Add(Wrap(carol));
-      run.source->Save();
-    } else {
-      run.source = MailFromCarol("Offer " + n);
-    }
-    run.sourceId = run.source->EntryID();
-    return run;
-  }
-  Account Finish(const Run& run, bool tolerateUnfinished = false) {
-    return AccountOf(run.sourceId, run.source->Subject(), run.destinations, tolerateUnfinished);
-  }
-  int m_Runs = 0;
-};
+using FaultsTest = LoggingFixture;
 
 TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
-  const Variant variants[] = {
+  const RoadVariant variants[] = {
       {"mail, library's copy", false, 0, true, false},
       {"mail, client's copy", false, 0, false, false},
       {"mail, working copy", false, 0, true, true},

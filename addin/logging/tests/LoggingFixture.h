@@ -24,7 +24,20 @@
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
 #include "host/mapi/Tags.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/Links.h"
 #include "host/win/MessageBox.h"
+
+// One way an item travels: a mail from Carol, or a meeting linked to her
+// whose folderset has a shared calendar; the folderset's flags; how it is
+// copied.
+struct RoadVariant {
+  const char* name;
+  bool meeting;
+  std::int32_t flags;
+  bool libraryCopy;
+  bool workingCopy;
+};
 
 class LoggingFixture : public TrackingFixture {
  protected:
@@ -158,6 +171,45 @@ class LoggingFixture : public TrackingFixture {
     return a;
   }
 
+  // A fresh start with new destination folders, and a new item of the
+  // variant, whose subject is new each time.
+  struct Run {
+    std::shared_ptr<mapi::Message> source;
+    std::string sourceId;
+    std::vector<std::shared_ptr<mapi::Folder>> destinations;
+  };
+  Run Prepare(const RoadVariant& v) {
+    const std::string n = std::to_string(++m_Runs);
+    Restart();
+    Configure([&](RegSettings& s) {
+      ClearFoldersets(s);
+      s.SetUseRedemptionCopy(v.libraryCopy);
+      s.SetMakeWorkingCopy(v.workingCopy);
+    });
+    Run run;
+    auto mail = b.AddFolder(pub->RootFolder(), "Mail " + n, mapi::olMailItem);
+    auto journal = b.AddFolder(pub->RootFolder(), "Journal " + n, mapi::olJournalItem);
+    auto calendar = b.AddFolder(pub->RootFolder(), "Calendar " + n, mapi::olAppointmentItem);
+    Assoc assoc{mail, journal};
+    if (v.meeting) assoc.calendar = calendar;
+    TrackClients(assoc, v.flags);
+    run.destinations = {mail, journal, calendar};
+    if (v.meeting) {
+      run.source = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Meeting " + n);
+      run.source->AddRecipient(
+          mapi::Recipient{"Carol", "carol@client.example", "SMTP", "carol@client.example", 1});
+      Wrap(run.source)->Links()->Add(Wrap(carol));
+      run.source->Save();
+    } else {
+      run.source = MailFromCarol("Offer " + n);
+    }
+    run.sourceId = run.source->EntryID();
+    return run;
+  }
+  Account Finish(const Run& run, bool tolerateUnfinished = false) {
+    return AccountOf(run.sourceId, run.source->Subject(), run.destinations, tolerateUnfinished);
+  }
+
   std::shared_ptr<mapi::Folder> clientsMail =
       b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem);
   std::shared_ptr<mapi::Folder> sharedCalendar =
@@ -165,4 +217,5 @@ class LoggingFixture : public TrackingFixture {
   std::shared_ptr<mapi::Folder> sharedTasks =
       b.AddFolder(pub->RootFolder(), "Shared Tasks", mapi::olTaskItem);
   std::shared_ptr<mapi::Message> carol = Contact("Carol Client", "carol@client.example");
+  int m_Runs = 0;
 };

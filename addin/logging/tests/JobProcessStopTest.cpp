@@ -1,0 +1,71 @@
+// The add-in stopped at every step of an item's road: the store stops at its
+// Nth change, for every N until the road is complete, as if the client died
+// there; the add-in then starts again on what the store holds, scans the
+// item's folder as monitoring does, and runs until it is idle. Whatever N,
+// no folder holds two copies of the item, every copy is linked from its
+// source or still tagged "Processing", no link list names a missing item,
+// and the item is not lost.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "addin/logging/tests/LoggingFixture.h"
+#include "host/mapi/FaultInjector.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+using StopTest = LoggingFixture;
+
+TEST_F(StopTest, TheRoadSurvivesAStopAtEveryChange) {
+  const RoadVariant variants[] = {
+      {"mail, library's copy", false, 0, true, false},
+      {"mail, client's copy", false, 0, false, false},
+      {"mail, working copy", false, 0, true, true},
+      {"meeting logged and shared, personal copy", true,
+       TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit, true, false},
+      {"meeting routed, client's copy", true, 0, false, false},
+  };
+  auto& faults = session->Faults();
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.name);
+    auto clean = Prepare(v);
+    faults.ResetCounts();
+    Log(clean.source);
+    const std::int32_t changes = faults.Changes();
+    ASSERT_EQ(Finish(clean).problems, Names{});
+
+    int leftProcessing = 0;
+    for (std::int32_t n = 1; n <= changes; ++n) {
+      SCOPED_TRACE("stopped at change " + std::to_string(n));
+      auto run = Prepare(v);
+      auto folder = run.source->Parent();
+      faults.ResetCounts();
+      faults.StopAt(n);
+      Log(run.source);
+      addin->KillStep();
+      faults.Resume();
+
+      // The next start: monitoring's scan hands every item of the folder to
+      // a logging job; screening decides.
+      Restart();
+      Start();
+      RunJobs();
+      for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(folder->Messages()))
+        if (m->Subject() == run.source->Subject()) Log(m, !v.meeting, false);
+
+      const auto a = Finish(run, true);
+      EXPECT_EQ(a.problems, Names{});
+      if (a.unfinished > 0) ++leftProcessing;
+    }
+    // How often an item is left tagged "Processing" for good; the report of
+    // the road quotes it.
+    std::printf("[ stopped  ] %s: %d changes, %d of them leave an item tagged \"Processing\"\n", v.name, changes,
+                leftProcessing);
+  }
+}
+
+}  // namespace
