@@ -315,7 +315,10 @@ std::shared_ptr<Message> Message::MoveTo(const std::shared_ptr<Folder>& folder) 
   if (folder->ConvertsMovedItems()) {
     std::string cls = ItemFields::DefaultMessageClass(folder->DefaultItemType());
     if (!ItemFields::IsOfClass(MessageClass(), cls)) {
+      // The converted item carries the item it was made from, whose own
+      // attachments travel inside it.
       moved->SetMessageClass(cls);
+      moved->m_Attachments.clear();
       moved->AddAttachment(Attachment{Subject(), {}, olEmbeddeditem, 0, {}, DetachedCopy()});
     }
   }

@@ -26,7 +26,8 @@ TEST_F(StopTest, TheRoadSurvivesAStopAtEveryChange) {
       {"mail, client's copy", false, 0, false, false},
       {"mail, working copy", false, 0, true, true},
       {"meeting logged and shared, personal copy", true,
-       TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit, true, false},
+       TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit, true,
+       false},
       {"meeting routed, client's copy", true, 0, false, false},
   };
   auto& faults = session->Faults();
@@ -63,8 +64,8 @@ TEST_F(StopTest, TheRoadSurvivesAStopAtEveryChange) {
     }
     // How often an item is left tagged "Processing" for good; the report of
     // the road quotes it.
-    std::printf("[ stopped  ] %s: %d changes, %d of them leave an item tagged \"Processing\"\n", v.name, changes,
-                leftProcessing);
+    std::printf("[ stopped  ] %s: %d changes, %d of them leave an item tagged \"Processing\"\n", v.name,
+                changes, leftProcessing);
   }
 }
 
