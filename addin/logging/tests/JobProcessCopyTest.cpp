@@ -33,9 +33,10 @@ TEST_F(CopyTest, EachWayCopesWithWhatThePlatformDoesToACopy) {
              b.AddFolder(pub->RootFolder(), "Elsewhere " + std::to_string(m_Runs), mapi::olMailItem));
        },
        "instead"},
-      {"a move leaves the item behind", false, [this](const auto&) { session->Behaviour().MoveLeavesSource = true; },
+      {"a move leaves the item behind", false,
+       [this](const auto&) { session->Behaviour().MoveLeavesSource = true; }, nullptr},
+      {"a move loses the links", false, [this](const auto&) { session->Behaviour().MoveDropsLinks = true; },
        nullptr},
-      {"a move loses the links", false, [this](const auto&) { session->Behaviour().MoveDropsLinks = true; }, nullptr},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
