@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "host/com/Error.h"
 #include "host/com/Object.h"
 #include "host/com/Variant.h"
 
@@ -19,6 +21,13 @@ com::ObjectPtr CreateObjectChecked(const std::string& ProgID);
 // The MAPI library's class of that number (1 to 17), by ProgID
 // "TVLRedemption." & class name; other numbers try "TVLRedemption." alone.
 com::ObjectPtr CreateRedemptionObject(std::int32_t ClassNumber);
+// The same as the class the caller works with; error 13 for another.
+template <class T>
+std::shared_ptr<T> CreateRedemptionObjectAs(std::int32_t ClassNumber) {
+  auto o = std::dynamic_pointer_cast<T>(CreateRedemptionObject(ClassNumber));
+  if (!o) com::Raise(com::errTypeMismatch);
+  return o;
+}
 std::string RedemptionClassName(std::int32_t ClassNumber);
 
 // The safe item class for an item type: a new object, no object (an empty

@@ -72,13 +72,6 @@ CachedError Recorded(const char* ProcName) {
   return e;
 }
 
-template <class T>
-std::shared_ptr<T> LibraryObject(std::int32_t ClassNumber) {
-  auto o = std::dynamic_pointer_cast<T>(PLHGlobal::CreateRedemptionObject(ClassNumber));
-  if (!o) com::Raise(com::errTypeMismatch);
-  return o;
-}
-
 // The library's safe item for the item's type, given the item; none for
 // notes, which have no safe item.
 std::shared_ptr<mapi::TVLSafeItem> SafeItemOf(PLHUtils& Utils, const std::shared_ptr<ol::Item>& Item) {
@@ -212,12 +205,13 @@ bool JobProcess::pPreScreen(ITrackingHost& Addin, const std::shared_ptr<ol::Item
 
     if (auto task = std::dynamic_pointer_cast<ol::TaskItem>(Item)) {
       if (utils.FoldersSame(Item->Parent(), ns->GetDefaultFolder(ol::olFolderTasks), false)) {
-        auto safeTask = LibraryObject<mapi::TVLTaskItem>(kTVLTaskItem);
+        auto safeTask = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLTaskItem>(kTVLTaskItem);
         safeTask->SetItem(Item);
         if (utils.Outlook9()) {
           if (safeTask->Recipients()->Count() > 0 || !safeTask->Delegator().empty())
             return pSkip("Task (owned by '" + safeTask->Owner() + "') is not owned by the current user ('" +
-                         LibraryObject<mapi::TVLCurrentUser>(kTVLCurrentUser)->Name() + "').");
+                         PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(kTVLCurrentUser)->Name() +
+                         "').");
         } else if (safeTask->Ownership() == 1) {
           return pSkip("Task is not owned by the current user.");
         }
@@ -301,7 +295,8 @@ bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_pt
                                       bool ExcludeCurrentUser) {
   try {
     std::string sender = com::UCase(SenderAddress(Addin, false, Item));
-    const std::string user = com::UCase(LibraryObject<mapi::TVLCurrentUser>(kTVLCurrentUser)->Address());
+    const std::string user =
+        com::UCase(PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(kTVLCurrentUser)->Address());
     if (ExcludeCurrentUser && user == sender) return false;
 
     const auto o = user.find("/O=");
@@ -682,71 +677,57 @@ void JobProcess::pAddAssocContactToSupport(const std::shared_ptr<ol::ContactItem
 // ---------------------------------------------------------------------------
 // Children, completion and marking
 
-namespace {
-
-// The children as they are now: a child started in synchronous mode outside
-// any job runs at once and leaves the list before the walk has moved on.
-template <class Child>
-std::vector<std::shared_ptr<Child>> Snapshot(const com::Collection<std::shared_ptr<Child>>& Children) {
-  std::vector<std::shared_ptr<Child>> children;
-  for (const auto& entry : Children) children.push_back(entry.item);
-  return children;
-}
-
-}  // namespace
-
-void JobProcess::Step3_StartJobLogs() {
+// Starts every child of the list. Whether the children take the job on is
+// decided before any starts, on the children as they are now: a child that
+// ends inside its own start (aborted as it is queued, or run at once by a
+// synchronous queue outside any job) leaves the list before the walk has
+// moved on, and the last one to end runs the next step, which must run once.
+template <class Child, class Next>
+void JobProcess::pStartChildren(const char* StepName, const char* Kind,
+                                const com::Collection<std::shared_ptr<Child>>& Children, Next next) {
   pRunStep(
-      "Step3_StartJobLogs",
+      StepName,
       [&] {
-        // Whether the children take the job on is decided before any starts:
-        // the last to finish runs the next step, and it must run once.
-        const auto children = Snapshot(m_LogChildren);
+        std::vector<std::shared_ptr<Child>> children;
+        for (const auto& entry : Children) children.push_back(entry.item);
         if (children.empty()) {
-          IgnoreErrors([&] { Step4_StartJobCreateShareds(); });
+          IgnoreErrors(next);
           return;
         }
-        modErrorHandling::LogMessage("Starting JobLogs for item '" + m_ItemText + "'", false);
+        modErrorHandling::LogMessage(std::string("Starting ") + Kind + " for item '" + m_ItemText + "'",
+                                     false);
         for (const auto& child : children) {
           if (m_Killed) break;
           child->Start();
         }
       },
-      [&] { Step4_StartJobCreateShareds(); });
+      next);
+}
+
+// A child has ended; the last one runs the next step unless the job has ended.
+template <class Child, class Next>
+void JobProcess::pChildFinished(const char* ProcName, com::Collection<std::shared_ptr<Child>>& Children,
+                                const std::string& colKey, Next next) {
+  Propagates(kModule, ProcName, [&] {
+    Children.Remove(colKey);
+    if (!m_Killed && Children.Count() == 0) next();
+  });
+}
+
+void JobProcess::Step3_StartJobLogs() {
+  pStartChildren("Step3_StartJobLogs", "JobLogs", m_LogChildren, [&] { Step4_StartJobCreateShareds(); });
 }
 
 void JobProcess::JobLogFinished(const std::string& colKey) {
-  Propagates(kModule, "JobLogFinished", [&] {
-    m_LogChildren.Remove(colKey);
-    if (m_Killed) return;
-    if (m_LogChildren.Count() == 0) Step4_StartJobCreateShareds();
-  });
+  pChildFinished("JobLogFinished", m_LogChildren, colKey, [&] { Step4_StartJobCreateShareds(); });
 }
 
 void JobProcess::Step4_StartJobCreateShareds() {
-  pRunStep(
-      "Step4_StartJobCreateShareds",
-      [&] {
-        const auto children = Snapshot(m_SharedChildren);
-        if (children.empty()) {
-          IgnoreErrors([&] { Step_Final(); });
-          return;
-        }
-        modErrorHandling::LogMessage("Starting JobCreateShareds for item '" + m_ItemText + "'", false);
-        for (const auto& child : children) {
-          if (m_Killed) break;
-          child->Start();
-        }
-      },
-      [&] { Step_Final(); });
+  pStartChildren("Step4_StartJobCreateShareds", "JobCreateShareds", m_SharedChildren, [&] { Step_Final(); });
 }
 
 void JobProcess::JobCreateSharedFinished(const std::string& colKey) {
-  Propagates(kModule, "JobCreateSharedFinished", [&] {
-    m_SharedChildren.Remove(colKey);
-    if (m_Killed) return;
-    if (m_SharedChildren.Count() == 0) Step_Final();
-  });
+  pChildFinished("JobCreateSharedFinished", m_SharedChildren, colKey, [&] { Step_Final(); });
 }
 
 void JobProcess::Step_Final() {

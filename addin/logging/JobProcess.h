@@ -152,6 +152,12 @@ class JobProcess : public IJob {
                                  const std::shared_ptr<TrackedContactFolder>& Folderset,
                                  FoldersetList& Foldersets, ContactList& AssocContacts);
 
+  template <class Child, class Next>
+  void pStartChildren(const char* StepName, const char* Kind,
+                      const com::Collection<std::shared_ptr<Child>>& Children, Next next);
+  template <class Child, class Next>
+  void pChildFinished(const char* ProcName, com::Collection<std::shared_ptr<Child>>& Children,
+                      const std::string& colKey, Next next);
   void Step3_StartJobLogs();
   void Step4_StartJobCreateShareds();
   void Step_Final();

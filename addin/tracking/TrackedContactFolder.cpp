@@ -43,13 +43,6 @@ constexpr std::int16_t kDefaultRowChunkSize = 100;
 constexpr std::int32_t kKeysPerItem = 9;
 constexpr double kCacheLifeSeconds = 10 * 60;
 
-template <class T>
-std::shared_ptr<T> LibraryObject(std::int32_t ClassNumber) {
-  auto o = std::dynamic_pointer_cast<T>(PLHGlobal::CreateRedemptionObject(ClassNumber));
-  if (!o) com::Raise(com::errTypeMismatch);
-  return o;
-}
-
 // The client's filter for contacts that carry the address in any of their
 // three address fields. The address is outside text (a sender's): its quotes
 // are doubled, so that it stays one quoted value whatever it holds.
@@ -313,7 +306,7 @@ void TrackedContactFolder::pInitializeMAPITable() {
     std::vector<std::int32_t> columns;
     std::shared_ptr<ol::Item> first;
     try {
-      auto contact = LibraryObject<mapi::TVLContactItem>(kTVLContactItem);
+      auto contact = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLContactItem>(kTVLContactItem);
       first = items->Item(1);
       contact->SetItem(first);
       for (std::int32_t lid : {mapi::kLidEmail1, mapi::kLidEmail2, mapi::kLidEmail3})
@@ -332,7 +325,7 @@ void TrackedContactFolder::pInitializeMAPITable() {
       throw;
     }
     columns.push_back(mapi::PR_ENTRYID);
-    auto table = LibraryObject<mapi::TVLMAPITable>(kTVLMAPITable);
+    auto table = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLMAPITable>(kTVLMAPITable);
     table->SetItems(items);
     table->SetColumns(std::move(columns));
     m_ContactTable = std::move(table);
@@ -538,7 +531,7 @@ void TrackedContactFolder::pFollowItem(const char* ProcName, const std::shared_p
       return;
     }
     if (!std::dynamic_pointer_cast<ol::ContactItem>(Item)) return;
-    auto contact = LibraryObject<mapi::TVLContactItem>(kTVLContactItem);
+    auto contact = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLContactItem>(kTVLContactItem);
     contact->SetItem(Item);
     pAddContactToCache(*contact);
   });

@@ -68,8 +68,9 @@ struct World {
   std::vector<std::shared_ptr<ol::Item>> Arrivals(int n) {
     std::vector<std::shared_ptr<ol::Item>> items;
     for (int i = 0; i < n; ++i)
-      items.push_back(app->Wrap(b.AddMail(inbox, "Offer " + std::to_string(i), "Carol", "carol@client.example",
-                                          {"ann@acme.example"}, com::Date::FromParts(2024, 3, 5, 9, 0, 0))));
+      items.push_back(
+          app->Wrap(b.AddMail(inbox, "Offer " + std::to_string(i), "Carol", "carol@client.example",
+                              {"ann@acme.example"}, com::Date::FromParts(2024, 3, 5, 9, 0, 0))));
     return items;
   }
 
@@ -85,7 +86,8 @@ struct World {
   std::shared_ptr<mapi::Folder> inbox = box->DefaultFolder(mapi::olFolderInbox);
   std::shared_ptr<mapi::Store> pub = b.AddStore("Public Folders");
   std::shared_ptr<mapi::Folder> clients = b.AddFolder(pub->RootFolder(), "Clients", mapi::olContactItem);
-  std::shared_ptr<mapi::Folder> clientsMail = b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem);
+  std::shared_ptr<mapi::Folder> clientsMail =
+      b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem);
   std::shared_ptr<mapi::Folder> suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
   std::shared_ptr<mapi::Folder> suppliersMail =
       b.AddFolder(pub->RootFolder(), "Suppliers Mail", mapi::olMailItem);

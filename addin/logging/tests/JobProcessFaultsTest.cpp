@@ -23,20 +23,11 @@ using Names = std::vector<std::string>;
 using FaultsTest = LoggingFixture;
 
 TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
-  const RoadVariant variants[] = {
-      {"mail, library's copy", false, 0, true, false},
-      {"mail, client's copy", false, 0, false, false},
-      {"mail, working copy", false, 0, true, true},
-      {"meeting logged and shared, personal copy", true,
-       TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit, true,
-       false},
-      {"meeting routed, client's copy", true, 0, false, false},
-  };
   const mapi::Op kinds[] = {mapi::Op::Copy, mapi::Op::Create,  mapi::Op::Save,
                             mapi::Op::Move, mapi::Op::SetProp, mapi::Op::Delete};
   const char* kindNames[] = {"copy", "create", "save", "move", "list write", "delete"};
   const std::string failureText = modResourceAccess::GetResString(2700);
-  for (const auto& v : variants) {
+  for (const auto& v : kRoadVariants) {
     SCOPED_TRACE(v.name);
     // A clean run counts the operations of each kind.
     auto clean = Prepare(v);

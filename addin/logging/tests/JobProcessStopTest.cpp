@@ -21,17 +21,8 @@ using Names = std::vector<std::string>;
 using StopTest = LoggingFixture;
 
 TEST_F(StopTest, TheRoadSurvivesAStopAtEveryChange) {
-  const RoadVariant variants[] = {
-      {"mail, library's copy", false, 0, true, false},
-      {"mail, client's copy", false, 0, false, false},
-      {"mail, working copy", false, 0, true, true},
-      {"meeting logged and shared, personal copy", true,
-       TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit, true,
-       false},
-      {"meeting routed, client's copy", true, 0, false, false},
-  };
   auto& faults = session->Faults();
-  for (const auto& v : variants) {
+  for (const auto& v : kRoadVariants) {
     SCOPED_TRACE(v.name);
     auto clean = Prepare(v);
     faults.ResetCounts();

@@ -39,6 +39,17 @@ struct RoadVariant {
   bool workingCopy;
 };
 
+// The ways the runs that stop or fail half-way are tried.
+inline const RoadVariant kRoadVariants[] = {
+    {"mail, library's copy", false, 0, true, false},
+    {"mail, client's copy", false, 0, false, false},
+    {"mail, working copy", false, 0, true, true},
+    {"meeting logged and shared, personal copy", true,
+     TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit, true,
+     false},
+    {"meeting routed, client's copy", true, 0, false, false},
+};
+
 class LoggingFixture : public TrackingFixture {
  protected:
   static constexpr const char* kAnnX500 = "/O=ACME/OU=FIRST ADMINISTRATIVE GROUP/CN=RECIPIENTS/CN=ANN";
