@@ -891,6 +891,18 @@ std::shared_ptr<ol::Item> JobProcess::CopyTo(const std::shared_ptr<ol::MAPIFolde
   });
 }
 
+// Deletes the item these identifiers find, when one is there. False when
+// it stays behind. Never raises.
+bool JobProcess::pDeleteLeftBehind(const std::string& EntryID, const std::string& StoreID) {
+  std::shared_ptr<ol::Item> left;
+  if (EntryID.empty() ||
+      !IgnoreErrors([&] { left = com::Required(pAddin().Namespace())->GetItemFromID(EntryID, StoreID); }))
+    return true;
+  bool deleted = false;
+  IgnoreErrors([&] { deleted = com::Required(pAddin().Utils())->PermDeleteItem(left); });
+  return deleted;
+}
+
 std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFolder>& Folder) {
   std::string tempEntryID, tempStoreID;
   std::shared_ptr<ol::Item> temp, moved;
@@ -919,10 +931,7 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFol
     }
     // A move that copied leaves the temporary copy behind. One that cannot
     // be deleted fails the copy, whose clean-up tries once more.
-    std::shared_ptr<ol::Item> left;
-    IgnoreErrors(
-        [&] { left = com::Required(pAddin().Namespace())->GetItemFromID(tempEntryID, tempStoreID); });
-    if (left && !utils.PermDeleteItem(left))
+    if (!pDeleteLeftBehind(tempEntryID, tempStoreID))
       com::Raise(mapi::errFail, kModule, "The temporary copy could not be deleted");
     return moved;
   } catch (...) {
@@ -930,11 +939,7 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFol
     // The client saves a copy as it makes it: one that fails before the move
     // is already in the item's folder.
     if (temp && !moved) IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(temp); });
-    IgnoreErrors([&] {
-      if (!tempEntryID.empty())
-        com::Required(pAddin().Utils())
-            ->PermDeleteItem(com::Required(pAddin().Namespace())->GetItemFromID(tempEntryID, tempStoreID));
-    });
+    pDeleteLeftBehind(tempEntryID, tempStoreID);
     if (moved) IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(moved); });
     e.Raise();
     throw;
@@ -970,9 +975,7 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFol
       modErrorHandling::LogWarning("Adding an item to '" + Folder->Name() + "' created an item in '" +
                                    copy->Parent()->Name() + "' instead");
       copy = copy->Move(Folder);
-      std::shared_ptr<ol::Item> left;
-      IgnoreErrors([&] { left = ns->GetItemFromID(newEntryID, newStoreID); });
-      if (left && !utils.PermDeleteItem(left))
+      if (!pDeleteLeftBehind(newEntryID, newStoreID))
         com::Raise(mapi::errFail, kModule, "The misplaced copy could not be deleted");
     }
     return copy;
@@ -980,11 +983,7 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFol
     auto e = Recorded("pCopyTo2");
     // A copy saved before the failure would stay behind tagged "Processing",
     // a stray that nothing links: it goes, as the client way's does.
-    IgnoreErrors([&] {
-      if (!newEntryID.empty())
-        com::Required(pAddin().Utils())
-            ->PermDeleteItem(com::Required(pAddin().Namespace())->GetItemFromID(newEntryID, newStoreID));
-    });
+    pDeleteLeftBehind(newEntryID, newStoreID);
     if (copy) IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(copy); });
     e.Raise();
     throw;

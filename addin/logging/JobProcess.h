@@ -166,6 +166,7 @@ class JobProcess : public IJob {
   void pDropUnlinkedCopies(const std::shared_ptr<ol::Item>& Source);
   std::shared_ptr<ol::Item> pSourceItem();
 
+  bool pDeleteLeftBehind(const std::string& EntryID, const std::string& StoreID);
   std::shared_ptr<ol::Item> pCopyTo1(const std::shared_ptr<ol::MAPIFolder>& Folder);
   std::shared_ptr<ol::Item> pCopyTo2(const std::shared_ptr<ol::MAPIFolder>& Folder);
   void pCopyFieldsRedemptionDidnt(const std::shared_ptr<ol::Item>& Item, mapi::TVLRDOItem& New);
