@@ -2,7 +2,11 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <variant>
+#include <vector>
 
+#include "addin/core/ItemMarkers.h"
 #include "host/com/Error.h"
 #include "host/com/Object.h"
 #include "host/com/Text.h"
@@ -69,6 +73,63 @@ void PrintIndented(std::ostream& out, const std::string& indent, const std::stri
     first = false;
   }
   if (first) out << "\n";
+}
+
+// Every folder of the store, depth first.
+void Collect(const std::shared_ptr<mapi::Folder>& folder, std::vector<std::shared_ptr<mapi::Folder>>& out) {
+  out.push_back(folder);
+  for (const auto& f : folder->Folders()) Collect(f, out);
+}
+
+std::string UserPropText(const mapi::Message& m, const char* name) {
+  const int i = m.FindUserProp(name);
+  if (i < 0) return "none";
+  const com::Variant& v = m.UserProps()[static_cast<std::size_t>(i)].Value;
+  if (std::holds_alternative<bool>(v.value())) return v.AsBool() ? "yes" : "no";
+  return "\"" + v.AsString() + "\"";
+}
+
+std::string LinkText(const mapi::Message& m) {
+  std::string names;
+  for (const auto& l : m.Links()) names += (names.empty() ? "" : ", ") + l.Name;
+  return names.empty() ? "no contact" : names;
+}
+
+// What the add-in filed: each item it marked, with its marks and the copies
+// its lists name (their folder and the contacts they link), and each item
+// left tagged "Processing".
+void PrintFiledItems(std::ostream& out, const mapi::Session& session) {
+  std::vector<std::shared_ptr<mapi::Folder>> folders;
+  for (const auto& store : session.Stores()) Collect(store->RootFolder(), folders);
+  std::ostringstream filed;
+  for (const auto& folder : folders) {
+    for (const auto& m : folder->Messages()) {
+      const bool marked = m->FindUserProp(PLHPROP_LOGGED) >= 0 || m->FindUserProp(PLHPROP_SHARED) >= 0;
+      const bool processing = UserPropText(*m, PLHPROP_TAG) == std::string("\"") + PLHTAG_PROCESSING + "\"";
+      if (!marked && !processing) continue;
+      filed << "  \"" << m->Subject() << "\" in " << folder->Name() << ": " << PLHPROP_LOGGED << " "
+            << UserPropText(*m, PLHPROP_LOGGED) << ", " << PLHPROP_SHARED << " "
+            << UserPropText(*m, PLHPROP_SHARED) << ", " << PLHPROP_TAG << " "
+            << UserPropText(*m, PLHPROP_TAG);
+      const auto audited = m->Named(PLHPROP_GUID, PLHPROP_LASTAUDITED, mapi::PT_SYSTIME);
+      if (!audited.IsEmpty()) filed << ", " << PLHPROP_LASTAUDITED << " " << audited.AsDate().ToIso();
+      filed << "\n";
+      for (const auto& [list, kind] : {std::pair{PLHPROP_LOGGED_ENTRYIDS, "logged copy"},
+                                       std::pair{PLHPROP_SHARED_ENTRYIDS, "shared copy"}}) {
+        const auto ids = m->Named(PLHPROP_GUID, list, mapi::PT_MV_STRING8);
+        if (!ids.IsList()) continue;
+        for (const auto& id : ids.AsList()) {
+          auto copy = session.FindMessage(id);
+          auto where = copy ? copy->Parent() : nullptr;
+          filed << "    " << kind << " in " << (where ? where->Name() : "(missing)");
+          if (copy) filed << ", linked to " << LinkText(*copy);
+          filed << "\n";
+        }
+      }
+    }
+  }
+  const std::string text = filed.str();
+  out << "\nFiled items (the add-in's marks and copies):" << (text.empty() ? " none" : "") << "\n" << text;
 }
 
 }  // namespace
@@ -342,6 +403,8 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
   const auto& rows = forms::ListedRows::Instance().Rows();
   out << "\nListed rows (the task list's are \"Tasks\"):" << (rows.empty() ? " none" : "") << "\n";
   for (const auto& r : rows) out << "  " << (r.List.empty() ? "(a list)" : r.List) << ": " << r.Text << "\n";
+
+  PrintFiledItems(out, *m_Store);
 
   out << "\nError log:";
   try {

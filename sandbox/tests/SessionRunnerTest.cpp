@@ -4,6 +4,7 @@
 #include <functional>
 #include <sstream>
 
+#include "addin/core/ItemMarkers.h"
 #include "errorlog/tests/Probe.h"
 #include "host/com/Text.h"
 #include "host/forms/Form.h"
@@ -305,6 +306,33 @@ TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
     EXPECT_NE(account.find(line), std::string::npos) << line << "\nin\n" << account;
   }
   EXPECT_EQ(account.find("Before the session"), std::string::npos) << account;
+}
+
+// What the add-in filed shows in the account: each marked item with its
+// marks and its copies, and each item left tagged "Processing".
+TEST_F(SessionRunnerTest, TheAccountListsWhatTheAddinFiled) {
+  auto journal = b.AddFolder(box->RootFolder(), "Client Journal", mapi::olJournalItem);
+  auto contact = b.AddContact(Folder(mapi::olFolderContacts), "Priya", "priya@quorrel.example");
+  auto source = b.AddItem(Folder(mapi::olFolderInbox), "IPM.Note", "Site visit");
+  auto copy = b.AddItem(journal, "IPM.Note", "Site visit");
+  copy->AddLink(mapi::LinkRef{"Priya", contact->EntryID(), contact->StoreID()});
+  source->SetUserPropValue(
+      static_cast<std::size_t>(source->AddUserProp(PLHPROP_LOGGED, mapi::olYesNo, false)), true);
+  source->SetUserPropValue(static_cast<std::size_t>(source->AddUserProp(PLHPROP_TAG, mapi::olText, false)),
+                           "");
+  source->SetNamed(PLHPROP_GUID, PLHPROP_LOGGED_ENTRYIDS, mapi::PT_MV_STRING8,
+                   mapi::StringList{copy->EntryID()});
+  source->SetNamed(PLHPROP_GUID, PLHPROP_LASTAUDITED, mapi::PT_SYSTIME, kStart);
+  auto stuck = b.AddItem(Folder(mapi::olFolderSentMail), "IPM.Note", "Re: Site visit");
+  stuck->SetUserPropValue(static_cast<std::size_t>(stuck->AddUserProp(PLHPROP_TAG, mapi::olText, false)),
+                          "Processing");
+  const std::string account = Account();
+  for (const char* line :
+       {"  \"Site visit\" in Inbox: PLH Logged yes, PLH Shared none, PLH Tag \"\", PLH Last "
+        "Audited 2024-05-06 09:00:00\n    logged copy in Client Journal, linked to Priya\n",
+        "  \"Re: Site visit\" in Sent Items: PLH Logged none, PLH Shared none, PLH Tag "
+        "\"Processing\"\n"})
+    EXPECT_NE(account.find(line), std::string::npos) << line << "\nin\n" << account;
 }
 
 }  // namespace
