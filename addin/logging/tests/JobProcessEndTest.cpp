@@ -144,6 +144,21 @@ TEST_F(EndTest, AWorkingCopyStandsInForTheSourceAndGoes) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// An item deleted while its job waits in the queue: the job ends when it
+// finds it gone, tells the user once, and makes no copy.
+TEST_F(EndTest, AnItemDeletedBeforeItsJobRunsEndsTheJob) {
+  TrackClients();
+  auto source = MailFromCarol();
+  auto job = std::make_shared<JobProcess>();
+  job->Initialize(addin, Wrap(source), true, false);
+  source->Delete();
+  RunJobs();
+  EXPECT_TRUE(log.Names("Item 'Offer' [Recieved 05-Mar/24 3:07p] was deleted by another process."));
+  EXPECT_TRUE(clientsMail->Messages().empty());
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Queue()->QueuedJobsCount(), 0);
+}
+
 // The job waits for its search while a folderset fills its cache, and the
 // user aborts the work in the task list: the fill gives way, the search
 // completes, and the children, aborted as they start, end inside their own
