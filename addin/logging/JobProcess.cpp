@@ -60,9 +60,6 @@ const char kModule[] = "JobProcess";
 // The MAPI library's classes by their numbers in the factory.
 constexpr std::int32_t kTVLCurrentUser = 7;
 constexpr std::int32_t kTVLTaskItem = 13;
-// User-property types.
-constexpr std::int32_t kText = 1;
-constexpr std::int32_t kYesNo = 6;
 // The message classes of a voice-mail system whose messages are never logged.
 constexpr std::string_view kVoiceMailPrefix = "IPM.NOTE.APPLIEDVOICETECHNOLOGY.";
 
@@ -81,7 +78,7 @@ std::shared_ptr<mapi::TVLSafeItem> SafeItemOf(PLHUtils& Utils, const std::shared
   return safe;
 }
 
-// The organisation component of an X.500 address in upper case: the text
+// The organisation component of an X.500 address: the text
 // after "/O=" up to the next "/" or the end; empty when there is none.
 std::string Organisation(const std::string& Address) {
   const auto o = Address.find("/O=");
@@ -131,7 +128,7 @@ void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
     const std::string caption = modResource::ProcessCaption(Item);
     m_TaskKey = queue->TaskListAdd(caption + m_ItemText, modResource::ItemTypeResID(Item), 1, false);
 
-    utils.SetUserProperty(Item->UserProperties(), PLHPROP_TAG, kText, PLHTAG_PROCESSING, true);
+    utils.SetUserProperty(Item->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
     pForgetForeignCopyLinks(Item);
     utils.SaveItem(Item, false);
     m_Item = Item;
@@ -176,7 +173,7 @@ void JobProcess::pMarkNotLogged(ITrackingHost& Addin, const std::shared_ptr<ol::
   modErrorHandling::LogMessage(
       "Item '" + m_ItemText + "' being marked not-logged and aborted because " + Reason, false);
   auto& utils = *com::Required(Addin.Utils());
-  utils.SetUserProperty(Item->UserProperties(), PLHPROP_LOGGED, kYesNo, false, false);
+  utils.SetUserProperty(Item->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, false, false);
   utils.SaveItem(Item, false);
 }
 
@@ -357,13 +354,15 @@ void JobProcess::Kill(bool ForceNoDialog) {
     IgnoreErrors([&] {
       auto& utils = *com::Required(pAddin().Utils());
       IgnoreErrors([&] {
-        utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, kYesNo, m_ItemHasBeenLogged, false);
+        utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
+                              false);
       });
       IgnoreErrors([&] {
         utils.SetNamedProp(source->MAPIOBJECT(), PLHPROP_LASTAUDITED, win::Now(), mapi::PT_SYSTIME, true,
                            PLHPROP_GUID, false);
       });
-      IgnoreErrors([&] { utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, kText, "", true); });
+      IgnoreErrors(
+          [&] { utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true); });
       utils.SaveItem(source, true);
     });
   }
@@ -759,9 +758,10 @@ void JobProcess::Step_Final() {
       }
       if (!deleted) {
         pSetupItemCopy(source);
-        utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, kYesNo, m_ItemHasBeenLogged, false);
-        utils.SetUserProperty(source->UserProperties(), PLHPROP_SHARED, kYesNo, m_ItemHasBeenRoutedToShared,
+        utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
                               false);
+        utils.SetUserProperty(source->UserProperties(), PLHPROP_SHARED, mapi::olYesNo,
+                              m_ItemHasBeenRoutedToShared, false);
         utils.SaveItem(source, false);
       }
     }
@@ -812,7 +812,7 @@ void JobProcess::pFinishCopies() {
   for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
     for (const auto& entry : *list) {
       try {
-        utils.SetUserProperty(entry.item->UserProperties(), PLHPROP_TAG, kText, "", true);
+        utils.SetUserProperty(entry.item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
         utils.SaveItem(entry.item, false);
       } catch (...) {
         Recorded("pFinishCopies").Log();
@@ -839,7 +839,7 @@ void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
                                       "' to shared copy in folder '"}}) {
       if (list.copies->Count() == 0) continue;
       if (list.copies == m_DerivedLogItems)
-        utils.SetUserProperty(Item->UserProperties(), PLHPROP_LOGGED, kYesNo, true, false);
+        utils.SetUserProperty(Item->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, true, false);
       link.Initialize(m_Addin, Item, list.entries, list.stores);
       for (const auto& copy : *list.copies) {
         link.LinkToItem(copy.item);
@@ -911,7 +911,7 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFol
     auto item = Item();
     temp = item->Copy();
     if (utils.GetUserProperty(temp->UserProperties(), PLHPROP_TAG).AsString().empty())
-      utils.SetUserProperty(temp->UserProperties(), PLHPROP_TAG, kText, PLHTAG_PROCESSING, true);
+      utils.SetUserProperty(temp->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
     if (utils.FoldersSame(Folder, item->Parent(), false)) return temp;
 
     utils.SaveItem(temp, false);
@@ -962,7 +962,8 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFol
       modErrorHandling::LogWarning(
           std::string("Redemption RDO failed to copy the PLHTAG user property.  If item is being ") +
           "copied to a monitored folder, infinite loop could result.");
-      utils.SetRDOUserProperty(created->UserProperties(), PLHPROP_TAG, kText, PLHTAG_PROCESSING, false);
+      utils.SetRDOUserProperty(created->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING,
+                               false);
     }
     pCopyFieldsRedemptionDidnt(item, *created);
     utils.SaveRDOItem(created, false);
