@@ -12,6 +12,7 @@
 #include "addin/jobs/JobCallback.h"
 #include "addin/jobs/JobQueue.h"
 #include "addin/jobs/Monitoring.h"
+#include "addin/logging/JobProcess.h"
 #include "addin/tracking/TrackedContacts.h"
 #include "host/com/Error.h"
 #include "host/com/Text.h"
@@ -73,6 +74,11 @@ ParleyholdApp::~ParleyholdApp() = default;
 
 std::shared_ptr<ParleyholdApp> ParleyholdApp::Self() {
   return std::static_pointer_cast<ParleyholdApp>(shared_from_this());
+}
+
+void ParleyholdApp::StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing) {
+  auto job = std::make_shared<JobProcess>();
+  job->Initialize(Self(), Item, IsIncoming, IsOutgoing);
 }
 
 void ParleyholdApp::SetOLApp(std::shared_ptr<ol::Application> value) {

@@ -139,10 +139,10 @@ class ParleyholdApp : public com::Object,
   com::Event<const std::shared_ptr<::RegSettings>&>& RegSettingsChangedEvent() override {
     return RegSettingsChanged;
   }
-  // What a watched folder's new or changed item becomes. The logging and
-  // change jobs are not built yet: the item is left as it is, unmarked, so
-  // that a scan finds it once they are.
-  void StartJobProcess(const std::shared_ptr<ol::Item>&, bool, bool) override {}
+  // What a watched folder's new or changed item becomes: a new one goes to
+  // a logging job, which screens it and queues itself when it takes it. The
+  // change job is not built yet: a changed item is left as it is.
+  void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing) override;
   void StartJobChanged(const std::shared_ptr<ol::Item>&) override {}
 
  private:

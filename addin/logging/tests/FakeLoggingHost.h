@@ -38,7 +38,8 @@ class FakeLoggingHost : public FakeTrackingHost, public IMonitoringHost {
   }
   void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing) override {
     auto job = std::make_shared<JobProcess>();
-    job->Initialize(std::dynamic_pointer_cast<FakeLoggingHost>(shared_from_this()), Item, IsIncoming, IsOutgoing);
+    job->Initialize(std::dynamic_pointer_cast<FakeLoggingHost>(shared_from_this()), Item, IsIncoming,
+                    IsOutgoing);
   }
   void StartJobChanged(const std::shared_ptr<ol::Item>&) override {}
 
