@@ -144,8 +144,21 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
       "3.0\"\n"
       "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
       "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\n"
+      // The example's clients are tracked; their mail goes to Client Correspondence.
+      "set HKCU\\Software\\Tarvello\\PLH\\Foldersets\\Count 1\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Foldersets\\Contact\\EntryID\\1 "
+      "\"000000005055424C4943000000000001000000460000000C\"\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Foldersets\\Contact\\StoreID\\1 "
+      "\"0000000054564C53544F52455055424C4943000000000001\"\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Foldersets\\Email\\EntryID\\1 "
+      "\"000000005055424C4943000000000001000000460000000E\"\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Foldersets\\Email\\StoreID\\1 "
+      "\"0000000054564C53544F52455055424C4943000000000001\"\n"
       "start\n"
-      "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Site visit\"}}\n"
+      "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Site visit\", \"SenderName\": "
+      "\"Priya\", \"SenderEmailAddress\": \"priya.vantongeren@quorrel.example\", \"SenderAddressType\": "
+      "\"SMTP\"}, \"recipients\": [{\"name\": \"Dana\", \"address\": \"dana.whitlow@calderwick.example\", "
+      "\"addressType\": \"SMTP\"}]}\n"
       "send {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Re: Site visit\"}}\n"
       "wait 60\n",
       {"--write", Path("out.json"), "--registry", Path("registry.txt"), kExample});
@@ -154,7 +167,9 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
        {"Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:00",
         "  Parleyhold.Connect (Tallyweave 3.0): connected, then let go\n", "Message boxes: none\n",
         "Keep-alive companion: did not run\n", "  INFO    Initializing the addin\n",
-        "  INFO    ParleyholdApp Quit method called, pQuitting = False\n"})
+        "  INFO    ParleyholdApp Quit method called, pQuitting = False\n",
+        "  \"Site visit\" in Inbox: PLH Logged yes, PLH Shared no, PLH Tag \"\", PLH Last Audited 2024-05-06 "
+        "09:00:00\n    logged copy in Client Correspondence, linked to Priya Vantongeren\n"})
     EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\nin\n" << ran.out;
 
   auto written = sandbox::MailboxJson::LoadFile(Path("out.json"));
@@ -166,6 +181,11 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
   };
   EXPECT_EQ(subjects(6).back(), "Site visit");
   EXPECT_EQ(subjects(5).back(), "Re: Site visit");
+  // The copy is kept with the mailbox, in the public folders.
+  auto correspondence = written->FindFolder("000000005055424C4943000000000001000000460000000E");
+  ASSERT_TRUE(correspondence);
+  ASSERT_EQ(correspondence->Messages().size(), 1u);
+  EXPECT_EQ(correspondence->Messages()[0]->Subject(), "Site visit");
   EXPECT_NE(Slurp(Path("registry.txt")).find("\"LogLevel\"=dword:00000003"), std::string::npos);
 }
 
