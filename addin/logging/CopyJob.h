@@ -35,6 +35,8 @@ class CopyJob : public IJob {
   // Ends the job once and reports to the parent. Never raises.
   void Kill();
   const std::string& Description() const { return m_Description; }
+  // The destination folder.
+  const std::shared_ptr<ol::MAPIFolder>& Folder() const { return m_Folder; }
   // Queues the job. Never raises: a failure flags the parent and ends the job.
   void Start();
 
@@ -56,8 +58,6 @@ class CopyJob : public IJob {
   virtual void pReportFinished(JobProcess& Parent, const std::string& colKey) = 0;
   // What the parent's failure message gets for an error of this number.
   virtual void pExplainFailure(JobProcess& /*Parent*/, std::int32_t /*Number*/) {}
-
-  const std::shared_ptr<ol::MAPIFolder>& Folder() const { return m_Folder; }
 
  private:
   bool m_Killed = false;

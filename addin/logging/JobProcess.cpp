@@ -614,18 +614,20 @@ void JobProcess::FoundLinkedContact(const std::shared_ptr<ol::ContactItem>& C,
   });
 }
 
-namespace {
-
-// The child of the list whose folder is this one; none when none is.
-template <class Child, class FolderOf>
-std::shared_ptr<Child> ChildFor(PLHUtils& Utils, com::Collection<std::shared_ptr<Child>>& Children,
-                                const std::shared_ptr<ol::MAPIFolder>& Folder, FolderOf folderOf) {
+// The child of the list whose folder is this one, made and entered under a
+// new key when there is none yet: one child, and one copy, per folder.
+template <class Child>
+std::shared_ptr<Child> JobProcess::pChildFor(com::Collection<std::shared_ptr<Child>>& Children,
+                                             const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  auto& utils = *com::Required(pAddin().Utils());
   for (const auto& entry : Children)
-    if (Utils.FoldersSame((entry.item.get()->*folderOf)(), Folder, false)) return entry.item;
-  return nullptr;
+    if (utils.FoldersSame(entry.item->Folder(), Folder, false)) return entry.item;
+  const std::string key = utils.GenerateKey();
+  auto child = std::make_shared<Child>();
+  Children.Add(child, key);
+  child->Initialize(Self(), Folder, key);
+  return child;
 }
-
-}  // namespace
 
 std::shared_ptr<JobCreateShared> JobProcess::pJobCreateSharedFor(
     const std::shared_ptr<TrackedContactFolder>& Folderset) {
@@ -638,14 +640,7 @@ std::shared_ptr<JobCreateShared> JobProcess::pJobCreateSharedFor(
       folder = Folderset->SharedJournal();
     else if (std::dynamic_pointer_cast<ol::TaskItem>(item))
       folder = Folderset->SharedTaskList();
-    if (!folder) return nullptr;
-    auto& utils = *com::Required(pAddin().Utils());
-    if (auto child = ChildFor(utils, m_SharedChildren, folder, &JobCreateShared::SharedFolder)) return child;
-    const std::string key = utils.GenerateKey();
-    auto child = std::make_shared<JobCreateShared>();
-    m_SharedChildren.Add(child, key);
-    child->Initialize(Self(), folder, key);
-    return child;
+    return folder ? pChildFor(m_SharedChildren, folder) : nullptr;
   });
 }
 
@@ -654,13 +649,7 @@ std::shared_ptr<JobLog> JobProcess::pJobLogFor(const std::shared_ptr<TrackedCont
     std::shared_ptr<ol::MAPIFolder> folder;
     if (std::dynamic_pointer_cast<ol::MailItem>(Item())) folder = Folderset->EmailFolder();
     if (!folder) folder = Folderset->JournalFolder();
-    auto& utils = *com::Required(pAddin().Utils());
-    if (auto child = ChildFor(utils, m_LogChildren, folder, &JobLog::LogFolder)) return child;
-    const std::string key = utils.GenerateKey();
-    auto child = std::make_shared<JobLog>();
-    m_LogChildren.Add(child, key);
-    child->Initialize(Self(), folder, key);
-    return child;
+    return pChildFor(m_LogChildren, folder);
   });
 }
 

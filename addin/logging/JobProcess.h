@@ -148,6 +148,9 @@ class JobProcess : public IJob {
   std::shared_ptr<JobCreateShared> pJobCreateSharedFor(
       const std::shared_ptr<TrackedContactFolder>& Folderset);
   std::shared_ptr<JobLog> pJobLogFor(const std::shared_ptr<TrackedContactFolder>& Folderset);
+  template <class Child>
+  std::shared_ptr<Child> pChildFor(com::Collection<std::shared_ptr<Child>>& Children,
+                                   const std::shared_ptr<ol::MAPIFolder>& Folder);
   void pAddAssocContactToSupport(const std::shared_ptr<ol::ContactItem>& C,
                                  const std::shared_ptr<TrackedContactFolder>& Folderset,
                                  FoldersetList& Foldersets, ContactList& AssocContacts);
