@@ -12,8 +12,8 @@
 // Saved as text, one line per bar or control, nested by two blanks:
 //   Command bar layout 1
 //   [Explorer]
-//   bar name="PLH" builtin=0 position=1 visible=1 protection=0
-//     control type=1 id=1 builtin=0 tag="PLH_Note" caption="Note" ...
+//   bar name="Filing" builtin=0 position=1 visible=1 protection=0
+//     control type=1 id=1 builtin=0 tag="Filing_Note" caption="Note" ...
 // A bar or control with builtin=1 is one of the host's own that holds saved
 // custom controls; it is matched by name (a bar) or by type and id (a control).
 #pragma once
