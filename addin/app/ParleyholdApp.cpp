@@ -60,12 +60,31 @@ double LeadingNumber(std::string_view text) {
   return number.empty() || number == "." ? 0.0 : std::stod(number);
 }
 
-template <class T>
-std::shared_ptr<T> As(const com::ObjectPtr& object) {
-  auto typed = std::dynamic_pointer_cast<T>(object);
-  if (object && !typed) com::Raise(com::errTypeMismatch);
-  return typed;
-}
+using com::As;
+
+// Folder monitoring as the options library reaches it: a scan of every
+// monitored folder, and whether one runs. It does not keep monitoring alive
+// past the add-in's kill: then it answers error 91.
+class LateMonitoring : public com::Object {
+ public:
+  explicit LateMonitoring(std::weak_ptr<::Monitoring> monitoring) : m_Monitoring(std::move(monitoring)) {}
+  std::string TypeName() const override { return "Monitoring"; }
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (com::IEquals(name, "ScanAll")) {
+      if (args.size() > 1) com::Raise(com::errWrongArgCount);
+      com::Required(m_Monitoring.lock())->ScanAll(!args.empty() && args[0].AsBool());
+      return {};
+    }
+    if (com::IEquals(name, "Scanning")) {
+      com::ExpectArgs(args, 0);
+      return com::Required(m_Monitoring.lock())->Scanning();
+    }
+    return com::Object::Invoke(name, args);
+  }
+
+ private:
+  std::weak_ptr<::Monitoring> m_Monitoring;
+};
 
 }  // namespace
 
@@ -438,8 +457,8 @@ com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
   };
   // Toolbars is none until the command bars are built.
   auto noneYet = readOnly([](ParleyholdApp&) { return com::Variant(com::ObjectPtr{}); });
-  // The tracked contacts and monitoring are no automation objects (yet): no
-  // other deliverable reaches them by name.
+  // The tracked contacts are no automation object: no other deliverable
+  // reaches them by name.
   auto notAutomation = readOnly([](ParleyholdApp&) -> com::Variant { com::Raise(com::errNoSuchMember); });
   static const std::pair<const char*, Member> kSlots[] = {
       {"RDOSession", property([](ParleyholdApp& p) { return com::Variant(p.RDOSession()); },
@@ -450,7 +469,10 @@ com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
                          [](ParleyholdApp& p, const com::Variant& v) { p.SetUtils(As<PLHUtils>(v.AsObject())); })},
       {"Toolbars", noneYet},
       {"TrackedContacts", notAutomation},
-      {"Monitoring", notAutomation},
+      {"Monitoring", readOnly([](ParleyholdApp& p) {
+         auto monitoring = p.Monitoring();
+         return monitoring ? com::Variant(std::make_shared<LateMonitoring>(monitoring)) : com::Variant(com::ObjectPtr{});
+       })},
       {"CancelItemSend", property([](ParleyholdApp& p) { return com::Variant(p.CancelItemSend()); },
                                   [](ParleyholdApp& p, const com::Variant& v) { p.SetCancelItemSend(v.AsBool()); })},
       {"OLApp", property([](ParleyholdApp& p) { return com::Variant(p.OLApp()); },

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "host/com/Error.h"
+#include "host/com/Text.h"
 
 void FolderSetting::SetAllItemsLogged(bool LogIt) {
   for (std::int32_t bit = 2; bit <= 65536; bit <<= 1) SetItemSetting(bit, LogIt);
@@ -54,4 +55,38 @@ bool FolderSetting::NoItemsLogged() const {
 bool FolderSetting::ItemIsLoggedType(const com::ObjectPtr& Item) const {
   const ItemTypeRow* row = ItemTypeRowOf(Item.get());
   return row && GetItemSetting(row->Bit);
+}
+
+com::Variant FolderSetting::Invoke(std::string_view name, com::Args& args) {
+  auto arguments = [&](std::size_t n) { com::ExpectArgs(args, n); };
+  auto property = [&](auto get, auto set) { return com::Property(args, get, set); };
+  if (com::IEquals(name, "EntryID"))
+    return property([&] { return com::Variant(EntryID()); },
+                    [&](const com::Variant& v) { SetEntryID(v.AsString()); });
+  if (com::IEquals(name, "StoreID"))
+    return property([&] { return com::Variant(StoreID()); },
+                    [&](const com::Variant& v) { SetStoreID(v.AsString()); });
+  if (com::IEquals(name, "ItemsLogged"))
+    return property([&] { return com::Variant(ItemsLogged()); },
+                    [&](const com::Variant& v) { SetItemsLogged(v.AsLong()); });
+  if (com::IEquals(name, "GetItemSetting"))
+    return arguments(1), com::Variant(GetItemSetting(args[0].AsLong()));
+  if (com::IEquals(name, "SetItemSetting")) {
+    arguments(2);
+    SetItemSetting(args[0].AsLong(), args[1].AsBool());
+    return {};
+  }
+  if (com::IEquals(name, "SetAllItemsLogged")) {
+    arguments(1);
+    SetAllItemsLogged(args[0].AsBool());
+    return {};
+  }
+  if (com::IEquals(name, "NoItemsLogged")) return arguments(0), com::Variant(NoItemsLogged());
+  if (com::IEquals(name, "RS_to_ItemType"))
+    return arguments(1), com::Variant(RS_to_ItemType(args[0].AsInteger()));
+  if (com::IEquals(name, "ItemType_to_RS"))
+    return arguments(1), com::Variant(ItemType_to_RS(args[0].AsLong()));
+  if (com::IEquals(name, "OutlookItemType_to_ItemType"))
+    return arguments(1), com::Variant(OutlookItemType_to_ItemType(args[0].AsLong()));
+  return com::Object::Invoke(name, args);
 }

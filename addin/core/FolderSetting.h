@@ -13,6 +13,8 @@
 class PLH_EXPORT FolderSetting : public com::Object {
  public:
   std::string TypeName() const override { return "FolderSetting"; }
+  // Late-bound callers (the options library): every member by its name.
+  com::Variant Invoke(std::string_view name, com::Args& args) override;
 
   // With IsDefaultFolder in the mask, the number of a default folder as text.
   const std::string& EntryID() const { return m_EntryID; }

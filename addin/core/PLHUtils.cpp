@@ -120,6 +120,20 @@ std::string PLHUtils::Version() {
   return modUtils::AppVersionText();
 }
 
+com::Variant PLHUtils::Invoke(std::string_view name, com::Args& args) {
+  auto arguments = [&](std::size_t n) { com::ExpectArgs(args, n); };
+  auto folder = [&] { return com::As<ol::MAPIFolder>(args[0].AsObject()); };
+  if (com::IEquals(name, "Outlook9")) return arguments(0), com::Variant(Outlook9());
+  if (com::IEquals(name, "Outlook12OrHigher")) return arguments(0), com::Variant(Outlook12OrHigher());
+  if (com::IEquals(name, "Version")) return arguments(0), com::Variant(Version());
+  if (com::IEquals(name, "VBAppObject")) return arguments(0), com::Variant(VBAppObject());
+  if (com::IEquals(name, "Foldername"))
+    return arguments(2), com::Variant(Foldername(args[0].AsString(), args[1].AsString()));
+  if (com::IEquals(name, "FullMAPIPathName")) return arguments(1), com::Variant(FullMAPIPathName(folder()));
+  if (com::IEquals(name, "IsPublicFolder")) return arguments(1), com::Variant(IsPublicFolder(folder()));
+  return com::Object::Invoke(name, args);
+}
+
 com::ObjectPtr PLHUtils::VBAppObject() {
   return std::make_shared<AppObject>();
 }

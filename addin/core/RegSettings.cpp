@@ -4,6 +4,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "host/com/CollectionObject.h"
 #include "host/com/Error.h"
 #include "host/com/Text.h"
 #include "host/mapi/TVLMAPIUtils.h"
@@ -111,7 +112,8 @@ void LogUnsaved(const char* ProcName, const std::string& Path, std::int32_t Numb
   e.Log();
 }
 
-// A catalogue value as a late-bound caller receives it.
+// A catalogue value as a late-bound caller receives it; a list comes as the
+// object's own list, so the caller's edits change the settings.
 template <class T>
 com::Variant LateBound(const T& Value) {
   if constexpr (std::is_enum_v<T>) {
@@ -121,8 +123,32 @@ com::Variant LateBound(const T& Value) {
   }
 }
 template <class E>
-com::Variant LateBound(const std::shared_ptr<com::Collection<E>>&) {
-  return {};  // lists are not offered late-bound
+com::Variant LateBound(const std::shared_ptr<com::Collection<E>>& List) {
+  return com::Variant(std::make_shared<com::CollectionObject<E>>(List));
+}
+
+template <class T>
+struct IsList : std::false_type {};
+template <class E>
+struct IsList<com::Collection<E>> : std::true_type {
+  using Element = E;
+};
+
+// A late-bound caller's value as a catalogue value. A list is any object
+// with Count and Item, copied: no two settings objects share a list.
+template <class T>
+auto FromLateBound(const com::Variant& v) {
+  if constexpr (IsList<T>::value) {
+    return com::CollectionObject<typename IsList<T>::Element>::CopyOf(com::Required(v.AsObject()));
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return v.AsBool();
+  } else if constexpr (std::is_same_v<T, std::int16_t>) {
+    return v.AsInteger();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return v.AsString();
+  } else {
+    return static_cast<T>(v.AsLong());
+  }
 }
 
 }  // namespace
@@ -258,20 +284,56 @@ void RegSettings::SaveSetting(const std::shared_ptr<LongList>& List, const char*
   pWriteLongList(Name, List, kDefault);
 }
 
+// Late-bound callers: the logging client and the options page. A setting
+// is read with no argument and written with one.
 com::Variant RegSettings::Invoke(std::string_view name, com::Args& args) {
+  auto noArguments = [&] { com::ExpectArgs(args, 0); };
+  auto property = [&](auto get, auto set) { return com::Property(args, get, set); };
+#define PLH_LATE_BOUND_SETTING(Str, Where, Type, Property, StoredAs, Default, Accessors)    \
+  if (com::IEquals(name, #Property)) {                                                      \
+    return property([&] { return LateBound(Property()); },                                  \
+                    [&](const com::Variant& v) { Set##Property(FromLateBound<Type>(v)); }); \
+  }
+  PLH_REGSETTINGS(PLH_LATE_BOUND_SETTING)
+#undef PLH_LATE_BOUND_SETTING
   if (com::IEquals(name, "Read")) {
     if (args.size() != 3) com::Raise(com::errWrongArgCount);
     Read(args[0].AsBool(), args[1].AsBool(), args[2].AsBool());
     return {};
   }
-  // The logging values, which the logging client reads late-bound.
-#define PLH_LATE_BOUND_SETTING(Str, Where, Type, Property, StoredAs, Default, Accessors) \
-  if (Stretch::Str == Stretch::Logging && com::IEquals(name, #Property)) {               \
-    if (!args.empty()) com::Raise(com::errWrongArgCount);                                \
-    return LateBound(m_##Property);                                                      \
+  if (com::IEquals(name, "Save")) {
+    if (args.size() != 1) com::Raise(com::errWrongArgCount);
+    Save(args[0].AsBool());
+    return {};
   }
-  PLH_REGSETTINGS(PLH_LATE_BOUND_SETTING)
-#undef PLH_LATE_BOUND_SETTING
+  if (com::IEquals(name, "HasWriteAccess")) {
+    if (args.size() > 1) com::Raise(com::errWrongArgCount);
+    return HasWriteAccess(args.empty() ? kDefault : static_cast<ForceKeyLocation>(args[0].AsLong()));
+  }
+  if (com::IEquals(name, "UsingEnterpriseSettings"))
+    return property([&] { return com::Variant(UsingEnterpriseSettings()); },
+                    [&](const com::Variant& v) { SetUsingEnterpriseSettings(v.AsBool()); });
+  if (com::IEquals(name, "MultiUser"))
+    return property([&] { return com::Variant(MultiUser()); },
+                    [&](const com::Variant& v) { SetMultiUser(v.AsBool()); });
+  if (com::IEquals(name, "EnterpriseSettingsPath")) {
+    noArguments();
+    return EnterpriseSettingsPath();
+  }
+  if (com::IEquals(name, "AllowLocalOverride")) {
+    noArguments();
+    return AllowLocalOverride();
+  }
+  if (com::IEquals(name, "DialogSuppressReset")) {
+    noArguments();
+    DialogSuppressReset();
+    return {};
+  }
+  if (com::IEquals(name, "utilFindFoldersetIndex")) {
+    if (args.size() != 3) com::Raise(com::errWrongArgCount);
+    return utilFindFoldersetIndex(args[0].AsString(), args[1].AsString(),
+                                  com::As<mapi::TVLMAPIUtils>(args[2].AsObject()));
+  }
   return com::Object::Invoke(name, args);
 }
 

@@ -26,6 +26,20 @@ class Object : public std::enable_shared_from_this<Object> {
   virtual Variant Invoke(std::string_view name, Args& args);
 };
 
+// For Invoke: error 450 unless exactly n arguments came.
+inline void ExpectArgs(const Args& args, std::size_t n) {
+  if (args.size() != n) Raise(errWrongArgCount);
+}
+// For Invoke: a property, read with no argument (get()) and written with one
+// (set(value)).
+template <class Get, class Set>
+Variant Property(Args& args, Get get, Set set) {
+  if (args.size() > 1) Raise(errWrongArgCount);
+  if (args.empty()) return get();
+  set(args[0]);
+  return {};
+}
+
 // CallByName: error 91 for no object, 438 for an unknown member.
 Variant CallByName(const ObjectPtr& obj, std::string_view name, Args args = {});
 
@@ -49,6 +63,15 @@ std::optional<ClassEntry> FindClass(std::string_view progIdOrClassId);
 // Creates an object by ProgID or class id. A class that is not registered,
 // or whose factory fails, raises error 429 with the run time's text.
 ObjectPtr CreateObject(std::string_view progIdOrClassId);
+
+// A late-bound argument as the class the callee needs: no object stays
+// none; an object of another class raises error 13.
+template <class T>
+std::shared_ptr<T> As(const ObjectPtr& object) {
+  auto typed = std::dynamic_pointer_cast<T>(object);
+  if (object && !typed) Raise(errTypeMismatch);
+  return typed;
+}
 
 template <class T>
 std::shared_ptr<T> CreateObjectAs(std::string_view progIdOrClassId) {
