@@ -34,8 +34,9 @@ constexpr char kFlagsList[] = "FoldersetFlags";
 
 void CheckLength(const SettingsList& list, std::int32_t count, const char* name) {
   if (list.Count() != count)
-    com::Raise(com::errSubscript, "FoldersetTable",
-               std::string("The folderset list ") + name + " does not hold " + std::to_string(count) + " entries");
+    com::Raise(
+        com::errSubscript, "FoldersetTable",
+        std::string("The folderset list ") + name + " does not hold " + std::to_string(count) + " entries");
 }
 
 }  // namespace
@@ -46,11 +47,13 @@ FoldersetTable ReadFoldersets(const Settings& settings) {
   for (const auto& column : kTextColumns) {
     const SettingsList list = settings.List(column.list);
     CheckLength(list, count, column.list);
-    for (std::int32_t i = 1; i <= count; ++i) table[static_cast<std::size_t>(i - 1)].*column.field = list.Item(i).AsString();
+    for (std::int32_t i = 1; i <= count; ++i)
+      table[static_cast<std::size_t>(i - 1)].*column.field = list.Item(i).AsString();
   }
   const SettingsList flags = settings.List(kFlagsList);
   CheckLength(flags, count, kFlagsList);
-  for (std::int32_t i = 1; i <= count; ++i) table[static_cast<std::size_t>(i - 1)].FoldersetFlags = flags.Item(i).AsLong();
+  for (std::int32_t i = 1; i <= count; ++i)
+    table[static_cast<std::size_t>(i - 1)].FoldersetFlags = flags.Item(i).AsLong();
   return table;
 }
 

@@ -1,9 +1,8 @@
-#include "options/FoldersetTable.h"
-
 #include <gtest/gtest.h>
 
 #include "addin/core/ParleyholdClasses.h"
 #include "host/com/Error.h"
+#include "options/FoldersetTable.h"
 #include "testsupport/HostState.h"
 
 namespace options {
