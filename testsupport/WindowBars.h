@@ -32,14 +32,15 @@ inline int BarCount(const com::ObjectPtr& window, const std::string& name) {
 }
 // Every control with the tag in the window, on any bar or menu.
 inline std::vector<std::shared_ptr<office::CommandBarControl>> Instances(const com::ObjectPtr& window,
-                                                                        const std::string& tag) {
+                                                                         const std::string& tag) {
   std::vector<std::shared_ptr<office::CommandBarControl>> out;
   if (auto found = BarsOf(window)->FindControls(office::ControlCriteria{{}, {}, tag, false}))
     for (int i = 1; i <= found->Count(); ++i) out.push_back(found->Item(i));
   return out;
 }
 // The one button with the tag in the window; none when there is none or more than one.
-inline std::shared_ptr<office::CommandBarButton> Button(const com::ObjectPtr& window, const std::string& tag) {
+inline std::shared_ptr<office::CommandBarButton> Button(const com::ObjectPtr& window,
+                                                        const std::string& tag) {
   auto found = Instances(window, tag);
   return found.size() == 1 ? std::dynamic_pointer_cast<office::CommandBarButton>(found.front()) : nullptr;
 }

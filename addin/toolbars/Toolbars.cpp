@@ -109,7 +109,8 @@ class Toolbars::ManagerSink : public com::Object {
       owner->DeckWarden_UpdateControl(std::dynamic_pointer_cast<office::CommandBarControl>(arg));
     } else if (com::IEquals(name, "ButtonClicked") && args.size() == 2) {
       bool cancelDefault = args[1].AsBool();
-      owner->DeckWarden_ButtonClicked(std::dynamic_pointer_cast<office::CommandBarButton>(arg), &cancelDefault);
+      owner->DeckWarden_ButtonClicked(std::dynamic_pointer_cast<office::CommandBarButton>(arg),
+                                      &cancelDefault);
       args[1] = cancelDefault;
     }
     // ComboSelChanged and OutlookClosed are not ours: the manager ends
@@ -126,14 +127,16 @@ Toolbars::~Toolbars() = default;
 
 void Toolbars::Initialize(std::shared_ptr<IToolbarsHost> ParleyholdApp, const std::string& theProgID) {
   auto self = shared_from_this();
-  PropagatesAfter(kModule, "Initialize", [&] { Kill(); }, [&] {
-    m_Addin = com::Required(std::move(ParleyholdApp));
-    m_AddinKill = m_Addin->KillEvent().Subscribe([this] { Addin_Kill(); });
-    m_AddinRegSettingsChanged = m_Addin->RegSettingsChangedEvent().Subscribe(
-        [this](const std::shared_ptr<::RegSettings>& Old) { Addin_RegSettingsChanged(Old); });
-    m_ProgID = theProgID;
-    pStartManager();
-  });
+  PropagatesAfter(
+      kModule, "Initialize", [&] { Kill(); },
+      [&] {
+        m_Addin = com::Required(std::move(ParleyholdApp));
+        m_AddinKill = m_Addin->KillEvent().Subscribe([this] { Addin_Kill(); });
+        m_AddinRegSettingsChanged = m_Addin->RegSettingsChangedEvent().Subscribe(
+            [this](const std::shared_ptr<::RegSettings>& Old) { Addin_RegSettingsChanged(Old); });
+        m_ProgID = theProgID;
+        pStartManager();
+      });
 }
 
 void Toolbars::pStartManager() {
@@ -143,7 +146,8 @@ void Toolbars::pStartManager() {
   m_DeckWarden = com::CreateObject(kDeckWardenProgID);
   m_DeckWardenEvents = com::Advise(
       m_DeckWarden, std::make_shared<ManagerSink>(std::static_pointer_cast<Toolbars>(shared_from_this())));
-  com::CallByName(m_DeckWarden, "Initialize", {com::Variant(com::Required(m_Addin)->OLApp()), m_ProgID, false});
+  com::CallByName(m_DeckWarden, "Initialize",
+                  {com::Variant(com::Required(m_Addin)->OLApp()), m_ProgID, false});
   Specify();
 }
 
@@ -308,8 +312,8 @@ void Toolbars::LinkSelection(ol::JournalItem& entry, const com::ObjectPtr& windo
       return;
     }
     auto selection = com::Required(explorer->Selection());
-    if (selection->Count() >= kManyItems &&
-        win::MsgBox(GetResString(kAskLinkAllText), win::vbOKCancel, GetResString(kProductName)) == win::vbCancel)
+    if (selection->Count() >= kManyItems && win::MsgBox(GetResString(kAskLinkAllText), win::vbOKCancel,
+                                                        GetResString(kProductName)) == win::vbCancel)
       return;
     for (std::int32_t i = 1; i <= selection->Count(); ++i)
       if (auto selected = std::dynamic_pointer_cast<ol::ContactItem>(selection->Item(i)))
@@ -324,8 +328,7 @@ void Toolbars::NewLetter(const std::shared_ptr<ol::ContactItem>& contact) {
     auto journal = com::Required(folderset->JournalFolder());
 
     auto word = com::CreateObjectAs<word::Application>("Word.Application");
-    auto doc =
-        word->Documents()->Add(AppObject().Path() + "/" + WordLetterHandler::kTemplateName, true);
+    auto doc = word->Documents()->Add(AppObject().Path() + "/" + WordLetterHandler::kTemplateName, true);
     const std::string subject =
         GetResString(kLetterSubjectText, contact->FileAs(), win::Now().ShortDate(win::UserLanguage()));
 

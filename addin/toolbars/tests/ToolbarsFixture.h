@@ -41,7 +41,9 @@ class FakeToolbarsHost : public FakeTrackingHost, public IToolbarsHost {
   std::shared_ptr<ol::Application> OLApp() override { return utilsHost->app; }
   std::shared_ptr<PLHUtils> Utils() override { return FakeTrackingHost::Utils(); }
   std::shared_ptr<::RegSettings> RegSettings() override { return FakeTrackingHost::RegSettings(); }
-  std::shared_ptr<::TrackedContacts> TrackedContacts() override { return FakeTrackingHost::TrackedContacts(); }
+  std::shared_ptr<::TrackedContacts> TrackedContacts() override {
+    return FakeTrackingHost::TrackedContacts();
+  }
   com::Event<>& KillEvent() override { return FakeTrackingHost::KillEvent(); }
   com::Event<const std::shared_ptr<::RegSettings>&>& RegSettingsChangedEvent() override {
     return FakeTrackingHost::RegSettingsChangedEvent();

@@ -79,7 +79,8 @@ TEST_F(ToolbarsTest, SwitchingTheButtonsOffAndOnLeavesExactlyOneBarAndOneManager
     EXPECT_TRUE(bar->Visible());
     EXPECT_EQ(bar->Position(), office::BarTop);
     std::vector<std::string> captions;
-    for (int i = 1; i <= bar->Controls()->Count(); ++i) captions.push_back(bar->Controls()->Item(i)->Caption());
+    for (int i = 1; i <= bar->Controls()->Count(); ++i)
+      captions.push_back(bar->Controls()->Item(i)->Caption());
     EXPECT_EQ(captions, (std::vector<std::string>{"Phone Call", "Email", "File Link", "Note", "Appointment",
                                                   "Letter"}));
     // The manager that the start made is gone with its window watch.
@@ -124,7 +125,8 @@ TEST_F(ToolbarsTest, ABarMadeInAnEarlierSessionIsFoundAndStaysHiddenWhileTheButt
   Select(next, {ruth});
   Click(next, "PLH_Note");
   ASSERT_TRUE(app->ActiveInspector());
-  EXPECT_EQ(std::dynamic_pointer_cast<ol::JournalItem>(app->ActiveInspector()->CurrentItem())->Type(), "Note");
+  EXPECT_EQ(std::dynamic_pointer_cast<ol::JournalItem>(app->ActiveInspector()->CurrentItem())->Type(),
+            "Note");
 }
 
 TEST_F(ToolbarsTest, InspectorsGetTheButtonsOnlyWhenAskedAndNotOnThe2000Release) {
@@ -207,8 +209,8 @@ TEST_F(ToolbarsTest, EmailFileLinkAndAppointmentRunTheClientsOwnCommands) {
     if (c->BuiltIn()) ran.push_back(c->Id());
   });
   Select(explorer, {ruth});
-  for (const auto& [tag, id] : {std::pair{"PLH_Email", 1978}, std::pair{"PLH_FileLink", 5418},
-                                std::pair{"PLH_Appointment", 5433}}) {
+  for (const auto& [tag, id] :
+       {std::pair{"PLH_Email", 1978}, std::pair{"PLH_FileLink", 5418}, std::pair{"PLH_Appointment", 5433}}) {
     SCOPED_TRACE(tag);
     ran.clear();
     Click(explorer, tag);
@@ -254,9 +256,10 @@ TEST_F(ToolbarsTest, ThirtyOrMoreSelectedItemsAreLinkedOnlyOnceTheUserAgrees) {
     const auto& shown = win::MessageBoxes::Instance().Shown();
     ASSERT_EQ(shown.size(), r.answer ? 1u : 0u);
     if (r.answer) {
-      EXPECT_EQ(shown[0].prompt,
-                "Are you sure you want to link all these items?  Note that due to an Outlook limitation, selecting "
-                "too many items can cause the action to fail.");
+      EXPECT_EQ(
+          shown[0].prompt,
+          "Are you sure you want to link all these items?  Note that due to an Outlook limitation, selecting "
+          "too many items can cause the action to fail.");
       EXPECT_EQ(shown[0].title, "Tallyweave");
       EXPECT_EQ(shown[0].style & 7, win::vbOKCancel);
     }
