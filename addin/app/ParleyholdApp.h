@@ -1,8 +1,9 @@
 // The add-in's root object. The connection object creates one per start; it
 // creates, in a fixed order, every long-lived part of the add-in (settings,
 // utilities, the MAPI library's objects, the job queue, the tracked
-// contacts, the command bars, folder monitoring), hands itself to each of them, and is what all of them reach
-// each other and the mail client through. At the end it stops the queue in an orderly way and kills
+// contacts, the command bars, folder monitoring), hands itself to each of
+// them, and is what all of them reach each other and the mail client
+// through. At the end it stops the queue in an orderly way and kills
 // everything exactly once.
 //
 // The options library binds to the members below by their slots, so they
