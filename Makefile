@@ -35,9 +35,14 @@ format-check: deps
 
 test: format-check test-plain test-san
 
+# The session plays on a copy of the example mailbox, written back beside
+# the client's command bars, so that the example stays as it is.
 demo: build
 	@if [ -x $(BUILD)/sandbox/sandbox ]; then \
-	  $(BUILD)/sandbox/sandbox --script examples/office.script examples/office.json && \
+	  mkdir -p $(BUILD)/demo && cp examples/office.json $(BUILD)/demo/office.json && \
+	  rm -f $(BUILD)/demo/office.commandbars && \
+	  $(BUILD)/sandbox/sandbox --script examples/office.script --write $(BUILD)/demo/office.json \
+	    $(BUILD)/demo/office.json && \
 	  $(BUILD)/sandbox/sandbox --controls-picture $(BUILD)/label-controls.png; \
 	else echo "The sandbox is not built yet."; fi
 

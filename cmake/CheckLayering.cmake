@@ -17,14 +17,15 @@ foreach(deliverable addin errorlog commandbars controls options keepalive)
 endforeach()
 set(layer_sandbox 4)
 # Inside the add-in, its libraries stack the same way: the application object
-# sits on item logging, which sits on the job engine and contact tracking,
-# which sit on the core. Files straight under addin/ assemble the deliverable
+# sits on item logging and the command bar, which sit on the job engine,
+# contact tracking and letters, which sit on the core. Files straight under addin/ assemble the deliverable
 # and may include them all.
 set(sublayer_addin_core 0)
 set(sublayer_addin_jobs 1)
 set(sublayer_addin_tracking 1)
 set(sublayer_addin_letters 1)
 set(sublayer_addin_logging 2)
+set(sublayer_addin_toolbars 2)
 set(sublayer_addin_app 3)
 set(sublayer_addin_ 4)
 # Folders without code of the system.

@@ -158,10 +158,36 @@ Action ParseOpen(const Words& args) {
 }
 
 Action ParseClose(const Words& args) {
-  Expect(args, 1);
-  if (args[0].Text == "inspector") return [](SessionRunner& r) { r.CloseInspector(); };
+  const bool save =
+      args.size() >= 2 && args[0].Text == "inspector" && args[1].Text == "save" && !args[1].Quoted;
+  const bool fields = save && args.size() == 3;
+  Expect(args, fields ? 3 : save ? 2 : 1, fields);
+  if (fields) Check(args[2].Text, ScriptItem::ReadFields);
+  if (args[0].Text == "inspector")
+    return [save, json = fields ? args[2].Text : std::string()](SessionRunner& r) {
+      r.CloseInspector(save, json);
+    };
   if (args[0].Text == "explorer") return [](SessionRunner& r) { r.CloseExplorer(); };
   throw Malformed{"\"" + args[0].Text + "\" is not inspector or explorer"};
+}
+
+Action ParseSelect(const Words& args) {
+  if (args.size() < 2) throw Malformed{"it takes a folder and one item at least"};
+  Expect(args, args.size());
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < args.size(); ++i) names.push_back(args[i].Text);
+  return [folder = args[0].Text, names](SessionRunner& r) { r.Select(folder, names); };
+}
+
+Action ParseClick(const Words& args) {
+  Expect(args, 1);
+  return [tag = args[0].Text](SessionRunner& r) { r.Click(tag); };
+}
+
+Action ParseApply(const Words& args) {
+  Expect(args, 1);
+  if (args[0].Quoted || args[0].Text != "settings") throw Malformed{"it takes \"settings\""};
+  return [](SessionRunner& r) { r.ApplySettings(); };
 }
 
 Action ParseAnswer(const Words& args) {
@@ -212,7 +238,10 @@ const StepKind kSteps[] = {
     {"send", "send {ITEM}", ParseSend},
     {"change", "change FOLDER SUBJECT {FIELDS}", ParseChange},
     {"open", "open FOLDER SUBJECT", ParseOpen},
-    {"close", "close inspector | close explorer", ParseClose},
+    {"close", "close inspector [save [{FIELDS}]] | close explorer", ParseClose},
+    {"select", "select FOLDER ITEM...", ParseSelect},
+    {"click", "click TAG", ParseClick},
+    {"apply", "apply settings", ParseApply},
     {"answer", "answer N [tick]", ParseAnswer},
     {"finish", "finish letter [TEXT]", ParseFinish},
     {"picture", "picture FILE", ParsePicture},

@@ -9,7 +9,10 @@
 //   send ITEM
 //   change FOLDER SUBJECT FIELDS
 //   open FOLDER SUBJECT
-//   close inspector | close explorer
+//   close inspector [save [FIELDS]] | close explorer
+//   select FOLDER ITEM...
+//   click TAG
+//   apply settings
 //   answer N [tick]
 //   finish letter [TEXT]
 //   picture FILE
@@ -45,8 +48,18 @@
 // change   FIELDS are set on the first item in FOLDER whose subject is
 //          SUBJECT, and the item is saved: its change event fires.
 // open     That item opens in an inspector. "close inspector" closes the
-//          active inspector without saving; "close explorer" the active
-//          explorer.
+//          active inspector without saving; "close inspector save" saves its
+//          item first, once FIELDS (when given) are set on it, as the user
+//          completes it; "close explorer" closes the active explorer.
+// select   The active explorer shows FOLDER and the user selects the items
+//          named: each ITEM is a subject, or a contact's full name, and
+//          every item of FOLDER so named is selected.
+// click    The user clicks the button tagged TAG in the active window; the
+//          step fails when the window shows no such button.
+// apply    The user applies, on the add-in's page of the client's Options
+//          dialog, the settings the registry holds now (as `set` wrote
+//          them): the add-in saves them and its parts follow the change
+//          (ShowPLH2Buttons switches its command bar on or off).
 // answer   The next message box is answered with button N (1 OK, 2 Cancel,
 //          3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No), with its "do not show
 //          again" check box ticked when "tick" follows; a box without an

@@ -17,9 +17,14 @@
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
 #include "host/mapi/Tags.h"
+#include "host/office/CommandBar.h"
+#include "host/office/CommandBarControl.h"
+#include "host/office/CommandBarControls.h"
+#include "host/office/CommandBars.h"
 #include "host/outlook/Application.h"
 #include "host/outlook/COMAddIn.h"
 #include "host/outlook/Constants.h"
+#include "host/outlook/ContactItem.h"
 #include "host/outlook/Explorer.h"
 #include "host/outlook/Explorers.h"
 #include "host/outlook/Inspector.h"
@@ -34,6 +39,7 @@
 #include "host/word/Document.h"
 #include "host/word/Documents.h"
 #include "sandbox/ScriptItem.h"
+#include "support/OutlookUtils.h"
 
 namespace sandbox {
 
@@ -141,8 +147,10 @@ ol::AddinCatalogue InstalledAddins() {
 namespace {
 
 // The programs the machine has installed beside the deliverables, which
-// add-ins create by ProgID: the keep-alive companion.
+// add-ins create by ProgID: the keep-alive companion and the command-bar
+// manager.
 const char kKeepAliveLibrary[] = PLH_DELIVERABLES_DIR "/" PLHKEEPALIVE_FILE;
+const char kQuillstandLibrary[] = PLH_DELIVERABLES_DIR "/" QUILLSTAND_FILE;
 const char kKeepAliveRuns[] = "PLHKeepAlive.Runs";
 
 }  // namespace
@@ -192,6 +200,7 @@ void SessionRunner::Start(const StartOptions& options) {
   // or, when it is missing, fails to create it as it would there.
   std::string ignored;
   ol::LoadAddinLibrary(kKeepAliveLibrary, ignored);
+  ol::LoadAddinLibrary(kQuillstandLibrary, ignored);
   try {
     m_LogBaseline = ErrorLog::LastID(ErrorLog::DatabasePath());
   } catch (...) {
@@ -300,11 +309,14 @@ void SessionRunner::Open(std::string_view folder, std::string_view subject) {
   ItemAt(folder, subject)->Display();
 }
 
-void SessionRunner::CloseInspector() {
+void SessionRunner::CloseInspector(bool save, std::string_view fieldsJson) {
   RequireRunning("close inspector");
   auto inspector = m_App->ActiveInspector();
   if (!inspector) throw std::runtime_error("close inspector: no inspector is open");
-  inspector->Close(ol::olDiscard);
+  if (save && !fieldsJson.empty())
+    for (const auto& [field, value] : ScriptItem::ReadFields(fieldsJson))
+      com::Required(inspector->CurrentItem())->SetField(field->Name, value);
+  inspector->Close(save ? ol::olSave : ol::olDiscard);
 }
 
 void SessionRunner::CloseExplorer() {
@@ -313,6 +325,89 @@ void SessionRunner::CloseExplorer() {
   if (!explorer && m_App->Explorers()->Count() > 0) explorer = m_App->Explorers()->Item(1);
   if (!explorer) throw std::runtime_error("close explorer: no explorer is open");
   explorer->Close();
+}
+
+void SessionRunner::Select(std::string_view folder, const std::vector<std::string>& names) {
+  RequireRunning("select");
+  auto shown = FolderAt(folder);
+  std::vector<std::shared_ptr<ol::Item>> selection;
+  for (const auto& name : names) {
+    bool found = false;
+    for (const auto& m : shown->HeldFolder()->Messages()) {
+      auto item = m_App->Wrap(m);
+      auto contact = std::dynamic_pointer_cast<ol::ContactItem>(item);
+      if (item->Subject() != name && !(contact && contact->FullName() == name)) continue;
+      selection.push_back(item);
+      found = true;
+    }
+    if (!found) throw std::runtime_error("there is no item \"" + name + "\" in " + std::string(folder));
+  }
+  auto explorer = m_App->ActiveExplorer();
+  if (!explorer && m_App->Explorers()->Count() > 0) explorer = m_App->Explorers()->Item(1);
+  if (!explorer) throw std::runtime_error("select: no explorer is open");
+  if (explorer->CurrentFolder()->EntryID() != shown->EntryID()) explorer->SetCurrentFolder(shown);
+  explorer->SetSelection(std::move(selection));
+  explorer->Display();
+}
+
+void SessionRunner::Click(std::string_view tag) {
+  RequireRunning("click");
+  const auto window = m_App->ActiveWindow();
+  std::shared_ptr<office::CommandBars> bars;
+  if (auto explorer = std::dynamic_pointer_cast<ol::Explorer>(window)) bars = explorer->CommandBars();
+  if (auto inspector = std::dynamic_pointer_cast<ol::Inspector>(window)) bars = inspector->CommandBars();
+  if (!bars) throw std::runtime_error("click: no window is open");
+  office::ControlCriteria byTag;
+  byTag.Tag = std::string(tag);
+  auto found = bars->FindControls(byTag);
+  if (!found || found->Count() == 0)
+    throw std::runtime_error("click: the active window has no button " + std::string(tag));
+  auto button = found->Item(1);
+  if (!button->Visible() || !button->Parent()->Visible())
+    throw std::runtime_error("click: the button " + std::string(tag) + " is not shown");
+  button->Execute();
+}
+
+namespace {
+
+// The add-in's options page is not part of the sandbox. This page takes its
+// place in the client's Options dialog for one opening: it is handed the
+// add-in's application object, as the page is.
+class ApplyingPage : public com::Object {
+ public:
+  explicit ApplyingPage(com::ObjectPtr& addin) : m_Addin(addin) {}
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (!com::IEquals(name, "Initialize") || args.size() != 1) return com::Object::Invoke(name, args);
+    m_Addin = args[0].AsObject();
+    return {};
+  }
+
+ private:
+  com::ObjectPtr& m_Addin;
+};
+
+const char kOptionsPage[] = "Parleyview.OutlookPropertiesPage";
+
+}  // namespace
+
+void SessionRunner::ApplySettings() {
+  RequireRunning("apply settings");
+  if (com::IsClassRegistered(kOptionsPage))
+    throw std::runtime_error("apply settings: the add-in's own options page is installed");
+  com::ObjectPtr addin;
+  com::RegisterClass(kOptionsPage, [&addin] { return std::make_shared<ApplyingPage>(addin); });
+  try {
+    m_App->ShowOptionsDialog();
+  } catch (...) {
+    com::UnregisterClass(kOptionsPage);
+    throw;
+  }
+  com::UnregisterClass(kOptionsPage);
+  if (!addin) throw std::runtime_error("apply settings: no add-in has a page in the Options dialog");
+  auto settings = com::CreateObject("Parleyhold.RegSettings");
+  com::CallByName(settings, "Read",
+                  {false, OutlookUtils::IsOutlook9(*m_App), OutlookUtils::IsOutlook12OrHigher(*m_App)});
+  com::CallByName(addin, "RegSettings", {settings});
 }
 
 void SessionRunner::AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox) {

@@ -95,10 +95,23 @@ class SessionRunner {
   void Change(std::string_view folder, std::string_view subject, std::string_view fieldsJson);
   // The item opens in an inspector, shown and active.
   void Open(std::string_view folder, std::string_view subject);
-  // The active inspector closes, its item unsaved.
-  void CloseInspector();
+  // The active inspector closes, its item unsaved; or saved, once the
+  // fields given (a JSON object, as Change takes them) are set on it.
+  void CloseInspector(bool save = false, std::string_view fieldsJson = {});
   // The active explorer closes (the first one when none is active).
   void CloseExplorer();
+  // The active explorer (the first one when none is active) shows the
+  // folder, the user selects the items named (by subject, a contact also by
+  // its full name; every item of the folder so named) and comes back to the
+  // window.
+  void Select(std::string_view folder, const std::vector<std::string>& names);
+  // The user clicks the button with the tag in the active window; it must
+  // be there and shown.
+  void Click(std::string_view tag);
+  // The user applies the settings the registry holds now on the add-in's
+  // page of the client's Options dialog: the page hands the add-in a new
+  // settings object that has read them.
+  void ApplySettings();
   // The next message box is answered with this button (win::vbYes...),
   // its "do not show again" check box ticked when asked (a box without one
   // ignores that); a box without an answer takes its default button.

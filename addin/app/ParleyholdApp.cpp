@@ -13,6 +13,7 @@
 #include "addin/jobs/JobQueue.h"
 #include "addin/jobs/Monitoring.h"
 #include "addin/logging/JobProcess.h"
+#include "addin/toolbars/Toolbars.h"
 #include "addin/tracking/TrackedContacts.h"
 #include "host/com/Error.h"
 #include "host/com/Text.h"
@@ -116,20 +117,21 @@ void ParleyholdApp::SetOLApp(std::shared_ptr<ol::Application> value) {
 // ---------------------------------------------------------------------------
 // Start-up
 
-void ParleyholdApp::Initialize(const std::shared_ptr<ol::Application>& theOLApp, const std::string&, bool) {
+void ParleyholdApp::Initialize(const std::shared_ptr<ol::Application>& theOLApp, const std::string& ProgID,
+                               bool) {
   auto self = Self();
   // Held for the whole start: the client's events run inside it, and the
   // caller's reference may go meanwhile.
   const auto client = theOLApp;
   bool failed = true;
   Logs(kModule, "Initialize", [&] {
-    pInitialize(client);
+    pInitialize(client, ProgID);
     failed = false;
   });
   if (failed) pKill(true);
 }
 
-void ParleyholdApp::pInitialize(const std::shared_ptr<ol::Application>& theOLApp) {
+void ParleyholdApp::pInitialize(const std::shared_ptr<ol::Application>& theOLApp, const std::string& ProgID) {
   AppObject thisLibrary;
   modErrorHandling::SetFileVersions("", "",
                                     std::to_string(thisLibrary.Major()) + "." +
@@ -176,8 +178,11 @@ void ParleyholdApp::pInitialize(const std::shared_ptr<ol::Application>& theOLApp
 
   if (m_pQuitting) return;
 
-  // The command bars (Toolbars) are not built yet: whatever
-  // NeverLoadToolbars says, Toolbars stays none.
+  if (!settings->NeverLoadToolbars()) {
+    auto toolbars = std::make_shared<::Toolbars>();
+    m_Toolbars = toolbars;
+    toolbars->Initialize(Self(), ProgID);
+  }
 
   // Scans the Inbox unless this is the user's first run.
   auto monitoring = std::make_shared<::Monitoring>();
@@ -269,7 +274,9 @@ void ParleyholdApp::pKill(bool IgnoreErrors) {
   step([&] {
     if (m_Monitoring) m_Monitoring->Kill();
   });
-  // The command bars (Toolbars) are not built yet: there are none to kill.
+  step([&] {
+    if (m_Toolbars) m_Toolbars->Kill();
+  });
   step([&] {
     if (m_TrackedContacts) m_TrackedContacts->Kill();
   });
@@ -455,8 +462,6 @@ com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
       return get(app);
     };
   };
-  // Toolbars is none until the command bars are built.
-  auto noneYet = readOnly([](ParleyholdApp&) { return com::Variant(com::ObjectPtr{}); });
   // The tracked contacts are no automation object: no other deliverable
   // reaches them by name.
   auto notAutomation = readOnly([](ParleyholdApp&) -> com::Variant { com::Raise(com::errNoSuchMember); });
@@ -467,7 +472,10 @@ com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
                               })},
       {"Utils", property([](ParleyholdApp& p) { return com::Variant(p.Utils()); },
                          [](ParleyholdApp& p, const com::Variant& v) { p.SetUtils(As<PLHUtils>(v.AsObject())); })},
-      {"Toolbars", noneYet},
+      {"Toolbars", property([](ParleyholdApp& p) { return com::Variant(p.Toolbars()); },
+                            [](ParleyholdApp& p, const com::Variant& v) {
+                              p.SetToolbars(As<::Toolbars>(v.AsObject()));
+                            })},
       {"TrackedContacts", notAutomation},
       {"Monitoring", readOnly([](ParleyholdApp& p) {
          auto monitoring = p.Monitoring();

@@ -1,10 +1,10 @@
 // The add-in's root object. The connection object creates one per start; it
 // creates, in a fixed order, every long-lived part of the add-in (settings,
 // utilities, the MAPI library's objects, the job queue, the tracked
-// contacts, folder monitoring, and the command bars once they are built), hands
-// itself to each of them, and is what all of them reach each other and the
-// mail client through. At the end it stops the queue in an orderly way and
-// kills everything exactly once.
+// contacts, the command bars, folder monitoring), hands itself to each of
+// them, and is what all of them reach each other and the mail client
+// through. At the end it stops the queue in an orderly way and kills
+// everything exactly once.
 //
 // The options library binds to the members below by their slots, so they
 // are declared, and answered by name (Invoke), in that order; the internal
@@ -19,6 +19,7 @@
 #include "addin/core/ICheckLinger.h"
 #include "addin/core/IUtilsHost.h"
 #include "addin/jobs/IMonitoringHost.h"
+#include "addin/toolbars/IToolbarsHost.h"
 #include "addin/tracking/ITrackingHost.h"
 #include "host/com/Connection.h"
 #include "host/com/Event.h"
@@ -29,8 +30,6 @@ class PLHUtils;
 class RegSettings;
 class TrackedContacts;
 class Monitoring;
-// The add-in's command bars are not built yet: the property stays none and
-// nothing starts or kills them.
 class Toolbars;
 namespace mapi {
 class TVLRDOSession;
@@ -50,6 +49,7 @@ class ParleyholdApp : public com::Object,
                       public IUtilsHost,
                       public ITrackingHost,
                       public IMonitoringHost,
+                      public IToolbarsHost,
                       public ICheckLinger {
  public:
   ParleyholdApp();
@@ -62,6 +62,7 @@ class ParleyholdApp : public com::Object,
   // ---- The dispatch interface, in slot order ----
 
   // Plain stored references; all are none after the kill step except Utils.
+  // Toolbars is none when the settings never load the command bars.
   std::shared_ptr<mapi::TVLRDOSession> RDOSession() override { return m_RDOSession; }
   void SetRDOSession(std::shared_ptr<mapi::TVLRDOSession> value) { m_RDOSession = std::move(value); }
   std::shared_ptr<PLHUtils> Utils() override { return m_Utils; }
@@ -147,7 +148,7 @@ class ParleyholdApp : public com::Object,
 
  private:
   std::shared_ptr<ParleyholdApp> Self();
-  void pInitialize(const std::shared_ptr<ol::Application>& theOLApp);
+  void pInitialize(const std::shared_ptr<ol::Application>& theOLApp, const std::string& ProgID);
   void pKill(bool IgnoreErrors);
   void pRaiseRegSettingsChanged(const std::shared_ptr<::RegSettings>& Old);
 

@@ -41,6 +41,12 @@
 #include "support/modErrorHandling.h"
 #include "testsupport/HostState.h"
 #include "testsupport/MailboxFixture.h"
+#include "testsupport/WindowBars.h"
+
+using testsupport::BarCount;
+using testsupport::BarsOf;
+using testsupport::Button;
+using testsupport::Instances;
 
 // A client's sink: records each event as "Name Tag" (or "Name BarName"), and
 // may answer through the arguments.
@@ -103,31 +109,6 @@ class WardenFixture : public testsupport::MailboxFixture {
     auto item = ns->GetItemFromID(b.AddItem(Store(folder), messageClass, "subject")->EntryID());
     item->Display();
     return item->GetInspector();
-  }
-
-  static std::shared_ptr<office::CommandBars> BarsOf(const com::ObjectPtr& window) {
-    if (auto e = std::dynamic_pointer_cast<ol::Explorer>(window)) return e->CommandBars();
-    return std::dynamic_pointer_cast<ol::Inspector>(window)->CommandBars();
-  }
-  // The custom bars of that name in the window.
-  static int BarCount(const com::ObjectPtr& window, const std::string& name) {
-    auto bars = BarsOf(window);
-    int n = 0;
-    for (int i = 1; i <= bars->Count(); ++i) n += bars->Item(i)->Name() == name ? 1 : 0;
-    return n;
-  }
-  // Every control with the tag in the window, on any bar or menu.
-  static std::vector<std::shared_ptr<office::CommandBarControl>> Instances(const com::ObjectPtr& window,
-                                                                           const std::string& tag) {
-    std::vector<std::shared_ptr<office::CommandBarControl>> out;
-    if (auto found = BarsOf(window)->FindControls(office::ControlCriteria{{}, {}, tag, false}))
-      for (int i = 1; i <= found->Count(); ++i) out.push_back(found->Item(i));
-    return out;
-  }
-  static std::shared_ptr<office::CommandBarButton> Button(const com::ObjectPtr& window,
-                                                          const std::string& tag) {
-    auto found = Instances(window, tag);
-    return found.size() == 1 ? std::dynamic_pointer_cast<office::CommandBarButton>(found.front()) : nullptr;
   }
 
   // The client's usual declaration: a bar and buttons on it, for explorers.

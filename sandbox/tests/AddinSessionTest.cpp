@@ -10,6 +10,9 @@
 #include "host/com/Connection.h"
 #include "host/com/Object.h"
 #include "host/com/Text.h"
+#include "host/mapi/Folder.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Store.h"
 #include "host/outlook/Application.h"
 #include "host/registry/Registry.h"
 #include "host/win/MessageBox.h"
@@ -198,6 +201,52 @@ TEST_F(AddinSessionTest, ASettingsChangeIsAppliedAndAnnouncedOnce) {
   // rebuilt its monitors once, for the one announcement.
   EXPECT_EQ(Records(), kStartLines + kMonitorLines + kMonitorLines + kQuitLines);
   EXPECT_EQ(sink->heard, (std::vector<std::string>{"RegSettingsChanged", "Kill"}));
+}
+
+TEST_F(AddinSessionTest, TheUserSwitchesTheButtonsOnAndLogsAPhoneCallWithAContactSelected) {
+  auto pub = b.AddStore("Public Folders");
+  auto clients = b.AddFolder(pub->RootFolder(), "Clients", mapi::olContactItem);
+  auto clientsJournal = b.AddFolder(pub->RootFolder(), "Clients Journal", mapi::olJournalItem);
+  b.AddContact(clients, "Ruth Ames", "ruth@ames.example");
+  Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{1});
+  for (const auto& [kind, folder] : {std::pair{"Contact", clients}, std::pair{"Journal", clientsJournal}}) {
+    Set(std::string(kSettings) + "Foldersets\\" + kind + "\\EntryID\\1", com::Variant(folder->EntryID()));
+    Set(std::string(kSettings) + "Foldersets\\" + kind + "\\StoreID\\1", com::Variant(pub->StoreID()));
+  }
+  runner->Start({});
+  runner->RunUntilIdle();
+  // No bar yet: the buttons are off.
+  runner->Select("Public Folders/Clients", {"Ruth Ames"});
+  EXPECT_THROW(runner->Click("PLH_PhoneCall"), std::runtime_error);
+
+  Set(std::string(kSettings) + "ShowPLH2Buttons", std::int32_t{1});
+  runner->ApplySettings();
+  runner->Select("Public Folders/Clients", {"Ruth Ames"});
+  runner->Click("PLH_PhoneCall");
+  runner->CloseInspector(true, R"({"Subject": "Ruth rang"})");
+  runner->RunUntilIdle();
+
+  auto journal = box->DefaultFolder(mapi::olFolderJournal);
+  ASSERT_EQ(journal->Messages().size(), 1u);
+  const auto& entry = *journal->Messages()[0];
+  EXPECT_EQ(entry.Subject(), "Ruth rang");
+  ASSERT_EQ(entry.Links().size(), 1u);
+  EXPECT_EQ(entry.Links()[0].Name, "Ruth Ames");
+  // Linked to a tracked contact, it is filed in the folderset's journal too.
+  ASSERT_EQ(clientsJournal->Messages().size(), 1u);
+  EXPECT_EQ(clientsJournal->Messages()[0]->Subject(), "Ruth rang");
+
+  // What a person cannot do is refused: an item that is not there, a button
+  // that is not shown (the Inbox is no tracked folder).
+  EXPECT_THROW(runner->Select("Public Folders/Clients", {"Nobody"}), std::runtime_error);
+  runner->Select("Inbox", {});
+  try {
+    runner->Click("PLH_Note");
+    ADD_FAILURE() << "clicked";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "click: the button PLH_Note is not shown");
+  }
+  EXPECT_THROW(runner->Click("PLH_Nothing"), std::runtime_error);
 }
 
 }  // namespace

@@ -189,6 +189,35 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
   EXPECT_NE(Slurp(Path("registry.txt")).find("\"LogLevel\"=dword:00000003"), std::string::npos);
 }
 
+// The demo: a call logged from the add-in's bar and a letter written from
+// it end up in the clients' journal of the written-back mailbox, linked to
+// their contacts; the bar is kept beside the mailbox played.
+TEST_F(BuiltSandboxTest, TheExampleSessionLogsACallAndALetterFromTheAddinsBar) {
+  fs::copy_file(kExample, Path("office.json"));
+  const auto ran = Play(Slurp(std::string(PLH_EXAMPLES_DIR) + "/office.script"),
+                        {"--write", Path("office.json"), Path("office.json")});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  EXPECT_NE(
+      ran.out.find("  \"Priya rang about Thursday\" in Journal: PLH Logged yes, PLH Shared no, PLH Tag \"\", "
+                   "PLH Last Audited 2024-05-06 09:00:35\n    logged copy in Client Journal, linked to Priya "
+                   "Vantongeren\n"),
+      std::string::npos)
+      << ran.out;
+
+  auto written = sandbox::MailboxJson::LoadFile(Path("office.json"));
+  auto clientJournal = written->FindFolder("000000005055424C4943000000000001000000460000000A");
+  ASSERT_TRUE(clientJournal);
+  std::vector<std::string> entries;
+  for (const auto& m : clientJournal->Messages())
+    entries.push_back(m->Subject() + " / " + (m->Links().empty() ? "no link" : m->Links()[0].Name));
+  // The letter is filed as it is finished; the call once the add-in's job has run.
+  EXPECT_EQ(entries,
+            (std::vector<std::string>{"Letter to Lindqvist-Hale, Oskar on 2024-05-06 / Oskar Lindqvist-Hale",
+                                      "Priya rang about Thursday / Priya Vantongeren"}));
+  EXPECT_NE(Slurp(Path("office.commandbars")).find("bar name=\"PLH\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(std::string(PLH_EXAMPLES_DIR) + "/office.commandbars"));
+}
+
 TEST_F(BuiltSandboxTest, AMalformedScriptIsRefusedWithItsLineBeforeAnythingRuns) {
   fs::copy_file(kExample, Path("mailbox.json"));
   const std::string before = Slurp(Path("mailbox.json"));

@@ -1,9 +1,9 @@
 // What the tests of the application object and the connection start from:
 // Ann's mailbox and the mail client over it (version 11, an explorer on the
 // Inbox unless a test closes it), a clean registry, a virtual clock and
-// loop, a recording log, no message boxes, the keep-alive companion
-// installed, and the options page's stand-in to reach the application
-// object through, as the page does.
+// loop, a recording log, no message boxes, the keep-alive companion and the
+// command-bar manager installed, and the options page's stand-in to reach
+// the application object through, as the page does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -61,6 +61,7 @@ class AppFixture : public testsupport::MailboxFixture {
   static void SetUpTestSuite() {
     std::string why;
     ASSERT_TRUE(ol::LoadAddinLibrary(KEEPALIVE_LIBRARY, why)) << why;
+    ASSERT_TRUE(ol::LoadAddinLibrary(QUILLSTAND_LIBRARY, why)) << why;
   }
 
   AppFixture() {

@@ -7,11 +7,14 @@
 #include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
 #include "addin/jobs/Monitoring.h"
+#include "addin/toolbars/Toolbars.h"
 #include "addin/tracking/TrackedContacts.h"
 #include "host/com/Connection.h"
 #include "host/mapi/TVLRDOSession.h"
+#include "host/outlook/Explorers.h"
 #include "host/registry/Registry.h"
 #include "host/win/MessageBox.h"
+#include "testsupport/WindowBars.h"
 
 namespace {
 
@@ -40,9 +43,8 @@ TEST_F(ParleyholdAppTest, StartsWhatIsBuiltAndBindsTheLibrarySessionToTheClients
   EXPECT_EQ(app->TrackedContacts()->FolderCount(), 0);  // the settings name no folderset
   ASSERT_TRUE(app->Monitoring());
   EXPECT_GT(app->Monitoring()->Monitors()->Count(), 0);  // the default folders
-  // Not built yet, so never started.
-  EXPECT_FALSE(app->Toolbars());
-  EXPECT_TRUE(com::CallByName(app, "Toolbars").AsObject() == nullptr);
+  ASSERT_TRUE(app->Toolbars());
+  EXPECT_EQ(com::CallByName(app, "Toolbars").AsObject(), app->Toolbars());
   // The first run is over.
   EXPECT_FALSE(app->RegSettings()->UserFirstRun());
   EXPECT_TRUE(log.errors.empty());
@@ -248,6 +250,45 @@ TEST_F(ParleyholdAppTest, AShutdownThatFailsStillRunsTheKillStep) {
   ASSERT_FALSE(log.errors.empty());
   EXPECT_EQ(log.errors[0].Number, 91);
   EXPECT_EQ(log.errors[0].Procedure, "Shutdown");
+}
+
+TEST_F(ParleyholdAppTest, TheCommandBarStartsUnlessNeverLoadedFollowsItsSwitchAndStopsWithTheAddin) {
+  auto watchers = [&] { return client->Explorers()->NewExplorer.Count(); };
+  {
+    RegSettings never;
+    never.Read(false, false, false);
+    never.SetNeverLoadToolbars(true);
+    never.SetShowPLH2Buttons(true);  // only NeverLoadToolbars decides
+    never.Save(false);
+  }
+  Start();
+  EXPECT_FALSE(app->Toolbars());
+  EXPECT_EQ(watchers(), 0u);
+  app->Quit(true);
+
+  {
+    RegSettings load;
+    load.Read(false, false, false);
+    load.SetNeverLoadToolbars(false);
+    load.SetShowPLH2Buttons(false);
+    load.Save(false);
+  }
+  Start();
+  ASSERT_TRUE(app->Toolbars());
+  EXPECT_EQ(watchers(), 1u);
+  // The user switches the buttons on, then off, on the options page.
+  for (const bool on : {true, false}) {
+    auto next = std::make_shared<RegSettings>();
+    next->Read(false, false, false);
+    next->SetShowPLH2Buttons(on);
+    app->SetRegSettings(next);
+    EXPECT_EQ(testsupport::BarCount(explorer, "PLH"), on ? 1 : 0) << on;
+  }
+  EXPECT_TRUE(log.errors.empty());
+
+  app->Quit(true);
+  EXPECT_FALSE(app->Toolbars());
+  EXPECT_EQ(watchers(), 0u);
 }
 
 TEST_F(ParleyholdAppTest, NewSettingsAreSavedMovedAndAnnouncedOnce) {
