@@ -1,0 +1,67 @@
+// The mail client's folders as the folderset dialogs reach them through the
+// add-in's application object: opened by their identifiers, shown by their
+// path, and chosen with the client's folder picker.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/com/Object.h"
+
+namespace ol {
+class MAPIFolder;
+class NameSpace;
+}  // namespace ol
+
+namespace forms {
+class TextBox;
+}
+
+namespace options {
+
+class FolderPicker {
+ public:
+  explicit FolderPicker(com::ObjectPtr Parleyhold) : m_Parleyhold(std::move(Parleyhold)) {}
+
+  // The folder with the two identifiers; raises when there is none (an
+  // empty entry identifier included).
+  std::shared_ptr<ol::MAPIFolder> Open(const std::string& EntryID, const std::string& StoreID) const;
+  // The folder's path as the add-in shows it ("\Mailbox - Ann\Contacts").
+  std::string Path(const std::shared_ptr<ol::MAPIFolder>& Folder) const;
+  // Path of the folder with the identifiers; raises when it cannot be opened.
+  std::string PathOf(const std::string& EntryID, const std::string& StoreID) const {
+    return Path(Open(EntryID, StoreID));
+  }
+
+  struct Picked {
+    std::string EntryID, StoreID, Path;
+  };
+  // A refusal of a folder of the accepted kind, given its identifiers: the
+  // id of the message that says why, or 0 to accept it.
+  using Refusal = std::function<std::int32_t(const std::string& EntryID, const std::string& StoreID)>;
+  // Shows the client's folder picker until the user chooses a folder whose
+  // default item type is one of Accepted and that Refuse lets through, or
+  // cancels (none). A folder of another kind is refused with the message
+  // WrongKindMessage, one that Refuse stops with its own, each in a critical
+  // box titled "Invalid Folder"; then the picker opens again. Everything
+  // the caller keeps of the folder is read before it is returned, so a
+  // failure leaves the caller's values as they were.
+  std::optional<Picked> Pick(const std::vector<std::int32_t>& Accepted, std::int32_t WrongKindMessage,
+                             const Refusal& Refuse = {}) const;
+  // Pick, keeping a chosen folder's identifiers and showing its path in Box;
+  // false when the user cancelled.
+  bool PickInto(const std::vector<std::int32_t>& Accepted, std::int32_t WrongKindMessage,
+                std::string& EntryID, std::string& StoreID, forms::TextBox& Box,
+                const Refusal& Refuse = {}) const;
+
+ private:
+  std::shared_ptr<ol::NameSpace> Namespace() const;
+
+  com::ObjectPtr m_Parleyhold;
+};
+
+}  // namespace options
