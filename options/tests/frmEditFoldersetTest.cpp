@@ -72,6 +72,18 @@ TEST_F(EditorTest, EditModeShowsTheFoldersetsFoldersAndVariables) {
   EXPECT_FALSE(g->txtEmail.Enabled());
 }
 
+TEST_F(EditorTest, AnEmailFolderThatIsGoneOpensThePickerBeforeTheDialogShows) {
+  FoldersetTable dead = original;
+  dead[0].EmailFolderEntryID = "00000000DEADBEEF";
+  WriteFoldersets(settings, dead);
+  PickCancel();
+  auto f = Editor(1, true);
+  EXPECT_EQ(ns->PickFolderCalls(), 1);
+  EXPECT_EQ(f->chkEmail.Value(), forms::vbUnchecked);
+  EXPECT_TRUE(f->txtEmail.Text().empty());
+  EXPECT_FALSE(f->cmdOk.Enabled());
+}
+
 TEST_F(EditorTest, EachPickerRefusesTheWrongFolderAndOpensAgain) {
   struct Row {
     const char* name;

@@ -152,6 +152,18 @@ TEST_F(SharedFoldersTest, ADeletedSharedFolderShowsAsNotFoundAndCanBeCleared) {
   EXPECT_EQ(ReadFoldersets(settings), expected);
 }
 
+TEST_F(SharedFoldersTest, OpensForAContactFolderThatIsGone) {
+  FoldersetTable dead = original;
+  dead[0].ContactFolderEntryID = "00000000DEADBEEF";
+  WriteFoldersets(settings, dead);
+  auto editor = Editor(1, true);
+  EXPECT_TRUE(editor->txtContact.Text().empty());
+  OpenShared(*editor, [&](frmSharedFolders& s) {
+    EXPECT_EQ(s.Caption(), "(not found)");
+    EXPECT_EQ(s.txtSCal.Text(), "\\Public Folders\\Team Calendar");
+  });
+}
+
 TEST_F(SharedFoldersTest, APictureOfTheDialog) {
   const auto dir = std::filesystem::path(PLH_PICTURES_DIR);
   std::filesystem::create_directories(dir);
