@@ -98,12 +98,7 @@ void frmEditFolderset::Initialize(const com::ObjectPtr& Parleyhold, const Settin
       const FolderPicker folders(m_Parleyhold);
       IgnoreErrors([&] {
         const Folderset f = ReadFoldersets(m_RegSettings).at(static_cast<std::size_t>(theRegIndex - 1));
-        m_ContactEntryID = f.ContactFolderEntryID;
-        m_ContactStoreID = f.ContactFolderStoreID;
-        m_JournalEntryID = f.JournalFolderEntryID;
-        m_JournalStoreID = f.JournalFolderStoreID;
-        m_EmailEntryID = f.EmailFolderEntryID;
-        m_EmailStoreID = f.EmailFolderStoreID;
+        m_Folderset = f;
         SharedCalEntryID = f.SharedCalendarEntryID;
         SharedCalStoreID = f.SharedCalendarStoreID;
         SharedJournEntryID = f.SharedJournalEntryID;
@@ -112,15 +107,22 @@ void frmEditFolderset::Initialize(const com::ObjectPtr& Parleyhold, const Settin
         SharedTaskStoreID = f.SharedTaskListStoreID;
         FLAGS = f.FoldersetFlags;
       });
-      IgnoreErrors([&] { txtContact.SetText(folders.PathOf(m_ContactEntryID, m_ContactStoreID)); });
-      IgnoreErrors([&] { txtJourn.SetText(folders.PathOf(m_JournalEntryID, m_JournalStoreID)); });
-      if (m_EmailEntryID.empty()) {
+      IgnoreErrors([&] {
+        txtContact.SetText(
+            folders.PathOf(m_Folderset.ContactFolderEntryID, m_Folderset.ContactFolderStoreID));
+      });
+      IgnoreErrors([&] {
+        txtJourn.SetText(folders.PathOf(m_Folderset.JournalFolderEntryID, m_Folderset.JournalFolderStoreID));
+      });
+      if (m_Folderset.EmailFolderEntryID.empty()) {
         chkEmail.SetValue(forms::vbUnchecked);
         txtEmail.SetEnabled(false);
       } else {
         // A separate e-mail folder that no longer opens leaves the box
         // ticked over an empty path, which opens the e-mail picker at once.
-        IgnoreErrors([&] { txtEmail.SetText(folders.PathOf(m_EmailEntryID, m_EmailStoreID)); });
+        IgnoreErrors([&] {
+          txtEmail.SetText(folders.PathOf(m_Folderset.EmailFolderEntryID, m_Folderset.EmailFolderStoreID));
+        });
         chkEmail.SetValue(forms::vbChecked);
         txtEmail.SetEnabled(true);
       }
@@ -141,15 +143,16 @@ void frmEditFolderset::Initialize(const com::ObjectPtr& Parleyhold, const Settin
 
 void frmEditFolderset::UpdateButtons() {
   cmdOk.SetEnabled(pFoldersValid() && HasWriteAccess());
-  cmdShared.SetEnabled(!m_ContactEntryID.empty());
+  cmdShared.SetEnabled(!m_Folderset.ContactFolderEntryID.empty());
 }
 
 bool frmEditFolderset::pFoldersValid() const {
   return IgnoreErrors([&] {
     const FolderPicker folders(m_Parleyhold);
-    folders.Open(m_ContactEntryID, m_ContactStoreID);
-    folders.Open(m_JournalEntryID, m_JournalStoreID);
-    if (chkEmail.Value() != forms::vbUnchecked) folders.Open(m_EmailEntryID, m_EmailStoreID);
+    folders.Open(m_Folderset.ContactFolderEntryID, m_Folderset.ContactFolderStoreID);
+    folders.Open(m_Folderset.JournalFolderEntryID, m_Folderset.JournalFolderStoreID);
+    if (chkEmail.Value() != forms::vbUnchecked)
+      folders.Open(m_Folderset.EmailFolderEntryID, m_Folderset.EmailFolderStoreID);
   });
 }
 
@@ -168,7 +171,8 @@ void frmEditFolderset::cmdSelContact_Click() {
       return pContactFolderInUse(EntryID, StoreID) ? 2114 : 0;
     };
     if (FolderPicker(m_Parleyhold)
-            .PickInto({ol::olContactItem}, 2107, m_ContactEntryID, m_ContactStoreID, txtContact, inUse))
+            .PickInto({ol::olContactItem}, 2107, m_Folderset.ContactFolderEntryID,
+                      m_Folderset.ContactFolderStoreID, txtContact, inUse))
       UpdateButtons();
   });
 }
@@ -176,7 +180,8 @@ void frmEditFolderset::cmdSelContact_Click() {
 void frmEditFolderset::cmdSelJourn_Click() {
   LogsAndShows(kModule, "cmdSelJourn_Click", [&] {
     if (FolderPicker(m_Parleyhold)
-            .PickInto({ol::olJournalItem}, 2108, m_JournalEntryID, m_JournalStoreID, txtJourn))
+            .PickInto({ol::olJournalItem}, 2108, m_Folderset.JournalFolderEntryID,
+                      m_Folderset.JournalFolderStoreID, txtJourn))
       UpdateButtons();
   });
 }
@@ -184,7 +189,8 @@ void frmEditFolderset::cmdSelJourn_Click() {
 void frmEditFolderset::cmdSelEmail_Click() {
   LogsAndShows(kModule, "cmdSelEmail_Click", [&] {
     if (!FolderPicker(m_Parleyhold)
-             .PickInto({ol::olMailItem, ol::olPostItem}, 2109, m_EmailEntryID, m_EmailStoreID, txtEmail))
+             .PickInto({ol::olMailItem, ol::olPostItem}, 2109, m_Folderset.EmailFolderEntryID,
+                       m_Folderset.EmailFolderStoreID, txtEmail))
       return;
     chkEmail.SetValue(forms::vbChecked);
     UpdateButtons();
@@ -210,7 +216,11 @@ void frmEditFolderset::cmdShared_Click() {
     // A contact folder that no longer opens still lets its shared folders be
     // seen and cleared.
     std::string name = Res(kNotFound);
-    IgnoreErrors([&] { name = FolderPicker(m_Parleyhold).Open(m_ContactEntryID, m_ContactStoreID)->Name(); });
+    IgnoreErrors([&] {
+      name = FolderPicker(m_Parleyhold)
+                 .Open(m_Folderset.ContactFolderEntryID, m_Folderset.ContactFolderStoreID)
+                 ->Name();
+    });
     auto shared = std::make_shared<frmSharedFolders>();
     shared->Initialize(m_Parleyhold, *this, name, HasWriteAccess());
     shared->Show(forms::vbModal, this);
@@ -219,14 +229,10 @@ void frmEditFolderset::cmdShared_Click() {
 
 void frmEditFolderset::cmdOk_Click() {
   LogsAndShows(kModule, "cmdOk_Click", [&] {
-    Folderset f;
-    f.ContactFolderEntryID = m_ContactEntryID;
-    f.ContactFolderStoreID = m_ContactStoreID;
-    f.JournalFolderEntryID = m_JournalEntryID;
-    f.JournalFolderStoreID = m_JournalStoreID;
-    if (chkEmail.Value() == forms::vbChecked) {
-      f.EmailFolderEntryID = m_EmailEntryID;
-      f.EmailFolderStoreID = m_EmailStoreID;
+    Folderset f = m_Folderset;
+    if (chkEmail.Value() != forms::vbChecked) {
+      f.EmailFolderEntryID.clear();
+      f.EmailFolderStoreID.clear();
     }
     f.SharedCalendarEntryID = SharedCalEntryID;
     f.SharedCalendarStoreID = SharedCalStoreID;

@@ -19,6 +19,7 @@
 #include "host/forms/Label.h"
 #include "host/forms/TextBox.h"
 #include "options/FolderPicker.h"
+#include "options/FoldersetTable.h"
 #include "options/Settings.h"
 
 namespace options {
@@ -85,9 +86,9 @@ class frmEditFolderset : public forms::Form {
   std::int16_t m_theRegIndex = 0;
   bool m_theModeEdit = false;
   bool m_Cancelled = false;
-  std::string m_ContactEntryID, m_ContactStoreID;
-  std::string m_JournalEntryID, m_JournalStoreID;
-  std::string m_EmailEntryID, m_EmailStoreID;
+  // The contact, journal and e-mail folders as loaded or picked; the shared
+  // folders and flags live in the public variables.
+  Folderset m_Folderset;
 
   std::vector<com::Subscription> m_Subscriptions;
 };

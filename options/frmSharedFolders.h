@@ -65,7 +65,7 @@ class frmSharedFolders : public forms::Form {
     std::int32_t WrongKindMessage;
     std::string frmEditFolderset::*ParentEntryID;
     std::string frmEditFolderset::*ParentStoreID;
-    std::string EntryID, StoreID;
+    std::string EntryID = {}, StoreID = {};
   };
 
   void chkShared_Click(SharedFolder& f);
