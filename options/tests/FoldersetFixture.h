@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "addin/core/ParleyholdClasses.h"
 #include "addin/core/tests/UtilsFixture.h"
 #include "host/com/Text.h"
+#include "host/forms/FormPicture.h"
 #include "host/forms/ModalDriver.h"
 #include "host/outlook/Constants.h"
 #include "host/registry/Registry.h"
@@ -23,6 +25,7 @@
 #include "options/frmEditFolderset.h"
 #include "options/frmSharedFolders.h"
 #include "support/modResourceAccess.h"
+#include "testsupport/Pictures.h"
 
 namespace options {
 
@@ -108,6 +111,16 @@ class FoldersetFixture : public UtilsFixture {
     EXPECT_EQ(Shown()[0].prompt, modResourceAccess::GetResString(message));
     EXPECT_EQ(Shown()[0].title, "Invalid Folder");
     EXPECT_EQ(Shown()[0].style, win::vbOKOnly | win::vbCritical);
+  }
+
+  // Writes a picture of the form into the tests' pictures folder for a
+  // person to look at; how many colours it shows (a blank one shows one).
+  static std::size_t SavePicture(forms::Form& form, const std::string& file) {
+    const auto dir = std::filesystem::path(PLH_PICTURES_DIR);
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / file).string();
+    forms::SaveFormPicture(form, path);
+    return testsupport::DistinctColours(*testsupport::ReadPng(path));
   }
 
   forms::ModalDriver& driver = forms::ModalDriver::Instance();

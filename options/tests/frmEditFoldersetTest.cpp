@@ -2,13 +2,9 @@
 // the modal driver with scripted folder-picker answers.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "host/forms/FormPicture.h"
 #include "host/forms/Screen.h"
 #include "options/frmEditFolderset.h"
 #include "options/tests/FoldersetFixture.h"
-#include "testsupport/Pictures.h"
 
 namespace options {
 namespace {
@@ -223,13 +219,9 @@ TEST_F(EditorTest, ListsOutOfStepAreReportedAndLeftAsTheyWere) {
 }
 
 TEST_F(EditorTest, APictureOfTheDialog) {
-  const auto dir = std::filesystem::path(PLH_PICTURES_DIR);
-  std::filesystem::create_directories(dir);
   forms::Screen::ScopedSurfaceKind raster(forms::Screen::Kind::Raster);
   auto f = Editor(1, true);
-  const auto path = (dir / "frmEditFolderset.png").string();
-  forms::SaveFormPicture(*f, path);
-  EXPECT_GT(testsupport::DistinctColours(*testsupport::ReadPng(path)), 20u);
+  EXPECT_GT(SavePicture(*f, "frmEditFolderset.png"), 20u);  // smoothed text, icons
 }
 
 }  // namespace

@@ -2,13 +2,9 @@
 // Folders button over the three foldersets' public store.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "host/forms/FormPicture.h"
 #include "host/forms/Screen.h"
 #include "options/frmSharedFolders.h"
 #include "options/tests/FoldersetFixture.h"
-#include "testsupport/Pictures.h"
 
 namespace options {
 namespace {
@@ -165,15 +161,11 @@ TEST_F(SharedFoldersTest, OpensForAContactFolderThatIsGone) {
 }
 
 TEST_F(SharedFoldersTest, APictureOfTheDialog) {
-  const auto dir = std::filesystem::path(PLH_PICTURES_DIR);
-  std::filesystem::create_directories(dir);
   forms::Screen::ScopedSurfaceKind raster(forms::Screen::Kind::Raster);
   auto editor = Editor(1, true);
   auto s = std::make_shared<frmSharedFolders>();
   s->Initialize(addin, *editor, "Clients", true);
-  const auto path = (dir / "frmSharedFolders.png").string();
-  forms::SaveFormPicture(*s, path);
-  EXPECT_GT(testsupport::DistinctColours(*testsupport::ReadPng(path)), 20u);
+  EXPECT_GT(SavePicture(*s, "frmSharedFolders.png"), 20u);
 }
 
 }  // namespace
