@@ -37,28 +37,26 @@ class FolderPicker {
     return Path(Open(EntryID, StoreID));
   }
 
-  struct Picked {
-    std::string EntryID, StoreID, Path;
-  };
   // A refusal of a folder of the accepted kind, given its identifiers: the
   // id of the message that says why, or 0 to accept it.
   using Refusal = std::function<std::int32_t(const std::string& EntryID, const std::string& StoreID)>;
   // Shows the client's folder picker until the user chooses a folder whose
   // default item type is one of Accepted and that Refuse lets through, or
-  // cancels (none). A folder of another kind is refused with the message
+  // cancels (false). A folder of another kind is refused with the message
   // WrongKindMessage, one that Refuse stops with its own, each in a critical
-  // box titled "Invalid Folder"; then the picker opens again. Everything
-  // the caller keeps of the folder is read before it is returned, so a
-  // failure leaves the caller's values as they were.
-  std::optional<Picked> Pick(const std::vector<std::int32_t>& Accepted, std::int32_t WrongKindMessage,
-                             const Refusal& Refuse = {}) const;
-  // Pick, keeping a chosen folder's identifiers and showing its path in Box;
-  // false when the user cancelled.
+  // box titled "Invalid Folder"; then the picker opens again. A chosen
+  // folder's identifiers go into EntryID and StoreID and its path into Box,
+  // all read first, so a failure leaves them as they were.
   bool PickInto(const std::vector<std::int32_t>& Accepted, std::int32_t WrongKindMessage,
                 std::string& EntryID, std::string& StoreID, forms::TextBox& Box,
                 const Refusal& Refuse = {}) const;
 
  private:
+  struct Picked {
+    std::string EntryID, StoreID, Path;
+  };
+  std::optional<Picked> Pick(const std::vector<std::int32_t>& Accepted, std::int32_t WrongKindMessage,
+                             const Refusal& Refuse) const;
   std::shared_ptr<ol::NameSpace> Namespace() const;
 
   com::ObjectPtr m_Parleyhold;
