@@ -150,6 +150,8 @@ void frmTrackingOptions::Initialize(const com::ObjectPtr& AddinApp, const Settin
   const bool scanning = com::CallByName(com::CallByName(m_Addin, "Monitoring").AsObject(), "Scanning").AsBool();
   chkSearchNow.SetEnabled(!scanning);
   chkSearchNow.SetValue(Ticked(m_Page->SearchAllOnClose() || scanning));
+  // A search the page already holds keeps the answer it was asked with.
+  StopScanWhenFound = m_Page->SearchAllOnClose() && m_Page->SearchAll_StopWhenFound();
   txtCategories.SetText(com::LCase(m_Settings.Text("TrackedContactCategories")));
   cmdOk.SetEnabled(false);
 

@@ -146,23 +146,26 @@ TEST_F(TrackingOptionsTest, CategoriesAreShownAndStoredInLowerCase) {
 TEST_F(TrackingOptionsTest, TheSearchBoxAsksHowFarToSearchAndTellsThePage) {
   struct Row {
     const char* name;
+    bool requested;  // the page holds a search asked for to stop at a handled item
     bool scanning;
     std::int32_t answer;  // 0: the box is not ticked by the user
     bool searchAll, stopWhenFound;
   } rows[] = {
-      {"Yes: stop at a handled item", false, win::vbYes, true, true},
-      {"No: search everything", false, win::vbNo, true, false},
-      {"Cancel: the box is unticked again", false, win::vbCancel, false, false},
-      {"a scan runs: no second one", true, 0, false, false},
+      {"Yes: stop at a handled item", false, false, win::vbYes, true, true},
+      {"No: search everything", false, false, win::vbNo, true, false},
+      {"Cancel: the box is unticked again", false, false, win::vbCancel, false, false},
+      {"a scan runs: no second one", false, true, 0, false, false},
+      {"asked before: the answer stands", true, false, 0, true, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     page = {};
+    page.searchAll = page.stopWhenFound = row.requested;
     addin->monitoring->scanning = row.scanning;
     win::MessageBoxes::Instance().Reset();
     Open([&](frmTrackingOptions& f) {
       EXPECT_EQ(f.chkSearchNow.Enabled(), !row.scanning);
-      EXPECT_EQ(f.chkSearchNow.Value(), row.scanning ? forms::vbChecked : forms::vbUnchecked);
+      EXPECT_EQ(f.chkSearchNow.Value(), row.scanning || row.requested ? forms::vbChecked : forms::vbUnchecked);
       if (row.answer) {
         win::MessageBoxes::Instance().QueueAnswer(row.answer);
         EXPECT_TRUE(f.chkSearchNow.SimulateClick());
