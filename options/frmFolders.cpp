@@ -61,8 +61,14 @@ struct TypeImage {
   std::int32_t image;
 };
 const TypeImage kTypeImages[] = {
-    {0, {120, 124, 119, 118, 123}, 129}, {1, {116}, 126}, {2, {117}, 127}, {7, {117}, 127},
-    {3, {125}, 132},                     {4, {121}, 128}, {5, {122}, 130}, {6, {}, 131},
+    {0, {120, 124, 119, 118, 123}, 129},
+    {1, {116}, 126},
+    {2, {117}, 127},
+    {7, {117}, 127},
+    {3, {125}, 132},
+    {4, {121}, 128},
+    {5, {122}, 130},
+    {6, {}, 131},
 };
 constexpr std::int32_t kOtherFolderImage = 134;
 
@@ -123,11 +129,11 @@ frmFolders::frmFolders() {
     tree->SetCheckboxes(true);
     tree->SetImageList(&iml);
   }
-  forms::Node& group = tvFolders.Add(nullptr, forms::tvwLast, kDefaultFoldersKey, GetResString(kDefaultFoldersID),
-                                     ImageKey(kDefaultFoldersID));
+  forms::Node& group = tvFolders.Add(nullptr, forms::tvwLast, kDefaultFoldersKey,
+                                     GetResString(kDefaultFoldersID), ImageKey(kDefaultFoldersID));
   for (const auto& row : kDefaultFolders)
-    tvFolders.Add(&group, forms::tvwChild, kDefaultFolderPrefix + std::to_string(row.id), GetResString(row.id),
-                  ImageKey(row.id));
+    tvFolders.Add(&group, forms::tvwChild, kDefaultFolderPrefix + std::to_string(row.id),
+                  GetResString(row.id), ImageKey(row.id));
   for (std::int32_t id = kFirstItemTypeID; id <= kLastItemTypeID; ++id)
     tvItems.Add(nullptr, forms::tvwLast, ImageKey(id), GetResString(id), ImageKey(id));
 
@@ -139,16 +145,21 @@ frmFolders::frmFolders() {
   m_Events.push_back(tvFolders.Expand.Subscribe([this](forms::Node* N) {
     LogsAndShows("frmFolders", "tvFolders_Expand", [&] { tvFolders_Expand(*N); });
   }));
-  m_Events.push_back(tvFolders.NodeCheck.Subscribe(handle("tvFolders_NodeCheck", &frmFolders::tvFolders_NodeCheck)));
-  m_Events.push_back(tvFolders.NodeClick.Subscribe(handle("tvFolders_NodeClick", &frmFolders::tvFolders_NodeClick)));
-  m_Events.push_back(tvItems.NodeCheck.Subscribe(handle("tvItems_NodeCheck", &frmFolders::tvItems_NodeCheck)));
+  m_Events.push_back(
+      tvFolders.NodeCheck.Subscribe(handle("tvFolders_NodeCheck", &frmFolders::tvFolders_NodeCheck)));
+  m_Events.push_back(
+      tvFolders.NodeClick.Subscribe(handle("tvFolders_NodeClick", &frmFolders::tvFolders_NodeClick)));
+  m_Events.push_back(
+      tvItems.NodeCheck.Subscribe(handle("tvItems_NodeCheck", &frmFolders::tvItems_NodeCheck)));
   m_Events.push_back(lblHotTip.Click.Subscribe([this](std::string, std::int16_t, bool IsLink) {
     Logs("frmFolders", "lblHotTip_Click", [&] { lblHotTip_Click(IsLink); });
   }));
   m_Events.push_back(cmdAll.Click.Subscribe([this] { cmdAll_Click(); }));
   m_Events.push_back(cmdNone.Click.Subscribe([this] { cmdNone_Click(); }));
-  m_Events.push_back(cmdClear.Click.Subscribe([this] { Logs("frmFolders", "cmdClear_Click", [&] { cmdClear_Click(); }); }));
-  m_Events.push_back(cmdOk.Click.Subscribe([this] { LogsAndShows("frmFolders", "cmdOk_Click", [&] { cmdOk_Click(); }); }));
+  m_Events.push_back(
+      cmdClear.Click.Subscribe([this] { Logs("frmFolders", "cmdClear_Click", [&] { cmdClear_Click(); }); }));
+  m_Events.push_back(
+      cmdOk.Click.Subscribe([this] { LogsAndShows("frmFolders", "cmdOk_Click", [&] { cmdOk_Click(); }); }));
   m_Events.push_back(cmdCancel.Click.Subscribe([this] { cmdCancel_Click(); }));
 }
 
@@ -255,7 +266,7 @@ void frmFolders::pFillFolders(const std::shared_ptr<ol::MAPIFolder>& Folder, for
 }
 
 std::vector<frmFolders::FolderNode> frmFolders::pReadFolders(const std::shared_ptr<ol::MAPIFolder>& Folder,
-                                                            bool IsStoreRoot) {
+                                                             bool IsStoreRoot) {
   const std::shared_ptr<ol::Folders> folders = Folder ? Folder->Folders() : m_Namespace->Folders();
   std::vector<FolderNode> level;
   for (std::int32_t i = 1; i <= folders->Count(); ++i) {
@@ -283,9 +294,8 @@ std::int32_t frmFolders::pFolderImage(const std::shared_ptr<ol::MAPIFolder>& Fol
     image = row.image;
     for (std::int32_t id : row.defaultIDs) {
       bool same = false;
-      IgnoreErrors([&] {
-        same = m_Namespace->GetDefaultFolder(RSIndexToDefFolderIndex(id))->EntryID() == entryID;
-      });
+      IgnoreErrors(
+          [&] { same = m_Namespace->GetDefaultFolder(RSIndexToDefFolderIndex(id))->EntryID() == entryID; });
       if (same) {
         image = id;
         break;
@@ -355,7 +365,8 @@ void frmFolders::tvFolders_NodeCheck(forms::Node& N) {
   }
   if (folderType) {
     IgnoreErrors([&] {
-      const std::int32_t bit = com::CallByName(m_Conversions, "OutlookItemType_to_ItemType", {*folderType}).AsLong();
+      const std::int32_t bit =
+          com::CallByName(m_Conversions, "OutlookItemType_to_ItemType", {*folderType}).AsLong();
       com::CallByName(setting, "SetItemSetting", {bit, true});
       const std::int32_t id = com::CallByName(m_Conversions, "ItemType_to_RS", {bit}).AsLong();
       tvItems.Item(ImageKey(id)).EnsureVisible();
@@ -382,7 +393,8 @@ void frmFolders::tvFolders_NodeClick(forms::Node& N) {
     IgnoreErrors([&] {
       const auto [entryID, storeID] = SplitKey(N.Key());
       const auto folder = m_Namespace->GetFolderFromID(entryID, storeID);
-      if (com::CallByName(com::CallByName(m_Addin, "Utils").AsObject(), "IsPublicFolder", {com::ObjectPtr(folder)})
+      if (com::CallByName(com::CallByName(m_Addin, "Utils").AsObject(), "IsPublicFolder",
+                          {com::ObjectPtr(folder)})
               .AsBool())
         m_HintID = kPublicFolderHint;
       else if (IsAPersonalFolder(folder))
@@ -438,8 +450,8 @@ void frmFolders::tvItems_NodeCheck(forms::Node& N) {
 
 void frmFolders::lblHotTip_Click(bool IsLink) {
   if (IsLink && m_HintID == kPublicFolderHint)
-    win::MsgBox(std::string("Contact ") + kSalesContact + " for more info.", win::vbInformation | win::vbOKOnly,
-                GetResString(3));
+    win::MsgBox(std::string("Contact ") + kSalesContact + " for more info.",
+                win::vbInformation | win::vbOKOnly, GetResString(3));
 }
 
 // ---------------------------------------------------------------------------
@@ -479,9 +491,12 @@ void frmFolders::cmdOk_Click() {
     storeIDs->Add(com::CallByName(setting, "StoreID").AsString());
     flags->Add(com::CallByName(setting, "ItemsLogged").AsLong());
   }
-  m_Settings.Let("MonitorFolderEntryIDs", com::ObjectPtr(std::make_shared<com::CollectionObject<std::string>>(entryIDs)));
-  m_Settings.Let("MonitorFolderStoreIDs", com::ObjectPtr(std::make_shared<com::CollectionObject<std::string>>(storeIDs)));
-  m_Settings.Let("MonitorFolderFlags", com::ObjectPtr(std::make_shared<com::CollectionObject<std::int32_t>>(flags)));
+  m_Settings.Let("MonitorFolderEntryIDs",
+                 com::ObjectPtr(std::make_shared<com::CollectionObject<std::string>>(entryIDs)));
+  m_Settings.Let("MonitorFolderStoreIDs",
+                 com::ObjectPtr(std::make_shared<com::CollectionObject<std::string>>(storeIDs)));
+  m_Settings.Let("MonitorFolderFlags",
+                 com::ObjectPtr(std::make_shared<com::CollectionObject<std::int32_t>>(flags)));
   m_Settings.Let("MonitorFoldersCount", static_cast<std::int32_t>(flags->Count()));
   myParent->SetDirty();
   pCloseDialog();

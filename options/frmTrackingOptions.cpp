@@ -92,9 +92,12 @@ frmTrackingOptions::frmTrackingOptions() {
   for (auto* option : {&optDefault, &optPersonal, &optWindowMode})
     m_Events.push_back(option->Click.Subscribe([this] { OtherMethod_Click(); }));
   // The default button follows the custom method while it has the focus.
-  m_Events.push_back(optCustom.GotFocus.Subscribe([this] { IgnoreErrors([&] { cmdFolders.SetDefault(true); }); }));
-  m_Events.push_back(optCustom.LostFocus.Subscribe([this] { IgnoreErrors([&] { cmdOk.SetDefault(true); }); }));
-  for (const auto& row : kSettingBoxes) m_Events.push_back((this->*row.box).Click.Subscribe([this] { SetDirty(); }));
+  m_Events.push_back(
+      optCustom.GotFocus.Subscribe([this] { IgnoreErrors([&] { cmdFolders.SetDefault(true); }); }));
+  m_Events.push_back(
+      optCustom.LostFocus.Subscribe([this] { IgnoreErrors([&] { cmdOk.SetDefault(true); }); }));
+  for (const auto& row : kSettingBoxes)
+    m_Events.push_back((this->*row.box).Click.Subscribe([this] { SetDirty(); }));
   m_Events.push_back(chkSearchNow.Click.Subscribe([this] { chkSearchNow_Click(); }));
   m_Events.push_back(txtCategories.Change.Subscribe([this] { txtCategories_Change(); }));
   m_Events.push_back(txtCategories.LostFocus.Subscribe([this] { txtCategories_LostFocus(); }));
@@ -107,8 +110,9 @@ void frmTrackingOptions::Form_Load() {
     OptionsSection* section;
     std::int32_t caption, icon;
   };
-  for (const Section& s : {Section{&opsLoggingMethod, 2301, 2302}, Section{&opsLoggingFeatures, 2307, 2308},
-                           Section{&opsContactFiltering, 2350, 2351}, Section{&opsChangeMonitoring, 2330, 2331}}) {
+  for (const Section& s :
+       {Section{&opsLoggingMethod, 2301, 2302}, Section{&opsLoggingFeatures, 2307, 2308},
+        Section{&opsContactFiltering, 2350, 2351}, Section{&opsChangeMonitoring, 2330, 2331}}) {
     s.section->SetCaption(GetResString(s.caption));
     s.section->SetPicture(modResourceAccess::LoadResIcon(s.icon));
   }
@@ -147,7 +151,8 @@ void frmTrackingOptions::Initialize(const com::ObjectPtr& AddinApp, const Settin
     }
   for (const auto& row : kSettingBoxes) (this->*row.box).SetValue(Ticked(m_Settings.Bool(row.setting)));
 
-  const bool scanning = com::CallByName(com::CallByName(m_Addin, "Monitoring").AsObject(), "Scanning").AsBool();
+  const bool scanning =
+      com::CallByName(com::CallByName(m_Addin, "Monitoring").AsObject(), "Scanning").AsBool();
   chkSearchNow.SetEnabled(!scanning);
   chkSearchNow.SetValue(Ticked(m_Page->SearchAllOnClose() || scanning));
   // A search the page already holds keeps the answer it was asked with.

@@ -1,5 +1,3 @@
-#include "options/frmFolders.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "host/mapi/Folder.h"
 #include "host/mapi/Store.h"
 #include "host/outlook/Constants.h"
+#include "options/frmFolders.h"
 #include "options/tests/DialogFixture.h"
 #include "testsupport/Pictures.h"
 
@@ -36,9 +35,13 @@ class FoldersTest : public testing::DialogFixture {
   static std::string Key(const std::shared_ptr<mapi::Folder>& f) {
     return f->EntryID() + frmFolders::kSplitter + f->StoreID();
   }
-  static std::string DefaultKey(std::int32_t id) { return frmFolders::kDefaultFolderPrefix + std::to_string(id); }
+  static std::string DefaultKey(std::int32_t id) {
+    return frmFolders::kDefaultFolderPrefix + std::to_string(id);
+  }
   static forms::Node& Node(frmFolders& f, const std::string& key) { return f.tvFolders.Item(key); }
-  static forms::Node& ItemType(frmFolders& f, std::int32_t id) { return f.tvItems.Item("@" + std::to_string(id)); }
+  static forms::Node& ItemType(frmFolders& f, std::int32_t id) {
+    return f.tvItems.Item("@" + std::to_string(id));
+  }
   // The item-type ids ticked now.
   static std::vector<std::int32_t> TickedTypes(frmFolders& f) {
     std::vector<std::int32_t> ids;
@@ -164,7 +167,7 @@ TEST_F(FoldersTest, TickingAFolderStoresItsTypeAndTheInboxAndSentItemsGetEveryTy
     EXPECT_EQ(TickedTypes(f), std::vector<std::int32_t>{135});
     EXPECT_TRUE(f.tvFolders.SimulateExpandAll(Node(f, Key(pub->RootFolder()))));
     EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, Key(notices))));
-    EXPECT_EQ(TickedTypes(f), std::vector<std::int32_t>{143});  // posts, not remote items
+    EXPECT_EQ(TickedTypes(f), std::vector<std::int32_t>{143});         // posts, not remote items
     EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, DefaultKey(124))));  // Sent Items, then off again
     EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, DefaultKey(124))));
     EXPECT_TRUE(TickedTypes(f).empty());

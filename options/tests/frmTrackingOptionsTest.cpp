@@ -1,5 +1,3 @@
-#include "options/frmTrackingOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include "host/forms/FormPicture.h"
 #include "host/forms/Screen.h"
 #include "options/frmFolders.h"
+#include "options/frmTrackingOptions.h"
 #include "options/tests/DialogFixture.h"
 #include "testsupport/Pictures.h"
 
@@ -165,7 +164,8 @@ TEST_F(TrackingOptionsTest, TheSearchBoxAsksHowFarToSearchAndTellsThePage) {
     win::MessageBoxes::Instance().Reset();
     Open([&](frmTrackingOptions& f) {
       EXPECT_EQ(f.chkSearchNow.Enabled(), !row.scanning);
-      EXPECT_EQ(f.chkSearchNow.Value(), row.scanning || row.requested ? forms::vbChecked : forms::vbUnchecked);
+      EXPECT_EQ(f.chkSearchNow.Value(),
+                row.scanning || row.requested ? forms::vbChecked : forms::vbUnchecked);
       if (row.answer) {
         win::MessageBoxes::Instance().QueueAnswer(row.answer);
         EXPECT_TRUE(f.chkSearchNow.SimulateClick());
