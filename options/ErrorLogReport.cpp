@@ -56,7 +56,8 @@ void Report::Send(const com::ObjectPtr& AddinApp, const std::string& DatabasePat
   copyPath = copyFolder + modUtils::FileNameOf(DatabasePath) + ".PLHRenamed";
   win::CopyFile(DatabasePath, copyPath);
 
-  const std::string user = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(kCurrentUserClass)->Name();
+  const std::string user =
+      PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(kCurrentUserClass)->Name();
   mapiUtils = com::Required(com::As<mapi::TVLMAPIUtils>(com::CallByName(AddinApp, "MAPIUtils").AsObject()));
   const std::string profile = mapiUtils->ProfileName();
   const std::string body =
@@ -101,14 +102,17 @@ void Report::CleanUp(const com::ObjectPtr& AddinApp) {
 }
 }  // namespace
 
-std::string ErrorReportBody(const std::string& MAPIUser, const std::string& Profile, const std::string& WindowsUser,
-                            const std::string& Computer, const std::string& DatabasePath) {
-  return std::string("///--#PLH3_ERROR_LOG#--///") + kCRLF + kCRLF + "This is an error log from user: " + MAPIUser +
-         kCRLF + "On profile: " + Profile + kCRLF + "Logged in as: " + WindowsUser + kCRLF +
-         "On machine: " + Computer + kCRLF + "Filename: " + DatabasePath + kCRLF + kCRLF;
+std::string ErrorReportBody(const std::string& MAPIUser, const std::string& Profile,
+                            const std::string& WindowsUser, const std::string& Computer,
+                            const std::string& DatabasePath) {
+  return std::string("///--#PLH3_ERROR_LOG#--///") + kCRLF + kCRLF +
+         "This is an error log from user: " + MAPIUser + kCRLF + "On profile: " + Profile + kCRLF +
+         "Logged in as: " + WindowsUser + kCRLF + "On machine: " + Computer + kCRLF +
+         "Filename: " + DatabasePath + kCRLF + kCRLF;
 }
 
-void SendErrorLogReport(forms::Form& Dialog, const com::ObjectPtr& AddinApp, const std::string& DatabasePath) {
+void SendErrorLogReport(forms::Form& Dialog, const com::ObjectPtr& AddinApp,
+                        const std::string& DatabasePath) {
   Report report;
   try {
     if (!modUtils::FileExists(DatabasePath)) {

@@ -27,7 +27,8 @@ inline constexpr const char* kErrorReportSubject = "PLH3 Error Log";
 void SendErrorLogReport(forms::Form& Dialog, const com::ObjectPtr& AddinApp, const std::string& DatabasePath);
 
 // The mail's body for these names.
-std::string ErrorReportBody(const std::string& MAPIUser, const std::string& Profile, const std::string& WindowsUser,
-                            const std::string& Computer, const std::string& DatabasePath);
+std::string ErrorReportBody(const std::string& MAPIUser, const std::string& Profile,
+                            const std::string& WindowsUser, const std::string& Computer,
+                            const std::string& DatabasePath);
 
 }  // namespace options

@@ -65,8 +65,9 @@ frmAdvanced::frmAdvanced() {
   const float indent = 44, wide = 400;
   opsAdv.Move(8, 48, 448, 55);
   float y = 68;
-  for (forms::CheckBox* box : {&chkAllUsers, &chkShow, &chkAssume, &chkSearchEmail, &chkOnlySearch, &chkBypass,
-                               &chkDontEdit, &chkMakeWorking, &chkQuickscanHours, &chkUseEnterprise}) {
+  for (forms::CheckBox* box :
+       {&chkAllUsers, &chkShow, &chkAssume, &chkSearchEmail, &chkOnlySearch, &chkBypass, &chkDontEdit,
+        &chkMakeWorking, &chkQuickscanHours, &chkUseEnterprise}) {
     box->Move(indent, y, wide, 20);
     y += 22;
   }
@@ -152,31 +153,31 @@ void frmAdvanced::Form_Load() {
   opsError.SetCaption(GetResString(2512));
   opsError.SetPicture(modResourceAccess::LoadResIcon(2513));
   const std::pair<forms::CheckBox*, std::int32_t> boxes[] = {
-      {&chkAllUsers, 2012},       {&chkShow, 2505},        {&chkAssume, 2506},
-      {&chkSearchEmail, 2533},    {&chkOnlySearch, 2534},  {&chkBypass, 2536},
-      {&chkDontEdit, 2538},       {&chkMakeWorking, 2539}, {&chkQuickscanHours, 2544},
-      {&chkUseEnterprise, 2541},  {&chkCache, 2509},       {&chkWork, 2510},
+      {&chkAllUsers, 2012},       {&chkShow, 2505},          {&chkAssume, 2506},   {&chkSearchEmail, 2533},
+      {&chkOnlySearch, 2534},     {&chkBypass, 2536},        {&chkDontEdit, 2538}, {&chkMakeWorking, 2539},
+      {&chkQuickscanHours, 2544}, {&chkUseEnterprise, 2541}, {&chkCache, 2509},    {&chkWork, 2510},
       {&chkErrReporting, 2525}};
   for (const auto& [box, id] : boxes) box->SetCaption(GetResString(id));
   const std::pair<forms::Label*, std::int32_t> labels[] = {
-      {&lblLevel, 2514},    {&lblEverything, 2515}, {&lblErrorsAndWarnings, 2516}, {&lblOnlyErrors, 2517},
-      {&lblNothing, 2518},  {&lblMaxSize, 2519},    {&lblPath, 2524}};
+      {&lblLevel, 2514},      {&lblEverything, 2515}, {&lblErrorsAndWarnings, 2516},
+      {&lblOnlyErrors, 2517}, {&lblNothing, 2518},    {&lblMaxSize, 2519},
+      {&lblPath, 2524}};
   for (const auto& [label, id] : labels) label->SetCaption(GetResString(id));
   const std::pair<forms::CommandButton*, std::int32_t> buttons[] = {
       {&cmdAdjCache, 2511}, {&cmdAdjBackground, 2511}, {&cmdLocation, 2522}, {&cmdEmail, 2523},
       {&cmdDefault, 509},   {&cmdCancel, 501},         {&cmdOk, 500}};
   for (const auto& [button, id] : buttons) button->SetCaption(GetResString(id));
   // The hours field follows its box's caption, whatever its length in this language.
-  chkQuickscanHours.SetWidth(forms::Screen::Metrics().TextWidth(chkQuickscanHours.GetFont(),
-                                                                chkQuickscanHours.Caption()) +
-                             25);
+  chkQuickscanHours.SetWidth(
+      forms::Screen::Metrics().TextWidth(chkQuickscanHours.GetFont(), chkQuickscanHours.Caption()) + 25);
   txtQuickscanHours.SetLeft(chkQuickscanHours.Left() + chkQuickscanHours.Width() + 3);
 }
 
 // ---------------------------------------------------------------------------
 // Initialize
 
-void frmAdvanced::Initialize(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings, IDirty& Parent) {
+void frmAdvanced::Initialize(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings,
+                             IDirty& Parent) {
   m_InitFailed = true;
   Logs(kModule, "Initialize", [&] {
     pInitialize(AddinApp, TempRegSettings, Parent);
@@ -185,14 +186,16 @@ void frmAdvanced::Initialize(const com::ObjectPtr& AddinApp, const Settings& Tem
   cmdOk.SetEnabled(false);
 }
 
-void frmAdvanced::pInitialize(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings, IDirty& Parent) {
+void frmAdvanced::pInitialize(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings,
+                              IDirty& Parent) {
+  Load();  // captions and layout first, then the values
   m_AddinApp = AddinApp;
   m_TempRegSettings = TempRegSettings;
   m_Parent = &Parent;
   m_Staged = std::make_shared<StagedSettings>(
-      TempRegSettings, std::initializer_list<const char*>{"GetRowChunkSize", "KeepCacheSynched",
-                                                          "StopFillingCachesOnExit", "QueuedWorkTimechunk",
-                                                          "QueuedWorkTimeInterval", "ProcessingDelay"});
+      TempRegSettings,
+      std::initializer_list<const char*>{"GetRowChunkSize", "KeepCacheSynched", "StopFillingCachesOnExit",
+                                         "QueuedWorkTimechunk", "QueuedWorkTimeInterval", "ProcessingDelay"});
   const Settings& s = TempRegSettings;
 
   chkShow.SetValue(Tick(s.Bool("ShowPLH2Buttons")));
@@ -227,7 +230,8 @@ void frmAdvanced::pInitialize(const com::ObjectPtr& AddinApp, const Settings& Te
   chkUseEnterprise.SetValue(Tick(!(allowLocal && s.Bool("DontUseEnterpriseSettings"))));
   chkUseEnterprise.SetEnabled(allowLocal);
   chkAllUsers.SetValue(Tick(s.Bool("MultiUser")));
-  chkAllUsers.SetEnabled(modRegistry::HasWriteAccess(modRegistry::HKEY_LOCAL_MACHINE, kAllUsersLoadKey) == true);
+  chkAllUsers.SetEnabled(modRegistry::HasWriteAccess(modRegistry::HKEY_LOCAL_MACHINE, kAllUsersLoadKey) ==
+                         true);
 
   if (!canWrite) {
     for (forms::Control* c : std::initializer_list<forms::Control*>{
@@ -303,8 +307,7 @@ void frmAdvanced::chkCache_Click() {
 }
 
 void frmAdvanced::chkWork_Click() {
-  if (Advising())
-    win::MsgBox(GetResString(2532), win::vbInformation | win::vbOKOnly, GetResString(3));
+  if (Advising()) win::MsgBox(GetResString(2532), win::vbInformation | win::vbOKOnly, GetResString(3));
   cmdAdjBackground.SetEnabled(Ticked(chkWork));
   SetDirty();
 }

@@ -56,8 +56,8 @@ frmBackgroundAdjust::frmBackgroundAdjust() {
     m_Events.push_back(box->Change.Subscribe([this] { EnableOk(); }));
     m_Events.push_back(box->GotFocus.Subscribe([box] { SelectAllText(*box); }));
   }
-  m_Events.push_back(
-      txtInterval.Validate.Subscribe([this](bool* Cancel) { ValidateBox(txtInterval, kMaxTiming, 2405, Cancel); }));
+  m_Events.push_back(txtInterval.Validate.Subscribe(
+      [this](bool* Cancel) { ValidateBox(txtInterval, kMaxTiming, 2405, Cancel); }));
   m_Events.push_back(
       txtTime.Validate.Subscribe([this](bool* Cancel) { ValidateBox(txtTime, kMaxTiming, 2405, Cancel); }));
   m_Events.push_back(
@@ -82,10 +82,11 @@ void frmBackgroundAdjust::Form_Load() {
 
   // The fields line up after the longest of the three captions, and the
   // window grows to hold them, whatever their length in this language.
-  float labels = std::max(TextWidth(lblInterval, lblInterval.Caption()), TextWidth(lblTime, lblTime.Caption()));
+  float labels =
+      std::max(TextWidth(lblInterval, lblInterval.Caption()), TextWidth(lblTime, lblTime.Caption()));
   labels = std::max(labels, TextWidth(chkDelay, chkDelay.Caption()) + 20);
-  for (forms::Control* c : {static_cast<forms::Control*>(&lblInterval), static_cast<forms::Control*>(&lblTime),
-                            static_cast<forms::Control*>(&chkDelay)})
+  for (forms::Control* c : {static_cast<forms::Control*>(&lblInterval),
+                            static_cast<forms::Control*>(&lblTime), static_cast<forms::Control*>(&chkDelay)})
     c->SetWidth(labels);
   lblInterval.SetAlignment(forms::vbRightJustify);
   lblTime.SetAlignment(forms::vbRightJustify);
@@ -103,6 +104,7 @@ void frmBackgroundAdjust::Form_Load() {
 }
 
 void frmBackgroundAdjust::Initialize(const Settings& TempRegSettings, frmAdvanced& Parent) {
+  Load();  // captions and layout first, then the values
   m_TempRegSettings = TempRegSettings;
   m_Parent = &Parent;
   m_CanWrite = TempRegSettings.HasWriteAccess();
@@ -113,8 +115,9 @@ void frmBackgroundAdjust::Initialize(const Settings& TempRegSettings, frmAdvance
   chkDelay.SetValue(delay != 0 ? forms::vbChecked : forms::vbUnchecked);
   txtDelay.SetEnabled(delay != 0);
   if (!m_CanWrite) {
-    for (forms::Control* c : {static_cast<forms::Control*>(&txtInterval), static_cast<forms::Control*>(&txtTime),
-                              static_cast<forms::Control*>(&txtDelay), static_cast<forms::Control*>(&chkDelay)})
+    for (forms::Control* c :
+         {static_cast<forms::Control*>(&txtInterval), static_cast<forms::Control*>(&txtTime),
+          static_cast<forms::Control*>(&txtDelay), static_cast<forms::Control*>(&chkDelay)})
       c->SetEnabled(false);
   }
   if (com::CallByName(Parent.AddinUtils(), "Outlook9").AsBool()) {

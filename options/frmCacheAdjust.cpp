@@ -35,7 +35,8 @@ frmCacheAdjust::frmCacheAdjust() {
   m_Events.push_back(txtNumRecords.Change.Subscribe([this] { EnableOk(); }));
   m_Events.push_back(chkSync.Click.Subscribe([this] { EnableOk(); }));
   m_Events.push_back(chkFillOnExit.Click.Subscribe([this] { EnableOk(); }));
-  m_Events.push_back(txtNumRecords.Validate.Subscribe([this](bool* Cancel) { txtNumRecords_Validate(Cancel); }));
+  m_Events.push_back(
+      txtNumRecords.Validate.Subscribe([this](bool* Cancel) { txtNumRecords_Validate(Cancel); }));
   m_Events.push_back(txtNumRecords.GotFocus.Subscribe([this] { SelectAllText(txtNumRecords); }));
   m_Events.push_back(cmdOk.Click.Subscribe([this] { cmdOk_Click(); }));
   m_Events.push_back(cmdCancel.Click.Subscribe([this] { cmdCancel_Click(); }));
@@ -55,11 +56,13 @@ void frmCacheAdjust::Form_Load() {
 }
 
 void frmCacheAdjust::Initialize(const Settings& TempRegSettings, IDirty& Parent) {
+  Load();  // captions and layout first, then the values
   m_TempRegSettings = TempRegSettings;
   m_Parent = &Parent;
   txtNumRecords.SetText(std::to_string(TempRegSettings.Long("GetRowChunkSize")));
   chkSync.SetValue(TempRegSettings.Bool("KeepCacheSynched") ? forms::vbChecked : forms::vbUnchecked);
-  chkFillOnExit.SetValue(TempRegSettings.Bool("StopFillingCachesOnExit") ? forms::vbUnchecked : forms::vbChecked);
+  chkFillOnExit.SetValue(TempRegSettings.Bool("StopFillingCachesOnExit") ? forms::vbUnchecked
+                                                                         : forms::vbChecked);
   cmdOk.SetEnabled(false);
   if (!TempRegSettings.HasWriteAccess()) {
     txtNumRecords.SetEnabled(false);

@@ -11,7 +11,8 @@ FolderBrowsers& FolderBrowsers::Instance() {
 
 std::unique_ptr<FolderBrowseDialog> FolderBrowseDialog::Create() {
   if (!FolderBrowsers::Instance().Available())
-    com::Raise(com::errCantCreateObject, "FolderBrowseDialog", "The folder-browse component is not installed.");
+    com::Raise(com::errCantCreateObject, "FolderBrowseDialog",
+               "The folder-browse component is not installed.");
   return std::make_unique<FolderBrowseDialog>();
 }
 

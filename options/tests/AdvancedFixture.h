@@ -37,8 +37,8 @@ class AddinStandIn : public com::Object {
   com::ObjectPtr utils;
   std::shared_ptr<ol::Application> olApp;
   std::shared_ptr<mapi::TVLMAPIUtils> mapiUtils;
-  bool utilsMissing = false;             // reading Utils fails
-  std::vector<bool> ignoreSentEMail;     // every value handed to IgnoreSentEMail
+  bool utilsMissing = false;          // reading Utils fails
+  std::vector<bool> ignoreSentEMail;  // every value handed to IgnoreSentEMail
 
   com::Variant Invoke(std::string_view name, com::Args& args) override {
     if (com::IEquals(name, "Utils")) {
@@ -102,10 +102,19 @@ class AdvancedFixture : public UtilsFixture {
     s.Read(false, false);
     return s;
   }
-  void DenySettingsWrites() {
-    reg::Registry::Instance().Deny(reg::HKEY_CURRENT_USER, "Software\\Tarvello\\PLH", reg::kDenyWrite);
+  // The settings' key refuses writes in both hives, whoever the settings are for.
+  static void DenySettingsWrites() {
+    for (auto hive : {reg::HKEY_CURRENT_USER, reg::HKEY_LOCAL_MACHINE})
+      reg::Registry::Instance().Deny(hive, "Software\\Tarvello\\PLH", reg::kDenyWrite);
   }
 
+  // The user replaces the field's whole text, wherever the focus was.
+  static void Type(forms::TextBox& box, const std::string& text) {
+    box.SetFocus();
+    box.SetSelStart(0);
+    box.SetSelLength(static_cast<std::int32_t>(box.Text().size()));
+    box.SimulateTyping(text);
+  }
   const std::vector<win::ShownMessage>& Shown() const { return win::MessageBoxes::Instance().Shown(); }
   static void Answer(std::int32_t button) { win::MessageBoxes::Instance().QueueAnswer(button); }
   std::string DatabasePath() const { return scratch.Path("PLHERRORS.MDB"); }

@@ -1,11 +1,10 @@
-#include "options/ErrorLogReport.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "host/mapi/FaultInjector.h"
 #include "host/mapi/Message.h"
+#include "options/ErrorLogReport.h"
 #include "options/tests/AdvancedFixture.h"
 #include "support/modUtils.h"
 #include "testsupport/HostState.h"
@@ -60,9 +59,10 @@ TEST_F(ErrorLogReportTest, SendsOneMarkedMailWithTheDatabaseAndLeavesNothingBehi
   ASSERT_EQ(mail->Recipients().size(), 1u);
   EXPECT_EQ(mail->Recipients()[0].Address, kErrorReportAddress);
   EXPECT_EQ(mail->Recipients()[0].Type, 1);
-  EXPECT_EQ(mail->Body(), ErrorReportBody("Ann Archer", "Office", modUtils::UserName(), modUtils::ComputerName(),
-                                          DatabasePath()));
-  EXPECT_EQ(mail->Body().rfind("///--#PLH3_ERROR_LOG#--///\r\n\r\nThis is an error log from user: Ann Archer\r\n", 0),
+  EXPECT_EQ(mail->Body(), ErrorReportBody("Ann Archer", "Office", modUtils::UserName(),
+                                          modUtils::ComputerName(), DatabasePath()));
+  EXPECT_EQ(mail->Body().rfind(
+                "///--#PLH3_ERROR_LOG#--///\r\n\r\nThis is an error log from user: Ann Archer\r\n", 0),
             0u);
   ASSERT_EQ(mail->Attachments().size(), 1u);
   EXPECT_EQ(mail->Attachments()[0].FileName, "PLHERRORS.MDB.PLHRenamed");

@@ -1,10 +1,9 @@
-#include "options/frmAdvanced.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 
+#include "options/frmAdvanced.h"
 #include "options/tests/AdvancedFixture.h"
 #include "support/PLHGlobal.h"
 
@@ -101,6 +100,7 @@ TEST_F(frmAdvancedTest, TheSizeSliderShowsWholeMegabytesWithinItsRange) {
       f.cmdCancel.SimulateClick();
     });
   }
+  working.Let("LogMaxSizeKB", std::int16_t{10240});
   for (std::int32_t position : {2, 30}) {
     SCOPED_TRACE(position);
     Open([&](frmAdvanced& f) {
@@ -122,11 +122,11 @@ TEST_F(frmAdvancedTest, TheQuickScanFieldHoldsWholeHoursAndCountsOnlyWhileTicked
       const char* typed;
       const char* shown;
     };
-    const Row rows[] = {{"12.5", "12"}, {"13.5", "14"}, {"-3", "0"}, {"abc", "0"}, {" 4 2", "42"}, {"99999", "32767"}};
+    const Row rows[] = {{"12.5", "12"}, {"13.5", "14"}, {"-3", "0"},
+                        {"abc", "0"},   {" 4 2", "42"}, {"99999", "32767"}};
     for (const auto& row : rows) {
       SCOPED_TRACE(row.typed);
-      f.txtQuickscanHours.SetFocus();
-      f.txtQuickscanHours.SimulateTyping(row.typed);
+      Type(f.txtQuickscanHours, row.typed);
       f.chkShow.SetFocus();
       EXPECT_EQ(f.txtQuickscanHours.Text(), row.shown);
     }
@@ -188,6 +188,7 @@ TEST_F(frmAdvancedTest, SearchingAndAssumingUniqueAddressesGateTheCache) {
 TEST_F(frmAdvancedTest, UntickingUniqueAddressesWarnsThatCachingGoesToo) {
   for (auto answer : {win::vbOK, win::vbCancel}) {
     SCOPED_TRACE(answer);
+    FreshSettings();
     win::MessageBoxes::Instance().Reset();
     Answer(answer);
     Open([&](frmAdvanced& f) {
@@ -266,11 +267,21 @@ TEST_F(frmAdvancedTest, WithoutWriteAccessOnlyTheLocalSettingsAreEditable) {
 }
 
 TEST_F(frmAdvancedTest, CancelLeavesTheWorkingSettingsAsTheyWere) {
-  const char* names[] = {"ShowPLH2Buttons",     "UniqueEmailAddresses",   "CacheContactFolders",
-                         "RunJobsAsync",        "LogLevel",               "LogMaxSizeKB",
-                         "LogPath",             "MultiUser",              "QuickscanOverlapHours",
-                         "GetRowChunkSize",     "KeepCacheSynched",       "StopFillingCachesOnExit",
-                         "QueuedWorkTimechunk", "QueuedWorkTimeInterval", "ProcessingDelay"};
+  const char* names[] = {"ShowPLH2Buttons",
+                         "UniqueEmailAddresses",
+                         "CacheContactFolders",
+                         "RunJobsAsync",
+                         "LogLevel",
+                         "LogMaxSizeKB",
+                         "LogPath",
+                         "MultiUser",
+                         "QuickscanOverlapHours",
+                         "GetRowChunkSize",
+                         "KeepCacheSynched",
+                         "StopFillingCachesOnExit",
+                         "QueuedWorkTimechunk",
+                         "QueuedWorkTimeInterval",
+                         "ProcessingDelay"};
   working.Let("GetRowChunkSize", std::int16_t{50});
   working.Let("QueuedWorkTimechunk", 20);
   working.Let("ShowPLH2Buttons", true);
@@ -343,6 +354,7 @@ TEST_F(frmAdvancedTest, SubDialogValuesAndDefaultsReachTheSettingsOnOk) {
   working.Let("LogPath", "/var/log/elsewhere");
   working.Let("ShowPLH2Buttons", true);
   working.Let("MultiUser", true);
+  win::MessageBoxes::Instance().Reset();
   Answer(win::vbOK);
   Open([&](frmAdvanced& f) {
     f.cmdDefault.SimulateClick();
@@ -354,9 +366,9 @@ TEST_F(frmAdvancedTest, SubDialogValuesAndDefaultsReachTheSettingsOnOk) {
     f.cmdOk.SimulateClick();
   });
   const Settings defaults = ReadSettings();
-  for (const char* n : {"GetRowChunkSize", "KeepCacheSynched", "StopFillingCachesOnExit", "QueuedWorkTimechunk",
-                        "QueuedWorkTimeInterval", "LogLevel", "LogMaxSizeKB", "LogPath", "ShowPLH2Buttons",
-                        "UniqueEmailAddresses", "CacheContactFolders"})
+  for (const char* n : {"GetRowChunkSize", "KeepCacheSynched", "StopFillingCachesOnExit",
+                        "QueuedWorkTimechunk", "QueuedWorkTimeInterval", "LogLevel", "LogMaxSizeKB",
+                        "LogPath", "ShowPLH2Buttons", "UniqueEmailAddresses", "CacheContactFolders"})
     EXPECT_EQ(working.Get(n).AsString(), defaults.Get(n).AsString()) << n;
   // Neither the machine-wide box nor the processing delay is a default's business.
   EXPECT_TRUE(working.Bool("MultiUser"));

@@ -1,7 +1,6 @@
-#include "options/frmBackgroundAdjust.h"
-
 #include <gtest/gtest.h>
 
+#include "options/frmBackgroundAdjust.h"
 #include "options/tests/AdvancedFixture.h"
 
 namespace options::testing {
@@ -32,6 +31,7 @@ TEST_F(frmBackgroundAdjustTest, TheDelayShowsAsItsBoxAndOkStoresZeroWhileItIsOff
   const Row rows[] = {{0, false, "2000"}, {5000, true, "5000"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.stored);
+    FreshSettings();
     working.Let("ProcessingDelay", row.stored);
     OpenBackground([&](frmBackgroundAdjust& b) {
       EXPECT_EQ(b.chkDelay.Value() == forms::vbChecked, row.ticked);
@@ -58,10 +58,14 @@ TEST_F(frmBackgroundAdjustTest, EachBoxRefusesValuesOutsideItsRange) {
     std::int32_t message;
   };
   const Row rows[] = {
-      {&frmBackgroundAdjust::txtInterval, "2001", false, 2405}, {&frmBackgroundAdjust::txtInterval, "2000", true, 0},
-      {&frmBackgroundAdjust::txtInterval, "0", false, 2405},    {&frmBackgroundAdjust::txtTime, "12abc", false, 2405},
-      {&frmBackgroundAdjust::txtTime, "0.5", false, 2405},      {&frmBackgroundAdjust::txtTime, "1", true, 0},
-      {&frmBackgroundAdjust::txtDelay, "60001", false, 2408},   {&frmBackgroundAdjust::txtDelay, "60000", true, 0},
+      {&frmBackgroundAdjust::txtInterval, "2001", false, 2405},
+      {&frmBackgroundAdjust::txtInterval, "2000", true, 0},
+      {&frmBackgroundAdjust::txtInterval, "0", false, 2405},
+      {&frmBackgroundAdjust::txtTime, "12abc", false, 2405},
+      {&frmBackgroundAdjust::txtTime, "0.5", false, 2405},
+      {&frmBackgroundAdjust::txtTime, "1", true, 0},
+      {&frmBackgroundAdjust::txtDelay, "60001", false, 2408},
+      {&frmBackgroundAdjust::txtDelay, "60000", true, 0},
   };
   working.Let("ProcessingDelay", 100);
   OpenBackground([&](frmBackgroundAdjust& b) {
@@ -69,8 +73,7 @@ TEST_F(frmBackgroundAdjustTest, EachBoxRefusesValuesOutsideItsRange) {
       forms::TextBox& box = b.*row.box;
       SCOPED_TRACE(box.Name() + " " + row.typed);
       win::MessageBoxes::Instance().Reset();
-      box.SetFocus();
-      box.SimulateTyping(row.typed);
+      Type(box, row.typed);
       // Letters after the number fail only the leaving test.
       EXPECT_EQ(b.cmdOk.Enabled(), row.valid || std::string(row.typed) == "12abc");
       b.chkDelay.SetFocus();
@@ -80,7 +83,7 @@ TEST_F(frmBackgroundAdjustTest, EachBoxRefusesValuesOutsideItsRange) {
         EXPECT_EQ(Shown()[0].prompt, modResourceAccess::GetResString(row.message));
         EXPECT_EQ(Shown()[0].style, win::vbCritical);
         EXPECT_EQ(Shown()[0].title, "PLH");
-        box.SimulateTyping("10");
+        Type(box, "10");
       }
     }
     b.cmdCancel.SimulateClick();

@@ -1,7 +1,6 @@
-#include "options/frmCacheAdjust.h"
-
 #include <gtest/gtest.h>
 
+#include "options/frmCacheAdjust.h"
 #include "options/tests/AdvancedFixture.h"
 
 namespace options::testing {
@@ -24,15 +23,14 @@ TEST_F(frmCacheAdjustTest, OkIsEnabledExactlyForCountsFromOneToTenThousand) {
     const char* typed;
     bool valid;
   };
-  const Row rows[] = {{"1", true},   {"10000", true}, {"100.5", true}, {"0", false},     {"10001", false},
-                      {"", false},   {"abc", false},  {"12abc", false}, {"0.4", false}};
+  const Row rows[] = {{"1", true}, {"10000", true}, {"100.5", true},  {"0", false},  {"10001", false},
+                      {"", false}, {"abc", false},  {"12abc", false}, {"0.4", false}};
   OpenCache([&](frmCacheAdjust& c) {
     EXPECT_EQ(c.txtNumRecords.Text(), "100");
     EXPECT_FALSE(c.cmdOk.Enabled());
     for (const auto& row : rows) {
       SCOPED_TRACE(row.typed);
-      c.txtNumRecords.SetFocus();
-      c.txtNumRecords.SimulateTyping(row.typed);
+      Type(c.txtNumRecords, row.typed);
       EXPECT_EQ(c.cmdOk.Enabled(), row.valid);
       // Leaving the field with an invalid count says so and keeps the focus there.
       win::MessageBoxes::Instance().Reset();
