@@ -131,6 +131,12 @@ com::Variant PLHUtils::Invoke(std::string_view name, com::Args& args) {
     return arguments(2), com::Variant(Foldername(args[0].AsString(), args[1].AsString()));
   if (com::IEquals(name, "FullMAPIPathName")) return arguments(1), com::Variant(FullMAPIPathName(folder()));
   if (com::IEquals(name, "IsPublicFolder")) return arguments(1), com::Variant(IsPublicFolder(folder()));
+  if (com::IEquals(name, "SetUserProperty")) {
+    if (args.size() != 4 && args.size() != 5) com::Raise(com::errWrongArgCount);
+    SetUserProperty(com::As<ol::UserProperties>(args[0].AsObject()), args[1].AsString(), args[2].AsLong(),
+                    args[3], args.size() == 5 && args[4].AsBool());
+    return {};
+  }
   return com::Object::Invoke(name, args);
 }
 

@@ -43,7 +43,7 @@ class PLH_EXPORT PLHUtils : public com::Object {
  public:
   std::string TypeName() const override { return "PLHUtils"; }
   // Late-bound callers (the options library): the version tests, the
-  // version, the library's folder and the folder names.
+  // version, the library's folder, the folder names and user properties.
   com::Variant Invoke(std::string_view name, com::Args& args) override;
 
   // Binds the utilities to the application object and opens the lingering

@@ -1,0 +1,447 @@
+#include "options/frmAdvanced.h"
+
+#include <array>
+#include <string>
+
+#include "host/forms/Screen.h"
+#include "host/win/FolderBrowser.h"
+#include "host/win/MessageBox.h"
+#include "options/ErrorLogReport.h"
+#include "options/StagedSettings.h"
+#include "options/TextFields.h"
+#include "options/frmBackgroundAdjust.h"
+#include "options/frmCacheAdjust.h"
+#include "support/LoggingClient.h"
+#include "support/PLHGlobal.h"
+#include "support/modErrorHandling.h"
+#include "support/modRegistry.h"
+#include "support/modResourceAccess.h"
+#include "support/modUtils.h"
+
+namespace options {
+
+namespace {
+constexpr const char* kModule = "frmAdvanced";
+// The client's load key of the add-in for every user of the machine.
+const std::string kAllUsersLoadKey = "SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect";
+constexpr std::int32_t kMinSizeMB = 2;
+constexpr std::int32_t kMaxSizeMB = 30;
+constexpr std::int32_t kMaxQuickscanHours = 32767;
+// Log levels from the slider's top (everything) to its bottom (nothing).
+constexpr std::array<std::int32_t, 4> kLevelAt = {3, 2, 1, 0};
+
+std::int16_t Tick(bool on) {
+  return on ? forms::vbChecked : forms::vbUnchecked;
+}
+bool Ticked(const forms::CheckBox& box) {
+  return box.Value() == forms::vbChecked;
+}
+
+std::int32_t LevelPosition(std::int32_t level) {
+  for (std::size_t p = 0; p < kLevelAt.size(); ++p)
+    if (kLevelAt[p] == level) return static_cast<std::int32_t>(p);
+  return 3;  // any other level shows as "Nothing"
+}
+
+std::int32_t QuickscanHours(const forms::TextBox& box) {
+  return WholeNumber(DecimalReading(box.Text()), 0, kMaxQuickscanHours);
+}
+}  // namespace
+
+using modResourceAccess::GetResString;
+
+frmAdvanced::frmAdvanced() {
+  SetBorderStyle(forms::vbFixedDialog);
+  SetWidth(470);
+  SetHeight(655);
+  Picture1.SetBorderStyle(0);
+  Picture1.SetBackColor(forms::vbWindowBackground);
+  Picture1.Move(0, 0, 464, 42);
+  imgCaution.Move(8, 5, 32, 32);
+  lblPlease.Move(48, 8, 400, 30);
+  lblPlease.SetWordWrap(true);
+  lblPlease.SetBackStyle(0);
+
+  const float indent = 44, wide = 400;
+  opsAdv.Move(8, 48, 448, 55);
+  float y = 68;
+  for (forms::CheckBox* box :
+       {&chkAllUsers, &chkShow, &chkAssume, &chkSearchEmail, &chkOnlySearch, &chkBypass, &chkDontEdit,
+        &chkMakeWorking, &chkQuickscanHours, &chkUseEnterprise}) {
+    box->Move(indent, y, wide, 20);
+    y += 22;
+  }
+  chkOnlySearch.Move(indent + 18, chkOnlySearch.Top(), wide - 18, 20);
+  txtQuickscanHours.Move(0, chkQuickscanHours.Top(), 50, 21);
+  txtQuickscanHours.SetMaxLength(5);
+
+  opsPerf.Move(8, 292, 448, 55);
+  chkCache.Move(indent, 312, 300, 20);
+  cmdAdjCache.Move(360, 310, 80, 24);
+  chkWork.Move(indent, 338, 300, 20);
+  cmdAdjBackground.Move(360, 336, 80, 24);
+
+  opsError.Move(8, 370, 448, 55);
+  lblLevel.Move(indent, 392, 40, 17);
+  picLogLevel.SetBorderStyle(0);
+  picLogLevel.Move(indent + 40, 388, 30, 84);
+  sldLogLevel.Move(0, 0, 30, 84);
+  sldLogLevel.SetOrientation(forms::ccOrientationVertical);
+  sldLogLevel.SetRange(0, 3);
+  y = 392;
+  for (forms::Label* label : {&lblEverything, &lblErrorsAndWarnings, &lblOnlyErrors, &lblNothing}) {
+    label->Move(indent + 72, y, 120, 17);
+    y += 21;
+  }
+  lblMaxSize.Move(270, 392, 170, 17);
+  sldMaxSize.Move(266, 410, 150, 30);
+  sldMaxSize.SetRange(kMinSizeMB, kMaxSizeMB);
+  lblLogSize.Move(418, 416, 40, 17);
+  lblPath.Move(indent, 484, 36, 17);
+  txtLogPath.Move(indent + 40, 481, 356, 21);
+  txtLogPath.SetLocked(true);
+  txtLogPath.SetBackColor(forms::vbButtonFace);
+  cmdLocation.Move(272, 508, 80, 24);
+  cmdEmail.Move(360, 508, 80, 24);
+  chkErrReporting.Move(indent, 540, wide, 20);
+
+  cmdDefault.Move(8, 580, 90, 26);
+  cmdCancel.Move(278, 580, 85, 26);
+  cmdOk.Move(371, 580, 85, 26);
+  cmdCancel.SetCancel(true);
+  cmdCancel.SetCausesValidation(false);
+
+  auto dirty = [this] { SetDirty(); };
+  for (forms::CheckBox* box : {&chkShow, &chkBypass, &chkDontEdit, &chkMakeWorking, &chkOnlySearch,
+                               &chkUseEnterprise, &chkAllUsers, &chkErrReporting})
+    m_Events.push_back(box->Click.Subscribe(dirty));
+  m_Events.push_back(sldLogLevel.Click.Subscribe(dirty));
+  m_Events.push_back(sldLogLevel.Change.Subscribe(dirty));
+  m_Events.push_back(txtQuickscanHours.Change.Subscribe(dirty));
+  m_Events.push_back(chkAssume.Click.Subscribe([this] { chkAssume_Click(); }));
+  m_Events.push_back(chkSearchEmail.Click.Subscribe([this] { chkSearchEmail_Click(); }));
+  m_Events.push_back(chkCache.Click.Subscribe([this] { chkCache_Click(); }));
+  m_Events.push_back(chkWork.Click.Subscribe([this] { chkWork_Click(); }));
+  m_Events.push_back(chkQuickscanHours.Click.Subscribe([this] { chkQuickscanHours_Click(); }));
+  m_Events.push_back(txtQuickscanHours.GotFocus.Subscribe([this] { SelectAllText(txtQuickscanHours); }));
+  m_Events.push_back(txtQuickscanHours.LostFocus.Subscribe([this] { txtQuickscanHours_LostFocus(); }));
+  m_Events.push_back(sldMaxSize.Scroll.Subscribe([this] { ShowLogSize(); }));
+  m_Events.push_back(sldMaxSize.Change.Subscribe([this] {
+    ShowLogSize();
+    SetDirty();
+  }));
+  m_Events.push_back(cmdAdjCache.Click.Subscribe([this] { cmdAdjCache_Click(); }));
+  m_Events.push_back(cmdAdjBackground.Click.Subscribe([this] { cmdAdjBackground_Click(); }));
+  m_Events.push_back(cmdLocation.Click.Subscribe([this] { cmdLocation_Click(); }));
+  m_Events.push_back(cmdEmail.Click.Subscribe([this] { cmdEmail_Click(); }));
+  m_Events.push_back(cmdDefault.Click.Subscribe([this] { cmdDefault_Click(); }));
+  m_Events.push_back(cmdOk.Click.Subscribe([this] { cmdOk_Click(); }));
+  m_Events.push_back(cmdCancel.Click.Subscribe([this] { cmdCancel_Click(); }));
+}
+
+frmAdvanced::~frmAdvanced() = default;
+
+void frmAdvanced::Form_Load() {
+  SetCaption(GetResString(2500));
+  SetIcon(modResourceAccess::LoadResIcon(1));
+  imgCaution.SetPicture(modResourceAccess::LoadResIcon(2502));
+  lblPlease.SetCaption(GetResString(2501));
+  opsAdv.SetCaption(GetResString(2503));
+  opsAdv.SetPicture(modResourceAccess::LoadResIcon(2504));
+  opsPerf.SetCaption(GetResString(2507));
+  opsPerf.SetPicture(modResourceAccess::LoadResIcon(2508));
+  opsError.SetCaption(GetResString(2512));
+  opsError.SetPicture(modResourceAccess::LoadResIcon(2513));
+  const std::pair<forms::CheckBox*, std::int32_t> boxes[] = {
+      {&chkAllUsers, 2012},       {&chkShow, 2505},          {&chkAssume, 2506},   {&chkSearchEmail, 2533},
+      {&chkOnlySearch, 2534},     {&chkBypass, 2536},        {&chkDontEdit, 2538}, {&chkMakeWorking, 2539},
+      {&chkQuickscanHours, 2544}, {&chkUseEnterprise, 2541}, {&chkCache, 2509},    {&chkWork, 2510},
+      {&chkErrReporting, 2525}};
+  for (const auto& [box, id] : boxes) box->SetCaption(GetResString(id));
+  const std::pair<forms::Label*, std::int32_t> labels[] = {
+      {&lblLevel, 2514},      {&lblEverything, 2515}, {&lblErrorsAndWarnings, 2516},
+      {&lblOnlyErrors, 2517}, {&lblNothing, 2518},    {&lblMaxSize, 2519},
+      {&lblPath, 2524}};
+  for (const auto& [label, id] : labels) label->SetCaption(GetResString(id));
+  const std::pair<forms::CommandButton*, std::int32_t> buttons[] = {
+      {&cmdAdjCache, 2511}, {&cmdAdjBackground, 2511}, {&cmdLocation, 2522}, {&cmdEmail, 2523},
+      {&cmdDefault, 509},   {&cmdCancel, 501},         {&cmdOk, 500}};
+  for (const auto& [button, id] : buttons) button->SetCaption(GetResString(id));
+  // The hours field follows its box's caption, whatever its length in this language.
+  chkQuickscanHours.SetWidth(
+      forms::Screen::Metrics().TextWidth(chkQuickscanHours.GetFont(), chkQuickscanHours.Caption()) + 25);
+  txtQuickscanHours.SetLeft(chkQuickscanHours.Left() + chkQuickscanHours.Width() + 3);
+}
+
+// ---------------------------------------------------------------------------
+// Initialize
+
+void frmAdvanced::Initialize(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings,
+                             IDirty& Parent) {
+  m_InitFailed = true;
+  Logs(kModule, "Initialize", [&] {
+    pInitialize(AddinApp, TempRegSettings, Parent);
+    m_InitFailed = false;
+  });
+  cmdOk.SetEnabled(false);
+}
+
+void frmAdvanced::pInitialize(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings,
+                              IDirty& Parent) {
+  Load();  // captions and layout first, then the values
+  m_AddinApp = AddinApp;
+  m_TempRegSettings = TempRegSettings;
+  m_Parent = &Parent;
+  m_Staged = std::make_shared<StagedSettings>(
+      TempRegSettings,
+      std::initializer_list<const char*>{"GetRowChunkSize", "KeepCacheSynched", "StopFillingCachesOnExit",
+                                         "QueuedWorkTimechunk", "QueuedWorkTimeInterval", "ProcessingDelay"});
+  const Settings& s = TempRegSettings;
+
+  chkShow.SetValue(Tick(s.Bool("ShowPLH2Buttons")));
+  chkAssume.SetValue(Tick(s.Bool("UniqueEmailAddresses")));
+  chkSearchEmail.SetValue(Tick(s.Bool("SearchEmailAddresses")));
+  chkOnlySearch.SetValue(Tick(s.Bool("OnlySearchIfNoLinks")));
+  chkOnlySearch.SetEnabled(Ticked(chkSearchEmail));
+  const bool outlook9 = Outlook9();
+  chkBypass.SetValue(Tick(s.Bool("UseRedemptionCopy") && !outlook9));
+  chkBypass.SetEnabled(!outlook9);
+  chkDontEdit.SetValue(Tick(!s.Bool("EditFolderFields")));
+  chkMakeWorking.SetValue(Tick(s.Bool("MakeWorkingCopy")));
+  chkCache.SetValue(Tick(s.Bool("CacheContactFolders")));
+  FollowCacheBoxes();
+  chkWork.SetValue(Tick(s.Bool("RunJobsAsync")));
+  cmdAdjBackground.SetEnabled(Ticked(chkWork));
+
+  sldLogLevel.SetValue(LevelPosition(s.Long("LogLevel")));
+  // A stored size outside the slider's range shows at its nearer end.
+  sldMaxSize.SetValue(WholeNumber(s.Long("LogMaxSizeKB") / 1024.0, kMinSizeMB, kMaxSizeMB));
+  ShowLogSize();
+  SetLogPath(s.Text("LogPath"));
+  chkErrReporting.SetValue(Tick(s.Bool("LogReporting")));
+
+  const bool canWrite = s.HasWriteAccess();
+  const std::int32_t hours = s.Long("QuickscanOverlapHours");
+  chkQuickscanHours.SetValue(Tick(hours > 0));
+  txtQuickscanHours.SetText(std::to_string(hours > 0 ? hours : 0));
+  txtQuickscanHours.SetEnabled(Ticked(chkQuickscanHours) && canWrite);
+
+  const bool allowLocal = s.Bool("AllowLocalOverride");
+  chkUseEnterprise.SetValue(Tick(!(allowLocal && s.Bool("DontUseEnterpriseSettings"))));
+  chkUseEnterprise.SetEnabled(allowLocal);
+  chkAllUsers.SetValue(Tick(s.Bool("MultiUser")));
+  chkAllUsers.SetEnabled(modRegistry::HasWriteAccess(modRegistry::HKEY_LOCAL_MACHINE, kAllUsersLoadKey) ==
+                         true);
+
+  if (!canWrite) {
+    for (forms::Control* c : std::initializer_list<forms::Control*>{
+             &chkShow, &chkAssume, &chkSearchEmail, &chkOnlySearch, &chkBypass, &chkDontEdit, &chkMakeWorking,
+             &chkQuickscanHours, &txtQuickscanHours, &chkCache, &chkWork})
+      c->SetEnabled(false);
+    cmdAdjCache.SetCaption(GetResString(520));
+    cmdAdjBackground.SetCaption(GetResString(520));
+  }
+}
+
+bool frmAdvanced::Outlook9() const {
+  return com::CallByName(AddinUtils(), "Outlook9").AsBool();
+}
+
+com::ObjectPtr frmAdvanced::AddinUtils() const {
+  return com::Required(com::CallByName(m_AddinApp, "Utils").AsObject());
+}
+
+void frmAdvanced::SetDirty() {
+  if (!m_InitFailed) cmdOk.SetEnabled(true);
+}
+
+// Caching needs both boxes it builds on; a cache box that cannot be on is off.
+void frmAdvanced::FollowCacheBoxes() {
+  const bool possible = Ticked(chkAssume) && Ticked(chkSearchEmail);
+  chkCache.SetEnabled(possible);
+  if (!possible) chkCache.SetValue(forms::vbUnchecked);
+  cmdAdjCache.SetEnabled(Ticked(chkCache) && chkCache.Enabled());
+}
+
+void frmAdvanced::ShowLogSize() {
+  lblLogSize.SetCaption(std::to_string(sldMaxSize.Value()) + GetResString(2521));
+}
+
+void frmAdvanced::SetLogPath(const std::string& Folder) {
+  txtLogPath.SetText(modUtils::StripTrailingBackslash(Folder) + "/" + LoggingClient::kDatabaseName);
+  cmdEmail.SetEnabled(modUtils::FileExists(txtLogPath.Text()));
+}
+
+// ---------------------------------------------------------------------------
+// The controls
+
+void frmAdvanced::chkAssume_Click() {
+  if (m_InAssume) return;
+  m_InAssume = true;
+  if (Advising() && !Ticked(chkAssume) && Ticked(chkCache)) {
+    if (win::MsgBox(GetResString(2531), win::vbExclamation | win::vbOKCancel, GetResString(3)) == win::vbOK)
+      chkCache.SetValue(forms::vbUnchecked);
+    else
+      chkAssume.SetValue(forms::vbChecked);
+  }
+  FollowCacheBoxes();
+  m_InAssume = false;
+  SetDirty();
+}
+
+void frmAdvanced::chkSearchEmail_Click() {
+  if (Advising() && Ticked(chkSearchEmail) && !Ticked(chkCache) &&
+      win::MsgBox(GetResString(2535), win::vbQuestion | win::vbYesNo, GetResString(2)) == win::vbYes) {
+    chkCache.SetEnabled(true);
+    chkCache.SetValue(forms::vbChecked);
+    chkAssume.SetValue(forms::vbChecked);
+  }
+  FollowCacheBoxes();
+  chkOnlySearch.SetEnabled(Ticked(chkSearchEmail));
+  SetDirty();
+}
+
+void frmAdvanced::chkCache_Click() {
+  cmdAdjCache.SetEnabled(Ticked(chkCache));
+  SetDirty();
+}
+
+void frmAdvanced::chkWork_Click() {
+  if (Advising()) win::MsgBox(GetResString(2532), win::vbInformation | win::vbOKOnly, GetResString(3));
+  cmdAdjBackground.SetEnabled(Ticked(chkWork));
+  SetDirty();
+}
+
+void frmAdvanced::chkQuickscanHours_Click() {
+  txtQuickscanHours.SetEnabled(Ticked(chkQuickscanHours) && m_TempRegSettings &&
+                               m_TempRegSettings.HasWriteAccess());
+  SetDirty();
+}
+
+void frmAdvanced::txtQuickscanHours_LostFocus() {
+  // More hours than the setting holds are cut to the most it holds.
+  txtQuickscanHours.SetText(std::to_string(QuickscanHours(txtQuickscanHours)));
+}
+
+void frmAdvanced::cmdAdjCache_Click() {
+  auto dialog = std::make_shared<frmCacheAdjust>();
+  dialog->Initialize(Settings(m_Staged), *this);
+  dialog->Show(forms::vbModal, this);
+}
+
+void frmAdvanced::cmdAdjBackground_Click() {
+  auto dialog = std::make_shared<frmBackgroundAdjust>();
+  dialog->Initialize(Settings(m_Staged), *this);
+  dialog->Show(forms::vbModal, this);
+}
+
+void frmAdvanced::cmdLocation_Click() {
+  std::unique_ptr<win::FolderBrowseDialog> browser;
+  if (!IgnoreErrors([&] { browser = win::FolderBrowseDialog::Create(); })) {
+    modErrorHandling::LogWarning("Could not create browse dialog in cmdLocation_Click");
+    return;
+  }
+  IgnoreErrors([&] { browser->Owner = hWnd(); });
+  IgnoreErrors([&] {
+    std::string start = modUtils::FolderOf(txtLogPath.Text());
+    // A bare drive or root starts at its top folder.
+    if (start.empty() || start.back() == ':') start += "/";
+    browser->StartFolder = start;
+  });
+  IgnoreErrors([&] { browser->Prompt = GetResString(2529); });
+  std::string chosen;
+  IgnoreErrors([&] { chosen = browser->Show(); });
+  if (chosen.empty()) return;
+  IgnoreErrors([&] { SetLogPath(chosen); });
+  SetDirty();
+}
+
+void frmAdvanced::cmdEmail_Click() {
+  SendErrorLogReport(*this, m_AddinApp, txtLogPath.Text());
+}
+
+void frmAdvanced::cmdDefault_Click() {
+  m_RestoringDefaults = true;
+  // A failure leaves the controls as far as they got; nothing is reported.
+  IgnoreErrors([&] {
+    if (win::MsgBox(GetResString(2540), win::vbOKCancel, GetResString(2)) == win::vbCancel) return;
+    if (m_TempRegSettings.HasWriteAccess()) {
+      chkShow.SetValue(forms::vbUnchecked);
+      chkAssume.SetValue(forms::vbChecked);
+      chkSearchEmail.SetValue(forms::vbChecked);
+      chkOnlySearch.SetValue(forms::vbUnchecked);
+      chkBypass.SetValue(Tick(!Outlook9()));
+      chkDontEdit.SetValue(forms::vbUnchecked);
+      chkMakeWorking.SetValue(forms::vbUnchecked);
+      chkQuickscanHours.SetValue(forms::vbUnchecked);
+      txtQuickscanHours.SetText("0");
+      chkCache.SetValue(forms::vbChecked);
+      StageDefault("GetRowChunkSize", 100);
+      StageDefault("KeepCacheSynched", true);
+      StageDefault("StopFillingCachesOnExit", false);
+      chkWork.SetValue(forms::vbChecked);
+      StageDefault("QueuedWorkTimechunk", 10);
+      StageDefault("QueuedWorkTimeInterval", 10);
+    }
+    chkUseEnterprise.SetValue(forms::vbChecked);
+    sldLogLevel.SetValue(LevelPosition(0));
+    sldMaxSize.SetValue(kMinSizeMB);
+    SetLogPath(PLHGlobal::DefaultLogFolder());
+    chkErrReporting.SetValue(forms::vbUnchecked);
+  });
+  m_RestoringDefaults = false;
+}
+
+// A sub-dialog's value put back: a change like any other, kept until OK.
+void frmAdvanced::StageDefault(const char* Name, std::int32_t Value) {
+  const Settings staged(m_Staged);
+  if (staged.Long(Name) == Value) return;
+  staged.Let(Name, Value);
+  SetDirty();
+}
+
+void frmAdvanced::cmdOk_Click() {
+  if (m_InitFailed) return;
+  const Settings& s = m_TempRegSettings;
+  if (s.HasWriteAccess()) {
+    s.Let("ShowPLH2Buttons", Ticked(chkShow));
+    s.Let("UniqueEmailAddresses", Ticked(chkAssume));
+    s.Let("SearchEmailAddresses", Ticked(chkSearchEmail));
+    s.Let("OnlySearchIfNoLinks", Ticked(chkOnlySearch));
+    s.Let("UseRedemptionCopy", Ticked(chkBypass) && chkBypass.Enabled());
+    s.Let("EditFolderFields", !Ticked(chkDontEdit));
+    s.Let("MakeWorkingCopy", Ticked(chkMakeWorking));
+    s.Let("QuickscanOverlapHours", Ticked(chkQuickscanHours) ? QuickscanHours(txtQuickscanHours) : 0);
+    s.Let("CacheContactFolders", Ticked(chkCache) && chkCache.Enabled());
+    s.Let("RunJobsAsync", Ticked(chkWork) && chkWork.Enabled());
+  }
+  s.Let("MultiUser", Ticked(chkAllUsers));
+  s.Let("DontUseEnterpriseSettings", !Ticked(chkUseEnterprise) && s.Bool("AllowLocalOverride"));
+  s.Let("LogLevel", kLevelAt.at(static_cast<std::size_t>(sldLogLevel.Value())));
+  s.Let("LogMaxSizeKB", static_cast<std::int16_t>(sldMaxSize.Value() * 1024));
+  s.Let("LogPath", modUtils::StripTrailingBackslash(modUtils::FolderOf(txtLogPath.Text())));
+  s.Let("LogReporting", Ticked(chkErrReporting));
+  m_Staged->Commit();
+  m_Parent->SetDirty();
+  Release();
+  Unload();
+}
+
+void frmAdvanced::cmdCancel_Click() {
+  Release();
+  Unload();
+}
+
+void frmAdvanced::Form_QueryUnload(std::int16_t* /*Cancel*/, std::int16_t /*UnloadMode*/) {
+  // The close box cancels: the references and the staged values go.
+  Release();
+}
+
+void frmAdvanced::Release() {
+  m_AddinApp.reset();
+  m_TempRegSettings = Settings();
+  m_Parent = nullptr;
+  m_Staged.reset();
+}
+
+}  // namespace options

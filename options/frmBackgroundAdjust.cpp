@@ -1,0 +1,182 @@
+#include "options/frmBackgroundAdjust.h"
+
+#include <algorithm>
+#include <string>
+
+#include "host/com/Object.h"
+#include "host/forms/Screen.h"
+#include "host/win/MessageBox.h"
+#include "options/TextFields.h"
+#include "options/frmAdvanced.h"
+#include "support/modResourceAccess.h"
+
+namespace options {
+
+namespace {
+constexpr double kMaxTiming = 2000;
+constexpr double kMaxDelay = 60000;
+// What the delay box shows while the delay is off.
+constexpr std::int32_t kDelaySuggested = 2000;
+
+float TextWidth(const forms::Control& C, const std::string& Text) {
+  return forms::Screen::Metrics().TextWidth(C.GetFont(), Text);
+}
+
+bool InRange(const forms::TextBox& Box, double Max) {
+  const double value = DecimalReading(Box.Text());
+  return value >= 1 && value <= Max;
+}
+}  // namespace
+
+using modResourceAccess::GetResString;
+
+frmBackgroundAdjust::frmBackgroundAdjust() {
+  SetBorderStyle(forms::vbFixedDialog);
+  SetHeight(170);
+  const float rows[] = {15, 43, 71};
+  lblInterval.Move(12, rows[0] + 3, 0, 17);
+  lblTime.Move(12, rows[1] + 3, 0, 17);
+  chkDelay.Move(12, rows[2], 0, 20);
+  forms::TextBox* boxes[] = {&txtInterval, &txtTime, &txtDelay};
+  forms::Label* units[] = {&lblMs1, &lblMs2, &lblMs3};
+  for (int i = 0; i < 3; ++i) {
+    boxes[i]->Move(0, rows[i], 60, 21);
+    units[i]->Move(0, rows[i] + 3, 0, 17);
+    units[i]->SetAutoSize(true);
+  }
+  cmdOk.Move(0, rows[0], 80, 24);
+  cmdCancel.Move(0, rows[0] + 30, 80, 24);
+  lblChanges.Move(12, 104, 0, 34);
+  lblChanges.SetWordWrap(true);
+  cmdOk.SetDefault(true);
+  cmdCancel.SetCancel(true);
+  cmdCancel.SetCausesValidation(false);
+
+  for (auto* box : {&txtInterval, &txtTime, &txtDelay}) {
+    m_Events.push_back(box->Change.Subscribe([this] { EnableOk(); }));
+    m_Events.push_back(box->GotFocus.Subscribe([box] { SelectAllText(*box); }));
+  }
+  m_Events.push_back(txtInterval.Validate.Subscribe(
+      [this](bool* Cancel) { ValidateBox(txtInterval, kMaxTiming, 2405, Cancel); }));
+  m_Events.push_back(
+      txtTime.Validate.Subscribe([this](bool* Cancel) { ValidateBox(txtTime, kMaxTiming, 2405, Cancel); }));
+  m_Events.push_back(
+      txtDelay.Validate.Subscribe([this](bool* Cancel) { ValidateBox(txtDelay, kMaxDelay, 2408, Cancel); }));
+  m_Events.push_back(chkDelay.Click.Subscribe([this] { chkDelay_Click(); }));
+  m_Events.push_back(cmdOk.Click.Subscribe([this] { cmdOk_Click(); }));
+  m_Events.push_back(cmdCancel.Click.Subscribe([this] {
+    Release();
+    Unload();
+  }));
+}
+
+void frmBackgroundAdjust::Form_Load() {
+  SetCaption(GetResString(2400));
+  SetIcon(modResourceAccess::LoadResIcon(1));
+  lblInterval.SetCaption(GetResString(2402));
+  lblTime.SetCaption(GetResString(2403));
+  chkDelay.SetCaption(GetResString(2407));
+  for (auto* label : {&lblMs1, &lblMs2, &lblMs3}) label->SetCaption(GetResString(2404));
+  cmdOk.SetCaption(GetResString(500));
+  cmdCancel.SetCaption(GetResString(501));
+
+  // The fields line up after the longest of the three captions, and the
+  // window grows to hold them, whatever their length in this language.
+  float labels =
+      std::max(TextWidth(lblInterval, lblInterval.Caption()), TextWidth(lblTime, lblTime.Caption()));
+  labels = std::max(labels, TextWidth(chkDelay, chkDelay.Caption()) + 20);
+  for (forms::Control* c : {static_cast<forms::Control*>(&lblInterval),
+                            static_cast<forms::Control*>(&lblTime), static_cast<forms::Control*>(&chkDelay)})
+    c->SetWidth(labels);
+  lblInterval.SetAlignment(forms::vbRightJustify);
+  lblTime.SetAlignment(forms::vbRightJustify);
+  const float boxes = lblInterval.Left() + labels + 4;
+  for (auto* box : {&txtInterval, &txtTime, &txtDelay}) box->SetLeft(boxes);
+  chkDelay.SetLeft(lblInterval.Left());
+  const float units = boxes + txtInterval.Width() + 4;
+  for (auto* label : {&lblMs1, &lblMs2, &lblMs3}) label->SetLeft(units);
+  const float buttons = units + lblMs1.Width() + 15;
+  cmdOk.SetLeft(buttons);
+  cmdCancel.SetLeft(buttons);
+  SetWidth(cmdCancel.Left() + cmdCancel.Width() + 10);
+  lblChanges.SetWidth(Width() - 2 * lblChanges.Left());
+  lblChanges.SetCaption(GetResString(2406));
+}
+
+void frmBackgroundAdjust::Initialize(const Settings& TempRegSettings, frmAdvanced& Parent) {
+  Load();  // captions and layout first, then the values
+  m_TempRegSettings = TempRegSettings;
+  m_Parent = &Parent;
+  m_CanWrite = TempRegSettings.HasWriteAccess();
+  txtTime.SetText(std::to_string(TempRegSettings.Long("QueuedWorkTimechunk")));
+  txtInterval.SetText(std::to_string(TempRegSettings.Long("QueuedWorkTimeInterval")));
+  const std::int32_t delay = TempRegSettings.Long("ProcessingDelay");
+  txtDelay.SetText(std::to_string(delay != 0 ? delay : kDelaySuggested));
+  chkDelay.SetValue(delay != 0 ? forms::vbChecked : forms::vbUnchecked);
+  txtDelay.SetEnabled(delay != 0);
+  if (!m_CanWrite) {
+    for (forms::Control* c :
+         {static_cast<forms::Control*>(&txtInterval), static_cast<forms::Control*>(&txtTime),
+          static_cast<forms::Control*>(&txtDelay), static_cast<forms::Control*>(&chkDelay)})
+      c->SetEnabled(false);
+  }
+  if (com::CallByName(Parent.AddinUtils(), "Outlook9").AsBool()) {
+    chkDelay.SetEnabled(false);
+    chkDelay.SetValue(forms::vbUnchecked);
+    txtDelay.SetText("0");
+    txtDelay.SetEnabled(false);
+  }
+  cmdOk.SetEnabled(false);
+}
+
+void frmBackgroundAdjust::EnableOk() {
+  if (!m_CanWrite) return;
+  // The delay counts only while it is switched on: a switched-off box may
+  // show anything (0 on the 2000 client), and OK stores 0 for it then.
+  const bool delayOk = chkDelay.Value() != forms::vbChecked || InRange(txtDelay, kMaxDelay);
+  cmdOk.SetEnabled(IsNumeric(txtInterval.Text()) && InRange(txtInterval, kMaxTiming) &&
+                   InRange(txtTime, kMaxTiming) && delayOk);
+}
+
+void frmBackgroundAdjust::ValidateBox(forms::TextBox& Box, double Max, std::int32_t MessageID, bool* Cancel) {
+  if (IsNumeric(Box.Text()) && InRange(Box, Max)) return;
+  *Cancel = true;
+  win::MsgBox(GetResString(MessageID), win::vbCritical | win::vbOKOnly, GetResString(3));
+}
+
+void frmBackgroundAdjust::chkDelay_Click() {
+  const bool ticked = chkDelay.Value() == forms::vbChecked;
+  if (ticked && m_Parent && com::CallByName(m_Parent->AddinUtils(), "Outlook12OrHigher").AsBool() &&
+      win::MsgBox(GetResString(2409), win::vbExclamation | win::vbOKCancel) == win::vbCancel) {
+    chkDelay.SetValue(forms::vbUnchecked);  // its own click leaves the delay box disabled
+    return;
+  }
+  txtDelay.SetEnabled(ticked && m_CanWrite);
+  EnableOk();
+}
+
+void frmBackgroundAdjust::cmdOk_Click() {
+  const Settings settings = m_TempRegSettings;
+  frmAdvanced* parent = m_Parent;
+  auto whole = [](const forms::TextBox& Box, double Max) {
+    return WholeNumber(DecimalReading(Box.Text()), 0, static_cast<std::int32_t>(Max));
+  };
+  settings.Let("QueuedWorkTimechunk", whole(txtTime, kMaxTiming));
+  settings.Let("QueuedWorkTimeInterval", whole(txtInterval, kMaxTiming));
+  settings.Let("ProcessingDelay", chkDelay.Value() == forms::vbChecked ? whole(txtDelay, kMaxDelay) : 0);
+  parent->SetDirty();
+  Release();
+  Unload();
+}
+
+void frmBackgroundAdjust::Form_QueryUnload(std::int16_t* /*Cancel*/, std::int16_t /*UnloadMode*/) {
+  // The close box cancels: the references go, nothing is written.
+  Release();
+}
+
+void frmBackgroundAdjust::Release() {
+  m_TempRegSettings = Settings();
+  m_Parent = nullptr;
+}
+
+}  // namespace options

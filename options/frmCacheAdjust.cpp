@@ -1,0 +1,121 @@
+#include "options/frmCacheAdjust.h"
+
+#include "host/win/MessageBox.h"
+#include "options/TextFields.h"
+#include "support/modResourceAccess.h"
+
+namespace options {
+
+namespace {
+constexpr std::int32_t kMinRecords = 1;
+constexpr std::int32_t kMaxRecords = 10000;
+// Above this a cache download is slow enough to be worth a warning.
+constexpr double kAdvisedRecords = 100;
+}  // namespace
+
+using modResourceAccess::GetResString;
+
+frmCacheAdjust::frmCacheAdjust() {
+  SetBorderStyle(forms::vbFixedDialog);
+  SetWidth(400);
+  SetHeight(175);
+  lblNumRecords.SetAutoSize(true);
+  lblNumRecords.Move(12, 17, 0, 0);
+  txtNumRecords.Move(0, 13, 60, 21);
+  lblTip.Move(12, 42, 370, 17);
+  chkSync.Move(12, 68, 370, 20);
+  chkFillOnExit.Move(12, 92, 370, 20);
+  cmdOk.Move(210, 118, 80, 24);
+  cmdCancel.Move(298, 118, 80, 24);
+  cmdOk.SetDefault(true);
+  cmdCancel.SetCancel(true);
+  // Cancel must be reachable while the count is invalid.
+  cmdCancel.SetCausesValidation(false);
+
+  m_Events.push_back(txtNumRecords.Change.Subscribe([this] { EnableOk(); }));
+  m_Events.push_back(chkSync.Click.Subscribe([this] { EnableOk(); }));
+  m_Events.push_back(chkFillOnExit.Click.Subscribe([this] { EnableOk(); }));
+  m_Events.push_back(
+      txtNumRecords.Validate.Subscribe([this](bool* Cancel) { txtNumRecords_Validate(Cancel); }));
+  m_Events.push_back(txtNumRecords.GotFocus.Subscribe([this] { SelectAllText(txtNumRecords); }));
+  m_Events.push_back(cmdOk.Click.Subscribe([this] { cmdOk_Click(); }));
+  m_Events.push_back(cmdCancel.Click.Subscribe([this] { cmdCancel_Click(); }));
+}
+
+void frmCacheAdjust::Form_Load() {
+  SetCaption(GetResString(2452));
+  SetIcon(modResourceAccess::LoadResIcon(1));
+  lblNumRecords.SetCaption(GetResString(2453));
+  // The field follows its label, whatever the label's length in this language.
+  txtNumRecords.SetLeft(lblNumRecords.Left() + lblNumRecords.Width() + 4);
+  lblTip.SetCaption(GetResString(2454));
+  chkSync.SetCaption(GetResString(2455));
+  chkFillOnExit.SetCaption(GetResString(2456));
+  cmdOk.SetCaption(GetResString(500));
+  cmdCancel.SetCaption(GetResString(501));
+}
+
+void frmCacheAdjust::Initialize(const Settings& TempRegSettings, IDirty& Parent) {
+  Load();  // captions and layout first, then the values
+  m_TempRegSettings = TempRegSettings;
+  m_Parent = &Parent;
+  txtNumRecords.SetText(std::to_string(TempRegSettings.Long("GetRowChunkSize")));
+  chkSync.SetValue(TempRegSettings.Bool("KeepCacheSynched") ? forms::vbChecked : forms::vbUnchecked);
+  chkFillOnExit.SetValue(TempRegSettings.Bool("StopFillingCachesOnExit") ? forms::vbUnchecked
+                                                                         : forms::vbChecked);
+  cmdOk.SetEnabled(false);
+  if (!TempRegSettings.HasWriteAccess()) {
+    txtNumRecords.SetEnabled(false);
+    chkFillOnExit.SetEnabled(false);
+    chkSync.SetEnabled(false);
+  }
+}
+
+bool frmCacheAdjust::CountValid() const {
+  if (!IsNumeric(txtNumRecords.Text())) return false;
+  const double count = DecimalReading(txtNumRecords.Text());
+  return count >= kMinRecords && count <= kMaxRecords;
+}
+
+void frmCacheAdjust::EnableOk() {
+  if (!m_TempRegSettings || !m_TempRegSettings.HasWriteAccess()) return;
+  cmdOk.SetEnabled(CountValid());
+}
+
+void frmCacheAdjust::txtNumRecords_Validate(bool* Cancel) {
+  if (CountValid()) return;
+  *Cancel = true;
+  win::MsgBox(GetResString(2450), win::vbCritical | win::vbOKCancel, GetResString(3));
+}
+
+void frmCacheAdjust::cmdOk_Click() {
+  const double count = DecimalReading(txtNumRecords.Text());
+  if (count > kAdvisedRecords &&
+      win::MsgBox(GetResString(2451), win::vbExclamation | win::vbOKCancel, GetResString(3)) == win::vbCancel)
+    return;
+  const Settings settings = m_TempRegSettings;
+  IDirty* parent = m_Parent;
+  settings.Let("GetRowChunkSize", static_cast<std::int16_t>(WholeNumber(count, kMinRecords, kMaxRecords)));
+  settings.Let("KeepCacheSynched", chkSync.Value() == forms::vbChecked);
+  settings.Let("StopFillingCachesOnExit", chkFillOnExit.Value() != forms::vbChecked);
+  parent->SetDirty();
+  Release();
+  Unload();
+}
+
+void frmCacheAdjust::cmdCancel_Click() {
+  Release();
+  Unload();
+}
+
+void frmCacheAdjust::Form_QueryUnload(std::int16_t* /*Cancel*/, std::int16_t /*UnloadMode*/) {
+  // The close box cancels: the references go, nothing is written.
+  Release();
+}
+
+void frmCacheAdjust::Release() {
+  m_TempRegSettings = Settings();
+  m_Parent = nullptr;
+}
+
+}  // namespace options
