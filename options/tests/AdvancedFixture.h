@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AddinStandIn.h"
 #include "addin/core/RegSettings.h"
 #include "addin/core/tests/UtilsFixture.h"
 #include "host/com/Text.h"
@@ -30,31 +31,6 @@
 #include "testsupport/ScratchFolder.h"
 
 namespace options::testing {
-
-// The add-in's application object, as far as the advanced dialog uses it.
-class AddinStandIn : public com::Object {
- public:
-  com::ObjectPtr utils;
-  std::shared_ptr<ol::Application> olApp;
-  std::shared_ptr<mapi::TVLMAPIUtils> mapiUtils;
-  bool utilsMissing = false;          // reading Utils fails
-  std::vector<bool> ignoreSentEMail;  // every value handed to IgnoreSentEMail
-
-  com::Variant Invoke(std::string_view name, com::Args& args) override {
-    if (com::IEquals(name, "Utils")) {
-      if (utilsMissing) com::Raise(com::errObjectNotSet, "ParleyholdApp", "The add-in has stopped.");
-      return utils;
-    }
-    if (com::IEquals(name, "OLApp")) return com::ObjectPtr(olApp);
-    if (com::IEquals(name, "MAPIUtils")) return com::ObjectPtr(mapiUtils);
-    if (com::IEquals(name, "IgnoreSentEMail")) {
-      com::ExpectArgs(args, 1);
-      ignoreSentEMail.push_back(args[0].AsBool());
-      return {};
-    }
-    return com::Object::Invoke(name, args);
-  }
-};
 
 struct DirtyCounter : IDirty {
   int calls = 0;

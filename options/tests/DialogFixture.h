@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "AddinStandIn.h"
 #include "addin/core/IUtilsHost.h"
 #include "addin/core/PLHUtils.h"
 #include "addin/core/ParleyholdClasses.h"
@@ -32,28 +33,6 @@
 #include "testsupport/RecordingLogger.h"
 
 namespace options::testing {
-
-class MonitoringStandIn : public com::Object {
- public:
-  bool scanning = false;
-  com::Variant Invoke(std::string_view name, com::Args& args) override {
-    if (com::IEquals(name, "Scanning")) return scanning;
-    return com::Object::Invoke(name, args);
-  }
-};
-
-class AddinStandIn : public com::Object {
- public:
-  std::shared_ptr<ol::NameSpace> ns;
-  std::shared_ptr<PLHUtils> utils;
-  std::shared_ptr<MonitoringStandIn> monitoring = std::make_shared<MonitoringStandIn>();
-  com::Variant Invoke(std::string_view name, com::Args& args) override {
-    if (com::IEquals(name, "Namespace")) return com::ObjectPtr(ns);
-    if (com::IEquals(name, "Utils")) return com::ObjectPtr(utils);
-    if (com::IEquals(name, "Monitoring")) return com::ObjectPtr(monitoring);
-    return com::Object::Invoke(name, args);
-  }
-};
 
 class UtilsHost : public IUtilsHost {
  public:

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "AddinStandIn.h"
 #include "addin/core/ParleyholdClasses.h"
 #include "addin/core/tests/UtilsFixture.h"
 #include "host/com/Text.h"
@@ -28,23 +29,6 @@
 #include "testsupport/Pictures.h"
 
 namespace options {
-
-// The application object's members that the dialogs call by name.
-class AddinStandIn : public com::Object {
- public:
-  explicit AddinStandIn(std::shared_ptr<FakeUtilsHost> host, std::shared_ptr<PLHUtils> utils)
-      : m_Host(std::move(host)), m_Utils(std::move(utils)) {}
-  com::Variant Invoke(std::string_view name, com::Args& args) override {
-    if (com::IEquals(name, "Utils")) return com::Variant(com::ObjectPtr(m_Utils));
-    if (com::IEquals(name, "Namespace")) return com::Variant(com::ObjectPtr(m_Host->Namespace()));
-    if (com::IEquals(name, "MAPIUtils")) return com::Variant(com::ObjectPtr(m_Host->MAPIUtils()));
-    return com::Object::Invoke(name, args);
-  }
-
- private:
-  std::shared_ptr<FakeUtilsHost> m_Host;
-  std::shared_ptr<PLHUtils> m_Utils;
-};
 
 class FoldersetFixture : public UtilsFixture {
  protected:
@@ -152,7 +136,13 @@ class FoldersetFixture : public UtilsFixture {
     return t;
   }();
   Settings settings = (ParleyholdClasses::Register(), Settings::New());
-  com::ObjectPtr addin = std::make_shared<AddinStandIn>(host, utils);
+  com::ObjectPtr addin = [&] {
+    auto a = std::make_shared<testing::AddinStandIn>();
+    a->ns = host->Namespace();
+    a->utils = utils;
+    a->mapiUtils = host->MAPIUtils();
+    return a;
+  }();
 };
 
 }  // namespace options
