@@ -12,6 +12,7 @@
 #include "addin/jobs/JobCallback.h"
 #include "addin/jobs/JobQueue.h"
 #include "addin/jobs/Monitoring.h"
+#include "addin/logging/JobChanged.h"
 #include "addin/logging/JobProcess.h"
 #include "addin/toolbars/Toolbars.h"
 #include "addin/tracking/TrackedContacts.h"
@@ -99,6 +100,10 @@ std::shared_ptr<ParleyholdApp> ParleyholdApp::Self() {
 void ParleyholdApp::StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing) {
   auto job = std::make_shared<JobProcess>();
   job->Initialize(Self(), Item, IsIncoming, IsOutgoing);
+}
+
+void ParleyholdApp::StartJobChanged(const std::shared_ptr<ol::Item>& Item) {
+  std::make_shared<JobChanged>()->Initialize(Self(), Item);
 }
 
 void ParleyholdApp::SetOLApp(std::shared_ptr<ol::Application> value) {

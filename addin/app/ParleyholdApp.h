@@ -141,10 +141,10 @@ class ParleyholdApp : public com::Object,
     return RegSettingsChanged;
   }
   // What a watched folder's new or changed item becomes: a new one goes to
-  // a logging job, which screens it and queues itself when it takes it. The
-  // change job is not built yet: a changed item is left as it is.
+  // a logging job, which screens it and queues itself when it takes it; a
+  // changed one to a change job, which decides whether an audit is due.
   void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing) override;
-  void StartJobChanged(const std::shared_ptr<ol::Item>&) override {}
+  void StartJobChanged(const std::shared_ptr<ol::Item>& Item) override;
 
  private:
   std::shared_ptr<ParleyholdApp> Self();

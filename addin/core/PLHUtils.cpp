@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "addin/core/ICheckLinger.h"
+#include "addin/core/ItemMarkers.h"
 #include "addin/core/ItemTypes.h"
 #include "addin/core/RegSettings.h"
 #include "addin/core/frmOptionalMsgBox.h"
@@ -11,6 +12,7 @@
 #include "host/mapi/Message.h"
 #include "host/mapi/TVLMAPIUtils.h"
 #include "host/mapi/TVLRDOItem.h"
+#include "host/mapi/TVLSafeItem.h"
 #include "host/mapi/TVLUserProperties.h"
 #include "host/mapi/TVLUserProperty.h"
 #include "host/outlook/Application.h"
@@ -26,11 +28,13 @@
 #include "host/outlook/RemoteItem.h"
 #include "host/outlook/UserProperties.h"
 #include "host/outlook/UserProperty.h"
+#include "host/win/Clock.h"
 #include "host/win/Locale.h"
 #include "support/AppObject.h"
 #include "support/CachedError.h"
 #include "support/KeyGenerator.h"
 #include "support/OutlookUtils.h"
+#include "support/PLHGlobal.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
 #include "support/modUtils.h"
@@ -229,6 +233,13 @@ std::int32_t PLHUtils::OLItemType(const std::shared_ptr<ol::Item>& Item) {
   return row ? row->CopyItemType : ol::olMailItem;
 }
 
+std::shared_ptr<mapi::TVLSafeItem> PLHUtils::SafeItemOf(const std::shared_ptr<ol::Item>& Item) {
+  auto safe =
+      std::dynamic_pointer_cast<mapi::TVLSafeItem>(PLHGlobal::SafeItemFor(OLItemType(Item)).AsObject());
+  if (safe) safe->SetItem(Item);
+  return safe;
+}
+
 void PLHUtils::AddToLinksCollection(const std::shared_ptr<ol::Links>& Links,
                                     const std::shared_ptr<ol::Item>& Contact) {
   Propagates(kModule, "AddToLinksCollection", [&] {
@@ -368,6 +379,16 @@ void PLHUtils::pSaveUnderGuard(const std::function<void()>& Save, bool IgnoreErr
       throw;
     }
   }
+}
+
+void PLHUtils::StampAndUntag(const std::shared_ptr<ol::Item>& Item) {
+  ::IgnoreErrors([&] {
+    SetNamedProp(Required(Item)->MAPIOBJECT(), PLHPROP_LASTAUDITED, win::Now(), mapi::PT_SYSTIME, true,
+                 PLHPROP_GUID, false);
+  });
+  ::IgnoreErrors(
+      [&] { SetUserProperty(Required(Item)->UserProperties(), PLHPROP_TAG, mapi::olText, "", true); });
+  SaveItem(Item, true);
 }
 
 bool PLHUtils::PermDeleteItem(const std::shared_ptr<ol::Item>& Item) {

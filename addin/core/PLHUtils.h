@@ -33,6 +33,7 @@ class UserProperties;
 }  // namespace ol
 namespace mapi {
 class TVLRDOItem;
+class TVLSafeItem;
 class TVLUserProperties;
 }  // namespace mapi
 namespace forms {
@@ -89,6 +90,9 @@ class PLH_EXPORT PLHUtils : public com::Object {
   com::ObjectPtr VBAppObject();
   // The client's item type to create for a copy of the item.
   std::int32_t OLItemType(const std::shared_ptr<ol::Item>& Item);
+  // The MAPI library's safe item for the item's type, given the item; none
+  // for notes, which have no safe item. Errors reach the caller.
+  std::shared_ptr<mapi::TVLSafeItem> SafeItemOf(const std::shared_ptr<ol::Item>& Item);
   // Links the contact unless the item links it already.
   void AddToLinksCollection(const std::shared_ptr<ol::Links>& Links,
                             const std::shared_ptr<ol::Item>& Contact);
@@ -141,6 +145,11 @@ class PLH_EXPORT PLHUtils : public com::Object {
   void SaveItem(const std::shared_ptr<ol::Item>& Item, bool IgnoreErrors = false);
   // The same for an item of the MAPI library.
   void SaveRDOItem(const std::shared_ptr<mapi::TVLRDOItem>& Item, bool IgnoreErrors = false);
+  // The end of the add-in's work on an item: "PLH Last Audited" becomes now,
+  // "PLH Tag" is cleared and the item is saved. The stamp comes first, so
+  // that the change event of this save finds an item just audited and starts
+  // no audit. Never raises: a step that fails is skipped.
+  void StampAndUntag(const std::shared_ptr<ol::Item>& Item);
 
   // Whether an item may be worked on at all: skips no item, remote, note and
   // sharing items, items without a folder and items whose "PLH Tag" is set;

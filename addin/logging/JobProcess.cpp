@@ -47,7 +47,6 @@
 #include "host/outlook/NoteItem.h"
 #include "host/outlook/TaskItem.h"
 #include "host/outlook/UserProperties.h"
-#include "host/win/Clock.h"
 #include "support/CachedError.h"
 #include "support/PLHGlobal.h"
 #include "support/modErrorHandling.h"
@@ -67,15 +66,6 @@ CachedError Recorded(const char* ProcName) {
   CachedError e;
   e.SetTo(com::CurrentError(), kModule, ProcName);
   return e;
-}
-
-// The library's safe item for the item's type, given the item; none for
-// notes, which have no safe item.
-std::shared_ptr<mapi::TVLSafeItem> SafeItemOf(PLHUtils& Utils, const std::shared_ptr<ol::Item>& Item) {
-  auto safe =
-      std::dynamic_pointer_cast<mapi::TVLSafeItem>(PLHGlobal::SafeItemFor(Utils.OLItemType(Item)).AsObject());
-  if (safe) safe->SetItem(Item);
-  return safe;
 }
 
 // The organisation component of an X.500 address: the text
@@ -243,7 +233,7 @@ bool JobProcess::HasNoLinksOrRecipients(ITrackingHost& Addin, const std::shared_
   bool none = false;
   IgnoreErrors([&] {
     std::shared_ptr<mapi::TVLSafeItem> safe;
-    IgnoreErrors([&] { safe = SafeItemOf(*com::Required(Addin.Utils()), Item); });
+    IgnoreErrors([&] { safe = com::Required(Addin.Utils())->SafeItemOf(Item); });
     const std::int32_t recipients = safe ? safe->Recipients()->Count() : 0;
     none = recipients == 0 && Item->Links()->Count() == 0;
   });
@@ -254,7 +244,7 @@ std::string JobProcess::SenderAddress(ITrackingHost& Addin, bool SMTP, const std
                                       std::shared_ptr<mapi::TVLSafeItem> SafeItem) {
   try {
     if (!Item && !SafeItem) com::Raise(com::errInvalidCall);
-    if (!SafeItem) SafeItem = com::Required(SafeItemOf(*com::Required(Addin.Utils()), Item));
+    if (!SafeItem) SafeItem = com::Required(com::Required(Addin.Utils())->SafeItemOf(Item));
     std::string smtp, native;
     auto sender = SafeItem->Sender();
     if (!sender) {
@@ -322,25 +312,12 @@ bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_pt
 // The end of the job
 
 void JobProcess::Kill(bool ForceNoDialog) {
-  if (m_Killed) {
-    modErrorHandling::LogWarning(std::string(kModule) + "_Kill called more than once");
-    return;
-  }
   auto self = Self();
-  m_Killed = true;
-  IgnoreErrors([&] { KillEvent.Raise(); });
-
-  if (!ForceNoDialog && m_ErrorEncountered) {
-    IgnoreErrors([&] {
-      modErrorHandling::LogWarning("Failed processing item: '" + m_ItemText + "' " + m_ItemDateText +
-                                   (m_ExtraErrorText.empty() ? "" : ".  " + m_ExtraErrorText));
-      const std::string text = m_ItemText.empty() ? modResourceAccess::GetResString(511) : m_ItemText;
-      std::string message = modResourceAccess::GetResString(2700) + "\r\n\r\n" + text + " " + m_ItemDateText;
-      if (!m_ExtraErrorText.empty()) message += "\r\n\r\n" + m_ExtraErrorText;
-      com::Required(pAddin().Utils())
-          ->OptionalMsgBox(HideMsg_ProblemProcessingItem, message, modResourceAccess::GetResString(2));
-    });
-  }
+  if (!pBeginKill()) return;
+  pReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemProcessingItem, 2700,
+                 "Failed processing item: '" + m_ItemText + "' " + m_ItemDateText +
+                     (m_ExtraErrorText.empty() ? "" : ".  " + m_ExtraErrorText),
+                 " " + m_ItemDateText + (m_ExtraErrorText.empty() ? "" : "\r\n\r\n" + m_ExtraErrorText));
   if (!m_TaskKey.empty()) {
     IgnoreErrors([&] { com::Required(pAddin().JobQueue())->TaskListRemove(m_TaskKey); });
     m_TaskKey.clear();
@@ -357,13 +334,7 @@ void JobProcess::Kill(bool ForceNoDialog) {
         utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
                               false);
       });
-      IgnoreErrors([&] {
-        utils.SetNamedProp(source->MAPIOBJECT(), PLHPROP_LASTAUDITED, win::Now(), mapi::PT_SYSTIME, true,
-                           PLHPROP_GUID, false);
-      });
-      IgnoreErrors(
-          [&] { utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true); });
-      utils.SaveItem(source, true);
+      utils.StampAndUntag(source);
     });
   }
   m_Item.reset();
@@ -514,7 +485,7 @@ void JobProcess::Step2_SearchEmails() {
           return;
         }
         modErrorHandling::LogMessage("Searching email recipients for item '" + m_ItemText + "'", false);
-        auto safe = com::Required(SafeItemOf(*com::Required(addin.Utils()), item));
+        auto safe = com::Required(com::Required(addin.Utils())->SafeItemOf(item));
         TrackedContacts::EmailList addresses;
         if (m_IsOutgoing) {
           auto recipients = safe->Recipients();

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "addin/jobs/IJob.h"
+#include "addin/logging/ItemJob.h"
 #include "host/com/Collection.h"
 #include "host/com/Event.h"
 
@@ -31,7 +31,7 @@ class TVLRDOItem;
 class TVLSafeItem;
 }  // namespace mapi
 
-class JobProcess : public IJob {
+class JobProcess : public ItemJob {
  public:
   using ItemList = com::Collection<std::shared_ptr<ol::Item>>;
   using ContactList = com::Collection<std::shared_ptr<ol::ContactItem>>;
@@ -48,9 +48,6 @@ class JobProcess : public IJob {
   // The copies made in log folders and in shared folders, each saved.
   const std::shared_ptr<ItemList>& DerivedLogItems() const { return m_DerivedLogItems; }
   const std::shared_ptr<ItemList>& DerivedSharedCopies() const { return m_DerivedSharedCopies; }
-  // A step or a child failed: the job ends with the failure message.
-  bool ErrorEncountered() const { return m_ErrorEncountered; }
-  void SetErrorEncountered(bool value) { m_ErrorEncountered = value; }
   // Follows the failure message after an empty line.
   const std::string& ExtraErrorText() const { return m_ExtraErrorText; }
   void SetExtraErrorText(std::string value) { m_ExtraErrorText = std::move(value); }
@@ -98,7 +95,6 @@ class JobProcess : public IJob {
   // The working copy when there is one, else the source item; error 91
   // "Item has been set to Nothing" when there is neither.
   std::shared_ptr<ol::Item> Item();
-  const std::string& ItemDescription() const { return m_ItemText; }
   const std::shared_ptr<ITrackingHost>& Addin() const { return m_Addin; }
   // A copy of the item in the folder, tagged "Processing" and saved; none
   // when the job has no item. A failed copy leaves nothing behind. Errors
@@ -116,9 +112,6 @@ class JobProcess : public IJob {
   // children of the folderset's destination folders.
   void FoundLinkedContact(const std::shared_ptr<ol::ContactItem>& C,
                           const std::shared_ptr<TrackedContactFolder>& Folderset);
-
-  // Raised by Kill: every child ends and reports back.
-  com::Event<> KillEvent;
 
   // ---- IJob ----
 
@@ -176,17 +169,14 @@ class JobProcess : public IJob {
 
   std::shared_ptr<ItemList> m_DerivedLogItems;
   std::shared_ptr<ItemList> m_DerivedSharedCopies;
-  bool m_ErrorEncountered = false;
   std::string m_ExtraErrorText;
   bool m_ItemHasBeenRoutedToShared = false;
   bool m_ItemHasBeenLogged = false;
   bool m_LeaveCopyOfRouted = false;
 
-  bool m_Killed = false;
   std::string m_TaskKey;
   std::shared_ptr<ol::Item> m_Item;
   std::shared_ptr<ol::Item> m_WorkingCopy;
-  std::string m_ItemText;
   std::string m_ItemDateText;
   bool m_IsIncoming = false;
   bool m_IsOutgoing = false;

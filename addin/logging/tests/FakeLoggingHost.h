@@ -1,6 +1,7 @@
 // A test double of the application object for item logging on watched
 // folders: contact tracking's double with folder monitoring, whose new items
-// go to real logging jobs, as the application object hands them over.
+// go to real logging jobs and changed items to real change jobs, as the
+// application object hands them over.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "addin/jobs/IMonitoringHost.h"
 #include "addin/jobs/Monitoring.h"
+#include "addin/logging/JobChanged.h"
 #include "addin/logging/JobProcess.h"
 #include "addin/tracking/tests/FakeTrackingHost.h"
 
@@ -41,7 +43,10 @@ class FakeLoggingHost : public FakeTrackingHost, public IMonitoringHost {
     job->Initialize(std::dynamic_pointer_cast<FakeLoggingHost>(shared_from_this()), Item, IsIncoming,
                     IsOutgoing);
   }
-  void StartJobChanged(const std::shared_ptr<ol::Item>&) override {}
+  void StartJobChanged(const std::shared_ptr<ol::Item>& Item) override {
+    std::make_shared<JobChanged>()->Initialize(std::dynamic_pointer_cast<FakeLoggingHost>(shared_from_this()),
+                                               Item);
+  }
 
   std::shared_ptr<Monitoring> monitoring;
 

@@ -1,0 +1,132 @@
+// What the children of the add-in's item jobs share: a job of the queue that
+// does one piece of its parent's work on one folder, ends with the parent,
+// and reports its end to the parent exactly once, whether it did its work,
+// failed, was aborted or was ended with the parent. A child that fails
+// flags its parent, which tells the user once, when it ends.
+//
+// Parent is the owning job: it has a KillEvent, its Addin (for the queue),
+// its ItemDescription, ValidateItem and SetErrorEncountered.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "addin/jobs/IJob.h"
+#include "addin/jobs/JobQueue.h"
+#include "host/com/Error.h"
+#include "host/com/Event.h"
+#include "host/outlook/MAPIFolder.h"
+#include "support/CachedError.h"
+#include "support/modErrorHandling.h"
+
+template <class Parent>
+class ChildJob : public IJob {
+ public:
+  ChildJob(const ChildJob&) = delete;
+  ChildJob& operator=(const ChildJob&) = delete;
+
+  // Ends the job once and reports to the parent. Never raises.
+  void Kill() {
+    if (m_Killed) return;
+    auto self = shared_from_this();
+    m_Killed = true;
+    // The parent goes on with its next step from here when this was its last
+    // child; a parent that no longer holds the key is ending anyway.
+    if (m_Parent) IgnoreErrors([&] { pReportFinished(*m_Parent, m_colKey); });
+    m_ParentKillSink.Reset();
+    m_Parent.reset();
+    pRelease();
+  }
+  const std::string& Description() const { return m_Description; }
+  // Queues the job. Never raises: a failure flags the parent and ends the job.
+  void Start() {
+    auto self = std::dynamic_pointer_cast<IJob>(shared_from_this());
+    try {
+      modErrorHandling::LogMessage(std::string("Queueing ") + ModuleName() + ": " + m_Description, false);
+      auto& addin = *com::Required(com::Required(m_Parent)->Addin());
+      com::Required(addin.JobQueue())->Queue(self, 0);
+    } catch (...) {
+      Recorded("Start").Log();
+      IgnoreErrors([&] { m_Parent->SetErrorEncountered(true); });
+      Kill();
+    }
+  }
+
+  // Does the work, then ends. A failure is cleaned up after and flags the
+  // parent. Never raises.
+  void Activate() override {
+    if (m_Killed) return;
+    auto self = shared_from_this();
+    auto parent = m_Parent;
+    try {
+      modErrorHandling::LogMessage("Activated: " + m_Description, false);
+      pRun(*com::Required(parent));
+      Kill();
+    } catch (...) {
+      auto e = Recorded("IJob_Activate");
+      e.Log();
+      IgnoreErrors([&] { pCleanUp(*parent); });
+      bool itemThere = false;
+      IgnoreErrors([&] { itemThere = parent->ValidateItem(); });
+      // A parent whose item has gone has ended, and this child with it.
+      if (!itemThere) return;
+      IgnoreErrors([&] {
+        pExplainFailure(*parent, e.Number());
+        parent->SetErrorEncountered(true);
+      });
+      Kill();
+    }
+  }
+  void Abort() override { Kill(); }
+  std::string JobDescription() override { return m_Description; }
+
+ protected:
+  ChildJob() = default;
+
+  // Keeps the parent and the key it keeps this child under, and names the
+  // job after the parent's item and the folder worked on. An error reaches
+  // the caller after Kill has run.
+  void pKeepParent(std::shared_ptr<Parent> P, const std::shared_ptr<ol::MAPIFolder>& Folder,
+                   const std::string& colKey) {
+    auto kill = [this] { Kill(); };
+    PropagatesAfter(ModuleName(), "Initialize", kill, [&] {
+      m_colKey = colKey;
+      m_Description = DescriptionPrefix() + com::Required(P)->ItemDescription() + "' in folder '" +
+                      com::Required(Folder)->Name() + "'";
+      m_ParentKillSink = P->KillEvent.Subscribe([this] { Kill(); });
+      m_Parent = std::move(P);
+    });
+  }
+  const std::shared_ptr<Parent>& ParentJob() const { return m_Parent; }
+  bool Killed() const { return m_Killed; }
+
+  // The module name the job's log lines and errors carry.
+  virtual const char* ModuleName() const = 0;
+  // The first part of the description, before the item's text.
+  virtual const char* DescriptionPrefix() const = 0;
+  // The work. Errors reach the caller.
+  virtual void pRun(Parent& P) = 0;
+  // What a failed run must not leave behind. Errors are ignored.
+  virtual void pCleanUp(Parent& /*P*/) {}
+  // The parent's callback for this kind of child.
+  virtual void pReportFinished(Parent& P, const std::string& colKey) = 0;
+  // What the parent's failure message gets for an error of this number.
+  virtual void pExplainFailure(Parent& /*P*/, std::int32_t /*Number*/) {}
+  // Lets go of what the kind holds; Kill calls it last.
+  virtual void pRelease() {}
+
+ private:
+  // The error being handled, recorded with the job's module and the procedure.
+  CachedError Recorded(const char* ProcName) const {
+    CachedError e;
+    e.SetTo(com::CurrentError(), ModuleName(), ProcName);
+    return e;
+  }
+
+  bool m_Killed = false;
+  std::string m_Description;
+  std::string m_colKey;
+  std::shared_ptr<Parent> m_Parent;
+  com::Subscription m_ParentKillSink;
+};

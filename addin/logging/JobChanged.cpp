@@ -1,0 +1,243 @@
+#include "addin/logging/JobChanged.h"
+
+#include <utility>
+#include <vector>
+
+#include "addin/core/ItemMarkers.h"
+#include "addin/core/PLHUtils.h"
+#include "addin/core/RegSettings.h"
+#include "addin/core/SettingsEnums.h"
+#include "addin/core/modResource.h"
+#include "addin/jobs/JobQueue.h"
+#include "addin/logging/JobAudit.h"
+#include "addin/tracking/ITrackingHost.h"
+#include "addin/tracking/LoggedItemsLink.h"
+#include "host/com/Date.h"
+#include "host/com/Error.h"
+#include "host/mapi/TVLMAPIUtils.h"
+#include "host/mapi/Tags.h"
+#include "host/outlook/ContactItem.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "host/outlook/UserProperties.h"
+#include "host/win/Clock.h"
+#include "support/CachedError.h"
+#include "support/modErrorHandling.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+const char kModule[] = "JobChanged";
+
+CachedError Recorded(const char* ProcName) {
+  CachedError e;
+  e.SetTo(com::CurrentError(), kModule, ProcName);
+  return e;
+}
+
+}  // namespace
+
+std::shared_ptr<JobChanged> JobChanged::Self() {
+  return std::dynamic_pointer_cast<JobChanged>(shared_from_this());
+}
+
+// ---------------------------------------------------------------------------
+// The audit rule
+
+void JobChanged::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::shared_ptr<ol::Item>& Item) {
+  auto self = Self();
+  try {
+    if (!pAuditDue(*com::Required(AddinApp), Item)) return;
+
+    m_AddinKillSink = AddinApp->KillEvent().Subscribe([this] { Addin_Kill(); });
+    m_SettingsChangedSink = AddinApp->RegSettingsChangedEvent().Subscribe(
+        [this](const std::shared_ptr<::RegSettings>& Old) { Addin_RegSettingsChanged(Old); });
+    m_Addin = std::move(AddinApp);
+    m_JobAudits.Clear();
+    auto& utils = *com::Required(m_Addin->Utils());
+    auto queue = com::Required(m_Addin->JobQueue());
+
+    auto contact = std::dynamic_pointer_cast<ol::ContactItem>(Item);
+    m_ItemText = contact ? contact->FullName() : Item->Subject();
+    modErrorHandling::LogMessage("Begin auditing for item '" + m_ItemText + "'", false);
+    m_TaskKey = queue->TaskListAdd(modResource::AuditCaption(Item) + m_ItemText, modResource::ItemTypeResID(Item),
+                                   1, false);
+
+    // Held before it is tagged: Kill clears the tag of the item it holds, so
+    // a save that fails must not leave it saved as "Processing".
+    m_Item = Item;
+    utils.SetUserProperty(Item->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
+    utils.SaveItem(Item, false);
+
+    queue->Queue(self, 0);
+  } catch (...) {
+    Recorded("Initialize").Log();
+    m_ErrorEncountered = true;
+    Kill(false);
+  }
+}
+
+bool JobChanged::pAuditDue(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item) {
+  auto& utils = *com::Required(Addin.Utils());
+  if (!com::Required(Addin.RegSettings())->AuditTrail()) return false;
+  // A change raised by the add-in's own save is its own work, whatever the
+  // interval: with an interval of 0 the save that ends a change job would
+  // otherwise start the next one, inside that save.
+  if (utils.SquelchItemSend()) return false;
+  const auto props = com::Required(Item)->UserProperties();
+  if (!utils.GetUserProperty(props, PLHPROP_TAG).AsString().empty()) return false;
+  if (!utils.GetUserProperty(props, PLHPROP_LOGGED).AsBool() && !utils.GetUserProperty(props, PLHPROP_SHARED).AsBool())
+    return false;
+  mapi::PropValue audited;
+  IgnoreErrors([&] {
+    audited = utils.GetNamedProp(Item->MAPIOBJECT(), PLHPROP_LASTAUDITED, mapi::PT_SYSTIME, false, PLHPROP_GUID);
+  });
+  if (audited.IsEmpty()) return true;
+  // In whole seconds, as the date type counts them: due once exactly the
+  // interval has passed.
+  return com::Date::SecondsBetween(audited.AsDate(), win::Now()) >=
+         com::Required(Addin.RegSettings())->MinAuditInterval();
+}
+
+// ---------------------------------------------------------------------------
+// The audit jobs
+
+void JobChanged::Activate() {
+  auto self = Self();
+  if (ValidateItem()) Step1_CreateJobAudits();
+}
+
+void JobChanged::Step1_CreateJobAudits() {
+  try {
+    modErrorHandling::LogMessage("Searching for derived items for item '" + m_ItemText + "'", false);
+    pCreateJobAuditsFor(PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS);
+    pCreateJobAuditsFor(PLHPROP_SHARED_ENTRYIDS, PLHPROP_SHARED_STOREIDS);
+    if (!m_Killed && m_JobAudits.Count() == 0) Step_Final();
+  } catch (...) {
+    Recorded("Step1_CreateJobAudits").Log();
+    if (!ValidateItem()) return;
+    m_ErrorEncountered = true;
+    Kill(false);
+  }
+}
+
+void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* StoreIDsName) {
+  LoggedItemsLink link;
+  try {
+    link.Initialize(m_Addin, m_Item, EntryIDsName, StoreIDsName);
+    if (!link.Validate()) {
+      link.Kill();
+      return;
+    }
+    // Only the pairs: an entry whose store the list does not name (or names
+    // empty) is passed over, not the whole audit.
+    const auto copies = link.LinkedCopies();
+    link.Kill();
+    auto ns = com::Required(m_Addin->Namespace());
+    auto& utils = *com::Required(m_Addin->Utils());
+    for (const auto& linked : copies) {
+      if (m_Killed) return;
+      std::shared_ptr<ol::Item> copy;
+      // A copy that was deleted or moved gives no item.
+      IgnoreErrors([&] { copy = ns->GetItemFromID(linked.EntryID, linked.StoreID); });
+      if (!copy) continue;
+      if (!pInFoldersetFolder(copy)) {
+        modErrorHandling::LogWarning("Item '" + m_ItemText + "' names a copy in folder '" + copy->Parent()->Name() +
+                                     "', which is no folder of a folderset; it is not audited.");
+        continue;
+      }
+      const std::string key = utils.GenerateKey();
+      auto job = std::make_shared<JobAudit>();
+      m_JobAudits.Add(job, key);
+      job->Initialize(Self(), m_Item, copy, key);
+    }
+  } catch (...) {
+    auto e = Recorded("pCreateJobAuditsFor");
+    link.Kill();
+    e.Raise();
+    throw;
+  }
+}
+
+// The link lists are read from the item, which anyone may have written:
+// only a folder the add-in files copies into is one whose items it edits.
+bool JobChanged::pInFoldersetFolder(const std::shared_ptr<ol::Item>& Copy) {
+  const auto folder = com::Required(Copy->Parent());
+  const std::string entryId = folder->EntryID();
+  const std::string storeId = folder->StoreID();
+  auto& settings = *com::Required(m_Addin->RegSettings());
+  auto& ids = *com::Required(m_Addin->MAPIUtils());
+  const std::pair<std::shared_ptr<::RegSettings::StringList>, std::shared_ptr<::RegSettings::StringList>> lists[] = {
+      {settings.EmailFolderEntryIDs(), settings.EmailFolderStoreIDs()},
+      {settings.JournalFolderEntryIDs(), settings.JournalFolderStoreIDs()},
+      {settings.SharedCalendarEntryIDs(), settings.SharedCalendarStoreIDs()},
+      {settings.SharedJournalEntryIDs(), settings.SharedJournalStoreIDs()},
+      {settings.SharedTaskListEntryIDs(), settings.SharedTaskListStoreIDs()}};
+  for (const auto& [entries, stores] : lists) {
+    if (!entries || !stores) continue;
+    for (std::int32_t i = 1; i <= std::min(entries->Count(), stores->Count()); ++i) {
+      if (entries->Item(i).empty() || stores->Item(i).empty()) continue;
+      if (ids.CompareIDs(entryId, entries->Item(i)) && ids.CompareIDs(storeId, stores->Item(i))) return true;
+    }
+  }
+  return false;
+}
+
+void JobChanged::JobAuditFinished(const std::string& colKey) {
+  Propagates(kModule, "JobAuditFinished", [&] {
+    m_JobAudits.Remove(colKey);
+    if (!m_Killed && m_JobAudits.Count() == 0) Step_Final();
+  });
+}
+
+void JobChanged::Step_Final() {
+  Logs(kModule, "Step_Final", [&] { Kill(false); });
+}
+
+// ---------------------------------------------------------------------------
+// The end of the job
+
+void JobChanged::Kill(bool ForceNoDialog) {
+  auto self = Self();
+  if (!pBeginKill()) return;
+  pReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemAuditingItem, 2800,
+                 "Failed auditing item: '" + m_ItemText + "'");
+  if (!m_TaskKey.empty()) {
+    IgnoreErrors([&] { com::Required(m_Addin->JobQueue())->TaskListRemove(m_TaskKey); });
+    m_TaskKey.clear();
+  }
+  if (auto item = std::move(m_Item)) IgnoreErrors([&] { com::Required(m_Addin->Utils())->StampAndUntag(item); });
+  m_AddinKillSink.Reset();
+  m_SettingsChangedSink.Reset();
+  m_Addin.reset();
+}
+
+bool JobChanged::ValidateItem() {
+  if (m_Killed) return false;
+  try {
+    com::Required(m_Item)->Subject();
+    return true;
+  } catch (...) {
+    Recorded("ValidateItem").Log();
+    modErrorHandling::LogWarning("The item '" + m_ItemText + "' is no longer available.");
+    m_ErrorEncountered = true;
+    Kill(false);
+    return false;
+  }
+}
+
+void JobChanged::Addin_Kill() {
+  Kill(true);
+}
+
+void JobChanged::Addin_RegSettingsChanged(const std::shared_ptr<::RegSettings>&) {
+  IgnoreErrors([&] {
+    if (!com::Required(m_Addin->RegSettings())->AuditTrail()) Kill(false);
+  });
+}
+
+void JobChanged::Abort() {
+  modErrorHandling::LogMessage("Aborted auditing item: '" + m_ItemText + "'", false);
+  Kill(true);
+}

@@ -1,0 +1,388 @@
+// Auditing later changes: a journal entry about Carol in the watched default
+// Journal is filed in her folderset's journal; a later change to it adds one
+// line, "Changed by" the user "on" the date, to each copy, at most once per
+// interval, and never to an item the link lists name outside the
+// foldersets' folders.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "addin/logging/JobChanged.h"
+#include "addin/logging/tests/FakeLoggingHost.h"
+#include "addin/logging/tests/LoggingFixture.h"
+#include "host/com/Error.h"
+#include "host/mapi/FaultInjector.h"
+#include "host/mapi/TVLMAPIUtils.h"
+#include "host/win/Locale.h"
+#include "support/modResourceAccess.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class AuditTest : public LoggingFixture {
+ protected:
+  static constexpr const char* kLine = "Changed by Ann on 2024-03-05";
+
+  AuditTest() {
+    Configure([](RegSettings& s) {
+      s.SetProcessingDelay(0);
+      s.SetUserFirstRun(false);
+      s.SetAuditTrail(true);
+    });
+  }
+  ~AuditTest() override {
+    if (watcher) watcher->KillStep();
+  }
+
+  // Tracks "Clients" with these folders and watches the default folders.
+  void Watch(const Assoc& assoc, std::int32_t flags = 0) {
+    AddFolderset(clients, assoc, flags);
+    watcher = FakeLoggingHost::Make(utils, host);
+    watcher->StartWatching();
+    RunJobs();
+  }
+  void Watch() { Watch(Assoc{clientsMail, clientsJournal}); }
+
+  // A journal entry linked to Carol, saved in the default Journal: the
+  // add-in files it as it arrives.
+  std::shared_ptr<mapi::Message> Logged(const std::string& subject = "Call with Carol") {
+    auto m = Store(mapi::olFolderJournal)->CreateMessage("IPM.Activity");
+    m->SetSubject(subject);
+    m->SetBody("Carol asked for a new offer.");
+    m->AddLink({"Carol Client", carol->EntryID(), carol->StoreID()});
+    m->Save();
+    RunJobs();
+    return m;
+  }
+  // The user changes the item and saves it; the queue runs until it is idle.
+  void Change(const std::shared_ptr<mapi::Message>& m, const std::string& body = "Carol wants two offers.") {
+    m->SetBody(body);
+    m->Save();
+    RunJobs();
+  }
+  void Later(double seconds) { clock.Clock()->SetNow(win::Now().AddSeconds(seconds)); }
+
+  static std::string Body(const std::shared_ptr<mapi::Message>& m) { return m->Body(); }
+  static int Lines(const std::shared_ptr<mapi::Message>& m) {
+    int n = 0;
+    for (auto at = m->Body().find("Changed by"); at != std::string::npos; at = m->Body().find("Changed by", at + 1))
+      ++n;
+    return n;
+  }
+  com::Date Audited(const std::shared_ptr<mapi::Message>& m) {
+    return utils->GetNamedProp(Wrap(m)->MAPIOBJECT(), PLHPROP_LASTAUDITED, mapi::PT_SYSTIME, false).AsDate();
+  }
+  int ChangeJobs() const {
+    int n = 0;
+    for (const auto& [text, warning] : log.messages)
+      if (text.rfind("Begin auditing for item", 0) == 0) ++n;
+    return n;
+  }
+  std::int32_t TaskRowCount() { return watcher->queue->TaskListWindowForTesting()->lv.Count(); }
+  // The only copy in the folder.
+  static std::shared_ptr<mapi::Message> Copy(const std::shared_ptr<mapi::Folder>& f) {
+    EXPECT_EQ(f->Messages().size(), 1u) << f->Name();
+    return f->Messages().empty() ? nullptr : f->Messages().front();
+  }
+  // Writes the item's pair of link lists as given.
+  void SetLists(const std::shared_ptr<mapi::Message>& m, const Names& entries, const Names& stores) {
+    auto object = Wrap(m)->MAPIOBJECT();
+    utils->SetNamedProp(object, PLHPROP_LOGGED_ENTRYIDS, mapi::StringList(entries), mapi::PT_MV_STRING8);
+    utils->SetNamedProp(object, PLHPROP_LOGGED_STOREIDS, mapi::StringList(stores), mapi::PT_MV_STRING8);
+  }
+
+  std::shared_ptr<FakeLoggingHost> watcher;
+};
+
+// The road: logging stamps the item, so the change that follows at once is
+// not audited; an hour later it is, on every copy; a second change inside
+// the interval does nothing; later the same day the line is there already;
+// the next day adds a second line.
+TEST_F(AuditTest, AChangeAfterTheIntervalAuditsEveryCopyOnce) {
+  auto sharedJournal = b.AddFolder(pub->RootFolder(), "Shared Journal", mapi::olJournalItem);
+  Assoc assoc{clientsMail, clientsJournal};
+  assoc.sharedJournal = sharedJournal;
+  Watch(assoc, TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit);
+  auto item = Logged();
+  auto logged = Copy(clientsJournal);
+  auto shared = Copy(sharedJournal);
+  ASSERT_TRUE(logged && shared);
+  const std::string original = Body(logged);
+  Change(item);
+  EXPECT_EQ(ChangeJobs(), 0) << "logging stamped the item just now";
+
+  Later(3600);
+  Change(item);
+  EXPECT_EQ(ChangeJobs(), 1);
+  for (const auto& copy : {logged, shared}) {
+    EXPECT_EQ(Body(copy), original + "\r\n\r\n" + kLine);
+    EXPECT_EQ(Tag(copy), "");
+  }
+  EXPECT_EQ(Tag(item), "");
+  EXPECT_EQ(Audited(item), win::Now());
+  EXPECT_EQ(Body(item), "Carol wants two offers.") << "the item itself gets no line";
+  EXPECT_EQ(TaskRowCount(), 0);
+
+  Later(10);
+  Change(item);
+  EXPECT_EQ(ChangeJobs(), 1) << "inside the interval";
+
+  Later(3600);
+  Change(item);
+  EXPECT_EQ(ChangeJobs(), 2);
+  EXPECT_EQ(Lines(logged), 1) << "the same user on the same day";
+
+  Later(86400);
+  Change(item);
+  EXPECT_EQ(Body(logged), original + "\r\n\r\n" + kLine + "\r\n\r\nChanged by Ann on 2024-03-06");
+  EXPECT_EQ(Lines(shared), 2);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// The audit rule on an item that is linked to its copy by hand.
+TEST_F(AuditTest, TheRuleDecidesWhetherAChangeIsAudited) {
+  struct Row {
+    const char* name;
+    bool trail;
+    const char* tag;
+    com::Variant logged, shared;
+    double stampedAgo;  // seconds; < 0: never stamped
+    bool audited;
+  } rows[] = {
+      {"trail off", false, "", true, {}, -1, false},
+      {"being processed", true, PLHTAG_PROCESSING, true, {}, -1, false},
+      {"never processed", true, PLHTAG_NEVERPROCESS, true, {}, -1, false},
+      {"marked not logged", true, "", false, {}, -1, false},
+      {"never marked", true, "", {}, {}, -1, false},
+      {"only shared", true, "", {}, true, -1, true},
+      {"stamped 10 s ago", true, "", true, {}, 10, false},
+      {"stamped 20 s ago", true, "", true, {}, 20, true},
+      {"never stamped", true, "", true, {}, -1, true},
+  };
+  Watch();
+  auto copy = b.AddItem(clientsJournal, "IPM.Activity", "Copy");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ChangeSettings([&](RegSettings& s) { s.SetAuditTrail(r.trail); });
+    // Stored as another session left it: no event, no logging job.
+    auto item = Store(mapi::olFolderJournal)->CreateMessage("IPM.Activity");
+    item->SetSubject(r.name);
+    item->Restore();
+    copy->SetBody("");
+    Later(1);
+    auto props = Wrap(item)->UserProperties();
+    utils->SetUserProperty(props, PLHPROP_TAG, mapi::olText, r.tag, true);
+    if (!r.logged.IsEmpty()) utils->SetUserProperty(props, PLHPROP_LOGGED, mapi::olYesNo, r.logged);
+    if (!r.shared.IsEmpty()) utils->SetUserProperty(props, PLHPROP_SHARED, mapi::olYesNo, r.shared);
+    if (r.stampedAgo >= 0)
+      utils->SetNamedProp(Wrap(item)->MAPIOBJECT(), PLHPROP_LASTAUDITED, win::Now().AddSeconds(-r.stampedAgo),
+                          mapi::PT_SYSTIME);
+    SetLists(item, {copy->EntryID()}, {copy->StoreID()});
+    const auto lastModified = item->Prop(mapi::PR_LAST_MODIFICATION_TIME);
+    const auto jobs = ChangeJobs();
+    // The client tells of a change made elsewhere: nothing is saved here.
+    Store(mapi::olFolderJournal)->MessageChanged.Raise(item);
+    RunJobs();
+    EXPECT_EQ(Lines(copy), r.audited ? 1 : 0);
+    EXPECT_EQ(ChangeJobs() - jobs, r.audited ? 1 : 0);
+    if (!r.audited) {
+      EXPECT_EQ(item->Prop(mapi::PR_LAST_MODIFICATION_TIME), lastModified) << "the item is not touched";
+      EXPECT_EQ(Tag(item), r.tag);
+    } else {
+      EXPECT_EQ(Tag(item), "");
+    }
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// What the link lists name is audited only where it is a copy the add-in
+// may edit: one that is there, is in a folderset's folder, and is not being
+// worked on. Lists of unequal length give their pairs.
+TEST_F(AuditTest, OnlyCopiesInFoldersetFoldersThatAreFreeAreAudited) {
+  Watch();
+  auto item = Logged();
+  auto good = Copy(clientsJournal);
+  ASSERT_TRUE(good);
+  auto inMail = b.AddItem(clientsMail, "IPM.Activity", "In the e-mail folder");
+  auto busy = b.AddItem(clientsJournal, "IPM.Activity", "Busy");
+  auto never = b.AddItem(clientsJournal, "IPM.Activity", "Never");
+  utils->SetUserProperty(Wrap(busy)->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
+  utils->SetUserProperty(Wrap(never)->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_NEVERPROCESS, true);
+  auto gone = b.AddItem(clientsJournal, "IPM.Activity", "Gone");
+  const std::string goneId = gone->EntryID();
+  gone->Delete();
+  // Crafted: an item of the user's own Inbox and a contact.
+  auto foreign = b.AddItem(inbox, "IPM.Note", "Private");
+  auto unpaired = b.AddItem(clientsJournal, "IPM.Activity", "Unpaired");
+  const auto s = good->StoreID();
+  SetLists(item,
+           {goneId, "", busy->EntryID(), never->EntryID(), foreign->EntryID(), carol->EntryID(), good->EntryID(),
+            inMail->EntryID(), unpaired->EntryID()},
+           {s, s, s, s, foreign->StoreID(), carol->StoreID(), s, s});
+  Later(3600);
+  Change(item);
+
+  EXPECT_EQ(Lines(good), 1);
+  EXPECT_EQ(Lines(inMail), 1) << "the e-mail folder is a folderset's folder too";
+  for (const auto& untouched : {busy, never, foreign, carol, unpaired}) {
+    SCOPED_TRACE(untouched->Subject());
+    EXPECT_EQ(Lines(untouched), 0);
+  }
+  EXPECT_EQ(Tag(busy), PLHTAG_PROCESSING);
+  EXPECT_EQ(Tag(never), PLHTAG_NEVERPROCESS);
+  EXPECT_EQ(Tag(item), "");
+  EXPECT_EQ(Audited(item), win::Now());
+  EXPECT_TRUE(log.Names("which is no folder of a folderset"));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// With no copy left, the job ends in its first step and still stamps the item.
+TEST_F(AuditTest, AnItemWhoseCopiesAreGoneIsStampedAndUntagged) {
+  Watch();
+  auto item = Logged();
+  Copy(clientsJournal)->Delete();
+  Later(3600);
+  Change(item);
+  EXPECT_EQ(ChangeJobs(), 1);
+  EXPECT_EQ(Tag(item), "");
+  EXPECT_EQ(Audited(item), win::Now());
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// The line is string 2852 with the current user of the MAPI library and
+// the short date of the user's language.
+TEST_F(AuditTest, TheLineNamesTheCurrentUserAndTheShortDate) {
+  struct Row {
+    const char* user;
+    std::int32_t language;
+    const char* line;
+  } rows[] = {
+      {"Ann", 1033, "Changed by Ann on 2024-03-05"},
+      {"Bob Baker", 1033, "Changed by Bob Baker on 2024-03-05"},
+      {"Ann", 1036, "Modifi\xc3\xa9 par Ann le 05/03/2024"},
+  };
+  Watch();
+  const auto language = win::UserLanguage();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.line);
+    session->SetCurrentUser({r.user, "ann@acme.example", kAnnX500});
+    win::SetUserLanguage(r.language);
+    auto item = Logged(std::string("Call ") + r.line);
+    auto copy = clientsJournal->Messages().back();
+    Later(3600);
+    Change(item);
+    win::SetUserLanguage(language);
+    EXPECT_EQ(copy->Body(), "Carol asked for a new offer.\r\n\r\n" + std::string(r.line));
+    clock.Clock()->SetNow(Noonish());
+  }
+}
+
+// The line goes to the plain-text body; the formatted forms of the body
+// that the copy holds are kept as they are.
+TEST_F(AuditTest, TheFormattedBodiesOfACopyAreKept) {
+  const std::int32_t kHtml = mapi::MakeTag(0x1013, mapi::PT_BINARY);
+  const std::int32_t kRtf = mapi::MakeTag(0x1009, mapi::PT_BINARY);
+  Watch();
+  auto item = Logged();
+  auto copy = Copy(clientsJournal);
+  ASSERT_TRUE(copy);
+  copy->SetProp(kHtml, mapi::Binary{"<html><body><p>Carol asked for a new offer.</p></body></html>"});
+  copy->SetProp(kRtf, mapi::Binary{"compressed rich text"});
+  Later(3600);
+  Change(item);
+  EXPECT_EQ(Lines(copy), 1);
+  EXPECT_EQ(copy->Prop(kHtml).AsBinary().bytes, "<html><body><p>Carol asked for a new offer.</p></body></html>");
+  EXPECT_EQ(copy->Prop(kRtf).AsBinary().bytes, "compressed rich text");
+}
+
+// Switching the trail off ends the change jobs that wait: they stamp and
+// untag their items and audit nothing.
+TEST_F(AuditTest, SwitchingTheTrailOffEndsWaitingChangeJobs) {
+  Watch();
+  auto item = Logged();
+  auto copy = Copy(clientsJournal);
+  Later(3600);
+  watcher->queue->SetPaused(true);
+  item->SetBody("Changed");
+  item->Save();
+  ASSERT_EQ(Tag(item), PLHTAG_PROCESSING);
+  auto fresh = std::make_shared<RegSettings>();
+  fresh->Read(false, false, false);
+  fresh->SetAuditTrail(false);
+  watcher->ApplySettings(fresh);
+  watcher->queue->SetPaused(false);
+  RunJobs();
+  EXPECT_EQ(Lines(copy), 0);
+  EXPECT_EQ(Tag(item), "");
+  EXPECT_EQ(TaskRowCount(), 0);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// With an interval of 0 the save that ends a change job raises a change
+// that is due at once: the add-in's own saves still start no audit.
+TEST_F(AuditTest, TheAddinsOwnSavesStartNoAuditEvenWithoutAnInterval) {
+  Configure([](RegSettings& s) { s.SetMinAuditInterval(0); });
+  Watch();
+  auto item = Logged();
+  auto copy = Copy(clientsJournal);
+  EXPECT_EQ(ChangeJobs(), 0);
+  Change(item);
+  EXPECT_EQ(ChangeJobs(), 1);
+  EXPECT_EQ(Lines(copy), 1);
+  EXPECT_EQ(Tag(item), "");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Store faults
+
+// The save that tags the changed item fails: the job ends with its message,
+// and the item is not left tagged "Processing".
+TEST_F(AuditTest, AFailedSaveOfTheTagLeavesTheItemUntagged) {
+  Watch();
+  auto item = Logged();
+  auto copy = Copy(clientsJournal);
+  Later(3600);
+  item->SetBody("Changed");
+  // The user's save, then the job's.
+  session->Faults().FailNth(mapi::Op::Save, 2, mapi::errFail);
+  item->Save();
+  RunJobs();
+  EXPECT_EQ(Tag(item), "");
+  EXPECT_EQ(Lines(copy), 0);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].prompt, modResourceAccess::GetResString(2800) + "\r\n\r\nCall with Carol");
+  EXPECT_EQ(TaskRowCount(), 0);
+}
+
+// An audit that fails after it tagged its copy saves the copy untagged: a
+// copy saved as "Processing" would never be audited or processed again.
+TEST_F(AuditTest, AFailedAuditSavesTheCopyUntagged) {
+  Watch();
+  auto item = Logged();
+  auto copy = Copy(clientsJournal);
+  std::vector<std::string> committed;
+  auto sink = clientsJournal->MessageChanged.Subscribe([&](const std::shared_ptr<mapi::Message>& m) {
+    if (m == copy) committed.push_back(Tag(copy));
+  });
+  // The copy's second save, the one after its line.
+  int saves = 0;
+  session->Faults().FailWhen(
+      mapi::Op::Save, [&](const mapi::Operation& op) { return op.message == copy.get() && ++saves == 2; },
+      mapi::errFail, {}, 1);
+  Later(3600);
+  Change(item);
+  EXPECT_EQ(committed, (Names{PLHTAG_PROCESSING, ""}));
+  EXPECT_EQ(Tag(item), "");
+  EXPECT_EQ(Boxes().size(), 1u);
+  // The next change audits the copy again.
+  session->Faults().Clear();
+  Later(86400);
+  Change(item);
+  EXPECT_EQ(Lines(copy), 2);
+}
+
+}  // namespace
