@@ -102,8 +102,8 @@ std::string LinkText(const mapi::Message& m) {
 }
 
 // What the add-in filed: each item it marked, with its marks and the copies
-// its lists name (their folder and the contacts they link), and each item
-// left tagged "Processing".
+// its lists name (their folder, the contacts they link and, where it is not
+// the item's, their body), and each item left tagged "Processing".
 void PrintFiledItems(std::ostream& out, const mapi::Session& session) {
   std::vector<std::shared_ptr<mapi::Folder>> folders;
   for (const auto& store : session.Stores()) Collect(store->RootFolder(), folders);
@@ -130,6 +130,12 @@ void PrintFiledItems(std::ostream& out, const mapi::Session& session) {
           filed << "    " << kind << " in " << (where ? where->Name() : "(missing)");
           if (copy) filed << ", linked to " << LinkText(*copy);
           filed << "\n";
+          // A copy whose body is not its item's was changed after filing:
+          // the audit lines show there.
+          if (copy && copy->Body() != m->Body()) {
+            filed << "      its body: ";
+            PrintIndented(filed, "      ", copy->Body());
+          }
         }
       }
     }

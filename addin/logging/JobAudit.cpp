@@ -59,7 +59,8 @@ void JobAudit::pCleanUp(JobChanged& Parent) {
   if (!m_Tagged) return;
   m_Tagged = false;
   auto& utils = *com::Required(com::Required(Parent.Addin())->Utils());
-  IgnoreErrors([&] { utils.SetUserProperty(m_LoggedItem->UserProperties(), PLHPROP_TAG, mapi::olText, "", true); });
+  IgnoreErrors(
+      [&] { utils.SetUserProperty(m_LoggedItem->UserProperties(), PLHPROP_TAG, mapi::olText, "", true); });
   utils.SaveItem(m_LoggedItem, true);
 }
 

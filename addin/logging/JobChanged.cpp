@@ -61,8 +61,8 @@ void JobChanged::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
     auto contact = std::dynamic_pointer_cast<ol::ContactItem>(Item);
     m_ItemText = contact ? contact->FullName() : Item->Subject();
     modErrorHandling::LogMessage("Begin auditing for item '" + m_ItemText + "'", false);
-    m_TaskKey = queue->TaskListAdd(modResource::AuditCaption(Item) + m_ItemText, modResource::ItemTypeResID(Item),
-                                   1, false);
+    m_TaskKey = queue->TaskListAdd(modResource::AuditCaption(Item) + m_ItemText,
+                                   modResource::ItemTypeResID(Item), 1, false);
 
     // Held before it is tagged: Kill clears the tag of the item it holds, so
     // a save that fails must not leave it saved as "Processing".
@@ -87,11 +87,13 @@ bool JobChanged::pAuditDue(ITrackingHost& Addin, const std::shared_ptr<ol::Item>
   if (utils.SquelchItemSend()) return false;
   const auto props = com::Required(Item)->UserProperties();
   if (!utils.GetUserProperty(props, PLHPROP_TAG).AsString().empty()) return false;
-  if (!utils.GetUserProperty(props, PLHPROP_LOGGED).AsBool() && !utils.GetUserProperty(props, PLHPROP_SHARED).AsBool())
+  if (!utils.GetUserProperty(props, PLHPROP_LOGGED).AsBool() &&
+      !utils.GetUserProperty(props, PLHPROP_SHARED).AsBool())
     return false;
   mapi::PropValue audited;
   IgnoreErrors([&] {
-    audited = utils.GetNamedProp(Item->MAPIOBJECT(), PLHPROP_LASTAUDITED, mapi::PT_SYSTIME, false, PLHPROP_GUID);
+    audited =
+        utils.GetNamedProp(Item->MAPIOBJECT(), PLHPROP_LASTAUDITED, mapi::PT_SYSTIME, false, PLHPROP_GUID);
   });
   if (audited.IsEmpty()) return true;
   // In whole seconds, as the date type counts them: due once exactly the
@@ -143,7 +145,8 @@ void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* Store
       IgnoreErrors([&] { copy = ns->GetItemFromID(linked.EntryID, linked.StoreID); });
       if (!copy) continue;
       if (!pInFoldersetFolder(copy)) {
-        modErrorHandling::LogWarning("Item '" + m_ItemText + "' names a copy in folder '" + copy->Parent()->Name() +
+        modErrorHandling::LogWarning("Item '" + m_ItemText + "' names a copy in folder '" +
+                                     copy->Parent()->Name() +
                                      "', which is no folder of a folderset; it is not audited.");
         continue;
       }
@@ -168,12 +171,12 @@ bool JobChanged::pInFoldersetFolder(const std::shared_ptr<ol::Item>& Copy) {
   const std::string storeId = folder->StoreID();
   auto& settings = *com::Required(m_Addin->RegSettings());
   auto& ids = *com::Required(m_Addin->MAPIUtils());
-  const std::pair<std::shared_ptr<::RegSettings::StringList>, std::shared_ptr<::RegSettings::StringList>> lists[] = {
-      {settings.EmailFolderEntryIDs(), settings.EmailFolderStoreIDs()},
-      {settings.JournalFolderEntryIDs(), settings.JournalFolderStoreIDs()},
-      {settings.SharedCalendarEntryIDs(), settings.SharedCalendarStoreIDs()},
-      {settings.SharedJournalEntryIDs(), settings.SharedJournalStoreIDs()},
-      {settings.SharedTaskListEntryIDs(), settings.SharedTaskListStoreIDs()}};
+  const std::pair<std::shared_ptr<::RegSettings::StringList>, std::shared_ptr<::RegSettings::StringList>>
+      lists[] = {{settings.EmailFolderEntryIDs(), settings.EmailFolderStoreIDs()},
+                 {settings.JournalFolderEntryIDs(), settings.JournalFolderStoreIDs()},
+                 {settings.SharedCalendarEntryIDs(), settings.SharedCalendarStoreIDs()},
+                 {settings.SharedJournalEntryIDs(), settings.SharedJournalStoreIDs()},
+                 {settings.SharedTaskListEntryIDs(), settings.SharedTaskListStoreIDs()}};
   for (const auto& [entries, stores] : lists) {
     if (!entries || !stores) continue;
     for (std::int32_t i = 1; i <= std::min(entries->Count(), stores->Count()); ++i) {
@@ -207,7 +210,8 @@ void JobChanged::Kill(bool ForceNoDialog) {
     IgnoreErrors([&] { com::Required(m_Addin->JobQueue())->TaskListRemove(m_TaskKey); });
     m_TaskKey.clear();
   }
-  if (auto item = std::move(m_Item)) IgnoreErrors([&] { com::Required(m_Addin->Utils())->StampAndUntag(item); });
+  if (auto item = std::move(m_Item))
+    IgnoreErrors([&] { com::Required(m_Addin->Utils())->StampAndUntag(item); });
   m_AddinKillSink.Reset();
   m_SettingsChangedSink.Reset();
   m_Addin.reset();

@@ -191,17 +191,19 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
 
 // The demo: a call logged from the add-in's bar and a letter written from
 // it end up in the clients' journal of the written-back mailbox, linked to
-// their contacts; the bar is kept beside the mailbox played.
+// their contacts; the call's note, corrected an hour later, leaves its
+// audit line on the call's copy; the bar is kept beside the mailbox played.
 TEST_F(BuiltSandboxTest, TheExampleSessionLogsACallAndALetterFromTheAddinsBar) {
   fs::copy_file(kExample, Path("office.json"));
   const auto ran = Play(Slurp(std::string(PLH_EXAMPLES_DIR) + "/office.script"),
                         {"--write", Path("office.json"), Path("office.json")});
   ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
-  EXPECT_NE(
-      ran.out.find("  \"Priya rang about Thursday\" in Journal: PLH Logged yes, PLH Shared no, PLH Tag \"\", "
-                   "PLH Last Audited 2024-05-06 09:00:35\n    logged copy in Client Journal, linked to Priya "
-                   "Vantongeren\n"),
-      std::string::npos)
+  EXPECT_NE(ran.out.find(
+                "  \"Priya rang about Thursday\" in Journal: PLH Logged yes, PLH Shared no, PLH Tag \"\", "
+                "PLH Last Audited 2024-05-06 10:10:35\n    logged copy in Client Journal, linked to Priya "
+                "Vantongeren\n      its body: The visit starts at ten; she will bring the revised drawings.\n"
+                "        \n        Changed by Dana Whitlow on 2024-05-06\n"),
+            std::string::npos)
       << ran.out;
 
   auto written = sandbox::MailboxJson::LoadFile(Path("office.json"));
@@ -214,6 +216,9 @@ TEST_F(BuiltSandboxTest, TheExampleSessionLogsACallAndALetterFromTheAddinsBar) {
   EXPECT_EQ(entries,
             (std::vector<std::string>{"Letter to Lindqvist-Hale, Oskar on 2024-05-06 / Oskar Lindqvist-Hale",
                                       "Priya rang about Thursday / Priya Vantongeren"}));
+  EXPECT_EQ(clientJournal->Messages().back()->Body(),
+            "The visit starts at ten; she will bring the revised drawings.\r\n\r\nChanged by Dana Whitlow on "
+            "2024-05-06");
   EXPECT_NE(Slurp(Path("office.commandbars")).find("bar name=\"PLH\""), std::string::npos);
   EXPECT_FALSE(fs::exists(std::string(PLH_EXAMPLES_DIR) + "/office.commandbars"));
 }

@@ -68,7 +68,8 @@ class AuditTest : public LoggingFixture {
   static std::string Body(const std::shared_ptr<mapi::Message>& m) { return m->Body(); }
   static int Lines(const std::shared_ptr<mapi::Message>& m) {
     int n = 0;
-    for (auto at = m->Body().find("Changed by"); at != std::string::npos; at = m->Body().find("Changed by", at + 1))
+    for (auto at = m->Body().find("Changed by"); at != std::string::npos;
+         at = m->Body().find("Changed by", at + 1))
       ++n;
     return n;
   }
@@ -105,7 +106,8 @@ TEST_F(AuditTest, AChangeAfterTheIntervalAuditsEveryCopyOnce) {
   auto sharedJournal = b.AddFolder(pub->RootFolder(), "Shared Journal", mapi::olJournalItem);
   Assoc assoc{clientsMail, clientsJournal};
   assoc.sharedJournal = sharedJournal;
-  Watch(assoc, TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit);
+  Watch(assoc,
+        TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit);
   auto item = Logged();
   auto logged = Copy(clientsJournal);
   auto shared = Copy(sharedJournal);
@@ -219,8 +221,8 @@ TEST_F(AuditTest, OnlyCopiesInFoldersetFoldersThatAreFreeAreAudited) {
   auto unpaired = b.AddItem(clientsJournal, "IPM.Activity", "Unpaired");
   const auto s = good->StoreID();
   SetLists(item,
-           {goneId, "", busy->EntryID(), never->EntryID(), foreign->EntryID(), carol->EntryID(), good->EntryID(),
-            inMail->EntryID(), unpaired->EntryID()},
+           {goneId, "", busy->EntryID(), never->EntryID(), foreign->EntryID(), carol->EntryID(),
+            good->EntryID(), inMail->EntryID(), unpaired->EntryID()},
            {s, s, s, s, foreign->StoreID(), carol->StoreID(), s, s});
   Later(3600);
   Change(item);
@@ -294,7 +296,8 @@ TEST_F(AuditTest, TheFormattedBodiesOfACopyAreKept) {
   Later(3600);
   Change(item);
   EXPECT_EQ(Lines(copy), 1);
-  EXPECT_EQ(copy->Prop(kHtml).AsBinary().bytes, "<html><body><p>Carol asked for a new offer.</p></body></html>");
+  EXPECT_EQ(copy->Prop(kHtml).AsBinary().bytes,
+            "<html><body><p>Carol asked for a new offer.</p></body></html>");
   EXPECT_EQ(copy->Prop(kRtf).AsBinary().bytes, "compressed rich text");
 }
 
