@@ -1,12 +1,11 @@
 #include "addin/logging/JobChanged.h"
 
+#include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
-#include "addin/core/SettingsEnums.h"
 #include "addin/core/modResource.h"
 #include "addin/jobs/JobQueue.h"
 #include "addin/logging/JobAudit.h"
@@ -24,7 +23,6 @@
 #include "host/win/Clock.h"
 #include "support/CachedError.h"
 #include "support/modErrorHandling.h"
-#include "support/modResourceAccess.h"
 
 namespace {
 

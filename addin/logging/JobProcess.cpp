@@ -50,7 +50,6 @@
 #include "support/CachedError.h"
 #include "support/PLHGlobal.h"
 #include "support/modErrorHandling.h"
-#include "support/modResourceAccess.h"
 
 namespace {
 
