@@ -7,6 +7,7 @@
 #include "host/win/FileVersionInfo.h"
 #include "host/win/MessageBox.h"
 #include "host/win/MessageLoop.h"
+#include "host/win/Shell.h"
 #include "host/win/SystemInfo.h"
 #include "host/win/TempFolder.h"
 #include "host/win/TrayIcon.h"
@@ -60,6 +61,8 @@ ScopedSystemInfo::ScopedSystemInfo() : ScopedReset(&win::ResetSystemInfo) {}
 ScopedRegistry::ScopedRegistry() : ScopedReset([] { reg::Registry::Instance().Reset(); }) {}
 
 ScopedMessageBoxes::ScopedMessageBoxes() : ScopedReset([] { win::MessageBoxes::Instance().Reset(); }) {}
+
+ScopedShell::ScopedShell() : ScopedReset([] { win::Shell::Instance().Reset(); }) {}
 
 ScopedMessageLoop::ScopedMessageLoop()
     : ScopedReset([] {

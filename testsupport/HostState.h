@@ -93,6 +93,11 @@ class ScopedMessageBoxes : public ScopedReset {
  public:
   ScopedMessageBoxes();
 };
+// The shell has been asked nothing and has no answer waiting.
+class ScopedShell : public ScopedReset {
+ public:
+  ScopedShell();
+};
 // No event waiting in the message loop and no icon in the notification area.
 class ScopedMessageLoop : public ScopedReset {
  public:
