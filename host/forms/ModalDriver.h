@@ -40,6 +40,10 @@ class ModalDriver {
     });
   }
   std::size_t Pending() const { return m_Scripts.size(); }
+  // Plays every modal form that no queued script is waiting for, until it
+  // is reset or replaced: a session that feeds the user's steps as they come
+  // rather than queuing them ahead. None by default.
+  void SetPlayer(Script S) { m_Player = std::move(S); }
 
   struct Shown {
     std::string caption;
@@ -51,6 +55,7 @@ class ModalDriver {
   void Reset() {
     m_Scripts.clear();
     m_Shown.clear();
+    m_Player = nullptr;
   }
 
   // Used by Form::Show.
@@ -58,6 +63,7 @@ class ModalDriver {
 
  private:
   std::deque<Script> m_Scripts;
+  Script m_Player;
   std::vector<Shown> m_Shown;
 };
 

@@ -20,6 +20,7 @@
 #include "host/outlook/Item.h"
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
+#include "host/outlook/OptionsDialog.h"
 #include "host/outlook/Pages.h"
 
 namespace ol {
@@ -121,9 +122,15 @@ void Application::SetActiveExplorer(const std::shared_ptr<Explorer>& explorer) {
 }
 
 std::shared_ptr<Pages> Application::ShowOptionsDialog() {
+  if (auto open = OptionsDialogShown()) open->SimulateCancel();
   auto pages = std::make_shared<Pages>();
   OptionsPagesAdd.Raise(pages);
+  m_OptionsDialog = std::make_shared<ol::OptionsDialog>(pages);
   return pages;
+}
+
+std::shared_ptr<ol::OptionsDialog> Application::OptionsDialogShown() const {
+  return m_OptionsDialog && m_OptionsDialog->IsOpen() ? m_OptionsDialog : nullptr;
 }
 
 std::shared_ptr<Explorer> Application::OpenExplorer(const std::shared_ptr<MAPIFolder>& folder) {
@@ -147,6 +154,8 @@ void Application::SimulateStartup(const AddinCatalogue& catalogue, std::int32_t 
 
 void Application::SimulateExit() {
   auto self = shared_from_this();
+  // A dialog still open goes first, as if cancelled.
+  if (auto open = OptionsDialogShown()) open->SimulateCancel();
   while (m_Inspectors->Count() > 0) {
     auto inspector = m_Inspectors->Item(m_Inspectors->Count());
     inspector->Close(olDiscard);

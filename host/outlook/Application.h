@@ -31,6 +31,7 @@ class Inspectors;
 class Item;
 class MAPIFolder;
 class Pages;
+class OptionsDialog;
 class COMAddIns;
 struct AddinCatalogue;
 
@@ -72,8 +73,11 @@ class Application : public com::Object {
   // Test controls.
   void SetActiveExplorer(const std::shared_ptr<Explorer>& explorer);
   // Opens the Options dialog: a new page collection is handed to
-  // OptionsPagesAdd and returned.
+  // OptionsPagesAdd, the dialog shows the pages added, and the collection
+  // is returned. A dialog still open is cancelled first: there is one.
   std::shared_ptr<Pages> ShowOptionsDialog();
+  // The Options dialog while it is open; none otherwise.
+  std::shared_ptr<ol::OptionsDialog> OptionsDialogShown() const;
   // An explorer on the folder, shown and active.
   std::shared_ptr<Explorer> OpenExplorer(const std::shared_ptr<MAPIFolder>& folder);
   void SimulateQuit() { Quit.Raise(); }
@@ -113,6 +117,7 @@ class Application : public com::Object {
   std::shared_ptr<ol::Inspectors> m_Inspectors;
   std::shared_ptr<ol::COMAddIns> m_COMAddIns;
   std::vector<std::weak_ptr<com::Object>> m_Activations;  // oldest first
+  std::shared_ptr<ol::OptionsDialog> m_OptionsDialog;
   std::string m_Version = "12.0.0.6423";
   std::string m_ProductCode = "{00000000-0000-0000-0000-000000000000}";
 };

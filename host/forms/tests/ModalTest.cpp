@@ -94,6 +94,31 @@ TEST_F(ModalTest, NestedDialogsTakeTheScriptsQueuedAfterTheirOpeners) {
   EXPECT_EQ(win::MessageBoxes::Instance().Shown().at(0).prompt, "Sure?");
 }
 
+TEST_F(ModalTest, ThePlayerTakesEveryFormNoQueuedScriptIsFor) {
+  std::vector<std::string> played;
+  driver.SetPlayer([&](forms::Form& f) {
+    played.push_back(f.Caption());
+    if (auto* d = dynamic_cast<Dialog*>(&f); d && f.Caption() == "Outer") d->cmdNested.SimulateClick();
+  });
+  driver.QueueFor<Dialog>([&](Dialog& d) {
+    played.push_back("queued for " + d.Caption());
+    d.cmdOk.SimulateClick();
+  });
+  auto first = std::make_shared<Dialog>("First");
+  first->Show(forms::vbModal);
+  auto outer = std::make_shared<Dialog>("Outer");
+  outer->Show(forms::vbModal);
+  EXPECT_EQ(played, (std::vector<std::string>{"queued for First", "Outer", "Nested"}));
+  ASSERT_EQ(driver.ShownForms().size(), 3u);
+  EXPECT_TRUE(driver.ShownForms()[2].scripted);
+  // What the player leaves open is closed as a last resort.
+  EXPECT_TRUE(driver.ShownForms()[2].closedByDriver);
+  driver.Reset();
+  auto after = std::make_shared<Dialog>("After a reset");
+  after->Show(forms::vbModal);
+  EXPECT_EQ(played.size(), 3u);
+}
+
 TEST_F(ModalTest, AFormLeftOpenIsClosedByItsCloseBoxOrHiddenWhenItRefuses) {
   for (bool refuse : {false, true}) {
     SCOPED_TRACE(refuse ? "refuses" : "closes");

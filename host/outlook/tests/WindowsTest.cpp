@@ -12,6 +12,7 @@
 #include "host/outlook/Inspectors.h"
 #include "host/outlook/Item.h"
 #include "host/outlook/Items.h"
+#include "host/outlook/OptionsDialog.h"
 #include "host/outlook/Pages.h"
 #include "host/subclass/TVLSubclasser.h"
 #include "host/subclass/WindowMessages.h"
@@ -175,6 +176,77 @@ TEST_F(WindowsTest, OptionsDialogHandsPagesToItsHandlers) {
   EXPECT_EQ(first->Count(), 1);
   EXPECT_EQ(first->Caption(1), "Tallyweave");
   EXPECT_NE(first->Item(1), second->Item(1));
+}
+
+// A page that notes what the dialog asks of it.
+class NotingPage : public ol::PropertyPage {
+ public:
+  explicit NotingPage(std::vector<std::string>& journal) : m_Journal(journal) {}
+  void GetPageInfo(std::string&, std::int32_t&) override { m_Journal.push_back("GetPageInfo"); }
+  bool Dirty() override {
+    m_Journal.push_back("Dirty");
+    return dirty;
+  }
+  void Apply() override { m_Journal.push_back("Apply"); }
+  void SetPageSite(ol::PropertyPageSite* Site) override {
+    site = Site;
+    m_Journal.push_back(Site ? "Site" : "NoSite");
+  }
+  void ShowPage() override { m_Journal.push_back("Show"); }
+  void HidePage() override { m_Journal.push_back("Hide"); }
+  bool dirty = false;
+  ol::PropertyPageSite* site = nullptr;
+
+ private:
+  std::vector<std::string>& m_Journal;
+};
+
+TEST_F(WindowsTest, OptionsDialogShowsItsPagesAppliesThemAndHidesThemAsItCloses) {
+  std::vector<std::string> journal;
+  std::shared_ptr<NotingPage> page;
+  auto s = app->OptionsPagesAdd.Subscribe([&](const std::shared_ptr<ol::Pages>& pages) {
+    page = std::make_shared<NotingPage>(journal);
+    pages->Add(page, "Tallyweave");
+    pages->Add(std::make_shared<com::Object>(), "Other");  // not a property page: left alone
+  });
+  struct Case {
+    const char* name;
+    bool changed;
+    std::function<void(ol::OptionsDialog&)> user;
+    std::vector<std::string> asked;  // after showing
+  } cases[] = {
+      {"OK", false, [](ol::OptionsDialog& d) { d.SimulateOK(); }, {"Dirty", "Apply", "Hide", "NoSite"}},
+      {"Cancel", true, [](ol::OptionsDialog& d) { d.SimulateCancel(); }, {"Dirty", "Hide", "NoSite"}},
+      {"Apply, then OK",
+       true,
+       [](ol::OptionsDialog& d) {
+         d.SimulateApply();
+         d.SimulateOK();
+       },
+       {"Dirty", "Apply", "Apply", "Hide", "NoSite"}},
+      {"Apply unchanged", false, [](ol::OptionsDialog& d) { d.SimulateApply(); }, {"Dirty"}},
+      {"the client exits",
+       false,
+       [this](ol::OptionsDialog&) { app->SimulateExit(); },
+       {"Dirty", "Hide", "NoSite"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    journal.clear();
+    app->ShowOptionsDialog();
+    auto dialog = app->OptionsDialogShown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Site", "Show"}));
+    ASSERT_EQ(page->site, dialog.get());
+    journal.clear();
+    page->dirty = c.changed;
+    page->site->OnStatusChange();
+    EXPECT_EQ(dialog->ApplyEnabled(), c.changed);
+    c.user(*dialog);
+    EXPECT_EQ(journal, c.asked);
+    EXPECT_EQ(app->OptionsDialogShown() == nullptr, c.name != std::string("Apply unchanged"));
+    if (auto open = app->OptionsDialogShown()) open->SimulateCancel();
+  }
 }
 
 }  // namespace
