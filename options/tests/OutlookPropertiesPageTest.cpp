@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "host/win/Shell.h"
+#include "options/OutlookPropertiesPage.h"
+#include "options/tests/PageFixture.h"
+#include "support/modRegistry.h"
+#include "support/modResourceAccess.h"
+#include "testsupport/ScratchFolder.h"
+
+namespace options {
+namespace {
+
+using modResourceAccess::GetResString;
+
+std::vector<std::string> Row(const forms::Grid& gd, std::int32_t row) {
+  return {gd.TextMatrix(row, 0), gd.TextMatrix(row, 1), gd.TextMatrix(row, 2)};
+}
+
+// The application object with its settings property refusing new settings,
+// as a failed save would; everything else is the add-in's own.
+class RefusingApp : public com::Object {
+ public:
+  explicit RefusingApp(com::ObjectPtr app) : m_App(std::move(app)) {}
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (com::IEquals(name, "RegSettings") && args.size() == 1) {
+      handed = args[0].AsObject();
+      com::Raise(70, "ParleyholdApp.RegSettings", "Permission denied");
+    }
+    com::Variant result = com::CallByName(m_App, name, args);
+    return result;
+  }
+  com::ObjectPtr handed;
+
+ private:
+  com::ObjectPtr m_App;
+};
+
+class OutlookPropertiesPageTest : public PageFixture {};
+
+TEST_F(OutlookPropertiesPageTest, BindsPausingTheQueueShowsTheFoldersetsAndLetsGoWhenTheDialogCloses) {
+  EXPECT_FALSE(QueuePaused());
+  auto& page = OpenOptions();
+  EXPECT_TRUE(QueuePaused());
+  EXPECT_TRUE(page.Enabled());
+  EXPECT_EQ(pageObject->Window().Caption(), GetResString(2));
+  EXPECT_EQ(com::CallByName(pageObject, "Name").AsString(), "Tallyweave");
+
+  EXPECT_EQ(page.gd.Rows(), 4);
+  EXPECT_EQ(Row(page.gd, 0),
+            (std::vector<std::string>{"Public Contacts", "Associated Journal", "Associated Email"}));
+  EXPECT_EQ(Row(page.gd, 1), (std::vector<std::string>{"Clients A", "Journal A", "Mail A"}));
+  EXPECT_EQ(Row(page.gd, 2), (std::vector<std::string>{"Clients B", "Journal B", "(not found)"}));
+  EXPECT_EQ(Row(page.gd, 3), (std::vector<std::string>{"Clients C", "Journal C", "(none)"}));
+  EXPECT_EQ(page.gd.ColWidth(0), std::lround(page.gd.Width() * 15 / 3.0 - 40));
+  EXPECT_FALSE(page.lblFooter.Visible());
+  EXPECT_EQ(page.cmdChange.Caption(), "Change...");
+  EXPECT_TRUE(page.cmdAdd.Enabled());
+  EXPECT_TRUE(page.cmdRemove.Enabled());
+
+  dialog->SimulateCancel();
+  EXPECT_FALSE(QueuePaused());
+  EXPECT_FALSE(page.Enabled());
+  EXPECT_EQ(com::CallByName(pageObject, "Addin").AsObject(), nullptr);
+  // A hidden page applies nothing, even when it was changed before.
+  page.SetDirty();
+  pageObject->Apply();
+  EXPECT_EQ(announcements, 0);
+}
+
+TEST_F(OutlookPropertiesPageTest, RemoveTakesTheRowOutOfEveryListAndTheGrid) {
+  auto& page = OpenOptions();
+  ASSERT_TRUE(page.gd.SimulateClick(2, 0));
+  EXPECT_FALSE(dialog->ApplyEnabled());
+  ASSERT_TRUE(page.cmdRemove.SimulateClick());
+
+  // Clients C keeps its own journal, shared folders and flags.
+  EXPECT_EQ(ReadFoldersets(page.RegSettings()), (FoldersetTable{foldersets[0], foldersets[2]}));
+  EXPECT_EQ(page.RegSettings().Long("FoldersetCount"), 2);
+  EXPECT_EQ(page.gd.Rows(), 3);
+  EXPECT_EQ(Row(page.gd, 2), (std::vector<std::string>{"Clients C", "Journal C", "(none)"}));
+  EXPECT_TRUE(page.Dirty());
+  EXPECT_TRUE(dialog->ApplyEnabled());
+  // Nothing reaches the add-in before Apply.
+  EXPECT_EQ(Live(), foldersets);
+
+  // The last data row is emptied rather than removed: the grid keeps one.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(page.gd.SimulateClick(1, 0));
+    ASSERT_TRUE(page.cmdRemove.SimulateClick());
+  }
+  EXPECT_TRUE(ReadFoldersets(page.RegSettings()).empty());
+  EXPECT_EQ(page.gd.Rows(), 2);
+  EXPECT_EQ(Row(page.gd, 1), (std::vector<std::string>{"", "", ""}));
+  EXPECT_FALSE(page.cmdRemove.Enabled());
+  EXPECT_FALSE(page.cmdChange.Enabled());
+}
+
+TEST_F(OutlookPropertiesPageTest, ApplyMakesTheCopyLiveOnceAndBindsAFreshOne) {
+  auto& page = OpenOptions();
+  ASSERT_TRUE(page.gd.SimulateClick(1, 0));
+  ASSERT_TRUE(page.cmdRemove.SimulateClick());
+  const com::ObjectPtr copy = page.RegSettings().Object();
+  page.SetSearchAllOnClose(true);
+
+  dialog->SimulateApply();
+  EXPECT_EQ(announcements, 1);
+  EXPECT_EQ(app->RegSettings(), copy);
+  EXPECT_EQ(Live(), (FoldersetTable{foldersets[1], foldersets[2]}));
+  EXPECT_EQ(Stored(), Live());
+  EXPECT_FALSE(page.SearchAllOnClose());
+  // The page goes on with a copy of its own, still bound.
+  EXPECT_NE(page.RegSettings().Object(), copy);
+  EXPECT_EQ(ReadFoldersets(page.RegSettings()), Live());
+  EXPECT_TRUE(QueuePaused());
+  EXPECT_EQ(Row(page.gd, 1)[0], "Clients B");
+
+  // OK after Apply has nothing more to hand over.
+  dialog->SimulateOK();
+  EXPECT_EQ(announcements, 1);
+  EXPECT_FALSE(QueuePaused());
+  for (const auto& e : log.errors) EXPECT_NE(e.Procedure, "PropertyPage_Apply");
+}
+
+TEST_F(OutlookPropertiesPageTest, CancelChangesNothing) {
+  auto& page = OpenOptions();
+  ASSERT_TRUE(page.gd.SimulateClick(3, 0));
+  ASSERT_TRUE(page.cmdRemove.SimulateClick());
+  dialog->SimulateCancel();
+  EXPECT_EQ(announcements, 0);
+  EXPECT_EQ(Live(), foldersets);
+  EXPECT_EQ(Stored(), foldersets);
+  EXPECT_FALSE(QueuePaused());
+}
+
+TEST_F(OutlookPropertiesPageTest, WithoutWriteAccessThePageOnlyShowsAndChangesNothingShared) {
+  DenySettingsWrites();
+  auto& page = OpenOptions();
+  EXPECT_EQ(page.cmdChange.Caption(), "View...");
+  EXPECT_EQ(page.cmdTracking.Caption(), "View...");
+  EXPECT_FALSE(page.cmdAdd.Enabled());
+  EXPECT_TRUE(page.lblFooter.Visible());
+  EXPECT_EQ(page.lblFooter.Caption(), "Cannot make changes; insufficient registry access");
+
+  ASSERT_TRUE(page.gd.SimulateClick(2, 0));
+  EXPECT_TRUE(page.cmdChange.Enabled());
+  EXPECT_FALSE(page.cmdRemove.Enabled());
+  EXPECT_FALSE(page.cmdRemove.SimulateClick());
+  EXPECT_FALSE(dialog->ApplyEnabled());
+  dialog->SimulateOK();
+  EXPECT_EQ(announcements, 0);
+  EXPECT_EQ(Stored(), foldersets);
+  EXPECT_FALSE(QueuePaused());
+}
+
+class FooterTest : public PageFixture {
+ protected:
+  testsupport::ScratchFolder scratch;
+};
+
+TEST_F(FooterTest, SaysWhoseSettingsAChangeAffects) {
+  const std::string policyKey = "Software\\Policies\\Tarvello\\PLH";
+  const std::string loadKey = "SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect";
+  // A missing file is created as the first save would.
+  const std::string sharedFile = scratch.Path("enterprise.plh");
+  struct Case {
+    const char* name;
+    std::string enterprisePath;  // empty: none
+    bool machineWide;
+    bool denied;
+    std::string footer;  // empty: hidden
+  } cases[] = {
+      {"enterprise file writable", sharedFile, false, false,
+       "Changes made will affect the enterprise settings"},
+      {"enterprise file out of reach", scratch.Path("missing/enterprise.xml"), false, false,
+       "You cannot change the enterprise settings"},
+      {"all users", "", true, false, "Changes made will affect all users on this computer"},
+      {"this user", "", false, false, ""},
+      {"this user, no access", "", false, true, "Cannot make changes; insufficient registry access"},
+  };
+  auto& r = reg::Registry::Instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    r.ClearDenials();
+    std::int32_t err = 0;
+    modRegistry::DeleteValue(modRegistry::HKEY_CURRENT_USER, policyKey, "EnterpriseSettingsPath", err);
+    modRegistry::DeleteKey(modRegistry::HKEY_LOCAL_MACHINE, loadKey, err);
+    if (!c.enterprisePath.empty())
+      modRegistry::SetString(modRegistry::HKEY_CURRENT_USER, policyKey, "EnterpriseSettingsPath",
+                             c.enterprisePath, err);
+    if (c.machineWide)
+      modRegistry::SetDWORD(modRegistry::HKEY_LOCAL_MACHINE, loadKey, "LoadBehavior", 3, err);
+    if (c.denied) DenySettingsWrites();
+    auto& page = OpenOptions();
+    EXPECT_EQ(page.lblFooter.Visible(), !c.footer.empty());
+    EXPECT_EQ(page.lblFooter.Caption(), c.footer);
+    dialog->SimulateCancel();
+  }
+}
+
+TEST_F(OutlookPropertiesPageTest, ReinitialisingDecidesTheReadOnlyStateAndFooterAfresh) {
+  DenySettingsWrites();
+  auto& page = OpenOptions();
+  ASSERT_EQ(page.cmdChange.Caption(), "View...");
+  reg::Registry::Instance().ClearDenials();
+  com::CallByName(pageObject, "Initialize", {com::Variant(), true});
+  EXPECT_EQ(page.cmdChange.Caption(), "Change...");
+  EXPECT_EQ(page.cmdTracking.Caption(), "Configure...");
+  EXPECT_TRUE(page.cmdAdd.Enabled());
+  EXPECT_FALSE(page.lblFooter.Visible());
+  // The page kept its application object: the queue is still the one it paused.
+  EXPECT_EQ(page.Addin(), app);
+  EXPECT_TRUE(QueuePaused());
+}
+
+TEST_F(OutlookPropertiesPageTest, AFailedBindingLeavesTheQueueRunning) {
+  testsupport::ScopedClass broken("Parleyhold.RegSettings",
+                                  []() -> com::ObjectPtr { com::Raise(7, "RegSettings", "Out of memory"); });
+  auto pages = client->ShowOptionsDialog();
+  EXPECT_EQ(pages->Count(), 0);
+  EXPECT_FALSE(QueuePaused());
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Procedure, "OLApp_OptionsPagesAdd");
+  EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+TEST_F(OutlookPropertiesPageTest, AFailedApplyIsShownAndThePageBindsToAFreshCopy) {
+  auto refusing = std::make_shared<RefusingApp>(app);
+  auto object = std::make_shared<OutlookPropertiesPageObject>();
+  auto& page = object->Page();
+  com::CallByName(object, "Initialize", {com::Variant(refusing)});
+  ASSERT_TRUE(QueuePaused());
+  page.gd.SetRow(1);
+  page.SetDirty();
+  object->Apply();
+
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Procedure, "PropertyPage_Apply");
+  EXPECT_EQ(log.errors[0].Number, 70);
+  EXPECT_EQ(boxes.Shown().size(), 1u);
+  ASSERT_NE(refusing->handed, nullptr);
+  EXPECT_NE(page.RegSettings().Object(), refusing->handed);
+  EXPECT_TRUE(page.Enabled());
+  EXPECT_EQ(announcements, 0);
+
+  object->HidePage();
+  EXPECT_FALSE(QueuePaused());
+}
+
+TEST_F(OutlookPropertiesPageTest, RestoreDialogsAsksFirstAndActsAtOnce) {
+  std::int32_t err = 0;
+  const std::string suppressed = std::string(kSettingsKey) + "\\SuppressDialogs";
+  modRegistry::SetDWORD(modRegistry::HKEY_CURRENT_USER, suppressed, "1", 1, err);
+  auto& page = OpenOptions();
+
+  boxes.QueueAnswer(win::vbCancel);
+  ASSERT_TRUE(page.cmdRestoreDialogs.SimulateClick());
+  EXPECT_TRUE(reg::Registry::Instance().KeyExists(reg::HKEY_CURRENT_USER, suppressed));
+
+  boxes.QueueAnswer(win::vbOK);
+  ASSERT_TRUE(page.cmdRestoreDialogs.SimulateClick());
+  EXPECT_FALSE(reg::Registry::Instance().KeyExists(reg::HKEY_CURRENT_USER, suppressed));
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_EQ(boxes.Shown()[0].prompt, GetResString(2006));
+  EXPECT_EQ(boxes.Shown()[0].style, win::vbOKCancel);
+  EXPECT_EQ(boxes.Shown()[0].title, "Tallyweave");
+  EXPECT_FALSE(page.Dirty());
+}
+
+TEST_F(OutlookPropertiesPageTest, HelpOpensTheFileBesideTheAddinAndLogsWhatTheShellRefused) {
+  auto& page = OpenOptions();
+  struct Case {
+    std::optional<std::int32_t> answer;  // none: the shell looks for the file, which is missing
+    std::string logged;                  // empty: nothing logged
+  } cases[] = {
+      {std::nullopt, "\"File not found\", while trying to open "},
+      {31, "\"No association for file extension\", while trying to open "},
+      {4, "\"Unknown error\", while trying to open "},
+      {42, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.value_or(-1));
+    log.errors.clear();
+    win::Shell::Instance().Reset();
+    if (c.answer) win::Shell::Instance().QueueAnswer(*c.answer);
+    ASSERT_TRUE(page.cmdHelp.SimulateClick());
+    ASSERT_EQ(win::Shell::Instance().Requests().size(), 1u);
+    const auto& asked = win::Shell::Instance().Requests()[0];
+    EXPECT_EQ(asked.Operation, "Open");
+    EXPECT_TRUE(asked.File.ends_with("/PLH3.chm")) << asked.File;
+    EXPECT_EQ(asked.Directory, "C:\\");
+    EXPECT_EQ(asked.Show, win::SW_SHOWNORMAL);
+    EXPECT_EQ(asked.Parent, win::GetDesktopWindow());
+    if (c.logged.empty()) {
+      EXPECT_TRUE(log.errors.empty());
+      continue;
+    }
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].Number, 75);
+    EXPECT_EQ(log.errors[0].Message, c.logged + asked.File);
+    EXPECT_EQ(log.errors[0].Procedure, "cmdHelp_Click");
+  }
+  // Only logged: nobody is shown a message.
+  EXPECT_TRUE(boxes.Shown().empty());
+}
+
+}  // namespace
+}  // namespace options
