@@ -41,8 +41,8 @@ demo: build
 	@if [ -x $(BUILD)/sandbox/sandbox ]; then \
 	  mkdir -p $(BUILD)/demo && cp examples/office.json $(BUILD)/demo/office.json && \
 	  rm -f $(BUILD)/demo/office.commandbars && \
-	  $(BUILD)/sandbox/sandbox --script examples/office.script --write $(BUILD)/demo/office.json \
-	    $(BUILD)/demo/office.json && \
+	  (cd $(BUILD)/demo && ../sandbox/sandbox --script $(CURDIR)/examples/office.script --write office.json \
+	    office.json) && \
 	  $(BUILD)/sandbox/sandbox --controls-picture $(BUILD)/label-controls.png; \
 	else echo "The sandbox is not built yet."; fi
 

@@ -126,19 +126,23 @@ bool PlaySession(const Options& o, const Script& script, const std::shared_ptr<m
   forms::Screen::ScopedSurfaceKind screen(forms::Screen::Kind::Raster);
   SessionRunner runner(session, InstalledAddins(), start);
   bool played = true;
-  for (const auto& step : script) {
-    // Each step as it is played, on the session's clock; an item's text only begins.
-    constexpr std::size_t kShown = 96;
-    out << win::Now().ToIso() << "  "
-        << (step.Text.size() > kShown ? step.Text.substr(0, kShown) + "..." : step.Text) << "\n";
+  try {
+    runner.Play(script, [&](const ScriptStep& step) {
+      // Each step as it is played, on the session's clock; an item's text only begins.
+      constexpr std::size_t kShown = 96;
+      out << win::Now().ToIso() << "  "
+          << (step.Text.size() > kShown ? step.Text.substr(0, kShown) + "..." : step.Text) << "\n";
+    });
+  } catch (const SessionRunner::StepFailed& failed) {
     try {
-      step.Run(runner);
+      std::rethrow_exception(failed.Error);
     } catch (const std::exception& e) {
-      err << "sandbox: " << o.script << ": line " << step.Line << ": " << step.Text << ": " << Reason(e)
-          << "\n";
-      played = false;
-      break;
+      err << "sandbox: " << o.script << ": line " << failed.Step.Line << ": " << failed.Step.Text << ": "
+          << Reason(e) << "\n";
+    } catch (...) {
+      err << "sandbox: " << o.script << ": line " << failed.Step.Line << ": " << failed.Step.Text << "\n";
     }
+    played = false;
   }
   try {
     runner.Finish();

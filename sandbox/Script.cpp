@@ -181,7 +181,7 @@ Action ParseSelect(const Words& args) {
 
 Action ParseClick(const Words& args) {
   Expect(args, 1);
-  return [tag = args[0].Text](SessionRunner& r) { r.Click(tag); };
+  return [name = args[0].Text](SessionRunner& r) { r.Click(name); };
 }
 
 Action ParseApply(const Words& args) {
@@ -208,6 +208,39 @@ Action ParseFinish(const Words& args) {
 Action ParsePicture(const Words& args) {
   Expect(args, 1);
   return [path = args[0].Text](SessionRunner& r) { r.SavePicture(path); };
+}
+
+Action ParseOptions(const Words& args) {
+  Expect(args, 0);
+  return [](SessionRunner& r) { r.ShowOptions(); };
+}
+
+Action ParsePress(const Words& args) {
+  Expect(args, 1);
+  if (args[0].Text != "ok" && args[0].Text != "cancel" && args[0].Text != "apply")
+    throw Malformed{"\"" + args[0].Text + "\" is not ok, cancel or apply"};
+  return [button = args[0].Text](SessionRunner& r) { r.PressOptionsButton(button); };
+}
+
+Action ParseTick(const Words& args) {
+  if (args.size() == 2 && args[1].Text != "yes" && args[1].Text != "no")
+    throw Malformed{"it is ticked yes or no"};
+  Expect(args, args.size() == 2 ? 2 : 1);
+  const bool ticked = args.size() == 1 || args[1].Text == "yes";
+  return [control = args[0].Text, ticked](SessionRunner& r) { r.Tick(control, ticked); };
+}
+
+Action ParseType(const Words& args) {
+  Expect(args, 2);
+  return [control = args[0].Text, text = args[1].Text](SessionRunner& r) { r.Type(control, text); };
+}
+
+Action ParsePick(const Words& args) {
+  if (args.size() > 1) throw Malformed{"it takes one folder at most"};
+  if (!args.empty()) Expect(args, 1);
+  return [folder = args.empty() ? std::string() : args[0].Text](SessionRunner& r) {
+    r.AnswerFolderPicker(folder);
+  };
 }
 
 Action ParseUnload(const Words& args) {
@@ -240,11 +273,16 @@ const StepKind kSteps[] = {
     {"open", "open FOLDER SUBJECT", ParseOpen},
     {"close", "close inspector [save [{FIELDS}]] | close explorer", ParseClose},
     {"select", "select FOLDER ITEM...", ParseSelect},
-    {"click", "click TAG", ParseClick},
+    {"click", "click CONTROL|TAG", ParseClick},
     {"apply", "apply settings", ParseApply},
     {"answer", "answer N [tick]", ParseAnswer},
     {"finish", "finish letter [TEXT]", ParseFinish},
     {"picture", "picture FILE", ParsePicture},
+    {"options", "options", ParseOptions},
+    {"press", "press ok|cancel|apply", ParsePress},
+    {"tick", "tick CONTROL [yes|no]", ParseTick},
+    {"type", "type CONTROL TEXT", ParseType},
+    {"pick", "pick [FOLDER]", ParsePick},
     {"unload", "unload [PROGID]", ParseUnload},
     {"quit", "quit", ParseQuit},
 };

@@ -16,6 +16,12 @@
 //   answer N [tick]
 //   finish letter [TEXT]
 //   picture FILE
+//   options
+//   press ok|cancel|apply
+//   click CONTROL
+//   tick CONTROL [yes|no]
+//   type CONTROL TEXT
+//   pick [FOLDER]
 //   unload [PROGID]
 //   quit
 //
@@ -70,6 +76,20 @@
 // picture  A picture of the window the user faces (the innermost form shown
 //          modally, else the form shown last that is still on the screen)
 //          is written to FILE as a PNG; the step fails when no form is open.
+// options  The user opens the client's Options dialog; the add-in's page is
+//          shown in it, and is the window the user faces.
+// press    The user presses the Options dialog's OK (every page applies,
+//          the dialog closes), Cancel (it closes) or Apply (every page
+//          applies; the step fails while Apply is not enabled).
+// click    The user clicks the command button named CONTROL in the window
+//          the user faces; tick ticks (or, with "no", clears) its check box
+//          CONTROL; type replaces the text of its text box CONTROL with TEXT.
+//          A click that opens a modal dialog is answered by the steps after
+//          it, which face that dialog until one of them closes it; play then
+//          goes on after them. A dialog still shown when the script ends is
+//          closed by its close box.
+// pick     The next time the client's folder picker opens, the user picks
+//          FOLDER (a path as for deliver), or cancels the picker without one.
 // unload   The user unloads the add-in (the first one connected when no
 //          ProgID is given).
 // quit     The user closes the client: its windows close, its Quit event

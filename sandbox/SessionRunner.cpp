@@ -10,8 +10,13 @@
 #include "host/com/Error.h"
 #include "host/com/Object.h"
 #include "host/com/Text.h"
+#include "host/forms/CheckBox.h"
+#include "host/forms/CommandButton.h"
+#include "host/forms/Form.h"
 #include "host/forms/FormPicture.h"
 #include "host/forms/ListedRows.h"
+#include "host/forms/ModalDriver.h"
+#include "host/forms/TextBox.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
@@ -30,6 +35,8 @@
 #include "host/outlook/Inspector.h"
 #include "host/outlook/Item.h"
 #include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "host/outlook/OptionsDialog.h"
 #include "host/registry/Registry.h"
 #include "host/win/Clock.h"
 #include "host/win/MessageBox.h"
@@ -157,6 +164,8 @@ namespace {
 // manager.
 const char kKeepAliveLibrary[] = PLH_DELIVERABLES_DIR "/" PLHKEEPALIVE_FILE;
 const char kQuillstandLibrary[] = PLH_DELIVERABLES_DIR "/" QUILLSTAND_FILE;
+// The control library, whose options page the add-in creates by name.
+const char kControlsLibrary[] = PLH_DELIVERABLES_DIR "/" PARLEYVIEW_FILE;
 const char kKeepAliveRuns[] = "PLHKeepAlive.Runs";
 
 }  // namespace
@@ -207,6 +216,7 @@ void SessionRunner::Start(const StartOptions& options) {
   std::string ignored;
   ol::LoadAddinLibrary(kKeepAliveLibrary, ignored);
   ol::LoadAddinLibrary(kQuillstandLibrary, ignored);
+  ol::LoadAddinLibrary(kControlsLibrary, ignored);
   try {
     m_LogBaseline = ErrorLog::LastID(ErrorLog::DatabasePath());
   } catch (...) {
@@ -356,7 +366,13 @@ void SessionRunner::Select(std::string_view folder, const std::vector<std::strin
   explorer->Display();
 }
 
-void SessionRunner::Click(std::string_view tag) {
+void SessionRunner::Click(std::string_view name) {
+  if (forms::Form::ActiveForm()) {
+    if (!FacedControl<forms::CommandButton>("click", name).SimulateClick())
+      throw std::runtime_error("click: " + std::string(name) + " cannot be reached");
+    return;
+  }
+  const std::string_view tag = name;
   RequireRunning("click");
   const auto window = m_App->ActiveWindow();
   std::shared_ptr<office::CommandBars> bars;
@@ -432,6 +448,90 @@ void SessionRunner::FinishLetter(std::string_view text) {
 
 void SessionRunner::SavePicture(const std::string& path) {
   if (!forms::SaveOpenWindowPicture(path)) throw std::runtime_error("picture: no window is open");
+}
+
+void SessionRunner::Play(const Script& script, const std::function<void(const ScriptStep&)>& announce) {
+  m_Script = &script;
+  m_NextStep = 0;
+  m_Announce = announce;
+  m_FailedStep = nullptr;
+  m_Failure = nullptr;
+  // Each modal dialog is played by the steps that come while it is shown.
+  auto& driver = forms::ModalDriver::Instance();
+  driver.SetPlayer([this](forms::Form& dialog) { PlayWhile([&dialog] { return dialog.Visible(); }); });
+  struct NoPlayer {
+    ~NoPlayer() { forms::ModalDriver::Instance().SetPlayer(nullptr); }
+  } noPlayer;
+  PlayWhile([] { return true; });
+  m_Script = nullptr;
+  if (m_Failure) throw StepFailed(*m_FailedStep, m_Failure);
+}
+
+void SessionRunner::PlayWhile(const std::function<bool()>& shown) {
+  while (!m_Failure && m_NextStep < m_Script->size() && shown()) {
+    const ScriptStep& step = (*m_Script)[m_NextStep++];
+    if (m_Announce) m_Announce(step);
+    try {
+      step.Run(*this);
+    } catch (...) {
+      // Only the first failure counts: the step that opened a failed step's
+      // dialog may fail in its turn as the dialog is closed under it.
+      if (!m_Failure) {
+        m_Failure = std::current_exception();
+        m_FailedStep = &step;
+      }
+    }
+  }
+}
+
+void SessionRunner::ShowOptions() {
+  RequireRunning("options");
+  m_App->ShowOptionsDialog();
+}
+
+void SessionRunner::PressOptionsButton(std::string_view button) {
+  auto dialog = m_App->OptionsDialogShown();
+  if (!dialog) throw std::runtime_error("press: the Options dialog is not open");
+  if (button == "ok") {
+    dialog->SimulateOK();
+  } else if (button == "cancel") {
+    dialog->SimulateCancel();
+  } else if (button == "apply") {
+    if (!dialog->ApplyEnabled()) throw std::runtime_error("press: Apply is not enabled");
+    dialog->SimulateApply();
+  } else {
+    throw std::runtime_error("press: \"" + std::string(button) + "\" is not ok, cancel or apply");
+  }
+}
+
+template <class C>
+C& SessionRunner::FacedControl(const char* step, std::string_view name) const {
+  forms::Form* faced = forms::Form::ActiveForm();
+  if (!faced) throw std::runtime_error(std::string(step) + ": no window is open");
+  auto* control = dynamic_cast<C*>(faced->FindControl(name));
+  if (!control)
+    throw std::runtime_error(std::string(step) + ": \"" + faced->Caption() +
+                             "\" has no such control: " + std::string(name));
+  return *control;
+}
+
+void SessionRunner::Tick(std::string_view control, bool ticked) {
+  auto& box = FacedControl<forms::CheckBox>("tick", control);
+  if ((box.Value() == forms::vbChecked) != ticked && !box.SimulateClick())
+    throw std::runtime_error("tick: " + std::string(control) + " cannot be reached");
+}
+
+void SessionRunner::Type(std::string_view control, std::string_view text) {
+  auto& box = FacedControl<forms::TextBox>("type", control);
+  box.SetSelStart(0);
+  box.SetSelLength(static_cast<std::int32_t>(box.Text().size()));
+  if (!box.SimulateTyping(std::string(text)))
+    throw std::runtime_error("type: " + std::string(control) + " cannot be reached");
+}
+
+void SessionRunner::AnswerFolderPicker(std::string_view folder) {
+  RequireRunning("pick");
+  m_App->Session()->QueuePickedFolder(folder.empty() ? nullptr : FolderAt(folder));
 }
 
 void SessionRunner::Unload(std::string_view progId) {

@@ -17,8 +17,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "host/outlook/COMAddIns.h"
 #include "host/outlook/IDTExtensibility2.h"
 #include "sandbox/ErrorLog.h"
+#include "sandbox/Script.h"
 
 namespace mapi {
 class Session;
@@ -39,6 +43,9 @@ class MAPIFolder;
 }  // namespace ol
 namespace win {
 class Clock;
+}
+namespace forms {
+class Form;
 }
 
 namespace sandbox {
@@ -70,6 +77,24 @@ class SessionRunner {
     std::string Name;
   };
   static RegistryPath ParseRegistryPath(std::string_view path);
+
+  // The first step of a play that failed, and its error.
+  struct StepFailed : std::runtime_error {
+    StepFailed(const ScriptStep& step, std::exception_ptr error)
+        : std::runtime_error("line " + std::to_string(step.Line) + " failed"),
+          Step(step),
+          Error(std::move(error)) {}
+    const ScriptStep& Step;
+    std::exception_ptr Error;
+  };
+  // Plays the steps in order, telling each to `announce` as it starts. A
+  // step that opens a modal dialog is answered by the steps after it, played
+  // while the dialog is shown (the dialog is the window the user faces);
+  // when it closes, the step that opened it ends and play goes on after the
+  // steps the dialog took. A dialog still shown when the steps run out is
+  // closed by its close box. The first step that fails ends the play
+  // (StepFailed), also when the code that opened its dialog ignores errors.
+  void Play(const Script& script, const std::function<void(const ScriptStep&)>& announce = {});
 
   // ---- Steps ----
 
@@ -105,9 +130,12 @@ class SessionRunner {
   // its full name; every item of the folder so named) and comes back to the
   // window.
   void Select(std::string_view folder, const std::vector<std::string>& names);
-  // The user clicks the button with the tag in the active window; it must
-  // be there and shown.
-  void Click(std::string_view tag);
+  // The user clicks a button in the window in front: with a form in front
+  // (the innermost modal dialog, else the form shown last, such as the
+  // options page), its command button by control name; otherwise the
+  // command-bar button with the tag in the client's active window, which
+  // must be there and shown.
+  void Click(std::string_view name);
   // The user applies the settings the registry holds now on the add-in's
   // page of the client's Options dialog: the page hands the add-in a new
   // settings object that has read them.
@@ -123,6 +151,18 @@ class SessionRunner {
   // A picture of the window the user faces (forms::Form::ActiveForm) is
   // written to the file as a PNG.
   void SavePicture(const std::string& path);
+  // The user opens the client's Options dialog; the pages the add-ins add
+  // are shown.
+  void ShowOptions();
+  // The user presses a button of the Options dialog: "ok", "cancel" or "apply".
+  void PressOptionsButton(std::string_view button);
+  // In the form the user faces, the user ticks or clears the check box,
+  // or replaces the text box's text by typing, each found by its control name.
+  void Tick(std::string_view control, bool ticked);
+  void Type(std::string_view control, std::string_view text);
+  // The next time the client's folder picker opens, the user picks the
+  // folder at the path (FolderAt); with an empty path, cancels it.
+  void AnswerFolderPicker(std::string_view folder);
   // The user unloads the add-in; an empty ProgID means the first one connected.
   void Unload(std::string_view progId);
   // The user closes the client (ol::Application::SimulateExit); the loop
@@ -147,6 +187,11 @@ class SessionRunner {
   std::shared_ptr<ol::MAPIFolder> FolderAt(std::string_view path) const;
   std::shared_ptr<ol::Item> ItemAt(std::string_view folder, std::string_view subject) const;
   void RequireRunning(const char* step) const;
+  // Plays steps while `shown` says so, and no step has failed.
+  void PlayWhile(const std::function<bool()>& shown);
+  // The control of that kind and name in the window the user faces.
+  template <class C>
+  C& FacedControl(const char* step, std::string_view name) const;
 
   std::shared_ptr<mapi::Session> m_Store;
   ol::AddinCatalogue m_Catalogue;
@@ -157,6 +202,12 @@ class SessionRunner {
   bool m_Quit = false;
   // The records the error database held when the client started.
   std::int32_t m_LogBaseline = 0;
+  // The play under way.
+  const Script* m_Script = nullptr;
+  std::size_t m_NextStep = 0;
+  std::function<void(const ScriptStep&)> m_Announce;
+  const ScriptStep* m_FailedStep = nullptr;
+  std::exception_ptr m_Failure;
 };
 
 }  // namespace sandbox

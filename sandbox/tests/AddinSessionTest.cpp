@@ -10,16 +10,19 @@
 #include "host/com/Connection.h"
 #include "host/com/Object.h"
 #include "host/com/Text.h"
+#include "host/forms/ModalDriver.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/Store.h"
 #include "host/outlook/Application.h"
 #include "host/registry/Registry.h"
 #include "host/win/MessageBox.h"
+#include "sandbox/Script.h"
 #include "sandbox/SessionRunner.h"
 #include "testsupport/HostState.h"
 #include "testsupport/MailboxFixture.h"
 #include "testsupport/OptionsPageStandIn.h"
+#include "testsupport/Pictures.h"
 #include "testsupport/ScopedClass.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -176,8 +179,9 @@ TEST_F(AddinSessionTest, AClientOlderThan2000GetsTheMessageAndNothingStarts) {
 // add-in saves them, moves its error database there, and announces them
 // once, to the page's sink too.
 TEST_F(AddinSessionTest, ASettingsChangeIsAppliedAndAnnouncedOnce) {
-  testsupport::OptionsPageStandIn page;
   runner->Start({ol::cmAfterStartup, true, ""});
+  // In place of the control library's page, which the start loaded.
+  testsupport::OptionsPageStandIn page;
   runner->App()->ShowOptionsDialog();
   ASSERT_EQ(page.handed.size(), 1u);
   const auto addin = page.handed[0];
@@ -247,6 +251,69 @@ TEST_F(AddinSessionTest, TheUserSwitchesTheButtonsOnAndLogsAPhoneCallWithAContac
     EXPECT_EQ(std::string(e.what()), "click: the button PLH_Note is not shown");
   }
   EXPECT_THROW(runner->Click("PLH_Nothing"), std::runtime_error);
+}
+
+// The user opens the Options dialog, looks at the page, opens the about
+// box from it and asks for the system information there, closes it, and
+// restores the hidden messages: each step faces the window the one before
+// left in front.
+TEST_F(AddinSessionTest, ScriptStepsDriveTheOptionsPageAndTheDialogsItOpens) {
+  testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
+  const auto script = sandbox::SessionScript::Read(
+      "start mode=0\n"
+      "options\n"
+      "picture \"" +
+      m_Scratch.Path("page.png") +
+      "\"\n"
+      "click cmdAbout\n"
+      "picture \"" +
+      m_Scratch.Path("about.png") +
+      "\"\n"
+      "click cmdSysInfo\n"
+      "click cmdOk\n"
+      "answer 2\n"
+      "click cmdRestoreDialogs\n"
+      "press ok\n"
+      "quit\n");
+  std::vector<int> played;
+  runner->Play(script, [&](const sandbox::ScriptStep& step) { played.push_back(step.Line); });
+  EXPECT_EQ(played, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+
+  const auto page = testsupport::ReadPng(m_Scratch.Path("page.png"));
+  EXPECT_EQ(page->Width(), 412);
+  EXPECT_EQ(page->Height(), 358);
+  const auto about = testsupport::ReadPng(m_Scratch.Path("about.png"));
+  EXPECT_EQ(about->Width(), 390);
+  const auto& dialogs = forms::ModalDriver::Instance().ShownForms();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].caption, "About this Addin");
+  EXPECT_FALSE(dialogs[0].closedByDriver);
+  const auto& boxes = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].prompt, "System Information Is Unavailable At This Time");
+  EXPECT_EQ(boxes[1].style, win::vbOKCancel);
+  EXPECT_FALSE(runner->Running());
+}
+
+TEST_F(AddinSessionTest, AStepThatFailsInsideADialogEndsThePlay) {
+  testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
+  const auto script = sandbox::SessionScript::Read(
+      "start mode=0\noptions\nclick cmdAbout\nclick cmdNothing\nclick cmdOk\nquit\n");
+  try {
+    runner->Play(script);
+    FAIL() << "played";
+  } catch (const SessionRunner::StepFailed& failed) {
+    EXPECT_EQ(failed.Step.Line, 4);
+    try {
+      std::rethrow_exception(failed.Error);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "click: \"About this Addin\" has no such control: cmdNothing");
+    }
+  }
+  // The dialog was closed under the failed step, and nothing after it ran.
+  ASSERT_EQ(forms::ModalDriver::Instance().ShownForms().size(), 1u);
+  EXPECT_TRUE(forms::ModalDriver::Instance().ShownForms()[0].closedByDriver);
+  EXPECT_TRUE(runner->Running());
 }
 
 }  // namespace

@@ -109,6 +109,12 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
       {"picture", "line 1: it takes 1 words after the step (picture FILE)"},
       {"unload a b", "line 1: it takes one ProgID at most"},
       {"quit\nquit now", "line 2: it takes 0 words"},
+      {"options now", "line 1: it takes 0 words"},
+      {"press yes", "line 1: \"yes\" is not ok, cancel or apply (press ok|cancel|apply)"},
+      {"click", "line 1: it takes 1 words after the step (click CONTROL)"},
+      {"tick chkAudit maybe", "line 1: it is ticked yes or no"},
+      {"type txtPath", "line 1: it takes 2 words after the step (type CONTROL TEXT)"},
+      {"pick Inbox Outbox", "line 1: it takes one folder at most"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
