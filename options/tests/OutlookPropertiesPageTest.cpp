@@ -98,6 +98,30 @@ TEST_F(OutlookPropertiesPageTest, RemoveTakesTheRowOutOfEveryListAndTheGrid) {
   EXPECT_FALSE(page.cmdChange.Enabled());
 }
 
+TEST_F(OutlookPropertiesPageTest, EnterInTheGridAddsOnAnEmptyRowAndChangesOnAFolderset) {
+  auto& page = OpenOptions();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(page.gd.SimulateClick(1, 0));
+    ASSERT_TRUE(page.cmdRemove.SimulateClick());
+  }
+  // Filled again with one folderset, the grid has a row without one.
+  dialog->SimulateApply();
+  ASSERT_EQ(page.gd.Rows(), 3);
+  page.cmdAbout.SetFocus();
+  page.gd.SetRow(2);
+  EXPECT_FALSE(page.cmdChange.Enabled());
+  EXPECT_FALSE(page.cmdRemove.Enabled());
+  page.gd.SetFocus();
+  EXPECT_TRUE(page.cmdAdd.Default());
+
+  page.cmdAbout.SetFocus();
+  EXPECT_FALSE(page.cmdAdd.Default());
+  page.gd.SetRow(1);
+  page.gd.SetFocus();
+  EXPECT_TRUE(page.cmdChange.Default());
+  EXPECT_TRUE(page.cmdRemove.Enabled());
+}
+
 TEST_F(OutlookPropertiesPageTest, ApplyMakesTheCopyLiveOnceAndBindsAFreshOne) {
   auto& page = OpenOptions();
   ASSERT_TRUE(page.gd.SimulateClick(1, 0));
