@@ -28,6 +28,7 @@
 #include "options/OutlookPropertiesPage.h"
 #include "options/Settings.h"
 #include "support/modErrorHandling.h"
+#include "support/modRegistry.h"
 #include "testsupport/HostState.h"
 #include "testsupport/MailboxFixture.h"
 #include "testsupport/RecordingLogger.h"
@@ -61,6 +62,10 @@ class PageFixture : public testsupport::MailboxFixture {
       f.FoldersetFlags = *name - 'A' + 1;
       foldersets.push_back(f);
     }
+    // Everything is logged, as the add-in reads it when it starts.
+    std::int32_t err = 0;
+    modRegistry::SetDWORD(modRegistry::HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\Logging", "LogLevel",
+                          3, err);
     Settings stored = Settings::New();
     stored.Read(false, false);
     WriteFoldersets(stored, foldersets);

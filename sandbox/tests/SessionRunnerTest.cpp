@@ -7,8 +7,11 @@
 #include "addin/core/ItemMarkers.h"
 #include "errorlog/tests/Probe.h"
 #include "host/com/Text.h"
+#include "host/forms/CheckBox.h"
+#include "host/forms/CommandButton.h"
 #include "host/forms/Form.h"
 #include "host/forms/ListView.h"
+#include "host/forms/TextBox.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/ItemFields.h"
 #include "host/mapi/Message.h"
@@ -208,6 +211,66 @@ TEST_F(SessionRunnerTest, APictureIsTakenOfTheWindowTheUserFaces) {
   taskList.Show();
   runner->SavePicture(path);
   EXPECT_EQ(testsupport::ReadPng(path)->Width(), 240);
+}
+
+// A dialog of the kind the options page opens: a box, a field, OK, and a
+// button that picks a folder through the client.
+struct PickerDialog : forms::Form {
+  explicit PickerDialog(std::shared_ptr<ol::NameSpace> ns) : session(std::move(ns)) { SetCaption("Folders"); }
+  forms::CheckBox chkAll{*this, "chkAll"};
+  forms::TextBox txtName{*this, "txtName"};
+  forms::CommandButton cmdPick{*this, "cmdPick"};
+  forms::CommandButton cmdOk{*this, "cmdOk"};
+  std::shared_ptr<ol::NameSpace> session;
+  std::string picked = "(not asked)";
+  com::Subscription pick = cmdPick.Click.Subscribe([this] {
+    auto f = session->PickFolder();
+    picked = f ? f->Name() : "(cancelled)";
+  });
+  com::Subscription ok = cmdOk.Click.Subscribe([this] { Hide(); });
+};
+
+TEST_F(SessionRunnerTest, TheUserClicksTicksTypesAndPicksInTheWindowInFront) {
+  runner->Start({});
+  PickerDialog dialog(runner->App()->Session());
+  dialog.txtName.SetText("old");
+  dialog.Show();
+  runner->Tick("chkAll", true);
+  runner->Tick("chkAll", true);  // ticked already: stays so
+  EXPECT_EQ(dialog.chkAll.Value(), forms::vbChecked);
+  runner->Type("txtName", "Client Journal");
+  EXPECT_EQ(dialog.txtName.Text(), "Client Journal");
+  runner->AnswerFolderPicker("Inbox");
+  runner->Click("cmdPick");
+  EXPECT_EQ(dialog.picked, "Inbox");
+  runner->AnswerFolderPicker("");
+  runner->Click("cmdPick");
+  EXPECT_EQ(dialog.picked, "(cancelled)");
+  runner->Tick("chkAll", false);
+  EXPECT_EQ(dialog.chkAll.Value(), forms::vbUnchecked);
+
+  struct Wrong {
+    std::function<void()> step;
+    const char* why;
+  } wrongs[] = {
+      {[&] { runner->Click("chkAll"); }, "click: \"Folders\" has no such control: chkAll"},
+      {[&] { runner->Tick("cmdOk", true); }, "tick: \"Folders\" has no such control: cmdOk"},
+      {[&] { runner->AnswerFolderPicker("Nowhere"); }, "there is no folder \"Nowhere\""},
+      {[&] { runner->PressOptionsButton("ok"); }, "press: the Options dialog is not open"},
+  };
+  for (const auto& w : wrongs) {
+    SCOPED_TRACE(w.why);
+    try {
+      w.step();
+      ADD_FAILURE() << "played";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), w.why);
+    }
+  }
+  dialog.cmdOk.SetEnabled(false);
+  EXPECT_THROW(runner->Click("cmdOk"), std::runtime_error);
+  dialog.Hide();
+  EXPECT_THROW(runner->Click("cmdOk"), std::runtime_error);  // no window in front
 }
 
 // The add-in's settings class as far as the account needs it: where the
