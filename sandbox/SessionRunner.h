@@ -44,9 +44,6 @@ class MAPIFolder;
 namespace win {
 class Clock;
 }
-namespace forms {
-class Form;
-}
 
 namespace sandbox {
 
