@@ -8,6 +8,7 @@
 #include "host/forms/Screen.h"
 #include "host/win/MessageBox.h"
 #include "host/win/Shell.h"
+#include "options/FoldersetTable.h"
 #include "options/frmAbout.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"

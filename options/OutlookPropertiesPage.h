@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/OptionsSection.h"
 #include "host/com/Object.h"
@@ -23,7 +24,6 @@
 #include "host/forms/Label.h"
 #include "host/forms/UserControl.h"
 #include "host/outlook/PropertyPage.h"
-#include "options/FoldersetTable.h"
 #include "options/Openers.h"
 #include "options/Settings.h"
 
