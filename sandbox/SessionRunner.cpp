@@ -414,17 +414,23 @@ const char kOptionsPage[] = "Parleyview.OutlookPropertiesPage";
 
 void SessionRunner::ApplySettings() {
   RequireRunning("apply settings");
-  if (com::IsClassRegistered(kOptionsPage))
-    throw std::runtime_error("apply settings: the add-in's own options page is installed");
+  // The applying page stands in for the control library's own for this
+  // one opening; the library's comes back afterwards.
+  const auto installed = com::FindClass(kOptionsPage);
+  const auto reinstall = [&installed] {
+    com::UnregisterClass(kOptionsPage);
+    if (installed) com::RegisterClass(installed->progId, installed->factory, installed->classId);
+  };
   com::ObjectPtr addin;
   com::RegisterClass(kOptionsPage, [&addin] { return std::make_shared<ApplyingPage>(addin); });
   try {
     m_App->ShowOptionsDialog();
+    if (auto dialog = m_App->OptionsDialogShown()) dialog->SimulateCancel();
   } catch (...) {
-    com::UnregisterClass(kOptionsPage);
+    reinstall();
     throw;
   }
-  com::UnregisterClass(kOptionsPage);
+  reinstall();
   if (!addin) throw std::runtime_error("apply settings: no add-in has a page in the Options dialog");
   auto settings = com::CreateObject("Parleyhold.RegSettings");
   com::CallByName(settings, "Read",

@@ -17,6 +17,7 @@
 #include "host/com/Object.h"
 #include "host/forms/ModalDriver.h"
 #include "host/outlook/Application.h"
+#include "host/outlook/COMAddIns.h"
 #include "host/outlook/Constants.h"
 #include "host/outlook/NameSpace.h"
 #include "host/outlook/OptionsDialog.h"
@@ -40,6 +41,10 @@ inline constexpr char kSettingsKey[] = "Software\\Tarvello\\PLH";
 
 class PageFixture : public testsupport::MailboxFixture {
  protected:
+  static void SetUpTestSuite() {
+    std::string why;
+    ASSERT_TRUE(ol::LoadAddinLibrary(QUILLSTAND_LIBRARY, why)) << why;
+  }
   PageFixture() {
     // The logging recorder stands in for the logging settings' class; the
     // page needs the add-in's own.
