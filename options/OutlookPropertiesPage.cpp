@@ -10,6 +10,7 @@
 #include "host/win/Shell.h"
 #include "options/FoldersetTable.h"
 #include "options/frmAbout.h"
+#include "options/frmEditFolderset.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
 #include "support/modUtils.h"
@@ -391,9 +392,13 @@ void OutlookPropertiesPage::gd_DblClick() {
   });
 }
 
-bool OutlookPropertiesPage::EditFolderset(std::int16_t /*i*/, bool /*Edit*/) {
-  // The folderset editor opens here; without it nothing changes.
-  return false;
+bool OutlookPropertiesPage::EditFolderset(std::int16_t i, bool Edit) {
+  auto editor = std::make_shared<frmEditFolderset>();
+  editor->Initialize(m_Addin, m_RegSettings, i, Edit);
+  editor->Show(forms::vbModal);
+  const bool kept = !editor->Cancelled();
+  IgnoreErrors([&] { editor->Unload(); });
+  return kept;
 }
 
 void OutlookPropertiesPage::cmdAdd_Click() {

@@ -101,7 +101,8 @@ class OutlookPropertiesPage : public forms::UserControl, public IOptionsPage {
   void OpenDocument(const std::string& Path);
   std::string HelpFilePath() const;
   // Opens the folderset editor on folderset i (a new one past the last when
-  // not Edit); true when it was closed with its changes kept.
+  // not Edit), modally and without an owner; true when it was closed with
+  // its changes kept.
   bool EditFolderset(std::int16_t i, bool Edit);
 
   void cmdAbout_Click();

@@ -5,6 +5,7 @@
 
 #include "host/win/Shell.h"
 #include "options/OutlookPropertiesPage.h"
+#include "options/frmEditFolderset.h"
 #include "options/tests/PageFixture.h"
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
@@ -120,6 +121,36 @@ TEST_F(OutlookPropertiesPageTest, EnterInTheGridAddsOnAnEmptyRowAndChangesOnAFol
   page.gd.SetFocus();
   EXPECT_TRUE(page.cmdChange.Default());
   EXPECT_TRUE(page.cmdRemove.Enabled());
+}
+
+TEST_F(OutlookPropertiesPageTest, AddAndChangeGoThroughTheFoldersetEditor) {
+  auto& page = OpenOptions();
+  auto clientsD = b.AddFolder(contacts, "Clients D", mapi::olContactItem);
+  auto journalD = b.AddFolder(box->RootFolder(), "Journal D", mapi::olJournalItem);
+  client->Session()->QueuePickedFolder(client->WrapFolder(clientsD));
+  client->Session()->QueuePickedFolder(client->WrapFolder(journalD));
+  auto& driver = forms::ModalDriver::Instance();
+  driver.QueueFor<frmEditFolderset>([](frmEditFolderset& f) {
+    f.cmdSelContact.SimulateClick();
+    f.cmdSelJourn.SimulateClick();
+    f.cmdOk.SimulateClick();
+  });
+  ASSERT_TRUE(page.cmdAdd.SimulateClick());
+  EXPECT_EQ(Row(page.gd, 4), (std::vector<std::string>{"Clients D", "Journal D", "(none)"}));
+  const auto added = ReadFoldersets(page.RegSettings());
+  ASSERT_EQ(added.size(), 4u);
+  EXPECT_EQ(added[3].ContactFolderEntryID, clientsD->EntryID());
+  EXPECT_TRUE(page.Dirty());
+  EXPECT_TRUE(dialog->ApplyEnabled());
+
+  // Cancelled, the editor changes neither the grid nor the settings.
+  ASSERT_TRUE(page.gd.SimulateClick(2, 0));
+  driver.QueueFor<frmEditFolderset>([](frmEditFolderset& f) { f.cmdCancel.SimulateClick(); });
+  ASSERT_TRUE(page.cmdChange.SimulateClick());
+  EXPECT_EQ(ReadFoldersets(page.RegSettings()), added);
+  EXPECT_EQ(Row(page.gd, 2)[0], "Clients B");
+  EXPECT_EQ(driver.Pending(), 0u);
+  EXPECT_EQ(Live(), foldersets);
 }
 
 TEST_F(OutlookPropertiesPageTest, ApplyMakesTheCopyLiveOnceAndBindsAFreshOne) {
