@@ -10,7 +10,9 @@
 #include "host/win/Shell.h"
 #include "options/FoldersetTable.h"
 #include "options/frmAbout.h"
+#include "options/frmAdvanced.h"
 #include "options/frmEditFolderset.h"
+#include "options/frmTrackingOptions.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
 #include "support/modUtils.h"
@@ -226,7 +228,10 @@ void OutlookPropertiesPage::PropertyPage_Apply() {
   LogsAndShows(kModule, "PropertyPage_Apply", [&] {
     std::exception_ptr failed;
     try {
-      com::CallByName(m_Addin, "RegSettings", {com::Variant(m_RegSettings.Object())});
+      // Without write access only the scan the user asked for is theirs to
+      // apply; the settings stay as they are.
+      if (m_RegSettings.HasWriteAccess())
+        com::CallByName(m_Addin, "RegSettings", {com::Variant(m_RegSettings.Object())});
       if (m_SearchAllOnClose) {
         auto monitoring = com::Required(com::CallByName(m_Addin, "Monitoring").AsObject());
         com::CallByName(monitoring, "ScanAll", {m_SearchAll_StopWhenFound});
@@ -282,11 +287,20 @@ void OutlookPropertiesPage::RefreshAll() {
 // The buttons
 
 void OutlookPropertiesPage::cmdTracking_Click() {
-  // The tracking options dialog opens here.
+  auto dialog = std::make_shared<frmTrackingOptions>();
+  dialog->Initialize(m_Addin, m_RegSettings, *this);
+  dialog->Show(forms::vbModal);
+  IgnoreErrors([&] { dialog->Unload(); });
+  // Whichever button closed it: it may have asked for a scan on Apply.
+  SetDirty();
 }
 
 void OutlookPropertiesPage::cmdAdvanced_Click() {
-  // The advanced settings dialog opens here; its OK marks the page changed.
+  // Its OK marks the page changed itself; Cancel leaves it as it was.
+  auto dialog = std::make_shared<frmAdvanced>();
+  dialog->Initialize(m_Addin, m_RegSettings, *this);
+  dialog->Show(forms::vbModal);
+  IgnoreErrors([&] { dialog->Unload(); });
 }
 
 void OutlookPropertiesPage::cmdAbout_Click() {

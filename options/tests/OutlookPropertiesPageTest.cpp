@@ -5,7 +5,9 @@
 
 #include "host/win/Shell.h"
 #include "options/OutlookPropertiesPage.h"
+#include "options/frmAdvanced.h"
 #include "options/frmEditFolderset.h"
+#include "options/frmTrackingOptions.h"
 #include "options/tests/PageFixture.h"
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
@@ -153,6 +155,21 @@ TEST_F(OutlookPropertiesPageTest, AddAndChangeGoThroughTheFoldersetEditor) {
   EXPECT_EQ(Live(), foldersets);
 }
 
+TEST_F(OutlookPropertiesPageTest, TheTrackingDialogMarksThePageChangedAndCancelledAdvancedSettingsDoNot) {
+  auto& page = OpenOptions();
+  auto& driver = forms::ModalDriver::Instance();
+  driver.QueueFor<frmAdvanced>([](frmAdvanced& f) { f.cmdCancel.SimulateClick(); });
+  ASSERT_TRUE(page.cmdAdvanced.SimulateClick());
+  EXPECT_FALSE(page.Dirty());
+  driver.QueueFor<frmTrackingOptions>([](frmTrackingOptions& f) { f.cmdCancel.SimulateClick(); });
+  ASSERT_TRUE(page.cmdTracking.SimulateClick());
+  EXPECT_TRUE(page.Dirty());
+  EXPECT_TRUE(dialog->ApplyEnabled());
+  EXPECT_EQ(driver.Pending(), 0u);
+  ASSERT_EQ(driver.ShownForms().size(), 2u);
+  EXPECT_FALSE(driver.ShownForms()[1].closedByDriver);
+}
+
 TEST_F(OutlookPropertiesPageTest, ApplyMakesTheCopyLiveOnceAndBindsAFreshOne) {
   auto& page = OpenOptions();
   ASSERT_TRUE(page.gd.SimulateClick(1, 0));
@@ -204,6 +221,12 @@ TEST_F(OutlookPropertiesPageTest, WithoutWriteAccessThePageOnlyShowsAndChangesNo
   EXPECT_FALSE(page.cmdRemove.Enabled());
   EXPECT_FALSE(page.cmdRemove.SimulateClick());
   EXPECT_FALSE(dialog->ApplyEnabled());
+  // Viewing the tracking options marks the page changed; Apply still hands
+  // the add-in nothing.
+  forms::ModalDriver::Instance().QueueFor<frmTrackingOptions>(
+      [](frmTrackingOptions& f) { f.cmdOk.SimulateClick(); });
+  ASSERT_TRUE(page.cmdTracking.SimulateClick());
+  ASSERT_TRUE(dialog->ApplyEnabled());
   dialog->SimulateOK();
   EXPECT_EQ(announcements, 0);
   EXPECT_EQ(Stored(), foldersets);
