@@ -11,6 +11,7 @@
 #include "host/mapi/TVLSafeRecipients.h"
 #include "host/mapi/Tags.h"
 #include "host/outlook/Application.h"
+#include "host/outlook/Constants.h"
 #include "host/outlook/Item.h"
 #include "host/outlook/UserProperties.h"
 #include "host/win/Files.h"
@@ -27,11 +28,11 @@ namespace options {
 namespace {
 constexpr std::int32_t kCurrentUserClass = 7;
 constexpr std::int32_t kSafeMailItemClass = 10;
-constexpr std::int32_t olMailItem = 0;
-constexpr std::int32_t olTo = 1;
-constexpr std::int32_t olByValue = 1;
-constexpr std::int32_t olText = 1;
-constexpr std::int32_t olDiscard = 1;
+using mapi::olTo;
+using ol::olByValue;
+using ol::olDiscard;
+using ol::olMailItem;
+using ol::olText;
 constexpr const char* kCRLF = "\r\n";
 
 using modResourceAccess::GetResString;
