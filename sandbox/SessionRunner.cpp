@@ -16,6 +16,7 @@
 #include "host/forms/FormPicture.h"
 #include "host/forms/ListedRows.h"
 #include "host/forms/ModalDriver.h"
+#include "host/forms/OptionButton.h"
 #include "host/forms/TextBox.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/Message.h"
@@ -368,7 +369,10 @@ void SessionRunner::Select(std::string_view folder, const std::vector<std::strin
 
 void SessionRunner::Click(std::string_view name) {
   if (forms::Form::ActiveForm()) {
-    if (!FacedControl<forms::CommandButton>("click", name).SimulateClick())
+    // A command button or an option button: the user clicks either.
+    auto* option = dynamic_cast<forms::OptionButton*>(forms::Form::ActiveForm()->FindControl(name));
+    if (!(option ? option->SimulateClick()
+                 : FacedControl<forms::CommandButton>("click", name).SimulateClick()))
       throw std::runtime_error("click: " + std::string(name) + " cannot be reached");
     return;
   }

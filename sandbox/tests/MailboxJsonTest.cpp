@@ -68,7 +68,7 @@ TEST(MailboxJsonTest, TheExampleRoundTripsToTheSameStoreAndTheSameText) {
   std::function<void(const Folder&)> walk = [&](const Folder& f) {
     if (f.DefaultItemType() == olContactItem) {
       ++contactFolders;
-      EXPECT_GE(f.Messages().size(), 5u);
+      EXPECT_GE(f.Messages().size(), 1u);
       for (const auto& c : f.Messages())
         EXPECT_FALSE(ItemFields::Get(*c, "Email1Address").AsString().empty());
     }
@@ -77,9 +77,10 @@ TEST(MailboxJsonTest, TheExampleRoundTripsToTheSameStoreAndTheSameText) {
     for (const auto& sub : f.Folders()) walk(*sub);
   };
   walk(*pub->RootFolder());
-  EXPECT_EQ(contactFolders, 1);
-  EXPECT_EQ(journals, 1);
-  EXPECT_GE(mailFolders, 1);
+  // The clients' folderset, and the suppliers' that the demo adds.
+  EXPECT_EQ(contactFolders, 2);
+  EXPECT_EQ(journals, 2);
+  EXPECT_GE(mailFolders, 2);
 }
 
 TEST(MailboxJsonTest, LoadingCommitsItemsAsTheFileHoldsThem) {

@@ -129,7 +129,8 @@ class BuiltSandboxTest : public SandboxProgramTest {
  protected:
   Ran Play(const std::string& script, std::vector<std::string> args) {
     std::ofstream(Path("session.script")) << script;
-    std::string command = "TMPDIR='" + m_Root + "' '" SANDBOX_PROGRAM "' --script '" +
+    // Pictures the script takes land in the scratch folder too.
+    std::string command = "cd '" + m_Root + "' && TMPDIR='" + m_Root + "' '" SANDBOX_PROGRAM "' --script '" +
                           Path("session.script") + "' --at '2024-05-06 09:00:00'";
     for (const auto& a : args) command += " '" + a + "'";
     command += " >'" + Path("out.txt") + "' 2>'" + Path("err.txt") + "'";
@@ -189,22 +190,35 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
   EXPECT_NE(Slurp(Path("registry.txt")).find("\"LogLevel\"=dword:00000003"), std::string::npos);
 }
 
-// The demo: a call logged from the add-in's bar and a letter written from
-// it end up in the clients' journal of the written-back mailbox, linked to
-// their contacts; the call's note, corrected an hour later, leaves its
-// audit line on the call's copy; the bar is kept beside the mailbox played.
+// The demo: the suppliers, added as a folderset through the Options
+// dialog, have the next mail of theirs filed with them; a call logged from
+// the add-in's bar and a letter written from it end up in the clients'
+// journal of the written-back mailbox, linked to their contacts; the call's
+// note, corrected an hour later, leaves its audit line on the call's copy;
+// the bar is kept beside the mailbox played; every dialog has its picture.
 TEST_F(BuiltSandboxTest, TheExampleSessionLogsACallAndALetterFromTheAddinsBar) {
   fs::copy_file(kExample, Path("office.json"));
   const auto ran = Play(Slurp(std::string(PLH_EXAMPLES_DIR) + "/office.script"),
                         {"--write", Path("office.json"), Path("office.json")});
   ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
-  EXPECT_NE(ran.out.find(
-                "  \"Priya rang about Thursday\" in Journal: PLH Logged yes, PLH Shared no, PLH Tag \"\", "
-                "PLH Last Audited 2024-05-06 10:10:35\n    logged copy in Client Journal, linked to Priya "
-                "Vantongeren\n      its body: The visit starts at ten; she will bring the revised drawings.\n"
-                "        \n        Changed by Dana Whitlow on 2024-05-06\n"),
-            std::string::npos)
-      << ran.out;
+  for (const char* filed :
+       {"  \"Timber delivery moved to Monday\" in Inbox: PLH Logged yes, PLH Shared no, PLH Tag \"\", "
+        "PLH Last Audited 2024-05-06 09:00:35\n    logged copy in Supplier Correspondence, linked to Halvard "
+        "Quist\n",
+        "  \"Priya rang about Thursday\" in Journal: PLH Logged yes, PLH Shared no, PLH Tag \"\", "
+        "PLH Last Audited 2024-05-06 10:11:35\n    logged copy in Client Journal, linked to Priya "
+        "Vantongeren\n      its body: The visit starts at ten; she will bring the revised drawings.\n"
+        "        \n        Changed by Dana Whitlow on 2024-05-06\n"})
+    EXPECT_NE(ran.out.find(filed), std::string::npos) << filed << "\nin\n" << ran.out;
+  EXPECT_NE(ran.out.find("Message boxes: none\n"), std::string::npos) << ran.out;
+  for (const char* picture :
+       {"options-page", "about-box", "tracking-options", "monitored-folders", "advanced", "cache",
+        "background", "shared-folders", "folderset-editor", "options-page-suppliers"}) {
+    SCOPED_TRACE(picture);
+    const auto read = testsupport::ReadPng(Path(std::string(picture) + ".png"));
+    ASSERT_TRUE(read);
+    EXPECT_GT(testsupport::DistinctColours(*read), 20u);
+  }
 
   auto written = sandbox::MailboxJson::LoadFile(Path("office.json"));
   auto clientJournal = written->FindFolder("000000005055424C4943000000000001000000460000000A");

@@ -11,6 +11,7 @@
 #include "host/forms/CommandButton.h"
 #include "host/forms/Form.h"
 #include "host/forms/ListView.h"
+#include "host/forms/OptionButton.h"
 #include "host/forms/TextBox.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/ItemFields.h"
@@ -221,6 +222,8 @@ struct PickerDialog : forms::Form {
   forms::TextBox txtName{*this, "txtName"};
   forms::CommandButton cmdPick{*this, "cmdPick"};
   forms::CommandButton cmdOk{*this, "cmdOk"};
+  forms::OptionButton optDaily{*this, "optDaily"};
+  forms::OptionButton optWeekly{*this, "optWeekly"};
   std::shared_ptr<ol::NameSpace> session;
   std::string picked = "(not asked)";
   com::Subscription pick = cmdPick.Click.Subscribe([this] {
@@ -248,6 +251,9 @@ TEST_F(SessionRunnerTest, TheUserClicksTicksTypesAndPicksInTheWindowInFront) {
   EXPECT_EQ(dialog.picked, "(cancelled)");
   runner->Tick("chkAll", false);
   EXPECT_EQ(dialog.chkAll.Value(), forms::vbUnchecked);
+  runner->Click("optWeekly");
+  EXPECT_TRUE(dialog.optWeekly.Value());
+  EXPECT_FALSE(dialog.optDaily.Value());
 
   struct Wrong {
     std::function<void()> step;
