@@ -82,8 +82,9 @@
 //          the dialog closes), Cancel (it closes) or Apply (every page
 //          applies; the step fails while Apply is not enabled).
 // click    The user clicks the command button or option button named
-//          CONTROL in the window the user faces; tick ticks (or, with "no", clears) its check box
-//          CONTROL; type replaces the text of its text box CONTROL with TEXT.
+//          CONTROL in the window the user faces; tick ticks (or, with "no",
+//          clears) its check box CONTROL; type replaces the text of its text
+//          box CONTROL with TEXT.
 //          A click that opens a modal dialog is answered by the steps after
 //          it, which face that dialog until one of them closes it; play then
 //          goes on after them. A dialog still shown when the script ends is

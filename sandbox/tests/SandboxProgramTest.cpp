@@ -196,7 +196,7 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
 // journal of the written-back mailbox, linked to their contacts; the call's
 // note, corrected an hour later, leaves its audit line on the call's copy;
 // the bar is kept beside the mailbox played; every dialog has its picture.
-TEST_F(BuiltSandboxTest, TheExampleSessionLogsACallAndALetterFromTheAddinsBar) {
+TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddinsBar) {
   fs::copy_file(kExample, Path("office.json"));
   const auto ran = Play(Slurp(std::string(PLH_EXAMPLES_DIR) + "/office.script"),
                         {"--write", Path("office.json"), Path("office.json")});
