@@ -228,10 +228,11 @@ void OutlookPropertiesPage::PropertyPage_Apply() {
   LogsAndShows(kModule, "PropertyPage_Apply", [&] {
     std::exception_ptr failed;
     try {
-      // Without write access only the scan the user asked for is theirs to
-      // apply; the settings stay as they are.
-      if (m_RegSettings.HasWriteAccess())
-        com::CallByName(m_Addin, "RegSettings", {com::Variant(m_RegSettings.Object())});
+      // Also on a read-only page: its dialogs leave every shared setting as
+      // it was read and change only what is the user's own (the logging
+      // settings, the choice of the enterprise file), which the add-in saves
+      // where it can.
+      com::CallByName(m_Addin, "RegSettings", {com::Variant(m_RegSettings.Object())});
       if (m_SearchAllOnClose) {
         auto monitoring = com::Required(com::CallByName(m_Addin, "Monitoring").AsObject());
         com::CallByName(monitoring, "ScanAll", {m_SearchAll_StopWhenFound});
@@ -243,8 +244,13 @@ void OutlookPropertiesPage::PropertyPage_Apply() {
     // The copy handed over is the add-in's live settings now, whether or not
     // it took them: the page never edits it again, but binds to a fresh one.
     m_RegSettings = Settings();
+    if (failed) {
+      // The failure shown is the one that stopped Apply; one of binding
+      // again is logged on its own.
+      Logs(kModule, "PropertyPage_Apply", [&] { Initialize(nullptr, true); });
+      std::rethrow_exception(failed);
+    }
     Initialize(nullptr, true);
-    if (failed) std::rethrow_exception(failed);
     // Applied: a later Apply of the same page has nothing new to hand over.
     m_Dirty = false;
   });

@@ -221,14 +221,15 @@ TEST_F(OutlookPropertiesPageTest, WithoutWriteAccessThePageOnlyShowsAndChangesNo
   EXPECT_FALSE(page.cmdRemove.Enabled());
   EXPECT_FALSE(page.cmdRemove.SimulateClick());
   EXPECT_FALSE(dialog->ApplyEnabled());
-  // Viewing the tracking options marks the page changed; Apply still hands
-  // the add-in nothing.
+  // Viewing the tracking options marks the page changed; Apply hands the
+  // add-in a copy in which nothing shared changed.
   forms::ModalDriver::Instance().QueueFor<frmTrackingOptions>(
       [](frmTrackingOptions& f) { f.cmdOk.SimulateClick(); });
   ASSERT_TRUE(page.cmdTracking.SimulateClick());
   ASSERT_TRUE(dialog->ApplyEnabled());
   dialog->SimulateOK();
-  EXPECT_EQ(announcements, 0);
+  EXPECT_EQ(announcements, 1);
+  EXPECT_EQ(Live(), foldersets);
   EXPECT_EQ(Stored(), foldersets);
   EXPECT_FALSE(QueuePaused());
 }
@@ -324,6 +325,49 @@ TEST_F(OutlookPropertiesPageTest, AFailedApplyIsShownAndThePageBindsToAFreshCopy
   EXPECT_EQ(announcements, 0);
 
   object->HidePage();
+  EXPECT_FALSE(QueuePaused());
+}
+
+TEST_F(OutlookPropertiesPageTest, WhenBindingAgainFailsTooTheFailedApplyIsTheOneShown) {
+  auto refusing = std::make_shared<RefusingApp>(app);
+  auto object = std::make_shared<OutlookPropertiesPageObject>();
+  com::CallByName(object, "Initialize", {com::Variant(refusing)});
+  object->Page().SetDirty();
+  testsupport::ScopedClass broken("Parleyhold.RegSettings",
+                                  []() -> com::ObjectPtr { com::Raise(7, "RegSettings", "Out of memory"); });
+  object->Apply();
+
+  ASSERT_EQ(log.errors.size(), 2u);
+  EXPECT_EQ(log.errors[0].Number, 7);  // binding again, logged only
+  EXPECT_EQ(log.errors[1].Number, 70);
+  EXPECT_EQ(log.errors[1].Procedure, "PropertyPage_Apply");
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].prompt.find("Permission denied"), std::string::npos) << boxes.Shown()[0].prompt;
+  object->HidePage();
+  EXPECT_FALSE(QueuePaused());
+}
+
+TEST_F(OutlookPropertiesPageTest, OnAReadOnlyPageTheUsersOwnLoggingChangeIsApplied) {
+  // The enterprise file cannot be written: the page is read-only, but the
+  // advanced settings still let the user choose how much is logged.
+  testsupport::ScratchFolder scratch;
+  std::int32_t err = 0;
+  modRegistry::SetString(modRegistry::HKEY_CURRENT_USER, "Software\\Policies\\Tarvello\\PLH",
+                         "EnterpriseSettingsPath", scratch.Path("missing/enterprise.xml"), err);
+  auto& page = OpenOptions();
+  ASSERT_EQ(page.lblFooter.Caption(), "You cannot change the enterprise settings");
+  forms::ModalDriver::Instance().QueueFor<frmAdvanced>([](frmAdvanced& f) {
+    f.sldLogLevel.SimulateClick(3);  // nothing logged
+    f.cmdOk.SimulateClick();
+  });
+  ASSERT_TRUE(page.cmdAdvanced.SimulateClick());
+  dialog->SimulateOK();
+
+  EXPECT_EQ(announcements, 1);
+  EXPECT_EQ(Settings(app->RegSettings()).Long("LogLevel"), 0);
+  Settings stored = Settings::New();
+  stored.Read(false, false);
+  EXPECT_EQ(stored.Long("LogLevel"), 0);
   EXPECT_FALSE(QueuePaused());
 }
 
