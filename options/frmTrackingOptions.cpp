@@ -4,6 +4,7 @@
 
 #include "host/com/Text.h"
 #include "host/win/MessageBox.h"
+#include "options/StagedSettings.h"
 #include "options/frmFolders.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
@@ -141,6 +142,9 @@ void frmTrackingOptions::Initialize(const com::ObjectPtr& AddinApp, const Settin
   Load();
   m_Addin = AddinApp;
   m_Settings = TempRegSettings;
+  m_Staged = std::make_shared<StagedSettings>(
+      TempRegSettings, std::initializer_list<const char*>{"MonitorFoldersCount", "MonitorFolderEntryIDs",
+                                                          "MonitorFolderStoreIDs", "MonitorFolderFlags"});
   m_Page = &Page;
 
   const std::int32_t method = m_Settings.Long("MonitorMethod");
@@ -186,7 +190,7 @@ void frmTrackingOptions::optCustom_Click() {
 void frmTrackingOptions::cmdFolders_Click() {
   LogsAndShows("frmTrackingOptions", "cmdFolders_Click", [&] {
     auto folders = std::make_shared<frmFolders>();
-    folders->Initialize(m_Addin, m_Settings, *this);
+    folders->Initialize(m_Addin, Settings(m_Staged), *this);
     folders->Show(forms::vbModal, this);
   });
 }
@@ -219,6 +223,7 @@ void frmTrackingOptions::txtCategories_LostFocus() {
 
 void frmTrackingOptions::cmdOk_Click() {
   LogsAndShows("frmTrackingOptions", "cmdOk_Click", [&] {
+    m_Staged->Commit();
     // A read-only page writes only what its user may change: the search
     // request. Elsewhere each box is written as it shows, enabled or not.
     if (!m_ReadOnly) {
@@ -250,6 +255,7 @@ void frmTrackingOptions::Form_Unload(std::int16_t* /*Cancel*/) {
 void frmTrackingOptions::pCloseDialog() {
   m_Addin.reset();
   m_Settings = Settings();
+  m_Staged.reset();
   m_Page = nullptr;
   Unload();
 }

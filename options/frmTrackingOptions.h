@@ -2,10 +2,12 @@
 // how the add-in finds the items to log, which logging features are on, how
 // contacts are filtered and whether changes are audited, all in the page's
 // working settings; and whether the page's next Apply starts a search of
-// every monitored folder.
+// every monitored folder. The folders chosen in the monitored-folders
+// dialog wait in a staged copy until OK, so that Cancel takes them back.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "controls/OptionsSection.h"
@@ -21,6 +23,8 @@
 #include "options/Settings.h"
 
 namespace options {
+
+class StagedSettings;
 
 class frmTrackingOptions : public forms::Form, public IDirty {
  public:
@@ -73,6 +77,8 @@ class frmTrackingOptions : public forms::Form, public IDirty {
 
   com::ObjectPtr m_Addin;
   Settings m_Settings;
+  // The monitored folders chosen below, until OK.
+  std::shared_ptr<StagedSettings> m_Staged;
   IOptionsPage* m_Page = nullptr;
   bool m_ReadOnly = false;
   bool StopScanWhenFound = false;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "AddinStandIn.h"
 #include "addin/core/IUtilsHost.h"
@@ -76,6 +78,30 @@ class DialogFixture : public testsupport::MailboxFixture {
       reg::Registry::Instance().Deny(hive, "Software\\Tarvello\\PLH", reg::kDenyWrite);
   }
   static const std::vector<win::ShownMessage>& Boxes() { return win::MessageBoxes::Instance().Shown(); }
+
+  // A monitored folder as the settings' lists hold it: entry id, store id, flags.
+  using MonitoredFolder = std::tuple<std::string, std::string, std::int32_t>;
+  // The monitored-folder lists, checked to be as long as the count.
+  std::vector<MonitoredFolder> MonitoredFolders() const {
+    const std::int32_t count = settings.Long("MonitorFoldersCount");
+    const auto e = settings.List("MonitorFolderEntryIDs"), s = settings.List("MonitorFolderStoreIDs"),
+               fl = settings.List("MonitorFolderFlags");
+    EXPECT_EQ(e.Count(), count);
+    EXPECT_EQ(s.Count(), count);
+    EXPECT_EQ(fl.Count(), count);
+    std::vector<MonitoredFolder> out;
+    for (std::int32_t i = 1; i <= count; ++i)
+      out.emplace_back(e.Item(i).AsString(), s.Item(i).AsString(), fl.Item(i).AsLong());
+    return out;
+  }
+  void StoreMonitoredFolders(const std::vector<MonitoredFolder>& folders) {
+    for (const auto& [e, s, fl] : folders) {
+      settings.List("MonitorFolderEntryIDs").Add(e);
+      settings.List("MonitorFolderStoreIDs").Add(s);
+      settings.List("MonitorFolderFlags").Add(fl);
+    }
+    settings.Let("MonitorFoldersCount", static_cast<std::int32_t>(folders.size()));
+  }
 
   testsupport::ScopedRegistry registry;
   testsupport::ScopedMessageBoxes boxes;

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "host/forms/FormPicture.h"
@@ -49,29 +48,6 @@ class FoldersTest : public testing::DialogFixture {
       if (n->Checked()) ids.push_back(std::stoi(n->Key().substr(1)));
     return ids;
   }
-  using Entry = std::tuple<std::string, std::string, std::int32_t>;
-  // The monitored-folder lists, checked to be as long as the count.
-  std::vector<Entry> Stored() const {
-    const std::int32_t count = settings.Long("MonitorFoldersCount");
-    const auto e = settings.List("MonitorFolderEntryIDs"), s = settings.List("MonitorFolderStoreIDs"),
-               fl = settings.List("MonitorFolderFlags");
-    EXPECT_EQ(e.Count(), count);
-    EXPECT_EQ(s.Count(), count);
-    EXPECT_EQ(fl.Count(), count);
-    std::vector<Entry> out;
-    for (std::int32_t i = 1; i <= count; ++i)
-      out.emplace_back(e.Item(i).AsString(), s.Item(i).AsString(), fl.Item(i).AsLong());
-    return out;
-  }
-  void Store(const std::vector<Entry>& entries) {
-    for (const auto& [e, s, fl] : entries) {
-      settings.List("MonitorFolderEntryIDs").Add(e);
-      settings.List("MonitorFolderStoreIDs").Add(s);
-      settings.List("MonitorFolderFlags").Add(fl);
-    }
-    settings.Let("MonitorFoldersCount", static_cast<std::int32_t>(entries.size()));
-  }
-
   std::shared_ptr<mapi::Folder> clients = b.AddFolder(inbox, "Clients", ol::olMailItem);
   std::shared_ptr<mapi::Folder> acme = b.AddFolder(clients, "Acme", ol::olMailItem);
   std::shared_ptr<mapi::Store> pub = b.AddStore("Public Folders");
@@ -173,7 +149,8 @@ TEST_F(FoldersTest, TickingAFolderStoresItsTypeAndTheInboxAndSentItemsGetEveryTy
     EXPECT_TRUE(TickedTypes(f).empty());
     EXPECT_TRUE(f.cmdOk.SimulateClick());
   });
-  EXPECT_EQ(Stored(), (std::vector<Entry>{{"6", "", kAllTypes | kIsDefault},
+  EXPECT_EQ(MonitoredFolders(),
+            (std::vector<MonitoredFolder>{{"6", "", kAllTypes | kIsDefault},
                                           {"9", "", 2 | kIsDefault},
                                           {notices->EntryID(), notices->StoreID(), 1024}}));
   EXPECT_EQ(page.dirty, 1);
@@ -191,16 +168,17 @@ TEST_F(FoldersTest, TickingAFolderStoresItsTypeAndTheInboxAndSentItemsGetEveryTy
 }
 
 TEST_F(FoldersTest, FoldersNeverLoadedAreStoredAgainUntilClearAll) {
-  const std::vector<Entry> stored{{acme->EntryID(), acme->StoreID(), 64}, {"12", "", 256 | kIsDefault}};
-  Store(stored);
+  const std::vector<MonitoredFolder> stored{{acme->EntryID(), acme->StoreID(), 64},
+                                            {"12", "", 256 | kIsDefault}};
+  StoreMonitoredFolders(stored);
   Open([&](frmFolders& f) { EXPECT_TRUE(f.cmdOk.SimulateClick()); });
-  EXPECT_EQ(Stored(), stored);
+  EXPECT_EQ(MonitoredFolders(), stored);
   Open([&](frmFolders& f) {
     EXPECT_TRUE(f.cmdClear.SimulateClick());
     EXPECT_FALSE(Node(f, DefaultKey(122)).Checked());
     EXPECT_TRUE(f.cmdOk.SimulateClick());
   });
-  EXPECT_TRUE(Stored().empty());
+  EXPECT_TRUE(MonitoredFolders().empty());
 }
 
 TEST_F(FoldersTest, ItemTypesTickTheirFolderAndTheTreeShowsWhatIsStored) {
@@ -237,7 +215,7 @@ TEST_F(FoldersTest, ItemTypesTickTheirFolderAndTheTreeShowsWhatIsStored) {
     EXPECT_TRUE(TickedTypes(f).empty());
     EXPECT_TRUE(f.cmdOk.SimulateClick());
   });
-  EXPECT_EQ(Stored(), (std::vector<Entry>{{"6", "", (kAllTypes & ~512) | kIsDefault}}));
+  EXPECT_EQ(MonitoredFolders(), (std::vector<MonitoredFolder>{{"6", "", (kAllTypes & ~512) | kIsDefault}}));
 }
 
 TEST_F(FoldersTest, TheHintSaysWhatMonitoringTheSelectedFolderMeans) {
@@ -311,8 +289,8 @@ TEST_F(FoldersTest, AFailedExpansionLosesNothingAndCanBeTriedAgain) {
 }
 
 TEST_F(FoldersTest, ReadOnlyCanOnlyBeCancelledAndCancelWritesNothing) {
-  const std::vector<Entry> stored{{"6", "", 64 | kIsDefault}};
-  Store(stored);
+  const std::vector<MonitoredFolder> stored{{"6", "", 64 | kIsDefault}};
+  StoreMonitoredFolders(stored);
   settings.Let("MultiUser", true);
   MakeReadOnly();
   Open([&](frmFolders& f) {
@@ -326,7 +304,7 @@ TEST_F(FoldersTest, ReadOnlyCanOnlyBeCancelledAndCancelWritesNothing) {
     EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, DefaultKey(120))));  // off
     EXPECT_TRUE(f.SimulateCloseBox());
   });
-  EXPECT_EQ(Stored(), stored);
+  EXPECT_EQ(MonitoredFolders(), stored);
   EXPECT_EQ(page.dirty, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/forms/FormPicture.h"
 #include "host/forms/Screen.h"
@@ -123,6 +124,53 @@ TEST_F(TrackingOptionsTest, ChoosingCustomOpensTheFoldersWhoseOkAloneMarksTheDia
       EXPECT_EQ(f.cmdOk.Enabled(), foldersOk);
       f.cmdCancel.SimulateClick();
     });
+  }
+}
+
+// The folders chosen in the monitored-folders dialog wait for this dialog's
+// OK: every other way out takes them back.
+TEST_F(TrackingOptionsTest, FoldersChosenBelowReachTheSettingsOnlyWithThisDialogsOk) {
+  constexpr std::int32_t kIsDefault = 1073741824;
+  constexpr std::int32_t kAllTypes = 131070;
+  const std::vector<MonitoredFolder> calendar{{"9", "", 2 | kIsDefault}};
+  const std::string inbox = std::string(frmFolders::kDefaultFolderPrefix) + "120";
+  struct Row {
+    const char* name;
+    std::function<bool(frmTrackingOptions&)> leave;
+    bool kept;
+  } rows[] = {
+      {"Cancel", [](frmTrackingOptions& f) { return f.cmdCancel.SimulateClick(); }, false},
+      {"the close box", [](frmTrackingOptions& f) { return f.SimulateCloseBox(); }, false},
+      {"OK", [](frmTrackingOptions& f) { return f.cmdOk.SimulateClick(); }, true},
+  };
+  settings.Let("MonitorMethod", 3);
+  StoreMonitoredFolders(calendar);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Open([&](frmTrackingOptions& f) {
+      auto& driver = forms::ModalDriver::Instance();
+      driver.QueueFor<frmFolders>([&](frmFolders& folders) {
+        EXPECT_TRUE(folders.tvFolders.SimulateCheck(folders.tvFolders.Item(inbox)));
+        EXPECT_TRUE(folders.cmdOk.SimulateClick());
+      });
+      // Opened again, the monitored-folders dialog shows the choice it made.
+      driver.QueueFor<frmFolders>([&](frmFolders& folders) {
+        EXPECT_TRUE(folders.tvFolders.Item(inbox).Checked());
+        EXPECT_TRUE(folders.cmdCancel.SimulateClick());
+      });
+      EXPECT_TRUE(f.cmdFolders.SimulateClick());
+      EXPECT_EQ(MonitoredFolders(), calendar);
+      EXPECT_TRUE(f.cmdFolders.SimulateClick());
+      EXPECT_EQ(driver.Pending(), 0u);
+      EXPECT_TRUE(f.cmdOk.Enabled());
+      EXPECT_TRUE(row.leave(f));
+    });
+    if (row.kept) {
+      EXPECT_EQ(MonitoredFolders(),
+                (std::vector<MonitoredFolder>{calendar[0], {"6", "", kAllTypes | kIsDefault}}));
+    } else {
+      EXPECT_EQ(MonitoredFolders(), calendar);
+    }
   }
 }
 
