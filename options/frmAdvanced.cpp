@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <variant>
 
 #include "host/forms/Screen.h"
 #include "host/win/FolderBrowser.h"
@@ -393,9 +394,13 @@ void frmAdvanced::cmdDefault_Click() {
 }
 
 // A sub-dialog's value put back: a change like any other, kept until OK.
-void frmAdvanced::StageDefault(const char* Name, std::int32_t Value) {
+// The stored value is compared as the kind of the default: a stored True
+// reads as -1 when read as a number.
+void frmAdvanced::StageDefault(const char* Name, const com::Variant& Value) {
   const Settings staged(m_Staged);
-  if (staged.Long(Name) == Value) return;
+  const bool same = std::holds_alternative<bool>(Value.value()) ? staged.Bool(Name) == Value.AsBool()
+                                                                : staged.Long(Name) == Value.AsLong();
+  if (same) return;
   staged.Let(Name, Value);
   SetDirty();
 }

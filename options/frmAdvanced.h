@@ -110,7 +110,7 @@ class frmAdvanced : public forms::Form, public IDirty {
   void cmdLocation_Click();
   void cmdEmail_Click();
   void cmdDefault_Click();
-  void StageDefault(const char* Name, std::int32_t Value);
+  void StageDefault(const char* Name, const com::Variant& Value);
   void cmdOk_Click();
   void cmdCancel_Click();
   void Release();

@@ -375,6 +375,41 @@ TEST_F(frmAdvancedTest, SubDialogValuesAndDefaultsReachTheSettingsOnOk) {
   EXPECT_EQ(working.Long("ProcessingDelay"), 3000);
 }
 
+// Defaults mark the dialog changed exactly when they change what it would
+// store, the shown log path and the sub-dialogs' values included; OK then
+// stores the default.
+TEST_F(frmAdvancedTest, DefaultsEnableOkOnlyWhenTheyChangeSomething) {
+  struct Row {
+    const char* setting;  // the one setting off its default; none: all at their defaults
+    com::Variant value;
+  };
+  const Row rows[] = {
+      {nullptr, {}},
+      {"ShowPLH2Buttons", true},
+      {"KeepCacheSynched", false},
+      {"StopFillingCachesOnExit", true},
+      {"GetRowChunkSize", std::int16_t{50}},
+      {"QueuedWorkTimeInterval", 20},
+  };
+  const Settings defaults = ReadSettings();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.setting ? row.setting : "all at their defaults");
+    working = ReadSettings();
+    if (row.setting) working.Let(row.setting, row.value);
+    page.calls = 0;
+    Answer(win::vbOK);
+    Open([&](frmAdvanced& f) {
+      f.cmdDefault.SimulateClick();
+      EXPECT_EQ(f.cmdOk.Enabled(), row.setting != nullptr);
+      (f.cmdOk.Enabled() ? f.cmdOk : f.cmdCancel).SimulateClick();
+    });
+    EXPECT_EQ(page.calls, row.setting ? 1 : 0);
+    if (row.setting) {
+      EXPECT_EQ(working.Get(row.setting).AsString(), defaults.Get(row.setting).AsString());
+    }
+  }
+}
+
 TEST_F(frmAdvancedTest, CancellingDefaultsChangesNothing) {
   working.Let("LogLevel", 3);
   Answer(win::vbCancel);
