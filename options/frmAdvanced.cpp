@@ -387,7 +387,10 @@ void frmAdvanced::cmdDefault_Click() {
     chkUseEnterprise.SetValue(forms::vbChecked);
     sldLogLevel.SetValue(LevelPosition(0));
     sldMaxSize.SetValue(kMinSizeMB);
+    // The path field tells nobody of its changes: a restored path is one.
+    const std::string shownPath = txtLogPath.Text();
     SetLogPath(PLHGlobal::DefaultLogFolder());
+    if (txtLogPath.Text() != shownPath) SetDirty();
     chkErrReporting.SetValue(forms::vbUnchecked);
   });
   m_RestoringDefaults = false;

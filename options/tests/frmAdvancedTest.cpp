@@ -390,6 +390,7 @@ TEST_F(frmAdvancedTest, DefaultsEnableOkOnlyWhenTheyChangeSomething) {
       {"StopFillingCachesOnExit", true},
       {"GetRowChunkSize", std::int16_t{50}},
       {"QueuedWorkTimeInterval", 20},
+      {"LogPath", scratch.Root()},
   };
   const Settings defaults = ReadSettings();
   for (const auto& row : rows) {
