@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "host/com/Text.h"
@@ -14,6 +15,10 @@ double DecimalReading(std::string_view text) {
   std::string packed;
   for (char c : text)
     if (c != ' ' && c != '\t') packed += c;
+  // What the number test accepts is read whole, exponent included, so that
+  // "1e4" counts as the 10000 the test let through and not as 1. An exponent
+  // beyond a double's range reads as infinite, outside every range checked.
+  if (IsNumeric(packed)) return std::strtod(packed.c_str(), nullptr);
   return com::Val(packed);
 }
 

@@ -12,8 +12,9 @@ class TextBox;
 
 namespace options {
 
-// The text's leading number, with a point as the decimal separator and
-// blanks ignored wherever they stand; 0 without a leading number.
+// The number the text holds, blanks ignored wherever they stand: the whole
+// number, exponent included, when the text passes IsNumeric; else its
+// leading number, with a point as the decimal separator (0 without one).
 double DecimalReading(std::string_view text);
 // Whether the whole text is one number (blanks around it allowed): a sign,
 // digits with at most one point, an optional exponent.

@@ -122,8 +122,8 @@ TEST_F(frmAdvancedTest, TheQuickScanFieldHoldsWholeHoursAndCountsOnlyWhileTicked
       const char* typed;
       const char* shown;
     };
-    const Row rows[] = {{"12.5", "12"}, {"13.5", "14"}, {"-3", "0"},
-                        {"abc", "0"},   {" 4 2", "42"}, {"99999", "32767"}};
+    const Row rows[] = {{"12.5", "12"}, {"13.5", "14"},  {"-3", "0"},        {"abc", "0"},
+                        {" 4 2", "42"}, {"1e3", "1000"}, {"9e999", "32767"}, {"99999", "32767"}};
     for (const auto& row : rows) {
       SCOPED_TRACE(row.typed);
       Type(f.txtQuickscanHours, row.typed);

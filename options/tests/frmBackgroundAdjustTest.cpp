@@ -66,6 +66,12 @@ TEST_F(frmBackgroundAdjustTest, EachBoxRefusesValuesOutsideItsRange) {
       {&frmBackgroundAdjust::txtTime, "1", true, 0},
       {&frmBackgroundAdjust::txtDelay, "60001", false, 2408},
       {&frmBackgroundAdjust::txtDelay, "60000", true, 0},
+      // An exponent counts: the value is the whole number, however large.
+      {&frmBackgroundAdjust::txtInterval, "2e3", true, 0},
+      {&frmBackgroundAdjust::txtTime, "3e3", false, 2405},
+      {&frmBackgroundAdjust::txtTime, "1e999", false, 2405},
+      {&frmBackgroundAdjust::txtDelay, "6e4", true, 0},
+      {&frmBackgroundAdjust::txtDelay, "1e999", false, 2408},
   };
   working.Let("ProcessingDelay", 100);
   OpenBackground([&](frmBackgroundAdjust& b) {

@@ -23,8 +23,9 @@ TEST_F(frmCacheAdjustTest, OkIsEnabledExactlyForCountsFromOneToTenThousand) {
     const char* typed;
     bool valid;
   };
-  const Row rows[] = {{"1", true}, {"10000", true}, {"100.5", true},  {"0", false},  {"10001", false},
-                      {"", false}, {"abc", false},  {"12abc", false}, {"0.4", false}};
+  const Row rows[] = {{"1", true},    {"10000", true},  {"100.5", true},  {"0", false},   {"10001", false},
+                      {"", false},    {"abc", false},   {"12abc", false}, {"0.4", false}, {"1e4", true},
+                      {"1e5", false}, {"1e999", false}, {"-1e999", false}};
   OpenCache([&](frmCacheAdjust& c) {
     EXPECT_EQ(c.txtNumRecords.Text(), "100");
     EXPECT_FALSE(c.cmdOk.Enabled());
@@ -55,7 +56,8 @@ TEST_F(frmCacheAdjustTest, OkWritesTheRoundedCountAndWarnsAboveOneHundred) {
     bool warns;
     std::int32_t written;
   };
-  const Row rows[] = {{"101", true, 101}, {"100.5", true, 100}, {"2.5", false, 2}, {"100", false, 100}};
+  const Row rows[] = {
+      {"101", true, 101}, {"100.5", true, 100}, {"2.5", false, 2}, {"100", false, 100}, {"5e1", false, 50}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.typed);
     win::MessageBoxes::Instance().Reset();
