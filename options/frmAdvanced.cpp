@@ -7,6 +7,7 @@
 #include "host/forms/Screen.h"
 #include "host/win/FolderBrowser.h"
 #include "host/win/MessageBox.h"
+#include "options/CheckBoxes.h"
 #include "options/ErrorLogReport.h"
 #include "options/StagedSettings.h"
 #include "options/TextFields.h"
@@ -30,13 +31,6 @@ constexpr std::int32_t kMaxSizeMB = 30;
 constexpr std::int32_t kMaxQuickscanHours = 32767;
 // Log levels from the slider's top (everything) to its bottom (nothing).
 constexpr std::array<std::int32_t, 4> kLevelAt = {3, 2, 1, 0};
-
-std::int16_t Tick(bool on) {
-  return on ? forms::vbChecked : forms::vbUnchecked;
-}
-bool Ticked(const forms::CheckBox& box) {
-  return box.Value() == forms::vbChecked;
-}
 
 std::int32_t LevelPosition(std::int32_t level) {
   for (std::size_t p = 0; p < kLevelAt.size(); ++p)

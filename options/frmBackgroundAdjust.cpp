@@ -6,6 +6,7 @@
 #include "host/com/Object.h"
 #include "host/forms/Screen.h"
 #include "host/win/MessageBox.h"
+#include "options/CheckBoxes.h"
 #include "options/TextFields.h"
 #include "options/frmAdvanced.h"
 #include "support/modResourceAccess.h"
@@ -112,7 +113,7 @@ void frmBackgroundAdjust::Initialize(const Settings& TempRegSettings, frmAdvance
   txtInterval.SetText(std::to_string(TempRegSettings.Long("QueuedWorkTimeInterval")));
   const std::int32_t delay = TempRegSettings.Long("ProcessingDelay");
   txtDelay.SetText(std::to_string(delay != 0 ? delay : kDelaySuggested));
-  chkDelay.SetValue(delay != 0 ? forms::vbChecked : forms::vbUnchecked);
+  chkDelay.SetValue(Tick(delay != 0));
   txtDelay.SetEnabled(delay != 0);
   if (!m_CanWrite) {
     for (forms::Control* c :
@@ -133,7 +134,7 @@ void frmBackgroundAdjust::EnableOk() {
   if (!m_CanWrite) return;
   // The delay counts only while it is switched on: a switched-off box may
   // show anything (0 on the 2000 client), and OK stores 0 for it then.
-  const bool delayOk = chkDelay.Value() != forms::vbChecked || InRange(txtDelay, kMaxDelay);
+  const bool delayOk = !Ticked(chkDelay) || InRange(txtDelay, kMaxDelay);
   cmdOk.SetEnabled(IsNumeric(txtInterval.Text()) && InRange(txtInterval, kMaxTiming) &&
                    InRange(txtTime, kMaxTiming) && delayOk);
 }
@@ -145,7 +146,7 @@ void frmBackgroundAdjust::ValidateBox(forms::TextBox& Box, double Max, std::int3
 }
 
 void frmBackgroundAdjust::chkDelay_Click() {
-  const bool ticked = chkDelay.Value() == forms::vbChecked;
+  const bool ticked = Ticked(chkDelay);
   if (ticked && m_Parent && com::CallByName(m_Parent->AddinUtils(), "Outlook12OrHigher").AsBool() &&
       win::MsgBox(GetResString(2409), win::vbExclamation | win::vbOKCancel) == win::vbCancel) {
     chkDelay.SetValue(forms::vbUnchecked);  // its own click leaves the delay box disabled
@@ -163,7 +164,7 @@ void frmBackgroundAdjust::cmdOk_Click() {
   };
   settings.Let("QueuedWorkTimechunk", whole(txtTime, kMaxTiming));
   settings.Let("QueuedWorkTimeInterval", whole(txtInterval, kMaxTiming));
-  settings.Let("ProcessingDelay", chkDelay.Value() == forms::vbChecked ? whole(txtDelay, kMaxDelay) : 0);
+  settings.Let("ProcessingDelay", Ticked(chkDelay) ? whole(txtDelay, kMaxDelay) : 0);
   parent->SetDirty();
   Release();
   Unload();

@@ -1,6 +1,7 @@
 #include "options/frmCacheAdjust.h"
 
 #include "host/win/MessageBox.h"
+#include "options/CheckBoxes.h"
 #include "options/TextFields.h"
 #include "support/modResourceAccess.h"
 
@@ -60,9 +61,8 @@ void frmCacheAdjust::Initialize(const Settings& TempRegSettings, IDirty& Parent)
   m_TempRegSettings = TempRegSettings;
   m_Parent = &Parent;
   txtNumRecords.SetText(std::to_string(TempRegSettings.Long("GetRowChunkSize")));
-  chkSync.SetValue(TempRegSettings.Bool("KeepCacheSynched") ? forms::vbChecked : forms::vbUnchecked);
-  chkFillOnExit.SetValue(TempRegSettings.Bool("StopFillingCachesOnExit") ? forms::vbUnchecked
-                                                                         : forms::vbChecked);
+  chkSync.SetValue(Tick(TempRegSettings.Bool("KeepCacheSynched")));
+  chkFillOnExit.SetValue(Tick(!TempRegSettings.Bool("StopFillingCachesOnExit")));
   cmdOk.SetEnabled(false);
   if (!TempRegSettings.HasWriteAccess()) {
     txtNumRecords.SetEnabled(false);
@@ -96,8 +96,8 @@ void frmCacheAdjust::cmdOk_Click() {
   const Settings settings = m_TempRegSettings;
   IDirty* parent = m_Parent;
   settings.Let("GetRowChunkSize", static_cast<std::int16_t>(WholeNumber(count, kMinRecords, kMaxRecords)));
-  settings.Let("KeepCacheSynched", chkSync.Value() == forms::vbChecked);
-  settings.Let("StopFillingCachesOnExit", chkFillOnExit.Value() != forms::vbChecked);
+  settings.Let("KeepCacheSynched", Ticked(chkSync));
+  settings.Let("StopFillingCachesOnExit", !Ticked(chkFillOnExit));
   parent->SetDirty();
   Release();
   Unload();

@@ -4,6 +4,7 @@
 
 #include "host/com/Text.h"
 #include "host/win/MessageBox.h"
+#include "options/CheckBoxes.h"
 #include "options/StagedSettings.h"
 #include "options/frmFolders.h"
 #include "support/modErrorHandling.h"
@@ -45,10 +46,6 @@ constexpr SettingBox kSettingBoxes[] = {
 
 // Yes, No and Cancel with the information icon.
 constexpr std::int32_t kSearchQuestionStyle = win::vbYesNoCancel | win::vbInformation;
-
-std::int16_t Ticked(bool value) {
-  return value ? forms::vbChecked : forms::vbUnchecked;
-}
 
 }  // namespace
 
@@ -153,12 +150,12 @@ void frmTrackingOptions::Initialize(const com::ObjectPtr& AddinApp, const Settin
       (this->*row.option).SetValue(true);
       cmdFolders.SetEnabled(method == 3);
     }
-  for (const auto& row : kSettingBoxes) (this->*row.box).SetValue(Ticked(m_Settings.Bool(row.setting)));
+  for (const auto& row : kSettingBoxes) (this->*row.box).SetValue(Tick(m_Settings.Bool(row.setting)));
 
   const bool scanning =
       com::CallByName(com::CallByName(m_Addin, "Monitoring").AsObject(), "Scanning").AsBool();
   chkSearchNow.SetEnabled(!scanning);
-  chkSearchNow.SetValue(Ticked(m_Page->SearchAllOnClose() || scanning));
+  chkSearchNow.SetValue(Tick(m_Page->SearchAllOnClose() || scanning));
   // A search the page already holds keeps the answer it was asked with.
   StopScanWhenFound = m_Page->SearchAllOnClose() && m_Page->SearchAll_StopWhenFound();
   txtCategories.SetText(com::LCase(m_Settings.Text("TrackedContactCategories")));
@@ -198,7 +195,7 @@ void frmTrackingOptions::cmdFolders_Click() {
 void frmTrackingOptions::chkSearchNow_Click() {
   if (!Visible() || ResettingSearchNow) return;
   SetDirty();
-  if (chkSearchNow.Value() != forms::vbChecked) return;
+  if (!Ticked(chkSearchNow)) return;
   switch (win::MsgBox(GetResString(2314), kSearchQuestionStyle, GetResString(2315))) {
     case win::vbYes:
       StopScanWhenFound = true;
@@ -232,12 +229,11 @@ void frmTrackingOptions::cmdOk_Click() {
           m_Settings.Let("MonitorMethod", row.method);
           break;
         }
-      for (const auto& row : kSettingBoxes)
-        m_Settings.Let(row.setting, (this->*row.box).Value() == forms::vbChecked);
+      for (const auto& row : kSettingBoxes) m_Settings.Let(row.setting, Ticked(this->*row.box));
       m_Settings.Let("TrackedContactCategories", com::LCase(txtCategories.Text()));
     }
     // A running scan (the box disabled) never asks for a second one.
-    const bool searchAll = chkSearchNow.Value() == forms::vbChecked && chkSearchNow.Enabled();
+    const bool searchAll = Ticked(chkSearchNow) && chkSearchNow.Enabled();
     m_Page->SetSearchAllOnClose(searchAll);
     m_Page->SetSearchAll_StopWhenFound(StopScanWhenFound && searchAll);
     pCloseDialog();

@@ -1,8 +1,8 @@
-#include "options/TextFields.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "options/TextFields.h"
 
 namespace options {
 namespace {
@@ -16,9 +16,9 @@ TEST(TextFieldsTest, TheReadingIsTheNumberTheTestAccepted) {
     double reading;
   };
   const Row rows[] = {
-      {"1e4", true, 10000},    {"1E+2", true, 100},  {"2.5e-1", true, 0.25}, {" 7.5 ", true, 7.5},
-      {"-3", true, -3},        {".5", true, 0.5},    {"12abc", false, 12},   {"1e", false, 1},
-      {"1e4x", false, 1},      {"abc", false, 0},    {"", false, 0},         {" 4 2", false, 42},
+      {"1e4", true, 10000}, {"1E+2", true, 100}, {"2.5e-1", true, 0.25}, {" 7.5 ", true, 7.5},
+      {"-3", true, -3},     {".5", true, 0.5},   {"12abc", false, 12},   {"1e", false, 1},
+      {"1e4x", false, 1},   {"abc", false, 0},   {"", false, 0},         {" 4 2", false, 42},
       {"1e-999", true, 0},
   };
   for (const auto& row : rows) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "options/CheckBoxes.h"
 #include "options/frmAdvanced.h"
 #include "options/tests/AdvancedFixture.h"
 #include "support/PLHGlobal.h"
@@ -10,14 +11,7 @@
 namespace options::testing {
 namespace {
 
-using forms::vbChecked;
-using forms::vbUnchecked;
-
 class frmAdvancedTest : public AdvancedFixture {};
-
-bool Ticked(const forms::CheckBox& box) {
-  return box.Value() == vbChecked;
-}
 
 TEST_F(frmAdvancedTest, EveryBoxShowsItsSettingAndOkWritesItBack) {
   struct Row {
