@@ -5,6 +5,7 @@
 
 #include "host/outlook/Constants.h"
 #include "host/outlook/MAPIFolder.h"
+#include "options/CheckBoxes.h"
 #include "options/FoldersetTable.h"
 #include "options/frmSharedFolders.h"
 #include "support/modErrorHandling.h"
@@ -201,13 +202,13 @@ void frmEditFolderset::chkEmail_Click() {
   // Unticking keeps the e-mail folder, so ticking again shows it without a
   // picker; only OK drops it.
   IgnoreErrors([&] {
-    if (chkEmail.Value() == forms::vbChecked && txtEmail.Text().empty()) {
+    if (Ticked(chkEmail) && txtEmail.Text().empty()) {
       cmdSelEmail_Click();
       if (txtEmail.Text().empty()) chkEmail.SetValue(forms::vbUnchecked);
     }
   });
   if (txtEmail.Text().empty()) return;
-  IgnoreErrors([&] { txtEmail.SetEnabled(chkEmail.Value() == forms::vbChecked); });
+  IgnoreErrors([&] { txtEmail.SetEnabled(Ticked(chkEmail)); });
   IgnoreErrors([&] { UpdateButtons(); });
 }
 
@@ -230,7 +231,7 @@ void frmEditFolderset::cmdShared_Click() {
 void frmEditFolderset::cmdOk_Click() {
   LogsAndShows(kModule, "cmdOk_Click", [&] {
     Folderset f = m_Folderset;
-    if (chkEmail.Value() != forms::vbChecked) {
+    if (!Ticked(chkEmail)) {
       f.EmailFolderEntryID.clear();
       f.EmailFolderStoreID.clear();
     }

@@ -2,6 +2,7 @@
 
 #include "host/com/Error.h"
 #include "host/outlook/Constants.h"
+#include "options/CheckBoxes.h"
 #include "options/FolderPicker.h"
 #include "options/frmEditFolderset.h"
 #include "support/modErrorHandling.h"
@@ -94,8 +95,8 @@ void frmSharedFolders::Initialize(const com::ObjectPtr& Parleyhold, frmEditFolde
       f.txt.SetText(path);
       f.chk.SetValue(forms::vbChecked);
     }
-    chkLog.SetValue((Parent.FLAGS & kLogRouted) == kLogRouted ? forms::vbChecked : forms::vbUnchecked);
-    chkLeaveCopy.SetValue((Parent.FLAGS & kLeaveCopy) == kLeaveCopy ? forms::vbChecked : forms::vbUnchecked);
+    chkLog.SetValue(Tick((Parent.FLAGS & kLogRouted) == kLogRouted));
+    chkLeaveCopy.SetValue(Tick((Parent.FLAGS & kLeaveCopy) == kLeaveCopy));
     cmdOk.SetEnabled(false);
     if (!UserHasWriteAccess) {
       // The Select buttons stay: a pick shows a folder, but OK stays off.
@@ -113,14 +114,14 @@ void frmSharedFolders::chkShared_Click(SharedFolder& f) {
   // Unticking keeps the folder, so ticking again shows it without a picker;
   // only OK drops it.
   IgnoreErrors([&] {
-    if (f.chk.Value() == forms::vbChecked && f.txt.Text().empty()) {
+    if (Ticked(f.chk) && f.txt.Text().empty()) {
       cmdSelShared_Click(f);
       if (f.txt.Text().empty()) f.chk.SetValue(forms::vbUnchecked);
     } else if (!f.txt.Text().empty()) {
       pSetDirty();
     }
   });
-  IgnoreErrors([&] { f.txt.SetEnabled(f.chk.Value() == forms::vbChecked); });
+  IgnoreErrors([&] { f.txt.SetEnabled(Ticked(f.chk)); });
 }
 
 void frmSharedFolders::cmdSelShared_Click(SharedFolder& f) {
@@ -137,17 +138,15 @@ void frmSharedFolders::cmdOk_Click() {
     if (!m_Parent) com::Raise(com::errObjectNotSet);
     frmEditFolderset& parent = *m_Parent;
     for (const SharedFolder& f : m_Folders) {
-      const bool ticked = f.chk.Value() == forms::vbChecked;
+      const bool ticked = Ticked(f.chk);
       parent.*f.ParentEntryID = ticked ? f.EntryID : std::string();
       parent.*f.ParentStoreID = ticked ? f.StoreID : std::string();
     }
     // Only the two known bits are kept; a value beyond them starts over
     // from the default.
     if (parent.FLAGS > 3) parent.FLAGS = kLeaveCopy;
-    parent.FLAGS =
-        chkLog.Value() == forms::vbChecked ? parent.FLAGS | kLogRouted : parent.FLAGS & ~kLogRouted;
-    parent.FLAGS =
-        chkLeaveCopy.Value() == forms::vbChecked ? parent.FLAGS | kLeaveCopy : parent.FLAGS & ~kLeaveCopy;
+    parent.FLAGS = Ticked(chkLog) ? parent.FLAGS | kLogRouted : parent.FLAGS & ~kLogRouted;
+    parent.FLAGS = Ticked(chkLeaveCopy) ? parent.FLAGS | kLeaveCopy : parent.FLAGS & ~kLeaveCopy;
     parent.UpdateButtons();
     DropReferences();
     Unload();
