@@ -79,6 +79,10 @@ class DialogFixture : public testsupport::MailboxFixture {
   }
   static const std::vector<win::ShownMessage>& Boxes() { return win::MessageBoxes::Instance().Shown(); }
 
+  // A monitored folder's flags: it is a default folder, named by its number;
+  // the sixteen item-type bits.
+  static constexpr std::int32_t kIsDefault = 1073741824;
+  static constexpr std::int32_t kAllTypes = 131070;
   // A monitored folder as the settings' lists hold it: entry id, store id, flags.
   using MonitoredFolder = std::tuple<std::string, std::string, std::int32_t>;
   // The monitored-folder lists, checked to be as long as the count.

@@ -17,9 +17,6 @@
 namespace options {
 namespace {
 
-constexpr std::int32_t kIsDefault = 1073741824;
-constexpr std::int32_t kAllTypes = 131070;  // the sixteen item-type bits
-
 // Ann's mailbox with Inbox > Clients > Acme, the public folders with All
 // Public Folders > Support (mail) and Notices (posts), and an archive store
 // that is neither.

@@ -130,8 +130,6 @@ TEST_F(TrackingOptionsTest, ChoosingCustomOpensTheFoldersWhoseOkAloneMarksTheDia
 // The folders chosen in the monitored-folders dialog wait for this dialog's
 // OK: every other way out takes them back.
 TEST_F(TrackingOptionsTest, FoldersChosenBelowReachTheSettingsOnlyWithThisDialogsOk) {
-  constexpr std::int32_t kIsDefault = 1073741824;
-  constexpr std::int32_t kAllTypes = 131070;
   const std::vector<MonitoredFolder> calendar{{"9", "", 2 | kIsDefault}};
   const std::string inbox = std::string(frmFolders::kDefaultFolderPrefix) + "120";
   struct Row {
