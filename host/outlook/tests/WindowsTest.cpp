@@ -168,13 +168,12 @@ TEST_F(WindowsTest, TheClientsWindowsShareOneHandleSpaceWithEveryOtherWindow) {
 }
 
 TEST_F(WindowsTest, OptionsDialogHandsPagesToItsHandlers) {
-  auto s = app->OptionsPagesAdd.Subscribe([](const std::shared_ptr<ol::Pages>& pages) {
-    pages->Add(std::make_shared<com::Object>(), "Tallyweave");
-  });
+  auto s = app->OptionsPagesAdd.Subscribe(
+      [](const std::shared_ptr<ol::Pages>& pages) { pages->Add(std::make_shared<com::Object>(), "Add-in"); });
   auto first = app->ShowOptionsDialog();
   auto second = app->ShowOptionsDialog();
   EXPECT_EQ(first->Count(), 1);
-  EXPECT_EQ(first->Caption(1), "Tallyweave");
+  EXPECT_EQ(first->Caption(1), "Add-in");
   EXPECT_NE(first->Item(1), second->Item(1));
 }
 
@@ -206,7 +205,7 @@ TEST_F(WindowsTest, OptionsDialogShowsItsPagesAppliesThemAndHidesThemAsItCloses)
   std::shared_ptr<NotingPage> page;
   auto s = app->OptionsPagesAdd.Subscribe([&](const std::shared_ptr<ol::Pages>& pages) {
     page = std::make_shared<NotingPage>(journal);
-    pages->Add(page, "Tallyweave");
+    pages->Add(page, "Add-in");
     pages->Add(std::make_shared<com::Object>(), "Other");  // not a property page: left alone
   });
   struct Case {
