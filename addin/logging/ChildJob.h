@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,16 +86,17 @@ class ChildJob : public IJob {
   ChildJob() = default;
 
   // Keeps the parent and the key it keeps this child under, and names the
-  // job after the parent's item and the folder worked on. An error reaches
-  // the caller after Kill has run.
+  // job after the parent's item and the folder worked on; OnParentKill is
+  // the kind's handler of the parent's Kill event. An error reaches the
+  // caller after Kill has run.
   void pKeepParent(std::shared_ptr<Parent> P, const std::shared_ptr<ol::MAPIFolder>& Folder,
-                   const std::string& colKey) {
+                   const std::string& colKey, std::function<void()> OnParentKill) {
     auto kill = [this] { Kill(); };
     PropagatesAfter(ModuleName(), "Initialize", kill, [&] {
       m_colKey = colKey;
       m_Description = DescriptionPrefix() + com::Required(P)->ItemDescription() + "' in folder '" +
                       com::Required(Folder)->Name() + "'";
-      m_ParentKillSink = P->KillEvent.Subscribe([this] { Kill(); });
+      m_ParentKillSink = P->KillEvent.Subscribe(std::move(OnParentKill));
       m_Parent = std::move(P);
     });
   }

@@ -9,7 +9,7 @@
 
 void CopyJob::Initialize(std::shared_ptr<JobProcess> Parent,
                          std::shared_ptr<ol::MAPIFolder> DestForLoggedEntry, const std::string& colKey) {
-  pKeepParent(std::move(Parent), DestForLoggedEntry, colKey);
+  pKeepParent(std::move(Parent), DestForLoggedEntry, colKey, [this] { JobProcess_Kill(); });
   m_Folder = std::move(DestForLoggedEntry);
   m_Foldersets = std::make_shared<FoldersetList>();
   m_AssocContacts = std::make_shared<ContactList>();

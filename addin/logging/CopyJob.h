@@ -41,6 +41,9 @@ class CopyJob : public ChildJob<JobProcess> {
   void pRelease() override;
 
  private:
+  // The handler of the parent's Kill event.
+  void JobProcess_Kill() { Kill(); }
+
   std::shared_ptr<ol::MAPIFolder> m_Folder;
   std::shared_ptr<ol::Item> m_Copy;
   std::shared_ptr<FoldersetList> m_Foldersets;

@@ -21,7 +21,8 @@ constexpr std::int32_t kTVLCurrentUser = 7;
 
 void JobAudit::Initialize(std::shared_ptr<JobChanged> Parent, std::shared_ptr<ol::Item> ItemChanged,
                           std::shared_ptr<ol::Item> LoggedItemToUpdate, const std::string& colKey) {
-  pKeepParent(std::move(Parent), LoggedItemToUpdate ? LoggedItemToUpdate->Parent() : nullptr, colKey);
+  pKeepParent(std::move(Parent), LoggedItemToUpdate ? LoggedItemToUpdate->Parent() : nullptr, colKey,
+              [this] { JobChanged_Kill(); });
   m_LoggedItem = std::move(LoggedItemToUpdate);
   m_ChangedItem = std::move(ItemChanged);
   Start();

@@ -39,6 +39,8 @@ class JobAudit : public ChildJob<JobChanged> {
   void pRelease() override;
 
  private:
+  // The handler of the parent's Kill event.
+  void JobChanged_Kill() { Kill(); }
   // Appends the line unless the body holds it. Errors reach the caller.
   void pAuditChanges(JobChanged& Parent);
 
