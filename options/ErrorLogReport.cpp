@@ -26,8 +26,6 @@
 namespace options {
 
 namespace {
-constexpr std::int32_t kCurrentUserClass = 7;
-constexpr std::int32_t kSafeMailItemClass = 10;
 using mapi::olTo;
 using ol::olByValue;
 using ol::olDiscard;
@@ -58,7 +56,7 @@ void Report::Send(const com::ObjectPtr& AddinApp, const std::string& DatabasePat
   win::CopyFile(DatabasePath, copyPath);
 
   const std::string user =
-      PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(kCurrentUserClass)->Name();
+      PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(PLHGlobal::TVLCurrentUser)->Name();
   mapiUtils = com::Required(com::As<mapi::TVLMAPIUtils>(com::CallByName(AddinApp, "MAPIUtils").AsObject()));
   const std::string profile = mapiUtils->ProfileName();
   const std::string body =
@@ -70,7 +68,7 @@ void Report::Send(const com::ObjectPtr& AddinApp, const std::string& DatabasePat
                   {draft->UserProperties(), "PLH Tag", olText, "Never Process", true});
   draft->Save();
 
-  safeItem = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLSafeItem>(kSafeMailItemClass);
+  safeItem = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLSafeItem>(PLHGlobal::TVLMailItem);
   safeItem->SetItem(draft);
   safeItem->Recipients()->Add(kErrorReportAddress)->SetType(olTo);
   safeItem->SetFields(mapi::PR_BODY, body);

@@ -20,13 +20,15 @@ com::ObjectPtr CreateObjectChecked(const std::string& ProgID) {
 }
 
 std::string RedemptionClassName(std::int32_t ClassNumber) {
-  static const char* const kNames[] = {
-      "TVLAddressLists", "TVLMAPIFolder",  "TVLMAPITable", "TVLMAPIUtils",   "TVLAppointmentItem",
-      "TVLContactItem",  "TVLCurrentUser", "TVLDistList",  "TVLJournalItem", "TVLMailItem",
-      "TVLMeetingItem",  "TVLPostItem",    "TVLTaskItem",  "TVLReportItem",  "TVLInspector",
-      "TVLRDOSession",   "TVLRDOFolder"};
-  if (ClassNumber < 1 || ClassNumber > 17) return {};
-  return kNames[ClassNumber - 1];
+  switch (ClassNumber) {
+#define PLH_REDEMPTION_CLASS_NAME(Name, Number) \
+  case Number:                                  \
+    return #Name;
+    PLH_REDEMPTION_CLASSES(PLH_REDEMPTION_CLASS_NAME)
+#undef PLH_REDEMPTION_CLASS_NAME
+    default:
+      return {};
+  }
 }
 
 com::ObjectPtr CreateRedemptionObject(std::int32_t ClassNumber) {
@@ -38,21 +40,21 @@ com::Variant SafeItemFor(std::int32_t ItemType) {
   // note 5, post 6, distribution list 7.
   switch (ItemType) {
     case 0:
-      return CreateRedemptionObject(10);
+      return CreateRedemptionObject(TVLMailItem);
     case 1:
-      return CreateRedemptionObject(5);
+      return CreateRedemptionObject(TVLAppointmentItem);
     case 2:
-      return CreateRedemptionObject(6);
+      return CreateRedemptionObject(TVLContactItem);
     case 3:
-      return CreateRedemptionObject(13);
+      return CreateRedemptionObject(TVLTaskItem);
     case 4:
-      return CreateRedemptionObject(9);
+      return CreateRedemptionObject(TVLJournalItem);
     case 5:
       return com::ObjectPtr();  // notes have no safe item class
     case 6:
-      return CreateRedemptionObject(12);
+      return CreateRedemptionObject(TVLPostItem);
     case 7:
-      return CreateRedemptionObject(8);
+      return CreateRedemptionObject(TVLDistList);
     default:
       return com::Variant();
   }

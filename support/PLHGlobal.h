@@ -18,13 +18,41 @@ namespace PLHGlobal {
 // string 502 appended to its description.
 com::ObjectPtr CreateObjectChecked(const std::string& ProgID);
 
+// The MAPI library's classes by their number in CreateRedemptionObject; the
+// ProgID is "TVLRedemption." followed by the name.
+// clang-format off
+#define PLH_REDEMPTION_CLASSES(X) \
+  X(TVLAddressLists,     1) \
+  X(TVLMAPIFolder,       2) \
+  X(TVLMAPITable,        3) \
+  X(TVLMAPIUtils,        4) \
+  X(TVLAppointmentItem,  5) \
+  X(TVLContactItem,      6) \
+  X(TVLCurrentUser,      7) \
+  X(TVLDistList,         8) \
+  X(TVLJournalItem,      9) \
+  X(TVLMailItem,        10) \
+  X(TVLMeetingItem,     11) \
+  X(TVLPostItem,        12) \
+  X(TVLTaskItem,        13) \
+  X(TVLReportItem,      14) \
+  X(TVLInspector,       15) \
+  X(TVLRDOSession,      16) \
+  X(TVLRDOFolder,       17)
+// clang-format on
+enum RedemptionClass : std::int32_t {
+#define PLH_REDEMPTION_CLASS(Name, Number) Name = Number,
+  PLH_REDEMPTION_CLASSES(PLH_REDEMPTION_CLASS)
+#undef PLH_REDEMPTION_CLASS
+};
+
 // The MAPI library's class of that number (1 to 17), by ProgID
 // "TVLRedemption." & class name; other numbers try "TVLRedemption." alone.
 com::ObjectPtr CreateRedemptionObject(std::int32_t ClassNumber);
 // The same as the class the caller works with; error 13 for another.
 template <class T>
-std::shared_ptr<T> CreateRedemptionObjectAs(std::int32_t ClassNumber) {
-  auto o = std::dynamic_pointer_cast<T>(CreateRedemptionObject(ClassNumber));
+std::shared_ptr<T> CreateRedemptionObjectAs(RedemptionClass Class) {
+  auto o = std::dynamic_pointer_cast<T>(CreateRedemptionObject(Class));
   if (!o) com::Raise(com::errTypeMismatch);
   return o;
 }

@@ -43,9 +43,6 @@ constexpr char kKeepAliveProgID[] = "PLHKeepAlive.KeepAlive";
 constexpr char kOptionsPageProgID[] = "Parleyview.OutlookPropertiesPage";
 constexpr char kLingerDescription[] = "Debugging helper: Linger";
 constexpr std::int32_t kLingerIcon = 146;
-// The MAPI library's classes by number.
-constexpr std::int32_t kMAPIUtilsClass = 4;
-constexpr std::int32_t kRDOSessionClass = 16;
 
 // The number a version text begins with, as the run time's Val reads it:
 // digits, then a point and digits ("8.5.0.1234" is 8.5); 0 for none.
@@ -167,8 +164,8 @@ void ParleyholdApp::pInitialize(const std::shared_ptr<ol::Application>& theOLApp
 
   utils->SetCheckLinger(Self());
 
-  m_MAPIUtils = As<mapi::TVLMAPIUtils>(PLHGlobal::CreateRedemptionObject(kMAPIUtilsClass));
-  auto session = As<mapi::TVLRDOSession>(PLHGlobal::CreateRedemptionObject(kRDOSessionClass));
+  m_MAPIUtils = As<mapi::TVLMAPIUtils>(PLHGlobal::CreateRedemptionObject(PLHGlobal::TVLMAPIUtils));
+  auto session = As<mapi::TVLRDOSession>(PLHGlobal::CreateRedemptionObject(PLHGlobal::TVLRDOSession));
   m_RDOSession = session;
   if (!session) com::Raise(com::errObjectNotSet);
   session->SetMAPIOBJECT(com::CallByName(theOLApp->Session(), "MAPIOBJECT").AsObject());

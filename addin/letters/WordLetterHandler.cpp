@@ -37,7 +37,6 @@ constexpr char kLetterFileName[] = "Letter (Logged by PLH).doc";
 constexpr std::int32_t kLetterTypeText = 55;
 constexpr std::int32_t kCouldNotLogText = 1901;
 constexpr std::int32_t kNotAJournalText = 1902;
-constexpr std::int32_t kMAPIUtilsClass = 4;
 
 std::shared_ptr<ol::Application>& HeldOutlook() {
   static std::shared_ptr<ol::Application> app;
@@ -130,8 +129,8 @@ std::shared_ptr<ol::MAPIFolder> WordLetterHandler::pJournalFolder(ol::Applicatio
   // folder the settings name as a journal folder may receive the entry.
   auto settings = std::make_shared<RegSettings>();
   settings->Read(false, OutlookUtils::IsOutlook9(OLApp), OutlookUtils::IsOutlook12OrHigher(OLApp));
-  auto utils =
-      std::dynamic_pointer_cast<mapi::TVLMAPIUtils>(PLHGlobal::CreateRedemptionObject(kMAPIUtilsClass));
+  auto utils = std::dynamic_pointer_cast<mapi::TVLMAPIUtils>(
+      PLHGlobal::CreateRedemptionObject(PLHGlobal::TVLMAPIUtils));
   if (!utils) com::Raise(com::errTypeMismatch);
   const auto& entryIDs = *settings->JournalFolderEntryIDs();
   const auto& storeIDs = *settings->JournalFolderStoreIDs();

@@ -14,11 +14,6 @@
 #include "support/PLHGlobal.h"
 #include "support/modResourceAccess.h"
 
-namespace {
-// The MAPI library's current user, by its number in the factory.
-constexpr std::int32_t kTVLCurrentUser = 7;
-}  // namespace
-
 void JobAudit::Initialize(std::shared_ptr<JobChanged> Parent, std::shared_ptr<ol::Item> ItemChanged,
                           std::shared_ptr<ol::Item> LoggedItemToUpdate, const std::string& colKey) {
   pKeepParent(std::move(Parent), LoggedItemToUpdate ? LoggedItemToUpdate->Parent() : nullptr, colKey,
@@ -47,7 +42,7 @@ void JobAudit::pRun(JobChanged& Parent) {
 // formatted body the copy may also hold is left as it is.
 void JobAudit::pAuditChanges(JobChanged& Parent) {
   auto& utils = *com::Required(com::Required(Parent.Addin())->Utils());
-  const auto user = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(kTVLCurrentUser);
+  const auto user = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(PLHGlobal::TVLCurrentUser);
   const std::string line =
       modResourceAccess::GetResString(2852, user->Name(), win::Now().ShortDate(win::UserLanguage()));
   // Notes have no safe item; their body is read without one.

@@ -55,9 +55,6 @@ namespace {
 
 const char kModule[] = "JobProcess";
 
-// The MAPI library's classes by their numbers in the factory.
-constexpr std::int32_t kTVLCurrentUser = 7;
-constexpr std::int32_t kTVLTaskItem = 13;
 // The message classes of a voice-mail system whose messages are never logged.
 constexpr std::string_view kVoiceMailPrefix = "IPM.NOTE.APPLIEDVOICETECHNOLOGY.";
 
@@ -191,13 +188,14 @@ bool JobProcess::pPreScreen(ITrackingHost& Addin, const std::shared_ptr<ol::Item
 
     if (auto task = std::dynamic_pointer_cast<ol::TaskItem>(Item)) {
       if (utils.FoldersSame(Item->Parent(), ns->GetDefaultFolder(ol::olFolderTasks), false)) {
-        auto safeTask = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLTaskItem>(kTVLTaskItem);
+        auto safeTask = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLTaskItem>(PLHGlobal::TVLTaskItem);
         safeTask->SetItem(Item);
         if (utils.Outlook9()) {
           if (safeTask->Recipients()->Count() > 0 || !safeTask->Delegator().empty())
-            return pSkip("Task (owned by '" + safeTask->Owner() + "') is not owned by the current user ('" +
-                         PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(kTVLCurrentUser)->Name() +
-                         "').");
+            return pSkip(
+                "Task (owned by '" + safeTask->Owner() + "') is not owned by the current user ('" +
+                PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(PLHGlobal::TVLCurrentUser)->Name() +
+                "').");
         } else if (safeTask->Ownership() == 1) {
           return pSkip("Task is not owned by the current user.");
         }
@@ -281,8 +279,8 @@ bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_pt
                                       bool ExcludeCurrentUser) {
   try {
     std::string sender = com::UCase(SenderAddress(Addin, false, Item));
-    const std::string user =
-        com::UCase(PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(kTVLCurrentUser)->Address());
+    const std::string user = com::UCase(
+        PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(PLHGlobal::TVLCurrentUser)->Address());
     if (ExcludeCurrentUser && user == sender) return false;
 
     const auto o = user.find("/O=");

@@ -80,7 +80,6 @@ constexpr std::int32_t kLetterSubjectText = 1209;
 constexpr std::int32_t kProductName = 2;
 // A selection this long may be too much for the client to link at once.
 constexpr std::int32_t kManyItems = 30;
-constexpr std::int32_t kTVLCurrentUser = 7;
 
 std::shared_ptr<office::CommandBars> CommandBarsOf(const com::ObjectPtr& window) {
   if (auto inspector = std::dynamic_pointer_cast<ol::Inspector>(window)) return inspector->CommandBars();
@@ -336,7 +335,8 @@ void Toolbars::NewLetter(const std::shared_ptr<ol::ContactItem>& contact) {
     letter->SetRecipientName(contact->FullName());
     letter->SetRecipientAddress(contact->BusinessAddress());
     letter->SetSalutationType(word::wdSalutationBusiness);
-    letter->SetSenderName(PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(kTVLCurrentUser)->Name());
+    letter->SetSenderName(
+        PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(PLHGlobal::TVLCurrentUser)->Name());
 
     doc->Variables()->Add(WordLetterHandler::kLogTo, journal->EntryID());
     doc->Variables()->Add(WordLetterHandler::kLinkTo, contact->EntryID());

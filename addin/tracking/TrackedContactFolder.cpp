@@ -30,9 +30,6 @@ namespace {
 
 const char kModule[] = "TrackedContactFolder";
 
-// The MAPI library's classes by their numbers in the factory.
-constexpr std::int32_t kTVLMAPITable = 3;
-constexpr std::int32_t kTVLContactItem = 6;
 // The task-list icon of a cache fill.
 constexpr std::int32_t kFillIcon = 127;
 // Rows per fill step when the setting holds none that can be used: a chunk
@@ -306,7 +303,7 @@ void TrackedContactFolder::pInitializeMAPITable() {
     std::vector<std::int32_t> columns;
     std::shared_ptr<ol::Item> first;
     try {
-      auto contact = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLContactItem>(kTVLContactItem);
+      auto contact = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLContactItem>(PLHGlobal::TVLContactItem);
       first = items->Item(1);
       contact->SetItem(first);
       for (std::int32_t lid : {mapi::kLidEmail1, mapi::kLidEmail2, mapi::kLidEmail3})
@@ -325,7 +322,7 @@ void TrackedContactFolder::pInitializeMAPITable() {
       throw;
     }
     columns.push_back(mapi::PR_ENTRYID);
-    auto table = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLMAPITable>(kTVLMAPITable);
+    auto table = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLMAPITable>(PLHGlobal::TVLMAPITable);
     table->SetItems(items);
     table->SetColumns(std::move(columns));
     m_ContactTable = std::move(table);
@@ -531,7 +528,7 @@ void TrackedContactFolder::pFollowItem(const char* ProcName, const std::shared_p
       return;
     }
     if (!std::dynamic_pointer_cast<ol::ContactItem>(Item)) return;
-    auto contact = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLContactItem>(kTVLContactItem);
+    auto contact = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLContactItem>(PLHGlobal::TVLContactItem);
     contact->SetItem(Item);
     pAddContactToCache(*contact);
   });

@@ -40,6 +40,27 @@ TEST_F(PLHGlobalTest, ClassNumbersNameTheLibrarysClasses) {
   EXPECT_TRUE(log.Warnings().empty());
 }
 
+// The classes the system creates, by the names its callers use and the
+// numbers the library gives them.
+TEST_F(PLHGlobalTest, TheEnumerationNamesTheLibrarysNumbers) {
+  struct Row {
+    PLHGlobal::RedemptionClass Class;
+    std::int32_t number;
+    const char* name;
+  } rows[] = {
+      {PLHGlobal::TVLMAPITable, 3, "TVLMAPITable"},     {PLHGlobal::TVLMAPIUtils, 4, "TVLMAPIUtils"},
+      {PLHGlobal::TVLContactItem, 6, "TVLContactItem"}, {PLHGlobal::TVLCurrentUser, 7, "TVLCurrentUser"},
+      {PLHGlobal::TVLMailItem, 10, "TVLMailItem"},      {PLHGlobal::TVLTaskItem, 13, "TVLTaskItem"},
+      {PLHGlobal::TVLRDOSession, 16, "TVLRDOSession"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.Class, r.number);
+    EXPECT_EQ(PLHGlobal::CreateRedemptionObjectAs<Recorded>(r.Class)->TypeName(), r.name);
+  }
+  EXPECT_EQ(PLHGlobal::RedemptionClassName(1), "TVLAddressLists");
+  EXPECT_EQ(PLHGlobal::RedemptionClassName(17), "TVLRDOFolder");
+}
+
 TEST_F(PLHGlobalTest, UnknownClassNumberFailsWithReinstallText) {
   for (int n : {0, 18}) {
     SCOPED_TRACE(n);
