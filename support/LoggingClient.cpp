@@ -146,33 +146,20 @@ std::string LoggingClient::ExtraDiagnostics() const {
 }
 
 com::Args LoggingClient::ErrorRecord(const CachedError& e) const {
-  return {kProductName,
-          e.Description(),
-          std::to_string(e.LastDLLError()),
-          e.Number(),
-          e.OrgSource(),
-          e.OutermostModule(),
-          e.OutermostMethod(),
-          std::to_string(e.OutermostLine()),
-          e.PropogationString(),
-          m_MainVersion,
-          m_ControlsVersion + " (PARLEYVIEW.OCX)",
-          m_OutlookVersion + " (OUTLOOK)",
-          m_OutlookProduct + " (OLPROD)",
-          m_RedemptionVersion + " (TVLREDEMPTION.DLL)",
-          ExtraDiagnostics()};
+  return WithVersions({kProductName, e.Description(), std::to_string(e.LastDLLError()), e.Number(),
+                       e.OrgSource(), e.OutermostModule(), e.OutermostMethod(),
+                       std::to_string(e.OutermostLine()), e.PropogationString()});
 }
 
 com::Args LoggingClient::MessageRecord(const std::string& Text, bool IsWarning) const {
-  return {kProductName,
-          Text,
-          IsWarning,
-          m_MainVersion,
-          m_ControlsVersion + " (PARLEYVIEW.OCX)",
-          m_OutlookVersion + " (OUTLOOK)",
-          m_OutlookProduct + " (OLPROD)",
-          m_RedemptionVersion + " (TVLREDEMPTION.DLL)",
-          ExtraDiagnostics()};
+  return WithVersions({kProductName, Text, IsWarning});
+}
+
+com::Args LoggingClient::WithVersions(com::Args Record) const {
+  Record.insert(Record.end(), {m_MainVersion, m_ControlsVersion + " (PARLEYVIEW.OCX)",
+                               m_OutlookVersion + " (OUTLOOK)", m_OutlookProduct + " (OLPROD)",
+                               m_RedemptionVersion + " (TVLREDEMPTION.DLL)", ExtraDiagnostics()});
+  return Record;
 }
 
 void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {

@@ -54,6 +54,9 @@ class LoggingClient {
   void FillFileVersions();
   com::Args ErrorRecord(const CachedError& e) const;
   com::Args MessageRecord(const std::string& Text, bool IsWarning) const;
+  // The record's own fields followed by what every record ends with: the
+  // five versions and the environment text.
+  com::Args WithVersions(com::Args Record) const;
   std::string FolderOfDeliverable() const;
 
   com::ObjectPtr m_Logger;
