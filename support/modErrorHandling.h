@@ -49,18 +49,34 @@ inline CachedError Record(const char* ModName, const char* ProcName) {
   e.SetTo(com::CurrentError(), ModName, ProcName);
   return e;
 }
+
+// What every form shares: runs the body (plainly in debug mode, so that the
+// debugger stops where the error is); an error it raises is recorded with
+// one trail entry and handed to Handle, which logs, shows or raises it.
+template <class F, class H>
+auto Handled(const char* ModName, const char* ProcName, F&& body, H&& Handle) -> decltype(body()) {
+  if (modUtils::InDebugMode()) return body();
+  try {
+    return body();
+  } catch (...) {
+    Handle(Record(ModName, ProcName));
+    // Only a form that raises wraps a body with a result, so it never gets
+    // here; the rethrow tells the compiler as much.
+    if constexpr (!std::is_void_v<decltype(body())>) throw;
+  }
+}
+
+// Raises the recorded error on to the caller.
+[[noreturn]] inline void Raise(const CachedError& e) {
+  e.Raise();
+  throw;  // Number 0 cannot reach here: a raised error always has a number
+}
 }  // namespace errorforms_detail
 
 // *propagates*: the caller receives the same error with one more trail entry.
 template <class F>
 auto Propagates(const char* ModName, const char* ProcName, F&& body) -> decltype(body()) {
-  if (modUtils::InDebugMode()) return body();
-  try {
-    return body();
-  } catch (...) {
-    errorforms_detail::Record(ModName, ProcName).Raise();
-    throw;  // Number 0 cannot reach here: a raised error always has a number
-  }
+  return errorforms_detail::Handled(ModName, ProcName, body, errorforms_detail::Raise);
 }
 
 // *propagates* once a clean-up has run: an object that fails to start ends
@@ -68,53 +84,34 @@ auto Propagates(const char* ModName, const char* ProcName, F&& body) -> decltype
 // more trail entry.
 template <class C, class F>
 void PropagatesAfter(const char* ModName, const char* ProcName, C&& Cleanup, F&& body) {
-  if (modUtils::InDebugMode()) return body();
-  try {
-    body();
-  } catch (...) {
-    auto e = errorforms_detail::Record(ModName, ProcName);
+  errorforms_detail::Handled(ModName, ProcName, body, [&](const CachedError& e) {
     Cleanup();
-    e.Raise();
-    throw;
-  }
+    errorforms_detail::Raise(e);
+  });
 }
 
 // *logs*: the error is logged and the procedure returns normally.
 template <class F>
 void Logs(const char* ModName, const char* ProcName, F&& body) {
-  if (modUtils::InDebugMode()) return body();
-  try {
-    body();
-  } catch (...) {
-    errorforms_detail::Record(ModName, ProcName).Log();
-  }
+  errorforms_detail::Handled(ModName, ProcName, body, [](const CachedError& e) { e.Log(); });
 }
 
 // *logs and shows*: as Logs, then the error is shown to the waiting user.
 template <class F>
 void LogsAndShows(const char* ModName, const char* ProcName, F&& body) {
-  if (modUtils::InDebugMode()) return body();
-  try {
-    body();
-  } catch (...) {
-    auto e = errorforms_detail::Record(ModName, ProcName);
+  errorforms_detail::Handled(ModName, ProcName, body, [](const CachedError& e) {
     e.Log();
     e.Display();
-  }
+  });
 }
 
 // *logs and propagates*: as Logs, then the recorded error is raised on.
 template <class F>
 void LogsAndPropagates(const char* ModName, const char* ProcName, F&& body) {
-  if (modUtils::InDebugMode()) return body();
-  try {
-    body();
-  } catch (...) {
-    auto e = errorforms_detail::Record(ModName, ProcName);
+  errorforms_detail::Handled(ModName, ProcName, body, [](const CachedError& e) {
     e.Log();
-    e.Raise();
-    throw;
-  }
+    errorforms_detail::Raise(e);
+  });
 }
 
 // *ignores errors*, one statement at a time: a failing statement leaves its
