@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/com/Object.h"
+#include "host/forms/Color.h"
 
 namespace ol {
 class MAPIFolder;
@@ -22,6 +23,12 @@ class TextBox;
 }
 
 namespace options {
+
+// A folder's box in the folderset dialogs: the user cannot type into it, and
+// it shows the folder's path, or string 2004 "(not found)" when the folder
+// cannot be opened.
+inline constexpr forms::OleColor kFolderBoxBack = forms::RGB(224, 224, 224);
+inline constexpr std::int32_t kFolderNotFound = 2004;
 
 class FolderPicker {
  public:

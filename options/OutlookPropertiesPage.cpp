@@ -25,7 +25,6 @@ constexpr char kModule[] = "OutlookPropertiesPage";
 constexpr char kProgID[] = "Parleyview.OutlookPropertiesPage";
 constexpr char kClassID[] = "{6C170E5D-2191-46D4-BE28-CB231BD41B5E}";
 constexpr char kHelpFile[] = "PLH3.chm";
-constexpr std::int32_t kErrPathFileAccess = 75;
 
 std::string Res(std::int32_t id) {
   return modResourceAccess::GetResString(id);
@@ -336,7 +335,7 @@ void OutlookPropertiesPage::OpenDocument(const std::string& Path) {
   const std::intptr_t result =
       win::ShellExecute(win::GetDesktopWindow(), "Open", Path, "", "C:\\", win::SW_SHOWNORMAL);
   if (result <= 32)
-    com::Raise(kErrPathFileAccess, kModule,
+    com::Raise(com::errPathFileAccess, kModule,
                "\"" + ShellErrorText(result) + "\", while trying to open " + Path);
 }
 

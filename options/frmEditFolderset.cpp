@@ -16,8 +16,6 @@ namespace options {
 namespace {
 
 constexpr char kModule[] = "frmEditFolderset";
-constexpr forms::OleColor kReadOnlyBack = forms::RGB(224, 224, 224);
-constexpr std::int32_t kNotFound = 2004;
 
 std::string Res(std::int32_t id) {
   return modResourceAccess::GetResString(id);
@@ -46,7 +44,7 @@ frmEditFolderset::frmEditFolderset() {
   cmdCancel.Move(352, 336, 75, 23);
   for (forms::TextBox* box : {&txtContact, &txtJourn, &txtEmail}) {
     box->SetLocked(true);
-    box->SetBackColor(kReadOnlyBack);
+    box->SetBackColor(kFolderBoxBack);
   }
   txtEmail.SetEnabled(false);
   cmdShared.SetEnabled(false);
@@ -216,7 +214,7 @@ void frmEditFolderset::cmdShared_Click() {
   LogsAndShows(kModule, "cmdShared_Click", [&] {
     // A contact folder that no longer opens still lets its shared folders be
     // seen and cleared.
-    std::string name = Res(kNotFound);
+    std::string name = Res(kFolderNotFound);
     IgnoreErrors([&] {
       name = FolderPicker(m_Parleyhold)
                  .Open(m_Folderset.ContactFolderEntryID, m_Folderset.ContactFolderStoreID)

@@ -9,6 +9,7 @@
 #include "host/com/CollectionObject.h"
 #include "host/com/Error.h"
 #include "host/com/Text.h"
+#include "host/outlook/Constants.h"
 #include "host/outlook/Folders.h"
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
@@ -44,8 +45,6 @@ constexpr DefaultFolder kDefaultFolders[] = {
     {116, 9, 2205},  {117, 10, 2205}, {118, 3, 2202}, {119, 16, 2203}, {120, 6, 2205},
     {121, 11, 2205}, {122, 12, 2208}, {123, 4, 2204}, {124, 5, 2205},  {125, 13, 2205},
 };
-constexpr std::int32_t kSentItems = 5;
-constexpr std::int32_t kInbox = 6;
 
 const DefaultFolder* DefaultFolderByID(std::int32_t id) {
   for (const auto& row : kDefaultFolders)
@@ -354,7 +353,7 @@ void frmFolders::tvFolders_NodeCheck(forms::Node& N) {
     IgnoreErrors([&] { com::CallByName(setting, "SetItemSetting", {kIsDefaultFolder, true}); });
     if (!CheckingFromItems)
       IgnoreErrors([&] { folderType = m_Namespace->GetDefaultFolder(number)->DefaultItemType(); });
-    if (number == kSentItems || number == kInbox)
+    if (number == ol::olFolderSentMail || number == ol::olFolderInbox)
       IgnoreErrors([&] { com::CallByName(setting, "SetAllItemsLogged", {true}); });
   } else {
     const auto [entryID, storeID] = SplitKey(N.Key());

@@ -13,8 +13,6 @@ namespace options {
 namespace {
 
 constexpr char kModule[] = "frmSharedFolders";
-constexpr forms::OleColor kReadOnlyBack = forms::RGB(224, 224, 224);
-constexpr std::int32_t kNotFound = 2004;
 constexpr std::int32_t kLogRouted = 1;
 constexpr std::int32_t kLeaveCopy = 2;
 
@@ -44,7 +42,7 @@ frmSharedFolders::frmSharedFolders()
     f.txt.Move(172, top, 208, 21);
     f.cmdSel.Move(386, top - 1, 75, 23);
     f.txt.SetLocked(true);
-    f.txt.SetBackColor(kReadOnlyBack);
+    f.txt.SetBackColor(kFolderBoxBack);
     f.txt.SetEnabled(false);
     top += 30;
     m_Subscriptions.push_back(f.chk.Click.Subscribe([this, &f] { chkShared_Click(f); }));
@@ -90,7 +88,7 @@ void frmSharedFolders::Initialize(const com::ObjectPtr& Parleyhold, frmEditFolde
       f.EntryID = Parent.*f.ParentEntryID;
       f.StoreID = Parent.*f.ParentStoreID;
       if (f.EntryID.empty()) continue;
-      std::string path = Res(kNotFound);
+      std::string path = Res(kFolderNotFound);
       IgnoreErrors([&] { path = folders.PathOf(f.EntryID, f.StoreID); });
       f.txt.SetText(path);
       f.chk.SetValue(forms::vbChecked);
