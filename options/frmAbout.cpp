@@ -77,7 +77,10 @@ void frmAbout::Initialize(const Settings& TempRegSettings) {
 }
 
 void frmAbout::StartSysInfo() {
-  try {
+  bool started = false;
+  // A failure is logged, and told to the user below as any other reason the
+  // program cannot start.
+  Logs("frmAbout", "StartSysInfo", [&] {
     // The registry names the program; it is started by its path, never
     // handed to a shell, and only when it is there.
     std::string program;
@@ -90,14 +93,11 @@ void frmAbout::StartSysInfo() {
           win::FileExists(folder + "/MSINFO32.EXE"))
         program = folder + "/MSINFO32.EXE";
     }
-    if (!program.empty()) {
-      win::StartProgram(program, win::vbNormalFocus);
-      return;
-    }
-  } catch (...) {
-    // Told to the user below, as any other reason the program cannot start.
-  }
-  win::MsgBox(kUnavailable, win::vbOKOnly);
+    if (program.empty()) return;
+    win::StartProgram(program, win::vbNormalFocus);
+    started = true;
+  });
+  if (!started) win::MsgBox(kUnavailable, win::vbOKOnly);
 }
 
 bool frmAbout::GetKeyValue(reg::HKEY KeyRoot, const std::string& KeyName, const std::string& SubKeyRef,

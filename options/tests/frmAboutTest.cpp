@@ -13,6 +13,7 @@
 #include "support/modRegistry.h"
 #include "support/modUtils.h"
 #include "testsupport/HostState.h"
+#include "testsupport/RecordingLogger.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace options {
@@ -33,6 +34,7 @@ class SysInfoTest : public testsupport::ScratchFolderTest {
   testsupport::ScopedMessageBoxes boxesGuard;
   win::MessageBoxes& boxes = win::MessageBoxes::Instance();
   testsupport::ScopedShell shell;
+  testsupport::RecordingLogger log;
 };
 
 TEST_F(SysInfoTest, StartsTheProgramTheRegistryNamesByItsPathOnlyWhenItIsThere) {
@@ -72,8 +74,18 @@ TEST_F(SysInfoTest, StartsTheProgramTheRegistryNamesByItsPathOnlyWhenItIsThere) 
     reg::Registry::Instance().Deny(reg::HKEY_LOCAL_MACHINE, "SOFTWARE", reg::kDenyWrite | reg::kDenyDelete);
     if (c.startFails) win::Shell::Instance().QueueAnswer(*c.startFails);
 
+    log.errors.clear();
     frmAbout about;
     about.StartSysInfo();
+    // Only a failure is logged, with where it happened.
+    if (c.startFails) {
+      ASSERT_EQ(log.errors.size(), 1u);
+      EXPECT_EQ(log.errors[0].Number, *c.startFails);
+      EXPECT_EQ(log.errors[0].Module, "frmAbout");
+      EXPECT_EQ(log.errors[0].Procedure, "StartSysInfo");
+    } else {
+      EXPECT_TRUE(log.errors.empty());
+    }
     const auto& asked = win::Shell::Instance().Requests();
     if (c.started.empty()) {
       EXPECT_EQ(asked.size(), c.startFails ? 1u : 0u);
