@@ -177,6 +177,10 @@ void Connection::BeginLocked(bool denyRead, const char* source, const std::strin
 void Connection::EndLocked(const char* source) {
   if (m_LockDepth <= 0 || !m_Db) return;
   if (--m_LockDepth > 0) return;
+  if (m_Faults && m_Faults->Take(&EngineFaults::failCommits)) {
+    sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
+    RaiseDao(daoErrDiskError, source, "Disk or network error.");
+  }
   const int rc = sqlite3_exec(m_Db, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -131,6 +131,10 @@ void DBEngine::FailNextWrite(std::int32_t count) {
   std::lock_guard g(m_Faults->lock);
   m_Faults->failWrites = count;
 }
+void DBEngine::FailNextCommit(std::int32_t count) {
+  std::lock_guard g(m_Faults->lock);
+  m_Faults->failCommits = count;
+}
 void DBEngine::FailNextCompact(std::int32_t count, std::int32_t after) {
   std::lock_guard g(m_Faults->lock);
   m_Faults->failCompacts = count;
@@ -142,7 +146,8 @@ void DBEngine::SetMaxPageCount(std::int32_t pages) {
 }
 void DBEngine::ResetFaults() {
   std::lock_guard g(m_Faults->lock);
-  m_Faults->failOpens = m_Faults->failWrites = m_Faults->failCompacts = m_Faults->maxPageCount = 0;
+  m_Faults->failOpens = m_Faults->failWrites = m_Faults->failCommits = m_Faults->failCompacts =
+      m_Faults->maxPageCount = 0;
   m_Faults->compactsBeforeFailing = 0;
 }
 

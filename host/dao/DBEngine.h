@@ -35,11 +35,13 @@ class DBEngine {
                        const std::string& DstLocale = {}, std::int32_t Options = 0);
 
   // Test controls: the next `count` opens (also creations and the opens of a
-  // compaction), writes (Update, Execute, table and query creation) or
-  // compactions (after `after` that succeed) fail; a page limit makes every database opened afterwards
+  // compaction), writes (Update, Execute, table and query creation), saves
+  // of what a deny-write set holds (as it closes) or compactions (after
+  // `after` that succeed) fail; a page limit makes every database opened afterwards
   // full once it would grow past that many pages (0: no limit).
   void FailNextOpen(std::int32_t count = 1);
   void FailNextWrite(std::int32_t count = 1);
+  void FailNextCommit(std::int32_t count = 1);
   void FailNextCompact(std::int32_t count = 1, std::int32_t after = 0);
   void SetMaxPageCount(std::int32_t pages);
   void ResetFaults();

@@ -1,5 +1,7 @@
 #include "host/dao/Database.h"
 
+#include <exception>
+
 #include "host/com/Text.h"
 #include "host/dao/Connection.h"
 #include "host/dao/Statement.h"
@@ -24,7 +26,11 @@ Database::Database(std::shared_ptr<Connection> conn, std::string name)
     : m_Conn(std::move(conn)), m_Name(std::move(name)) {}
 
 Database::~Database() {
-  Close();
+  try {
+    Close();
+  } catch (...) {
+    // A database released without Close has nobody to report to.
+  }
 }
 
 void Database::CheckOpen() const {
@@ -114,17 +120,21 @@ std::int64_t Database::CompactedSize() {
 }
 
 void Database::Close() {
+  // The file is closed whatever a set reports; the first set that could not
+  // save what it held is reported then.
+  std::exception_ptr failed;
   for (auto& w : m_Recordsets) {
     if (auto rs = w.lock()) {
       try {
         rs->Close();
       } catch (...) {
-        // The file is closed below whatever a set reports.
+        if (!failed) failed = std::current_exception();
       }
     }
   }
   m_Recordsets.clear();
   m_Conn->Close();
+  if (failed) std::rethrow_exception(failed);
 }
 
 void TableDefs::Append(const std::shared_ptr<TableDef>& table) {

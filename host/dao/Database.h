@@ -38,7 +38,8 @@ class Database {
   // the pages its rows use (with this database's changes not saved yet), so
   // that a caller can find how much has to go before compacting once.
   std::int64_t CompactedSize();
-  // Closes the database and every record set opened on it.
+  // Closes the database and every record set opened on it; then raises the
+  // first failure of a set to save what it held.
   void Close();
 
  private:

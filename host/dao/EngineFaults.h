@@ -11,6 +11,7 @@ struct EngineFaults {
   std::mutex lock;
   std::int32_t failOpens = 0;
   std::int32_t failWrites = 0;
+  std::int32_t failCommits = 0;
   std::int32_t failCompacts = 0;
   std::int32_t compactsBeforeFailing = 0;
   std::int32_t maxPageCount = 0;  // 0: no limit

@@ -293,6 +293,26 @@ TEST_F(DaoTest, CompactionShrinksIntoANewFileAndCanReplaceTheSource) {
   EXPECT_EQ(Ask(m_Path, "PRAGMA integrity_check"), "ok");
 }
 
+// A set left open holds its rows until it is closed: closing the database
+// closes it, and when its rows cannot be saved the caller is told once the
+// file is closed, rather than the rows going in silence.
+TEST_F(DaoTest, CloseReportsASetThatCouldNotSaveItsRowsOnceTheFileIsClosed) {
+  auto db = CreateSample();
+  auto held = db->OpenRecordset("T", dbOpenDynaset, dbDenyWrite);
+  held->AddNew();
+  held->Fields("ID").SetValue(std::int32_t{1});
+  held->Update();
+  m_Engine.FailNextCommit();
+  EXPECT_EQ(com::ErrorNumberOf([&] { db->Close(); }), daoErrDiskError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { db->OpenRecordset("T"); }), daoErrObjectClosed);
+  EXPECT_EQ(Ask(m_Path, "SELECT count(*) FROM T"), "0");
+  // The file is free for the next user.
+  db = m_Engine.OpenDatabase(m_Path);
+  AddRow(*db, 2);
+  db->Close();
+  EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "2");
+}
+
 TEST_F(DaoTest, InjectedFailuresAreReportedOnceEach) {
   CreateSample()->Close();
   m_Engine.FailNextOpen();
