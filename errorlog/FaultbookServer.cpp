@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "errorlog/RuntimeDirectory.h"
 #include "errorlog/TVLDBLogger.h"
+#include "host/com/Error.h"
 
 namespace {
 
@@ -169,7 +171,12 @@ void FaultbookServer::Dispatch(TVLDBLogger& logger, const Wire::Call& call) {
         break;
     }
   } catch (...) {
-    // The logger reports nothing to its clients.
+    // The logger never fails to its caller and reports nothing to its
+    // clients: what still gets here is the server's own failure, told on
+    // its standard error as its other failures are.
+    const com::Error e = com::CurrentError();
+    std::fprintf(stderr, "faultbook: a call of method %d was dropped: error %d: %s\n", call.method,
+                 e.Number(), e.Description().c_str());
   }
 }
 
