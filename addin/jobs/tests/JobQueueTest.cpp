@@ -484,6 +484,41 @@ TEST_F(JobQueueTest, ShutdownFromANestedTickKeepsEverythingAliveUntilTheCallsRet
   EXPECT_TRUE(inner.expired());
 }
 
+// The add-in may be killed inside a step after it asked to shut down once
+// that step returns (the client unloads it while the step yields): the run
+// ends with the step, touching nothing the kill let go, and no error is
+// reported for the shut-down that no longer has anything to do.
+TEST_F(JobQueueTest, AKillInsideAStepEndsTheRunWithoutTheShutdownItAskedFor) {
+  for (bool async : {true, false}) {
+    SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+    log.errors.clear();
+    auto host = StartHost(async);
+    std::weak_ptr<JobQueue> queue = host->queue;
+    std::weak_ptr<TestJob> running;
+    Trace trace;
+    {
+      auto q = host->queue;
+      auto a = TestJob::Make(q, "A");
+      auto b = TestJob::Make(q, "B");
+      a->trace = b->trace = &trace;
+      a->onActivate = [&](TestJob&) {
+        host->Quit();  // a job is running: shut down after its step
+        host->KillStep();
+      };
+      EXPECT_NO_THROW(q->Queue(a));
+      EXPECT_NO_THROW(q->Queue(b));
+      running = a;
+    }
+    Loop().RunUntilIdle(100);
+    EXPECT_EQ(trace, Trace{"A"});
+    EXPECT_EQ(host->shutdownCalls, 0);
+    EXPECT_EQ(host->killSteps, 1);
+    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(queue.expired());
+    EXPECT_TRUE(running.expired());
+  }
+}
+
 TEST_F(JobQueueTest, AfterKillQueuingIsIgnoredAndTheRunnerStops) {
   auto host = StartHost(true);
   auto q = host->queue;
