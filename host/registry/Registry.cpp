@@ -202,6 +202,11 @@ std::int32_t Registry::QueryValue(HKEY key, std::string_view valueName, std::uin
   RaiseIfArmed("QueryValue");
   Handle h;
   if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
+  if (m_NotingReads) {
+    std::string name;
+    for (const auto& part : h.path) name += part + "\\";
+    m_ValueReads.push_back(name + std::string(valueName));
+  }
   if (h.key->deleted) return ERROR_KEY_DELETED;
   if (!(Granted(h) & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   const Key::Value* v = h.key->FindValue(valueName);
@@ -293,6 +298,8 @@ void Registry::Reset() {
   m_Handles.clear();
   m_Rules.clear();
   m_RaiseOn.clear();
+  m_NotingReads = false;
+  m_ValueReads.clear();
 }
 
 void Registry::Deny(HKEY hive, std::string_view keyPath, unsigned rights) {
@@ -312,6 +319,16 @@ void Registry::RaiseOnNextCall(std::string_view function, std::int32_t number) {
   std::lock_guard lock(m_Lock);
   m_RaiseOn = function;
   m_RaiseNumber = number;
+}
+
+void Registry::NoteValueReads() {
+  std::lock_guard lock(m_Lock);
+  m_NotingReads = true;
+}
+
+std::vector<std::string> Registry::ValueReads() const {
+  std::lock_guard lock(m_Lock);
+  return m_ValueReads;
 }
 
 std::size_t Registry::OpenHandleCount() const {

@@ -94,6 +94,11 @@ class Registry {
   // faults inside the system library does. Once only; Reset disarms it.
   void RaiseOnNextCall(std::string_view function, std::int32_t number);
   std::size_t OpenHandleCount() const;
+  // From now until Reset, notes every value asked for (QueryValue on a known
+  // key, found or not) as the key's path below its hive and the value's
+  // name, "Software\\X\\Name", in the order asked.
+  void NoteValueReads();
+  std::vector<std::string> ValueReads() const;
   // Whether the key exists, whatever the denials.
   bool KeyExists(HKEY hive, std::string_view keyPath) const;
 
@@ -140,6 +145,8 @@ class Registry {
   std::vector<Rule> m_Rules;
   std::string m_RaiseOn;
   std::int32_t m_RaiseNumber = 0;
+  bool m_NotingReads = false;
+  std::vector<std::string> m_ValueReads;
 };
 
 }  // namespace reg

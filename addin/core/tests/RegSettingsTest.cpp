@@ -31,6 +31,78 @@ TEST_F(RegSettingsTest, EmptyRegistryGivesEveryDefault) {
   EXPECT_EQ(s->MonitorFolderFlags()->Count(), 0);
 }
 
+// Read visits the settings in one order, as Save does (Save's is the order
+// of the file it writes): the logging values first, then whether the shared
+// file counts, then the rest, each list after its count.
+TEST_F(RegSettingsTest, ReadVisitsTheSettingsInItsOrder) {
+  std::vector<std::string> expected = {"Logging\\LogPath",
+                                       "Logging\\LogLevel",
+                                       "Logging\\ErrorReporting",
+                                       "Logging\\MaxLogSizeKB",
+                                       "DontUseEnterpriseSettings",
+                                       "RunJobsAsync",
+                                       "QueuedWorkTimeInterval",
+                                       "QueuedWorkTimechunk",
+                                       "ShowPLH2Buttons",
+                                       "ShowPLH2ButtonsOnInspectors",
+                                       "NeverLoadToolbars",
+                                       "Foldersets\\CacheContactFolders",
+                                       "Foldersets\\KeepCacheSynched",
+                                       "Foldersets\\StopFillingCachesOnExit",
+                                       "Foldersets\\UniqueEmailAddresses",
+                                       "Foldersets\\GetRowChunkSize",
+                                       "Foldersets\\Count"};
+  for (const char* list :
+       {"Contact", "Email", "Journal", "SharedCalendar", "SharedJournal", "SharedTaskList"})
+    for (const char* id : {"EntryID", "StoreID"})
+      expected.push_back(std::string("Foldersets\\") + list + "\\" + id + "\\1");
+  for (const char* name : {"Foldersets\\Flags\\1",
+                           "Monitoring\\MonitoringMethod",
+                           "Monitoring\\Folders\\FolderCount",
+                           "Monitoring\\Folders\\EntryID\\1",
+                           "Monitoring\\Folders\\StoreID\\1",
+                           "Monitoring\\Folders\\Flags\\1",
+                           "AuditTrail",
+                           "KeepSharedCopiesUpToDate",
+                           "KeepLoggedCopiesUpToDate",
+                           "MinAuditInterval",
+                           "ScanInbox",
+                           "IgnoreItemsFromInternal",
+                           "TrackedContactCategories",
+                           "IgnorePrivateContacts",
+                           "EnableBlanketDomain",
+                           "StripAttachments",
+                           "SearchEmailAddresses",
+                           "OnlySearchIfNoLinks",
+                           "UseRedemptionCopy",
+                           "EditFolderFields",
+                           "MakeWorkingCopy",
+                           "AlwaysUseFolderFields",
+                           "InboxIsOutgoingToo",
+                           "QuickscanOverlapHours",
+                           "ProcessingDelay"})
+    expected.push_back(name);
+  // Every value is there, so that every key opens; one element per list.
+  for (const auto& name : expected) {
+    if (name == "Foldersets\\Count" || name == "Monitoring\\Folders\\FolderCount")
+      StoreLong(HKCU, name, 1);
+    else
+      StoreString(HKCU, name, "x");
+  }
+
+  auto& registry = Registry::Instance();
+  registry.NoteValueReads();
+  ReadSettings();
+  std::vector<std::string> visited;
+  const std::string prefix = kSettingsKey + "\\";
+  for (const auto& read : registry.ValueReads()) {
+    if (read.rfind(prefix, 0) != 0) continue;
+    const std::string name = read.substr(prefix.size());
+    if (visited.empty() || visited.back() != name) visited.push_back(name);
+  }
+  EXPECT_EQ(visited, expected);
+}
+
 TEST_F(RegSettingsTest, EverySettingRoundTripsThroughTheRegistryWhereItBelongs) {
   auto a = std::make_shared<RegSettings>();
   for (const auto& row : Catalogue()) row.Set(*a, row.Sample);
