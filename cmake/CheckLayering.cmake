@@ -1,5 +1,6 @@
 # Fails when a file includes across the layers the wrong way. Includes go one
-# way only: host <- resources <- support <- the deliverables <- sandbox.
+# way only: host <- resources <- support <- the deliverables <- sandbox, and
+# no deliverable includes another's code.
 # Tests and hand-run benchmarks (files under a tests/ or bench/ folder) may
 # also include test code and the shared test support, which itself sits on
 # the support library; nothing else may include test code.
@@ -11,23 +12,49 @@ set(layer_host 0)
 set(layer_resources 1)
 set(layer_support 2)
 set(layer_testsupport 2)
-# The keep-alive companion is a program of its own beside them.
-foreach(deliverable addin errorlog commandbars controls options keepalive)
-  set(layer_${deliverable} 3)
-endforeach()
 set(layer_sandbox 4)
-# Inside the add-in, its libraries stack the same way: the application object
-# sits on item logging and the command bar, which sit on the job engine,
-# contact tracking and letters, which sit on the core. Files straight under addin/ assemble the deliverable
-# and may include them all.
-set(sublayer_addin_core 0)
-set(sublayer_addin_jobs 1)
-set(sublayer_addin_tracking 1)
-set(sublayer_addin_letters 1)
-set(sublayer_addin_logging 2)
-set(sublayer_addin_toolbars 2)
-set(sublayer_addin_app 3)
-set(sublayer_addin_ 4)
+# The deliverables (layer 3), each built from its parts, lowest first: a part
+# may include the parts of its own deliverable at its rank or below, and no
+# part of another deliverable. The keep-alive companion is a program of its
+# own beside them.
+#   part: deliverable rank
+set(parts
+  # The add-in: the application object sits on item logging and the command
+  # bar, which sit on the job engine, contact tracking and letters, which sit
+  # on the core. Files straight under addin/ assemble the deliverable.
+  addin/core:Parleyhold:0
+  addin/jobs:Parleyhold:1
+  addin/tracking:Parleyhold:1
+  addin/letters:Parleyhold:1
+  addin/logging:Parleyhold:2
+  addin/toolbars:Parleyhold:2
+  addin/app:Parleyhold:3
+  addin:Parleyhold:4
+  errorlog:Faultbook:0
+  commandbars:Quillstand:0
+  # The control library: the options page sits on the label controls, and
+  # parleyview/ assembles the two.
+  controls:Parleyview:0
+  options:Parleyview:1
+  parleyview:Parleyview:2
+  keepalive:PLHKeepAlive:0)
+foreach(entry IN LISTS parts)
+  string(REPLACE ":" ";" fields "${entry}")
+  list(GET fields 0 part)
+  list(GET fields 1 deliverable_of_${part})
+  list(GET fields 2 rank_of_${part})
+  string(REGEX REPLACE "/.*" "" top "${part}")
+  set(layer_${top} 3)
+endforeach()
+# What a deliverable offers the others: the error-log server's client side,
+# which each deliverable links and enters in the class table as it loads.
+# Only the files that assemble a deliverable include it.
+set(published errorlog/FaultbookProxy.h)
+set(assembling addin parleyview)
+# Tests that run another deliverable in their process, as the mail client
+# does: the options page's tests create the add-in's settings by name and
+# bind the page to the add-in's application object.
+set(tests_of_options_also_see Parleyhold)
 # Folders without code of the system.
 set(no_code cmake examples scripts)
 
@@ -36,17 +63,15 @@ function(top_folder path out)
   set(${out} "${top}" PARENT_SCOPE)
 endfunction()
 
-# The add-in library a path lies in ("core", "jobs"...), or "" for a file
-# straight under addin/ or its own tests/ folder.
-function(addin_library path out)
-  set(lib "")
-  if(path MATCHES "^addin/([^/]+)/")
-    set(lib "${CMAKE_MATCH_1}")
-    if(lib STREQUAL "tests")
-      set(lib "")
-    endif()
+# The part of a deliverable that a path lies in: "addin/core" for the add-in's
+# libraries, "addin" for a file straight under addin/ or its own tests/
+# folder, else the top folder.
+function(part_of path out)
+  top_folder("${path}" part)
+  if(path MATCHES "^addin/([^/]+)/" AND NOT CMAKE_MATCH_1 STREQUAL "tests")
+    set(part "addin/${CMAKE_MATCH_1}")
   endif()
-  set(${out} "${lib}" PARENT_SCOPE)
+  set(${out} "${part}" PARENT_SCOPE)
 endfunction()
 
 function(is_test path out)
@@ -69,16 +94,17 @@ foreach(top IN LISTS tops)
     string(APPEND problems "\n  ${top}/: a folder of code in no layer (name it in cmake/CheckLayering.cmake)")
     continue()
   endif()
-  set(unlayered "")
+  set(unplaced "")
   foreach(file IN LISTS files)
-    addin_library("${file}" lib)
-    if(top STREQUAL "addin" AND NOT DEFINED sublayer_addin_${lib} AND NOT lib IN_LIST unlayered)
-      list(APPEND unlayered "${lib}")
-      string(APPEND problems "\n  addin/${lib}/: a folder of code in no layer of the add-in (name it in cmake/CheckLayering.cmake)")
+    part_of("${file}" part)
+    if(layer_${top} EQUAL 3 AND NOT DEFINED deliverable_of_${part} AND NOT part IN_LIST unplaced)
+      list(APPEND unplaced "${part}")
+      string(APPEND problems "\n  ${part}/: a folder of code in no part of a deliverable (name it in cmake/CheckLayering.cmake)")
     endif()
   endforeach()
   foreach(file IN LISTS files)
     is_test("${file}" file_is_test)
+    part_of("${file}" from)
     get_filename_component(dir "${file}" DIRECTORY)
     file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line IN LISTS lines)
@@ -96,6 +122,7 @@ foreach(top IN LISTS tops)
         set(target_top "${top}")
       endif()
       is_test("${target}" target_is_test)
+      part_of("${target}" to)
       set(why "")
       if(target_top STREQUAL "testsupport" OR target_is_test)
         if(NOT file_is_test AND NOT top STREQUAL "testsupport")
@@ -103,12 +130,20 @@ foreach(top IN LISTS tops)
         endif()
       elseif(layer_${target_top} GREATER layer_${top})
         set(why "${target_top} sits above ${top}")
-      elseif(top STREQUAL "addin" AND target_top STREQUAL "addin")
-        addin_library("${file}" from)
-        addin_library("${target}" to)
-        if(DEFINED sublayer_addin_${from} AND DEFINED sublayer_addin_${to}
-           AND sublayer_addin_${to} GREATER sublayer_addin_${from})
-          set(why "addin/${to} sits above addin/${from}")
+      elseif(layer_${top} EQUAL 3 AND layer_${target_top} EQUAL 3
+             AND DEFINED deliverable_of_${from} AND DEFINED deliverable_of_${to})
+        if(NOT deliverable_of_${from} STREQUAL deliverable_of_${to})
+          set(offered FALSE)
+          if(target IN_LIST published AND from IN_LIST assembling)
+            set(offered TRUE)
+          elseif(file_is_test AND deliverable_of_${to} IN_LIST tests_of_${top}_also_see)
+            set(offered TRUE)
+          endif()
+          if(NOT offered)
+            set(why "${from} is part of ${deliverable_of_${from}}, ${to} of ${deliverable_of_${to}}")
+          endif()
+        elseif(rank_of_${to} GREATER rank_of_${from})
+          set(why "${to} sits above ${from}")
         endif()
       elseif(top STREQUAL "testsupport" AND target_top STREQUAL "support" AND NOT file MATCHES "\\.h$")
         set(why "the test support library links only the host; support belongs in its headers")
