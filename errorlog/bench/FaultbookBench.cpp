@@ -1,6 +1,14 @@
-// Records per second through the socket to the error-log server: each
-// iteration is one LogMessage that the server has stored (or trimmed for)
-// before it answers. Run by hand:
+// What the error-log server costs its clients, measured through the socket
+// and set side by side at the end of one run:
+// - one record with the size limit off, against one that finds the file at
+//   its limit (256 KB, and the clients' default of 2,048 KB): each iteration
+//   is one LogMessage that the server has stored, and trimmed for, before
+//   it answers;
+// - the trim, per deleted row, of a record that finds the database 250 or
+//   2,000 rows over its limit;
+// - the next record of a full database of 15,000 rows whose limit is
+//   lowered to 2 MB.
+// Run by hand:
 //
 //   build/errorlog/faultbook_bench [--benchmark_filter=...]
 //
@@ -13,9 +21,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "errorlog/FaultbookProxy.h"
 #include "errorlog/RuntimeDirectory.h"
@@ -23,9 +36,38 @@
 
 namespace {
 
+// Runs one statement on a database file through SQLite itself; the first
+// column of the first row, as a number.
+double Query(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  double result = 0;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      result = sqlite3_column_double(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+void Exec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  const bool done = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  const std::string why = sqlite3_errmsg(db);
+  sqlite3_close(db);
+  if (!done) throw std::runtime_error(path + ": " + why);
+}
+
+double Rows(const std::string& path) {
+  return Query(path, "SELECT (SELECT count(*) FROM Errors) + (SELECT count(*) FROM Messages)");
+}
+
+// One client of a server of its own, on a database in a scratch folder.
 class Session {
  public:
-  explicit Session(std::int16_t limitKB) {
+  Session() {
     std::string pattern = (std::filesystem::temp_directory_path() / "faultbook-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
     m_Root = pattern;
@@ -34,12 +76,7 @@ class Session {
     Faultbook::RegisterTVLDBLogger(m_Socket, FAULTBOOK_PROGRAM);
     m_Logger = com::CreateObject(Faultbook::kClassID);
     Initialize(-1);
-    if (limitKB > 0) {
-      // Fill the file to its limit first, so that every timed record trims.
-      while (std::filesystem::exists(m_Db) == false || std::filesystem::file_size(m_Db) < limitKB * 1024u)
-        Log();
-    }
-    Initialize(limitKB);
+    Log();
   }
   ~Session() {
     m_Logger.reset();
@@ -57,6 +94,35 @@ class Session {
         {"PLH3", "a diagnostic message of ordinary length", false, "3.0.12", "3.0.0.12 (PARLEYVIEW.OCX)",
          "11.0 (OUTLOOK)", " (OLPROD)", " (TVLREDEMPTION.DLL)", m_Extra});
   }
+  // Adds `count` copies of the newest record, with ids of their own, as if
+  // the server had stored them one after another.
+  void Grow(int count) {
+    const auto next = static_cast<long long>(Query(m_Db, "SELECT NextID FROM DB_Management"));
+    const std::string last = std::to_string(next + count - 1);
+    const char columns[] =
+        "Date, ProductName, Message, MessageFull, IsWarning, MainFileVersion, File2Version, File3Version, "
+        "File4Version, File5Version, CurrentUser, ComputerName, ExtraDiagnostics";
+    Exec(
+        m_Db,
+        "WITH RECURSIVE n(i) AS (SELECT " + std::to_string(next) +
+            " UNION ALL SELECT i + 1 FROM n WHERE i < " + last + ") INSERT INTO Messages (ID, " + columns +
+            ") SELECT n.i, " + columns +
+            " FROM n, (SELECT * FROM Messages ORDER BY ID DESC LIMIT 1); UPDATE DB_Management SET NextID = " +
+            std::to_string(next + count));
+  }
+  // Grows the file until it holds at least `kb` kilobytes.
+  void GrowTo(std::int32_t kb) {
+    while (std::filesystem::file_size(m_Db) < static_cast<std::uintmax_t>(kb) * 1024u) Grow(50);
+  }
+  // The size, in whole kilobytes, of the file compacted.
+  std::int16_t CompactedKB() {
+    const std::string compacted = m_Root + "/compacted.mdb";
+    std::filesystem::remove(compacted);
+    Exec(m_Db, "VACUUM INTO '" + compacted + "'");
+    const auto kb = static_cast<std::int16_t>(std::ceil(std::filesystem::file_size(compacted) / 1024.0));
+    std::filesystem::remove(compacted);
+    return kb;
+  }
   const std::string& Db() const { return m_Db; }
   const std::string& Root() const { return m_Root; }
 
@@ -66,69 +132,126 @@ class Session {
   com::ObjectPtr m_Logger;
 };
 
-// Runs one statement on a database file through SQLite itself; the first
-// column of the first row, as a number.
-double Query(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  double result = 0;
-  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      result = sqlite3_column_double(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return result;
-}
-
-double Rows(const std::string& path) {
-  return Query(path, "SELECT (SELECT count(*) FROM Errors) + (SELECT count(*) FROM Messages)");
-}
-
 void BM_LogMessage(benchmark::State& state) {
-  Session session(static_cast<std::int16_t>(state.range(0)));
+  const auto limitKB = static_cast<std::int16_t>(state.range(0));
+  Session session;
+  // Full to its limit first, so that every timed record finds it there.
+  if (limitKB > 0) session.GrowTo(limitKB);
+  session.Initialize(limitKB);
   for (auto _ : state) session.Log();
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel(state.range(0) < 0 ? "no size limit"
-                                    : "size limit at work (" + std::to_string(state.range(0)) + " KB)");
+  state.SetLabel(limitKB < 0 ? "no size limit" : "at the size limit of " + std::to_string(limitKB) + " KB");
 }
 
-BENCHMARK(BM_LogMessage)->Arg(-1)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LogMessage)
+    ->Arg(-1)
+    ->Arg(256)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
-// One record that finds the database `range(0)` rows over its limit: the
-// time its client waits while the server trims.
-void BM_Trim(benchmark::State& state) {
-  const int over = static_cast<int>(state.range(0));
-  const int kept = 400;
-  Session session(-1);
-  for (int i = 0; i < kept; ++i) session.Log();
-  // The limit: what the newest rows take once compacted.
-  const std::string compacted = session.Root() + "/kept.mdb";
-  Query(session.Db(), "VACUUM INTO '" + compacted + "'");
-  const auto limitKB = static_cast<std::int16_t>(std::ceil(std::filesystem::file_size(compacted) / 1024.0));
-  for (int i = 0; i < over; ++i) session.Log();
+// One record that finds the database far over its limit: the time its
+// client waits while the server trims, and that time per deleted row.
+void Trim(benchmark::State& state, Session& session, std::int16_t limitKB) {
   const std::string full = session.Root() + "/full.mdb";
   std::filesystem::copy_file(session.Db(), full);
   const double before = Rows(full);
-
-  double deleted = 0;
+  double deleted = 0, seconds = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     std::filesystem::copy_file(full, session.Db(), std::filesystem::copy_options::overwrite_existing);
     session.Initialize(limitKB);
-    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     session.Log();
-    state.PauseTiming();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    seconds += took.count();
     deleted += before + 1 - Rows(session.Db());
     session.Initialize(-1);
-    state.ResumeTiming();
   }
   state.counters["rows_deleted"] = benchmark::Counter(deleted, benchmark::Counter::kAvgIterations);
+  state.counters["ms_per_row"] = deleted > 0 ? 1000 * seconds / deleted : 0;
   state.SetLabel("limit " + std::to_string(limitKB) + " KB");
 }
 
-BENCHMARK(BM_Trim)->Arg(1600)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// range(0) rows over a limit that 400 rows fill.
+void BM_Trim(benchmark::State& state) {
+  Session session;
+  session.Grow(399);
+  const std::int16_t limitKB = session.CompactedKB();
+  session.Grow(static_cast<int>(state.range(0)));
+  Trim(state, session, limitKB);
+}
+
+BENCHMARK(BM_Trim)->Arg(250)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// range(0) rows, written with no limit, which is then lowered to 2 MB.
+void BM_TrimFullDatabase(benchmark::State& state) {
+  Session session;
+  session.Grow(static_cast<int>(state.range(0)) - 1);
+  Trim(state, session, 2048);
+}
+
+BENCHMARK(BM_TrimFullDatabase)->Arg(15000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// Keeps every run for the table at the end, as well as showing it.
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  Collector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) m_Runs[run.benchmark_name()] = run;
+    ConsoleReporter::ReportRuns(runs);
+  }
+  const Run* Find(const std::string& name) const {
+    const auto it = m_Runs.find(name);
+    return it == m_Runs.end() || it->second.error_occurred ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<std::string, Run> m_Runs;
+};
+
+double Counter(const benchmark::BenchmarkReporter::Run& run, const char* name) {
+  const auto it = run.counters.find(name);
+  return it == run.counters.end() ? 0 : it->second.value;
+}
+
+void Row(const char* what, const char* unit, double measured, double against, const char* goal) {
+  std::printf("%-58s %10.3f %s / %10.3f %s = %6.2fx   %s\n", what, measured, unit, against, unit,
+              against > 0 ? measured / against : 0, goal);
+}
+
+void PrintSideBySide(const Collector& runs) {
+  std::printf("\nSide by side\n");
+  const auto* off = runs.Find("BM_LogMessage/-1/min_time:2.000/real_time");
+  for (const char* limit : {"256", "2048"}) {
+    const auto* at = runs.Find(std::string("BM_LogMessage/") + limit + "/min_time:2.000/real_time");
+    if (!off || !at) continue;
+    const std::string what = std::string("one record at the limit of ") + limit + " KB / with the limit off";
+    Row(what.c_str(), "ms", at->GetAdjustedRealTime(), off->GetAdjustedRealTime(), "goal: at most 2x");
+  }
+  const auto* small = runs.Find("BM_Trim/250/iterations:3/manual_time");
+  const auto* large = runs.Find("BM_Trim/2000/iterations:3/manual_time");
+  if (small && large)
+    Row("trim per deleted row, 2,000 rows over / 250 rows over", "ms", Counter(*large, "ms_per_row"),
+        Counter(*small, "ms_per_row"), "goal: at most 1.3x");
+  const auto* full = runs.Find("BM_TrimFullDatabase/15000/iterations:1/manual_time");
+  if (full && small)
+    Row("trim per deleted row, 15,000 rows lowered to 2 MB / 250 rows", "ms", Counter(*full, "ms_per_row"),
+        Counter(*small, "ms_per_row"), "");
+  if (full)
+    std::printf("%-58s %10.3f s, %.0f rows deleted\n", "next record of 15,000 rows lowered to 2 MB",
+                full->GetAdjustedRealTime() / 1000, Counter(*full, "rows_deleted"));
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  PrintSideBySide(collector);
+  benchmark::Shutdown();
+  return 0;
+}
