@@ -78,6 +78,9 @@ void DBEngine::CompactDatabase(const std::string& SrcName, const std::string& Ds
   const std::string dst = NormalisePath(DstName);
   Connection::CheckPath(src, kSource);
   Connection::CheckPath(dst, kSource);
+  bool actionOnceCopied = false;
+  const auto action = m_Faults->TakeCompactAction(&actionOnceCopied);
+  if (action && !actionOnceCopied) action();
   if (m_Faults->TakeCompact()) RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
   struct stat st {};
   if (lstat(dst.c_str(), &st) == 0) RaiseDao(daoErrDatabaseExists, kSource, "Database already exists.");
@@ -109,6 +112,7 @@ void DBEngine::CompactDatabase(const std::string& SrcName, const std::string& Ds
     vacuum.BindText(1, dst);
     vacuum.Step();
   }
+  if (action && actionOnceCopied) action();
   if (Options & dbReplaceSource) {
     if (chmod(dst.c_str(), srcMode) != 0) RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
     SyncPath(dst, O_RDONLY | O_NOFOLLOW);
@@ -140,6 +144,12 @@ void DBEngine::FailNextCompact(std::int32_t count, std::int32_t after) {
   m_Faults->failCompacts = count;
   m_Faults->compactsBeforeFailing = after;
 }
+void DBEngine::DuringNextCompact(CompactStep step, std::function<void()> action, std::int32_t after) {
+  std::lock_guard g(m_Faults->lock);
+  m_Faults->compactAction = std::move(action);
+  m_Faults->compactsBeforeAction = after;
+  m_Faults->actionOnceCopied = step == CompactStep::CopyMade;
+}
 void DBEngine::SetMaxPageCount(std::int32_t pages) {
   std::lock_guard g(m_Faults->lock);
   m_Faults->maxPageCount = pages;
@@ -149,6 +159,8 @@ void DBEngine::ResetFaults() {
   m_Faults->failOpens = m_Faults->failWrites = m_Faults->failCommits = m_Faults->failCompacts =
       m_Faults->maxPageCount = 0;
   m_Faults->compactsBeforeFailing = 0;
+  m_Faults->compactAction = nullptr;
+  m_Faults->compactsBeforeAction = 0;
 }
 
 }  // namespace dao

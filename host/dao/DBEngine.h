@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,12 @@ class DBEngine {
   void FailNextWrite(std::int32_t count = 1);
   void FailNextCommit(std::int32_t count = 1);
   void FailNextCompact(std::int32_t count = 1, std::int32_t after = 0);
+  // Test control: the action runs once, inside the compaction that starts
+  // after `after` more: as it starts, or, at CopyMade, once the compacted copy
+  // is made and before it replaces the source (the source is then held
+  // against other writers).
+  enum class CompactStep { Start, CopyMade };
+  void DuringNextCompact(CompactStep step, std::function<void()> action, std::int32_t after = 0);
   void SetMaxPageCount(std::int32_t pages);
   void ResetFaults();
 

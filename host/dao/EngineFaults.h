@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace dao {
 
@@ -15,6 +17,24 @@ struct EngineFaults {
   std::int32_t failCompacts = 0;
   std::int32_t compactsBeforeFailing = 0;
   std::int32_t maxPageCount = 0;  // 0: no limit
+  // What a test runs inside a compaction, once `compactsBeforeAction` more
+  // have started: as it starts, or once its copy is made.
+  std::function<void()> compactAction;
+  std::int32_t compactsBeforeAction = 0;
+  bool actionOnceCopied = false;
+
+  // The action due in the compaction that starts now, taken so that it runs
+  // once; empty when none is due.
+  std::function<void()> TakeCompactAction(bool* onceCopied) {
+    std::lock_guard guard(lock);
+    if (!compactAction) return {};
+    if (compactsBeforeAction > 0) {
+      --compactsBeforeAction;
+      return {};
+    }
+    *onceCopied = actionOnceCopied;
+    return std::exchange(compactAction, nullptr);
+  }
 
   // A compaction fails once the planned successes before it have run.
   bool TakeCompact() {
