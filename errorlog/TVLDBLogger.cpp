@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "errorlog/ErrorSchema.h"
 #include "host/com/Error.h"
 #include "host/dao/DBEngine.h"
 #include "host/win/Clock.h"
@@ -43,54 +44,8 @@ const char kOldestSql[] =
 // The only tables the size limit ever deletes from.
 const char* const kTrimmedTables[] = {"Errors", "Messages"};
 
-struct FieldDef {
-  const char* name;
-  dao::DataTypeEnum type;
-  std::int32_t size;
-};
-
-const FieldDef kErrorsFields[] = {
-    {"ID", dao::dbLong, 0},
-    {"Date", dao::dbDate, 0},
-    {"ProductName", dao::dbText, 150},
-    {"Message", dao::dbText, 255},
-    {"MessageFull", dao::dbMemo, 0},
-    {"LastDLLError", dao::dbLong, 0},
-    {"Number", dao::dbLong, 0},
-    {"Source", dao::dbText, 100},
-    {"Module", dao::dbText, 100},
-    {"Procedure", dao::dbText, 100},
-    {"Line", dao::dbLong, 0},
-    {"MainFileVersion", dao::dbText, 50},
-    {"File2Version", dao::dbText, 50},
-    {"File3Version", dao::dbText, 50},
-    {"File4Version", dao::dbText, 50},
-    {"File5Version", dao::dbText, 50},
-    {"CurrentUser", dao::dbText, 100},
-    {"ComputerName", dao::dbText, 100},
-    {"PropogationTrail", dao::dbMemo, 0},
-    {"ExtraDiagnostics", dao::dbMemo, 0},
-};
-
-const FieldDef kMessagesFields[] = {
-    {"ID", dao::dbLong, 0},
-    {"Date", dao::dbDate, 0},
-    {"ProductName", dao::dbText, 150},
-    {"Message", dao::dbText, 255},
-    {"MessageFull", dao::dbMemo, 0},
-    {"IsWarning", dao::dbBoolean, 0},
-    {"MainFileVersion", dao::dbText, 20},
-    {"File2Version", dao::dbText, 50},
-    {"File3Version", dao::dbText, 50},
-    {"File4Version", dao::dbText, 50},
-    {"File5Version", dao::dbText, 50},
-    {"CurrentUser", dao::dbText, 100},
-    {"ComputerName", dao::dbText, 100},
-    {"ExtraDiagnostics", dao::dbMemo, 0},
-};
-
 template <std::size_t N>
-void AppendTable(dao::Database& db, const char* name, const FieldDef (&fields)[N]) {
+void AppendTable(dao::Database& db, const char* name, const ErrorSchema::FieldDef (&fields)[N]) {
   auto table = db.CreateTableDef(name);
   for (const auto& def : fields) table->Fields().Append(table->CreateField(def.name, def.type, def.size));
   bool first = true;
@@ -362,8 +317,8 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
 void TVLDBLogger::pCreateDB() {
   auto db = DBEngine().CreateDatabase(m_DBPathAndName, dao::dbLangGeneral);
   try {
-    AppendTable(*db, "Errors", kErrorsFields);
-    AppendTable(*db, "Messages", kMessagesFields);
+    AppendTable(*db, "Errors", ErrorSchema::kErrorsFields);
+    AppendTable(*db, "Messages", ErrorSchema::kMessagesFields);
     auto management = db->CreateTableDef("DB_Management");
     management->Fields().Append(management->CreateField("NextID", dao::dbLong));
     management->Fields().Append(management->CreateField("ErrorDBVersion", dao::dbText, 20));

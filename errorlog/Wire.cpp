@@ -1,5 +1,10 @@
 #include "errorlog/Wire.h"
 
+#include <algorithm>
+#include <climits>
+#include <span>
+
+#include "errorlog/ErrorSchema.h"
 #include "host/com/Error.h"
 
 namespace Wire {
@@ -16,11 +21,77 @@ std::uint32_t GetU32(std::string_view in, std::size_t at) {
   return v;
 }
 
-// The declared types of each method's arguments, in the interface's order.
-constexpr Type kInitialize[] = {String, Integer, Boolean};
-constexpr Type kLogError[] = {String, String, String, Long,   String, String, String, String,
-                              String, String, String, String, String, String, String};
-constexpr Type kLogMessage[] = {String, String, Boolean, String, String, String, String, String, String};
+// An argument as the interface declares it, with the most bytes that a
+// legal text takes.
+struct Argument {
+  Type type;
+  std::uint32_t mostBytes = 0;
+};
+
+constexpr std::uint32_t kBytesPerCharacter = 4;  // the longest UTF-8 sequence
+
+// A text stored in the named field of a table.
+template <std::size_t N>
+consteval Argument Text(const ErrorSchema::FieldDef (&fields)[N], std::string_view field) {
+  const std::int32_t characters = ErrorSchema::MostCharacters(fields, field);
+  if (characters <= 0) throw "a text argument names a field the table does not hold";
+  return {String, kBytesPerCharacter * static_cast<std::uint32_t>(characters)};
+}
+
+using ErrorSchema::kErrorsFields;
+using ErrorSchema::kMessagesFields;
+
+// Each method's arguments, in the interface's order: a path as long as the
+// system takes one; a message longer than its field is kept whole in
+// MessageFull.
+constexpr Argument kInitialize[] = {{String, PATH_MAX}, {Integer}, {Boolean}};
+constexpr Argument kLogError[] = {
+    Text(kErrorsFields, "ProductName"),      Text(kErrorsFields, "MessageFull"),
+    Text(kErrorsFields, "LastDLLError"),     {Long},
+    Text(kErrorsFields, "Source"),           Text(kErrorsFields, "Module"),
+    Text(kErrorsFields, "Procedure"),        Text(kErrorsFields, "Line"),
+    Text(kErrorsFields, "PropogationTrail"), Text(kErrorsFields, "MainFileVersion"),
+    Text(kErrorsFields, "File2Version"),     Text(kErrorsFields, "File3Version"),
+    Text(kErrorsFields, "File4Version"),     Text(kErrorsFields, "File5Version"),
+    Text(kErrorsFields, "ExtraDiagnostics"),
+};
+constexpr Argument kLogMessage[] = {
+    Text(kMessagesFields, "ProductName"),
+    Text(kMessagesFields, "MessageFull"),
+    {Boolean},
+    Text(kMessagesFields, "MainFileVersion"),
+    Text(kMessagesFields, "File2Version"),
+    Text(kMessagesFields, "File3Version"),
+    Text(kMessagesFields, "File4Version"),
+    Text(kMessagesFields, "File5Version"),
+    Text(kMessagesFields, "ExtraDiagnostics"),
+};
+
+// The payload of a call whose every argument is at its most.
+template <std::size_t N>
+consteval std::uint32_t MostPayload(const Argument (&arguments)[N]) {
+  std::uint32_t bytes = 1;  // the method
+  for (const auto& a : arguments) {
+    bytes += 1;  // the type
+    switch (a.type) {
+      case String:
+        bytes += 4 + a.mostBytes;
+        break;
+      case Long:
+        bytes += 4;
+        break;
+      case Integer:
+        bytes += 2;
+        break;
+      case Boolean:
+        bytes += 1;
+        break;
+      case Absent:
+        break;
+    }
+  }
+  return bytes;
+}
 
 Type TypeOf(const com::Variant& v) {
   const auto& value = v.value();
@@ -33,6 +104,9 @@ Type TypeOf(const com::Variant& v) {
 }
 
 }  // namespace
+
+const std::uint32_t kMaxFrame =
+    std::max({MostPayload(kInitialize), MostPayload(kLogError), MostPayload(kLogMessage)});
 
 std::string EncodeCall(std::uint8_t method, const com::Args& args) {
   std::string payload(1, static_cast<char>(method));
@@ -121,30 +195,26 @@ std::optional<Call> DecodeCall(std::string_view payload) {
 }
 
 bool MatchesSignature(const Call& call) {
-  const Type* types = nullptr;
-  std::size_t count = 0;
+  std::span<const Argument> arguments;
   switch (call.method) {
     case Initialize:
-      types = kInitialize;
-      count = std::size(kInitialize);
+      arguments = kInitialize;
       break;
     case LogError:
-      types = kLogError;
-      count = std::size(kLogError);
+      arguments = kLogError;
       break;
     case LogMessage:
-      types = kLogMessage;
-      count = std::size(kLogMessage);
+      arguments = kLogMessage;
       break;
     default:
       return false;
   }
-  if (call.args.size() != count) return false;
-  for (std::size_t i = 0; i < count; ++i) {
+  if (call.args.size() != arguments.size()) return false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
     const Type t = TypeOf(call.args[i]);
     // Only Initialize's last argument is optional.
     const bool optional = call.method == Initialize && i == 2;
-    if (t != types[i] && !(optional && t == Absent)) return false;
+    if (t != arguments[i].type && !(optional && t == Absent)) return false;
   }
   return true;
 }

@@ -22,8 +22,13 @@ namespace Wire {
 enum Method : std::uint8_t { Initialize = 1, LogError = 2, LogMessage = 3 };
 enum Type : std::uint8_t { Absent = 0, String = 1, Long = 2, Integer = 3, Boolean = 4 };
 
-// The largest frame either side accepts.
-inline constexpr std::uint32_t kMaxFrame = 16u << 20;
+// The largest frame either side accepts: the largest call whose every
+// argument is at its most, a text as many characters as the field that
+// stores it keeps (a message as its memo keeps it whole), each character
+// at most four bytes. A call may spend that room as it likes (a text longer
+// than its field is cut when stored), but a connection never holds more
+// than the largest legal record needs.
+extern const std::uint32_t kMaxFrame;
 
 struct Call {
   std::uint8_t method = 0;

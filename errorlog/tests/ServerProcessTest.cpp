@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Probe.h"
+#include "errorlog/ErrorSchema.h"
 #include "errorlog/FaultbookProxy.h"
 #include "errorlog/FaultbookServer.h"
 #include "errorlog/RuntimeDirectory.h"
@@ -126,13 +127,19 @@ int Answers(int fd, int count) {
   return whole;
 }
 
+// Whether the server let a connection go without answering: what is read
+// ends, or was reset, before any answer.
+bool LetGoUnanswered(int fd) {
+  char buf[16];
+  const ssize_t n = recv(fd, buf, sizeof buf, 0);
+  return n == 0 || (n < 0 && errno == ECONNRESET);
+}
+
 // Whether a connection is refused: what is sent gets no answer, the
 // connection just ends.
 bool Refused(int fd, const std::string& frames) {
   send(fd, frames.data(), frames.size(), MSG_NOSIGNAL);
-  char buf[16];
-  const ssize_t n = recv(fd, buf, sizeof buf, 0);
-  return n == 0 || (n < 0 && errno == ECONNRESET);
+  return LetGoUnanswered(fd);
 }
 
 // --- The server's process from outside ---------------------------------
@@ -299,6 +306,62 @@ TEST_F(ServerProcessTest, AMalformedFrameClosesThatConnectionOnly) {
   EXPECT_EQ(Wait(pid), 0);
   EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "logged first,still served");
   EXPECT_EQ(Ask(m_Db, "SELECT count(*) FROM Errors"), "0");
+  EXPECT_EQ(TextLog(), "");
+}
+
+// A connection holds no more than the largest legal record needs: every
+// text as long as its field keeps (a Long field's as the longest number in
+// decimal), in characters of four bytes. A call of that size is served and
+// stored whole, one a byte longer is refused unanswered and nothing of it
+// is stored.
+TEST_F(ServerProcessTest, NoFrameIsTakenPastTheLargestLegalRecord) {
+  auto most = [](const char* field) {
+    std::string text;
+    for (int i = 0; i < ErrorSchema::MostCharacters(ErrorSchema::kErrorsFields, field); ++i)
+      text += "\xF0\x9D\x84\x9E";
+    return text;
+  };
+  auto error = [&](const std::string& lastDllError, const std::string& line, const std::string& extra) {
+    return Frame(2, Str(most("ProductName")) + Str(most("MessageFull")) + Str(lastDllError) + Long(5) +
+                        Str(most("Source")) + Str(most("Module")) + Str(most("Procedure")) + Str(line) +
+                        Str(most("PropogationTrail")) + Str(most("MainFileVersion")) +
+                        Str(most("File2Version")) + Str(most("File3Version")) + Str(most("File4Version")) +
+                        Str(most("File5Version")) + Str(most("ExtraDiagnostics") + extra));
+  };
+  const std::size_t largest = error(most("LastDLLError"), most("Line"), "").size();
+  // The numbers as numbers, so that the record can be stored; the room they
+  // leave goes to the last text.
+  const std::string number = "-2147483648";
+  const std::size_t room = largest - error(number, number, "").size();
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  struct Row {
+    const char* name;
+    std::string frame;
+    bool served;
+  } rows[] = {
+      {"the largest frame", error(number, number, std::string(room, 'x')), true},
+      {"a byte longer", error(number, number, std::string(room + 1, 'y')), false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const int fd = Connect(m_Socket);
+    ASSERT_EQ(Call(fd, InitializeFrame(m_Db, -1)), kAnswer);
+    if (r.served) {
+      EXPECT_EQ(Call(fd, r.frame), kAnswer);
+    } else {
+      send(fd, r.frame.data(), r.frame.size(), MSG_NOSIGNAL);
+      EXPECT_TRUE(LetGoUnanswered(fd));
+    }
+    close(fd);
+  }
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Ask(m_Db,
+                "SELECT count(*), length(ProductName), length(MessageFull), length(PropogationTrail), "
+                "length(ExtraDiagnostics), LastDLLError, Line FROM Errors"),
+            "1,150," + std::to_string(ErrorSchema::kMemoCharacters) + "," +
+                std::to_string(ErrorSchema::kMemoCharacters) + "," +
+                std::to_string(ErrorSchema::kMemoCharacters + room) + "," + number + "," + number);
   EXPECT_EQ(TextLog(), "");
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "errorlog/ErrorSchema.h"
 #include "errorlog/Wire.h"
+#include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
 
 namespace {
 
@@ -75,6 +78,27 @@ TEST(WireTest, MalformedPayloadsAndWrongSignaturesAreRefused) {
   com::Args twoArgs = {"p", std::int16_t{0}};
   EXPECT_FALSE(
       Wire::MatchesSignature(*Wire::DecodeCall(Payload(Wire::EncodeCall(Wire::Initialize, twoArgs)))));
+}
+
+// The largest frame is a call of LogError whose every text is as long as
+// its field keeps (a message as its memo keeps it, a Long field's as the
+// longest number in decimal), in characters of four bytes each.
+TEST(WireTest, TheLargestFrameIsTheLargestLegalRecord) {
+  auto most = [](const char* field) {
+    std::string text;
+    for (int i = 0; i < ErrorSchema::MostCharacters(ErrorSchema::kErrorsFields, field); ++i)
+      text += "\xF0\x9D\x84\x9E";
+    return com::Variant(text);
+  };
+  com::Args error = {most("ProductName"),     most("MessageFull"),  most("LastDLLError"),
+                     std::int32_t{5},         most("Source"),       most("Module"),
+                     most("Procedure"),       most("Line"),         most("PropogationTrail"),
+                     most("MainFileVersion"), most("File2Version"), most("File3Version"),
+                     most("File4Version"),    most("File5Version"), most("ExtraDiagnostics")};
+  EXPECT_EQ(Wire::EncodeCall(Wire::LogError, error).size(), 4 + std::size_t{Wire::kMaxFrame});
+  error.back() = error.back().AsString() + "x";
+  EXPECT_EQ(com::ErrorNumberOf([&] { Wire::EncodeCall(Wire::LogError, error); }), com::errOverflow)
+      << "the client sends no frame the server would refuse";
 }
 
 }  // namespace
