@@ -44,6 +44,15 @@ const char kOldestSql[] =
 // The only tables the size limit ever deletes from.
 const char* const kTrimmedTables[] = {"Errors", "Messages"};
 
+// Each table the size limit deletes from has an index on ID, so that its
+// oldest row is found, and deleted, without reading the whole table: each
+// row that goes costs the same however many go. A file made without it gets
+// it at its first trim.
+void AddIdIndexes(dao::Database& db) {
+  for (const std::string table : kTrimmedTables)
+    db.Execute("CREATE INDEX IF NOT EXISTS [" + table + "_ID] ON [" + table + "] (ID)");
+}
+
 template <std::size_t N>
 void AppendTable(dao::Database& db, const char* name, const ErrorSchema::FieldDef (&fields)[N]) {
   auto table = db.CreateTableDef(name);
@@ -319,6 +328,7 @@ void TVLDBLogger::pCreateDB() {
   try {
     AppendTable(*db, "Errors", ErrorSchema::kErrorsFields);
     AppendTable(*db, "Messages", ErrorSchema::kMessagesFields);
+    AddIdIndexes(*db);
     auto management = db->CreateTableDef("DB_Management");
     management->Fields().Append(management->CreateField("NextID", dao::dbLong));
     management->Fields().Append(management->CreateField("ErrorDBVersion", dao::dbText, 20));
@@ -372,15 +382,20 @@ void TVLDBLogger::pEnforceSizeLimit() {
   // Any failure ends the trim quietly: the record that called it is saved.
   IgnoreErrors([&] {
     if (m_MaxSizeKB < 0) return;
-    const auto over = [&](double bytes) { return bytes / 1024.0 > m_MaxSizeKB; };
+    const double limit = 1024.0 * m_MaxSizeKB;
     const std::string path = dao::NormalisePath(m_DBPathAndName);
-    if (!over(FileBytes(path))) return;
+    if (FileBytes(path) <= limit) return;
     pCompactDB();
-    // The engine tells how large the file will be once compacted, so all the
+    // Rows go until the file, compacted, would be down to the low-water
+    // mark: the records after it fill the room left under the limit before
+    // the next trim, instead of each record compacting the whole file. The
+    // engine tells how large the file will be once compacted, so all the
     // oldest rows that must go are deleted before the file is compacted
     // again, not one compaction a row. Each pass deletes at least one row.
-    while (over(FileBytes(path))) {
+    const double lowWater = limit * (1 - kRoomAfterTrim);
+    while (FileBytes(path) > limit) {
       auto db = DBEngine().OpenDatabase(m_DBPathAndName);
+      AddIdIndexes(*db);
       // The set on the oldest rows keeps other writers out while rows go;
       // closing it saves the deletions.
       auto rs = db->OpenRecordset(kOldestSql, dao::dbOpenDynaset, dao::dbDenyWrite);
@@ -394,7 +409,7 @@ void TVLDBLogger::pEnforceSizeLimit() {
         if (!table) return;
         db->Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
         rs->Requery();
-      } while (!rs->IsEOF() && over(static_cast<double>(db->CompactedSize())));
+      } while (!rs->IsEOF() && static_cast<double>(db->CompactedSize()) > lowWater);
       rs->Close();
       db->Close();
       pCompactDB();

@@ -54,6 +54,10 @@ class TVLDBLogger {
   static constexpr char kCompactFileName[] = "TVL_temp.mdb";
   static constexpr char kSummaryQueryName[] = "Ordered Summary (Access XP Required)";
 
+  // The share of the size limit that a trim leaves free for the records
+  // after it.
+  static constexpr double kRoomAfterTrim = 1.0 / 8;
+
  private:
   struct Failure {
     std::int32_t Line = 0;

@@ -63,6 +63,12 @@ TEST_F(TVLDBLoggerTest, FirstRecordCreatesTheDatabaseWithItsSchemaAndSummary) {
   EXPECT_EQ(Q("SELECT group_concat(name) FROM pragma_table_info('Messages')"),
             "ID,Date,ProductName,Message,MessageFull,IsWarning,MainFileVersion,File2Version,File3Version,"
             "File4Version,File5Version,CurrentUser,ComputerName,ExtraDiagnostics");
+  EXPECT_EQ(
+      Q("SELECT group_concat(tbl_name || '.' || name, ' ') FROM (SELECT * FROM sqlite_master WHERE type = "
+        "'index' ORDER BY name)"),
+      "Errors.Errors_ID Messages.Messages_ID");
+  EXPECT_EQ(Q("SELECT group_concat(name) FROM pragma_index_info('Errors_ID')"), "ID");
+  EXPECT_EQ(Q("SELECT group_concat(name) FROM pragma_index_info('Messages_ID')"), "ID");
   EXPECT_EQ(Q("SELECT NextID, ErrorDBVersion FROM DB_Management"), "4," + TVLDBLogger::SchemaVersion());
   EXPECT_EQ(TVLDBLogger::SchemaVersion(), "3.0.12");
   EXPECT_EQ(
@@ -417,9 +423,10 @@ TEST_F(SizeLimitTest, AFileAtExactlyTheLimitIsLeftAlone) {
 }
 
 // However many rows have to go, the file is compacted twice, before and
-// after the deletions, and what is left is what deleting the oldest row after row would have left: the
-// newest rows that fit once compacted. The engine reckons the compacted
-// size by whole pages, so the cut may come up to a page early, never late.
+// after the deletions, and what is left is what deleting the oldest row
+// after row down to the low-water mark would have left: the newest rows that
+// fit under it once compacted. The engine reckons the compacted size by
+// whole pages, so the cut may come up to a page early, never late.
 TEST_F(SizeLimitTest, ALongTrimCompactsTwiceAndKeepsWhatFits) {
   Error(m_Logger, "first");
   // Messages 2 to 200, each about a kilobyte and a half, written at once.
@@ -434,13 +441,14 @@ TEST_F(SizeLimitTest, ALongTrimCompactsTwiceAndKeepsWhatFits) {
   m_Logger.Initialize(m_Db, limitKB);
   TVLDBLogger::DBEngine().FailNextCompact(1, 2);  // a third compaction would fail
   Error(m_Logger, "last", 5, std::string(1500, 'd'));
-  ASSERT_LE(Size(), limitKB * 1024u);
+  const double lowWater = limitKB * 1024.0 * (1 - TVLDBLogger::kRoomAfterTrim);
+  ASSERT_LE(Size(), lowWater);
   const std::string ids = Ids();
   const int first = std::stoi(ids.substr(0, ids.find(',')));
   ASSERT_GT(first, 100) << "most rows had to go";
 
-  // The same rows and the one before them, compacted, would not fit, or
-  // only by less than a page.
+  // The same rows and the one before them, compacted, would not fit under
+  // the low-water mark, or only by less than a page.
   const std::string oneMore = m_Root + "/one-more.mdb";
   Exec(before, "ATTACH '" + m_Db + "' AS trimmed; DELETE FROM Errors WHERE ID < " +
                    std::to_string(first - 1) + "; DELETE FROM Messages WHERE ID < " +
@@ -449,8 +457,118 @@ TEST_F(SizeLimitTest, ALongTrimCompactsTwiceAndKeepsWhatFits) {
                    "INTO '" +
                    oneMore + "'");
   const auto page = std::stoul(Q("PRAGMA page_size"));
-  EXPECT_GT(std::filesystem::file_size(oneMore) + page, limitKB * 1024u);
+  EXPECT_GT(static_cast<double>(std::filesystem::file_size(oneMore) + page), lowWater);
   EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
+}
+
+// Once a trim has made room, the records after it fill that room, each
+// leaving the file within the limit, without a compaction or a row lost;
+// the next trim comes when the room is used up, and again leaves the newest
+// rows.
+TEST_F(SizeLimitTest, AtTheLimitTheFileIsCompactedOncePerManyRecords) {
+  Fill(150);
+  const std::int16_t limitKB = 200;
+  m_Logger.Initialize(m_Db, limitKB);
+  Message(m_Logger, "trims", false, std::string(1500, 'd'));
+  const double lowWater = limitKB * 1024.0 * (1 - TVLDBLogger::kRoomAfterTrim);
+  ASSERT_LE(Size(), lowWater);
+
+  int compactedAt = 0;
+  int record = 0;
+  auto& engine = TVLDBLogger::DBEngine();
+  engine.DuringNextCompact(dao::DBEngine::CompactStep::Start, [&] { compactedAt = record; });
+  while (compactedAt == 0 && record < 200) {
+    const std::string before = Count();
+    ++record;
+    Message(m_Logger, "r" + std::to_string(record), false, std::string(1500, 'd'));
+    ASSERT_LE(Size(), limitKB * 1024u) << "after record " << record;
+    if (compactedAt == 0) {
+      EXPECT_EQ(Count(), std::to_string(std::stoi(before) + 1)) << "none deleted";
+    }
+  }
+  ASSERT_GT(compactedAt, 0) << "the room was used up";
+  const double room = limitKB * 1024.0 * TVLDBLogger::kRoomAfterTrim;
+  EXPECT_GE(compactedAt, static_cast<int>(room / (2 * 1600)))
+      << "records that found room before the next trim";
+  EXPECT_LE(Size(), lowWater);
+  const std::string ids = Ids();
+  const int first = std::stoi(ids.substr(0, ids.find(',')));
+  std::string expected;
+  for (int id = first; id <= 151 + record; ++id)
+    expected += (expected.empty() ? "" : ",") + std::to_string(id);
+  EXPECT_EQ(ids, expected) << "the newest records, without a gap";
+}
+
+// Another client's record that lands while a trim runs is kept: between the
+// trim's steps it lands in the database and stays there, the newest of all;
+// while a compaction holds the file it meets the lock and goes to the text
+// log, as a record does that meets another writer. It is never lost, in a
+// file that a compaction replaces or by a deletion.
+TEST_F(SizeLimitTest, ARecordOfAnotherClientDuringATrimIsKept) {
+  using Step = dao::DBEngine::CompactStep;
+  struct Row {
+    const char* name;
+    Step step;
+    std::int32_t after;  // compactions of the trim before it
+    bool inDatabase;
+  } rows[] = {
+      {"as the trim starts", Step::Start, 0, true},
+      {"while the first compaction holds the file", Step::CopyMade, 0, false},
+      {"after the oldest rows went", Step::Start, 1, true},
+      {"while the last compaction holds the file", Step::CopyMade, 1, false},
+  };
+  const std::int16_t limitKB = 40;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove(m_Db);
+    m_Logger.Initialize(m_Db, -1);
+    Fill(60);
+    m_Logger.Initialize(m_Db, limitKB);
+    TVLDBLogger other;
+    other.Initialize(m_Db, -1);
+    const std::string log = TextLog();
+    bool ran = false;
+    TVLDBLogger::DBEngine().DuringNextCompact(
+        r.step,
+        [&] {
+          ran = true;
+          Message(other, "from another client");
+        },
+        r.after);
+    Message(m_Logger, "trimmed for");
+    ASSERT_TRUE(ran);
+    const std::string added = TextLog().substr(log.size());
+    EXPECT_EQ(Q("SELECT count(*) FROM Messages WHERE Message = 'from another client'"),
+              r.inDatabase ? "1" : "0");
+    EXPECT_EQ(CountOf(added, "<TVLMessage>\r\nfrom another client\r\n"), r.inDatabase ? 0u : 1u);
+    EXPECT_EQ(Q("SELECT count(*) FROM Messages WHERE Message = 'trimmed for'"), "1");
+    EXPECT_LE(Size(), limitKB * 1024u);
+    const std::string ids = Ids();
+    const int first = std::stoi(ids.substr(0, ids.find(',')));
+    std::string expected;
+    for (int id = first; id <= (r.inDatabase ? 62 : 61); ++id)
+      expected += (expected.empty() ? "" : ",") + std::to_string(id);
+    EXPECT_EQ(ids, expected) << "the newest records, without a gap";
+    EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
+  }
+}
+
+// A file made before the trim had its indexes gets them at its first trim,
+// not on an ordinary record.
+TEST_F(SizeLimitTest, AFileWithoutTheIdIndexesGetsThemAtItsFirstTrim) {
+  Fill(60);
+  Exec(m_Db, "DROP INDEX Errors_ID; DROP INDEX Messages_ID");
+  const std::string indexes =
+      "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
+      "ORDER BY name)";
+  Message(m_Logger, "no trim");
+  EXPECT_EQ(Q(indexes), "NULL");
+  m_Logger.Initialize(m_Db, 40);
+  Message(m_Logger, "trims");
+  EXPECT_EQ(Q(indexes), "Errors_ID,Messages_ID");
+  EXPECT_LE(Size(), 40u * 1024);
+  const std::string ids = Ids();
+  EXPECT_EQ(ids.substr(ids.rfind(',') + 1), "62");
 }
 
 TEST_F(SizeLimitTest, ATrimStopsAtTheFirstCompactionThatFails) {
