@@ -21,8 +21,6 @@
 
 namespace {
 
-// What is read from a client at a time.
-constexpr std::size_t kReadSize = 65536;
 // Descriptors kept back from clients: standard streams, the socket and its
 // locks, and what one record and one compaction open.
 constexpr rlim_t kSpareDescriptors = 32;
@@ -40,6 +38,9 @@ struct FaultbookServer::Client {
   std::string in;
   // Answers that the client has not taken yet.
   std::string out;
+  // Since when the server has been reading the rest of a frame and nothing
+  // came; empty while it has no part of a frame, or is not reading.
+  std::optional<std::chrono::steady_clock::time_point> waitingSince;
   TVLDBLogger logger;
   ~Client() {
     if (fd >= 0) close(fd);
@@ -55,6 +56,7 @@ struct FaultbookServer::Client {
   bool AnswersFull() const { return out.size() >= kMaxQueuedAnswers * Wire::kAnswerSize; }
   bool CanServe() const { return HasFrame() && !AnswersFull(); }
   bool WantsRead() const { return !HasFrame() && !AnswersFull(); }
+  bool MidFrame() const { return !in.empty() && WantsRead(); }
 };
 
 using namespace RuntimeDirectory;
@@ -186,7 +188,22 @@ bool FaultbookServer::Read(Client& client) {
   if (n == 0) return false;
   if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   client.in.append(buf, static_cast<std::size_t>(n));
+  client.waitingSince.reset();
   return true;
+}
+
+bool FaultbookServer::Stalled(Client& client) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!client.MidFrame()) {
+    client.waitingSince.reset();
+    return false;
+  }
+  if (!client.waitingSince) client.waitingSince = now;
+  if (now - *client.waitingSince < kStallTimeout) return false;
+  // What came while the server was busy elsewhere is read before the client
+  // is taken for stalled.
+  const std::size_t before = client.in.size();
+  return !Read(client) || client.in.size() == before;
 }
 
 bool FaultbookServer::ServeOne(Client& client) {
@@ -249,18 +266,20 @@ void FaultbookServer::Run(int firstClientWaitMs) {
     std::vector<pollfd> fds;
     if (watchListen) fds.push_back({m_ListenFd, POLLIN, 0});
     bool work = false;
+    // The next time something is due without a client doing anything.
+    std::optional<Clock::time_point> due;
+    const auto dueBy = [&](Clock::time_point when) {
+      if (!due || when < *due) due = when;
+    };
+    if (m_Clients.empty()) dueBy(deadline);
+    if (m_AcceptResumes) dueBy(*m_AcceptResumes);
     for (auto& c : m_Clients) {
       const short events = static_cast<short>((c->WantsRead() ? POLLIN : 0) | (c->out.empty() ? 0 : POLLOUT));
       fds.push_back({c->fd, events, 0});
       work = work || c->CanServe();
+      if (c->waitingSince) dueBy(*c->waitingSince + kStallTimeout);
     }
-    int timeout = -1;
-    if (work)
-      timeout = 0;
-    else if (m_Clients.empty())
-      timeout = msUntil(deadline);
-    else if (m_AcceptResumes)
-      timeout = msUntil(*m_AcceptResumes);
+    const int timeout = work ? 0 : due ? msUntil(*due) : -1;
     const int ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -277,6 +296,7 @@ void FaultbookServer::Run(int firstClientWaitMs) {
       if (ev & (POLLIN | POLLHUP | POLLERR)) open = c->WantsRead() ? Read(*c) : Flush(*c);
       if (open && (ev & POLLOUT)) open = Flush(*c);
       if (open && c->CanServe()) open = ServeOne(*c);
+      if (open && Stalled(*c)) open = false;
       if (open) keep.push_back(std::move(c));
     }
     // One that has gone leaves a descriptor free for those still waiting.

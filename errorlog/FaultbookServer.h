@@ -25,9 +25,15 @@ class FaultbookServer {
   // open few files); one more is refused: its connection is closed at once,
   // unanswered, before anything it sent is read.
   static constexpr std::size_t kMaxClients = 64;
+  // What is read from a client at a time, and only while no whole frame of
+  // it waits to be served.
+  static constexpr std::size_t kReadSize = 65536;
   // Answers that a client has not taken yet: with this many waiting, nothing
   // more is read from it until it takes some.
   static constexpr std::size_t kMaxQueuedAnswers = 16;
+  // A client that sends nothing for this long while the server waits for
+  // the rest of its frame is let go, unanswered, and its slot with it.
+  static constexpr std::chrono::seconds kStallTimeout{2};
 
   explicit FaultbookServer(std::string socketPath);
   ~FaultbookServer();
@@ -53,10 +59,12 @@ class FaultbookServer {
   std::size_t ClientLimit() const;
   // Each is false when the connection is to be closed. Read takes in what
   // the client sent; ServeOne runs its first complete frame and queues the
-  // answer; Flush sends queued answers as far as the client takes them.
+  // answer; Flush sends queued answers as far as the client takes them;
+  // Stalled tells a client that has kept the rest of its frame too long.
   bool Read(Client& client);
   bool ServeOne(Client& client);
   bool Flush(Client& client);
+  bool Stalled(Client& client);
   // Stops taking new clients: under the start lock, the socket path goes
   // first, then the clients already waiting are taken in.
   void StopListening();

@@ -365,6 +365,42 @@ TEST_F(ServerProcessTest, NoFrameIsTakenPastTheLargestLegalRecord) {
   EXPECT_EQ(TextLog(), "");
 }
 
+// Connections that stop in the middle of a frame are let go, unanswered,
+// once they have sent nothing for a while, so that they cannot keep the
+// slots from clients that finish their calls; a client that is only idle
+// between calls is kept.
+TEST_F(ServerProcessTest, ConnectionsThatStallMidFrameAreLetGo) {
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  const int idle = Connect(m_Socket);
+  ASSERT_TRUE(LogsOneMessage(idle, m_Db, "before"));
+  const std::string half = InitializeFrame(m_Db, -1) + MessageFrame("never finished").substr(0, 20);
+  std::vector<int> stalled;
+  for (std::size_t i = 1; i < FaultbookServer::kMaxClients; ++i) {
+    const int fd = Connect(m_Socket);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+    stalled.push_back(fd);
+  }
+  EXPECT_EQ(Call(idle, MessageFrame("while they stall")), kAnswer);
+  for (int fd : stalled) {
+    EXPECT_EQ(Answers(fd, 1), 1) << "the whole call before the stall was served";
+    ASSERT_TRUE(LetGoUnanswered(fd));
+    close(fd);
+  }
+  // Their slots are free again.
+  std::vector<int> next;
+  for (std::size_t i = 1; i < FaultbookServer::kMaxClients; ++i) {
+    next.push_back(Connect(m_Socket));
+    EXPECT_EQ(Call(next.back(), InitializeFrame(m_Db, -1)), kAnswer) << "client " << i;
+  }
+  EXPECT_EQ(Call(idle, MessageFrame("after")), kAnswer);
+  for (int fd : next) close(fd);
+  close(idle);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "before,while they stall,after");
+}
+
 TEST_F(ServerProcessTest, OnlyTheServersOwnUserIsServed) {
   struct Row {
     uid_t peer, self;
