@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -161,18 +162,26 @@ void SetFileLimit(pid_t pid, rlim_t limit) {
   ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &files, nullptr), 0);
 }
 
-// Whether the process is seen asleep, waiting for something, within a
-// bounded number of looks at its state. One that spins is always running.
-bool SeenAsleep(pid_t pid) {
+// Whether a condition holds within a bounded number of looks, the test
+// giving way to other processes between them.
+bool Eventually(const std::function<bool()>& holds) {
   for (int look = 0; look < 100000; ++look) {
+    if (holds()) return true;
+    sched_yield();
+  }
+  return false;
+}
+
+// Whether the process is seen asleep, waiting for something. One that spins
+// is always running.
+bool SeenAsleep(pid_t pid) {
+  return Eventually([&] {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(stat, line);
     const auto name = line.rfind(')');
-    if (name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S') return true;
-    sched_yield();
-  }
-  return false;
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
+  });
 }
 
 // --- The fixture: a private folder, the server's temporary folder in it ---
@@ -449,6 +458,15 @@ TEST_F(ServerProcessTest, AClientThatReadsNoAnswersHoldsUpNobody) {
   for (int i = 0; i < n; ++i) frames += MessageFrame("flood " + std::to_string(i));
   ASSERT_EQ(send(flood, frames.data(), frames.size(), MSG_NOSIGNAL | MSG_DONTWAIT),
             static_cast<ssize_t>(frames.size()));
+  // The other client comes once the server has stopped for the flood: it
+  // answered some of its calls, and waits with the rest unserved, since the
+  // system holds no more of its answers. A server that waited for the flood
+  // to take them would serve nobody from there.
+  EXPECT_TRUE(Eventually([&] {
+    int answered = 0;
+    return ioctl(flood, FIONREAD, &answered) == 0 && answered > 0;
+  }));
+  EXPECT_TRUE(SeenAsleep(pid));
 
   const int good = Connect(m_Socket);
   EXPECT_TRUE(LogsOneMessage(good, m_Db, "well-behaved"));
@@ -463,6 +481,54 @@ TEST_F(ServerProcessTest, AClientThatReadsNoAnswersHoldsUpNobody) {
                 "'well-behaved')"),
             "0")
       << "the well-behaved record did not wait behind the whole flood";
+}
+
+// A client that sends calls faster than they are served, and takes its
+// answers, is read no further than it is served: besides what the system
+// holds for the connection, the server keeps at most a frame and one read
+// past it, however much the client sends.
+TEST_F(ServerProcessTest, AClientsInputIsReadNoFurtherThanItIsServed) {
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  const int fd = Connect(m_Socket);
+  ASSERT_EQ(Call(fd, InitializeFrame(m_Db, -1)), kAnswer);
+  int systemHolds = 0;
+  socklen_t size = sizeof systemHolds;
+  ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &systemHolds, &size), 0);
+  // Calls of a kilobyte each, sent from an endless run of them.
+  const std::string call = Frame(3, Str("PLH3") + Str("streamed") + Bool(false) + Str("v1") + Str("v2") +
+                                        Str("v3") + Str("v4") + Str("v5") + Str(std::string(1000, 'd')));
+  // Besides the system's part: the frame being served and, with the rest of
+  // the next one, one read past it; and calls served whose answers are on
+  // their way, queued (as many again for the system's part of them).
+  const std::size_t bound = static_cast<std::size_t>(systemHolds) + FaultbookServer::kReadSize +
+                            (2 + 2 * FaultbookServer::kMaxQueuedAnswers) * call.size();
+  std::string run;
+  while (run.size() < FaultbookServer::kReadSize) run += call;
+  const std::size_t offered = 8 * bound;
+  const std::size_t served = bound / call.size();
+  ASSERT_EQ(fcntl(fd, F_SETFL, O_NONBLOCK), 0);
+  std::size_t sent = 0, answerBytes = 0, mostHeld = 0;
+  while (answerBytes / kAnswer.size() < served && mostHeld <= bound) {
+    if (sent < offered) {
+      const std::size_t at = sent % call.size();
+      const ssize_t n =
+          send(fd, run.data() + at, std::min(run.size() - at, offered - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+    char answers[4096];
+    const ssize_t got = recv(fd, answers, sizeof answers, MSG_DONTWAIT);
+    if (got > 0) answerBytes += static_cast<std::size_t>(got);
+    mostHeld = std::max(mostHeld, sent - answerBytes / kAnswer.size() * call.size());
+    if (got <= 0) {
+      pollfd p{fd, static_cast<short>(POLLIN | (sent < offered ? POLLOUT : 0)), 0};
+      ASSERT_GT(poll(&p, 1, 60000), 0) << "the server went quiet";
+    }
+  }
+  EXPECT_LE(mostHeld, bound) << "sent but not yet answered";
+  EXPECT_GT(sent, bound) << "the client sent more than the bound";
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
 }
 
 TEST_F(ServerProcessTest, AClientPastTheBoundIsRefusedCleanly) {
