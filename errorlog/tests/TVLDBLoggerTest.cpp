@@ -369,6 +369,17 @@ class SizeLimitTest : public TVLDBLoggerTest {
   std::string Count() const {
     return Q("SELECT (SELECT count(*) FROM Errors) + (SELECT count(*) FROM Messages)");
   }
+  int FirstId() const {
+    const std::string ids = Ids();
+    return std::stoi(ids.substr(0, ids.find(',')));
+  }
+  // The ids that Ids() gives when what is left is the newest records up to
+  // `last`, without a gap.
+  std::string NewestUpTo(int last) const {
+    std::string ids;
+    for (int id = FirstId(); id <= last; ++id) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    return ids;
+  }
 };
 
 TEST_F(SizeLimitTest, TheOldestRecordsGoFirstUntilTheFileFits) {
@@ -377,12 +388,8 @@ TEST_F(SizeLimitTest, TheOldestRecordsGoFirstUntilTheFileFits) {
   m_Logger.Initialize(m_Db, 40);
   Error(m_Logger, "last", 5, std::string(1500, 'd'));
   EXPECT_LE(Size(), 40u * 1024);
-  const std::string ids = Ids();
-  const auto first = std::stoi(ids.substr(0, ids.find(',')));
-  std::string expected;
-  for (int id = first; id <= 61; ++id) expected += (expected.empty() ? "" : ",") + std::to_string(id);
-  EXPECT_EQ(ids, expected) << "what is left is the newest records, without a gap";
-  EXPECT_GT(first, 1);
+  EXPECT_EQ(Ids(), NewestUpTo(61)) << "what is left is the newest records, without a gap";
+  EXPECT_GT(FirstId(), 1);
   EXPECT_LT(Size(), full);
   EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
   EXPECT_FALSE(std::filesystem::exists(m_Root + "/logs/TVL_temp.mdb"));
@@ -443,8 +450,7 @@ TEST_F(SizeLimitTest, ALongTrimCompactsTwiceAndKeepsWhatFits) {
   Error(m_Logger, "last", 5, std::string(1500, 'd'));
   const double lowWater = limitKB * 1024.0 * (1 - TVLDBLogger::kRoomAfterTrim);
   ASSERT_LE(Size(), lowWater);
-  const std::string ids = Ids();
-  const int first = std::stoi(ids.substr(0, ids.find(',')));
+  const int first = FirstId();
   ASSERT_GT(first, 100) << "most rows had to go";
 
   // The same rows and the one before them, compacted, would not fit under
@@ -475,8 +481,7 @@ TEST_F(SizeLimitTest, AtTheLimitTheFileIsCompactedOncePerManyRecords) {
 
   int compactedAt = 0;
   int record = 0;
-  auto& engine = TVLDBLogger::DBEngine();
-  engine.DuringNextCompact(dao::DBEngine::CompactStep::Start, [&] { compactedAt = record; });
+  TVLDBLogger::DBEngine().DuringNextCompact(dao::DBEngine::CompactStep::Start, [&] { compactedAt = record; });
   while (compactedAt == 0 && record < 200) {
     const std::string before = Count();
     ++record;
@@ -487,16 +492,12 @@ TEST_F(SizeLimitTest, AtTheLimitTheFileIsCompactedOncePerManyRecords) {
     }
   }
   ASSERT_GT(compactedAt, 0) << "the room was used up";
+  // Records of about 1.6 KB each: at least half as many as fill the room.
   const double room = limitKB * 1024.0 * TVLDBLogger::kRoomAfterTrim;
   EXPECT_GE(compactedAt, static_cast<int>(room / (2 * 1600)))
       << "records that found room before the next trim";
   EXPECT_LE(Size(), lowWater);
-  const std::string ids = Ids();
-  const int first = std::stoi(ids.substr(0, ids.find(',')));
-  std::string expected;
-  for (int id = first; id <= 151 + record; ++id)
-    expected += (expected.empty() ? "" : ",") + std::to_string(id);
-  EXPECT_EQ(ids, expected) << "the newest records, without a gap";
+  EXPECT_EQ(Ids(), NewestUpTo(151 + record)) << "the newest records, without a gap";
 }
 
 // Another client's record that lands while a trim runs is kept: between the
@@ -543,12 +544,7 @@ TEST_F(SizeLimitTest, ARecordOfAnotherClientDuringATrimIsKept) {
     EXPECT_EQ(CountOf(added, "<TVLMessage>\r\nfrom another client\r\n"), r.inDatabase ? 0u : 1u);
     EXPECT_EQ(Q("SELECT count(*) FROM Messages WHERE Message = 'trimmed for'"), "1");
     EXPECT_LE(Size(), limitKB * 1024u);
-    const std::string ids = Ids();
-    const int first = std::stoi(ids.substr(0, ids.find(',')));
-    std::string expected;
-    for (int id = first; id <= (r.inDatabase ? 62 : 61); ++id)
-      expected += (expected.empty() ? "" : ",") + std::to_string(id);
-    EXPECT_EQ(ids, expected) << "the newest records, without a gap";
+    EXPECT_EQ(Ids(), NewestUpTo(r.inDatabase ? 62 : 61)) << "the newest records, without a gap";
     EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
   }
 }
@@ -567,8 +563,7 @@ TEST_F(SizeLimitTest, AFileWithoutTheIdIndexesGetsThemAtItsFirstTrim) {
   Message(m_Logger, "trims");
   EXPECT_EQ(Q(indexes), "Errors_ID,Messages_ID");
   EXPECT_LE(Size(), 40u * 1024);
-  const std::string ids = Ids();
-  EXPECT_EQ(ids.substr(ids.rfind(',') + 1), "62");
+  EXPECT_EQ(Ids(), NewestUpTo(62)) << "the newest records, without a gap";
 }
 
 TEST_F(SizeLimitTest, ATrimStopsAtTheFirstCompactionThatFails) {
