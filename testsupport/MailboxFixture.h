@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "host/mapi/Folder.h"
 #include "host/mapi/MailboxBuilder.h"
+#include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
 #include "host/mapi/Tags.h"
@@ -21,6 +23,22 @@ class MailboxFixture : public ::testing::Test {
   std::shared_ptr<mapi::Store> box = b.AddMailbox("Mailbox - Ann");
   std::shared_ptr<mapi::Folder> inbox = box->DefaultFolder(mapi::olFolderInbox);
   std::shared_ptr<mapi::Folder> contacts = box->DefaultFolder(mapi::olFolderContacts);
+
+  // What an object on an item shows of what an item's road writes: subject,
+  // body, recipients, attachments, links, user properties and the named
+  // properties it has, for tests that set objects and the store side by side.
+  static std::string Contents(const mapi::Message& m) {
+    std::string s = m.Subject() + " | " + m.Body();
+    for (const auto& r : m.Recipients()) s += " | to " + r.Address;
+    for (const auto& a : m.Attachments()) s += " | attached " + a.DisplayName;
+    for (const auto& l : m.Links()) s += " | linked " + l.Name;
+    for (const auto& u : m.UserProps()) s += " | " + u.Name + " = " + u.Value.AsString();
+    auto store = m.GetStore();
+    for (const auto& [id, entry] : m.Props())
+      if (const auto* named = store && id >= mapi::kFirstNamedId ? store->NamedById(id) : nullptr)
+        s += " | has " + named->Name.Key();
+    return s;
+  }
 };
 
 }  // namespace testsupport

@@ -24,9 +24,20 @@ void FaultInjector::StopAt(int n) {
   m_StopAt = m_Changes + n;
 }
 
+void FaultInjector::StopAtOperation(int n) {
+  if (n < 1) com::Raise(com::errInvalidCall);
+  m_StopAtOperation = m_Operations + n;
+}
+
+namespace {
+[[noreturn]] void Stopped() {
+  com::Raise(errNoAccess, "mapi", "The store has stopped.");
+}
+}  // namespace
+
 void FaultInjector::Changing() {
   ++m_Changes;
-  if (m_StopAt != 0 && m_Changes >= m_StopAt) com::Raise(errNoAccess, "mapi", "The store has stopped.");
+  if (m_StopAt != 0 && m_Changes >= m_StopAt) Stopped();
 }
 
 void FaultInjector::Clear() {
@@ -34,6 +45,8 @@ void FaultInjector::Clear() {
 }
 
 bool FaultInjector::Check(const Operation& op) {
+  ++m_Operations;
+  if (m_StopAtOperation != 0 && m_Operations >= m_StopAtOperation) Stopped();
   const Rule* fired = nullptr;
   // Every countdown of the kind moves on with each attempt, whichever fires.
   for (auto& r : m_Rules) {

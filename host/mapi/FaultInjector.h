@@ -1,6 +1,7 @@
 // Fault injection and operation counts of a store session, for tests: the
 // next or the Nth operation of a kind fails with a chosen error, or every
-// operation for which a predicate holds; every completed operation is counted.
+// operation for which a predicate holds; the store stops at its Nth change or
+// at its Nth operation of any kind; every completed operation is counted.
 #pragma once
 
 #include <array>
@@ -30,6 +31,8 @@ enum class Op : std::size_t {
   Find,             // the client's item filter
   GetRows,          // a table's read of rows
   AddUserProperty,  // adding a user property to an item
+  AddLink,          // the client linking a contact to an item
+  RemoveLink,       // the client removing a contact link of an item
   OpenWindow,       // the client opening an explorer or inspector (text: "Explorer" or "Inspector")
   CloseWindow,      // the client closing one
   Count_
@@ -62,21 +65,30 @@ class FaultInjector {
   // The store stops at the nth change from now (1: the next one): that
   // change and every later one raise errNoAccess, as if the program making
   // them had died there, until Resume. A change is a save, copy, move or
-  // delete, or a write to an item that has been saved.
+  // delete (a write stays in its object until the save).
   void StopAt(int n);
-  void Resume() { m_StopAt = 0; }
-  // Changes attempted since the last ResetCounts, the refused ones included.
+  // The same at the nth operation of any kind from now, reads and opens
+  // included: that operation and every later one (changes too) raise errNoAccess.
+  void StopAtOperation(int n);
+  void Resume() {
+    m_StopAt = 0;
+    m_StopAtOperation = 0;
+  }
+  // Changes and operations of any kind attempted since the last
+  // ResetCounts, the refused ones included.
   std::int32_t Changes() const { return m_Changes; }
+  std::int32_t Operations() const { return m_Operations; }
 
   // Completed operations of the kind since the last ResetCounts.
   std::int32_t Count(Op kind) const { return m_Done[static_cast<std::size_t>(kind)]; }
   void ResetCounts() {
     m_Done.fill(0);
     m_Changes = 0;
+    m_Operations = 0;
   }
 
-  // Used by the store: counts an attempt and raises an armed fault. Returns
-  // false when the fault says "yield nothing".
+  // Used by the store: counts an attempt and raises an armed fault (or the
+  // stop). Returns false when the fault says "yield nothing".
   bool Check(const Operation& op);
   void Done(Op kind) { ++m_Done[static_cast<std::size_t>(kind)]; }
   // Used by the store: a change is about to be made; raises once stopped.
@@ -95,6 +107,8 @@ class FaultInjector {
   std::array<std::int32_t, static_cast<std::size_t>(Op::Count_)> m_Done{};
   std::int32_t m_Changes = 0;
   std::int32_t m_StopAt = 0;  // the count of changes at which the store stops; 0: never
+  std::int32_t m_Operations = 0;
+  std::int32_t m_StopAtOperation = 0;  // the count of operations at which it stops; 0: never
 };
 
 }  // namespace mapi

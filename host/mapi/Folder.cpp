@@ -98,7 +98,7 @@ void Folder::Insert(const MessagePtr& m) {
 }
 
 void Folder::Remove(const MessagePtr& m) {
-  std::erase(m_Messages, m);
+  std::erase_if(m_Messages, [&](const MessagePtr& listed) { return listed->SameItem(*m); });
 }
 
 }  // namespace mapi

@@ -40,7 +40,8 @@ class Folder : public com::Object {
   const std::vector<std::shared_ptr<Folder>>& Folders() const { return m_Folders; }
   std::shared_ptr<Folder> AddFolder(const std::string& name, std::int32_t defaultItemType,
                                     const std::string& entryId = {});
-  // The committed items, in order of arrival.
+  // The committed items, in order of arrival: the store's own object on each
+  // (see Message::StoreObject).
   const std::vector<MessagePtr>& Messages() const { return m_Messages; }
 
   // A new, unsaved item of the message class for this folder (or for the
@@ -76,6 +77,7 @@ class Folder : public com::Object {
                                         const std::shared_ptr<Folder>& parent, const std::string& name,
                                         std::int32_t defaultItemType, const std::string& entryIdBytes);
   void Insert(const MessagePtr& m);
+  // Removes the item, whichever object on it is given.
   void Remove(const MessagePtr& m);
 
  private:

@@ -53,7 +53,7 @@ std::shared_ptr<Message> MailboxBuilder::AddItem(const std::shared_ptr<Folder>& 
   m->SetSubject(subject);
   if (created) m->SetProp(PR_CREATION_TIME, *created);
   m->Save();
-  return m;
+  return m->StoreObject();
 }
 
 std::shared_ptr<Message> MailboxBuilder::AddContact(const std::shared_ptr<Folder>& folder,
@@ -67,7 +67,7 @@ std::shared_ptr<Message> MailboxBuilder::AddContact(const std::shared_ptr<Folder
   if (!email2.empty()) ItemFields::Set(*m, "Email2Address", email2);
   if (!email3.empty()) ItemFields::Set(*m, "Email3Address", email3);
   m->Save();
-  return m;
+  return m->StoreObject();
 }
 
 std::shared_ptr<Message> MailboxBuilder::AddMail(const std::shared_ptr<Folder>& folder,
@@ -87,7 +87,7 @@ std::shared_ptr<Message> MailboxBuilder::AddMail(const std::shared_ptr<Folder>& 
   m->SetProp(PR_MESSAGE_DELIVERY_TIME, received);
   m->SetProp(PR_CREATION_TIME, received);
   m->Save();
-  return m;
+  return m->StoreObject();
 }
 
 }  // namespace mapi

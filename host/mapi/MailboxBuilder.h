@@ -46,6 +46,7 @@ class MailboxBuilder {
   std::shared_ptr<Folder> AddFolder(const std::shared_ptr<Folder>& parent, const std::string& name,
                                     std::int32_t defaultItemType);
 
+  // Items are given as the store's own objects (those the folder lists).
   // A committed item of the class with the subject, created at `created`
   // (default: now).
   std::shared_ptr<Message> AddItem(const std::shared_ptr<Folder>& folder, const std::string& messageClass,

@@ -47,16 +47,25 @@ std::int32_t InferType(const PropValue& v) {
 std::shared_ptr<Message> Message::Create(const std::shared_ptr<Store>& store,
                                          const std::shared_ptr<Folder>& folder,
                                          const std::string& messageClass) {
-  auto m = std::shared_ptr<Message>(new Message());
-  m->m_Store = store;
-  m->m_Folder = folder;
-  m->PutProp(PR_MESSAGE_CLASS, messageClass);
-  m->PutProp(PR_MESSAGE_FLAGS, MSGFLAG_UNSENT);
-  return m;
+  auto item = std::make_shared<StoredItem>();
+  item->Store = store;
+  item->Folder = folder;
+  PutProp(item->Held, PR_MESSAGE_CLASS, messageClass);
+  PutProp(item->Held, PR_MESSAGE_FLAGS, MSGFLAG_UNSENT);
+  return std::shared_ptr<Message>(new Message(std::move(item)));
+}
+
+std::shared_ptr<Message> Message::Open() const {
+  return std::shared_ptr<Message>(new Message(m_Item));
+}
+
+Message::Content& Message::Edited() {
+  if (!m_Changes) m_Changes = m_Item->Held;
+  return *m_Changes;
 }
 
 std::shared_ptr<Session> Message::GetSession() const {
-  auto store = m_Store.lock();
+  auto store = GetStore();
   return store ? store->GetSession() : nullptr;
 }
 
@@ -66,56 +75,56 @@ Session& Message::RequireSession() const {
   return *s;
 }
 
+FaultInjector& Message::Faults() const {
+  return RequireSession().Faults();
+}
+
 std::string Message::EntryID() const {
-  return ToHex(m_EntryIdBytes);
+  return ToHex(m_Item->EntryIdBytes);
 }
 
 void Message::AssignEntryID(const std::string& entryId) {
-  if (m_Saved) com::Raise(com::errInvalidCall, "mapi", "The item already has an identifier");
+  if (IsSaved()) com::Raise(com::errInvalidCall, "mapi", "The item already has an identifier");
   if (RequireSession().IdInUse(entryId))
     com::Raise(com::errDuplicateKey, "mapi", "An object with this identifier exists");
-  m_EntryIdBytes = FromHex(entryId);
+  m_Item->EntryIdBytes = FromHex(entryId);
 }
 
 std::string Message::StoreID() const {
-  auto store = m_Store.lock();
+  auto store = GetStore();
   return store ? store->StoreID() : std::string();
 }
 
 void Message::CheckAlive() const {
-  if (m_Deleted) com::Raise(errMovedOrDeleted, "mapi", "The item has been moved or deleted.");
+  if (IsDeleted()) com::Raise(errMovedOrDeleted, "mapi", "The item has been moved or deleted.");
 }
 
 PropValue Message::Prop(std::int32_t tag) const {
   std::uint32_t id = PropIdOf(tag);
   if (id == PropIdOf(PR_ENTRYID))
-    return m_EntryIdBytes.empty() ? PropValue() : PropValue(Binary{m_EntryIdBytes});
-  auto it = m_Props.find(id);
-  if (it == m_Props.end() || id == 0) return {};
+    return EntryIdBytes().empty() ? PropValue() : PropValue(Binary{EntryIdBytes()});
+  const auto& props = Props();
+  auto it = props.find(id);
+  if (it == props.end() || id == 0) return {};
   if (!TypesCompatible(it->second.first, PropTypeOf(tag))) return {};
   return it->second.second;
 }
 
-void Message::Changing() {
-  if (m_Saved) RequireSession().Faults().Changing();
-}
-
 void Message::SetProp(std::int32_t tag, const PropValue& value) {
-  Changing();
-  PutProp(tag, value);
+  PutProp(Edited(), tag, value);
 }
 
-void Message::PutProp(std::int32_t tag, const PropValue& value) {
+void Message::PutProp(Content& content, std::int32_t tag, const PropValue& value) {
   std::uint32_t id = PropIdOf(tag);
   if (id == 0 || id == PropIdOf(PR_ENTRYID))
     com::Raise(errNoSupport, "mapi", "The property cannot be written.");
   if (value.IsEmpty()) {
-    m_Props.erase(id);
+    content.Props.erase(id);
     return;
   }
   std::int32_t type = PropTypeOf(tag);
   if (type == PT_UNSPECIFIED) type = InferType(value);
-  m_Props[id] = {type, value.CoercedTo(type)};
+  content.Props[id] = {type, value.CoercedTo(type)};
 }
 
 bool Message::HasProp(std::int32_t tag) const {
@@ -123,12 +132,7 @@ bool Message::HasProp(std::int32_t tag) const {
 }
 
 PropValue Message::GetPropChecked(std::int32_t tag) {
-  CheckAlive();
-  auto& session = RequireSession();
-  session.Faults().Check(Operation{Op::GetProp, this, nullptr, tag, {}});
-  auto v = Prop(tag);
-  session.Faults().Done(Op::GetProp);
-  return v;
+  return ReadChecked(tag, {}, [&] { return Prop(tag); });
 }
 
 void Message::SetPropChecked(std::int32_t tag, const PropValue& value) {
@@ -140,7 +144,7 @@ void Message::SetPropChecked(std::int32_t tag, const PropValue& value) {
 }
 
 PropValue Message::Named(const std::string& guid, const PropName& name, std::int32_t type) const {
-  auto store = m_Store.lock();
+  auto store = GetStore();
   if (!store) return {};
   std::int32_t tag = store->NamedTag(guid, name, false);
   return tag == 0 ? PropValue() : Prop(tag | type);
@@ -148,7 +152,7 @@ PropValue Message::Named(const std::string& guid, const PropName& name, std::int
 
 void Message::SetNamed(const std::string& guid, const PropName& name, std::int32_t type,
                        const PropValue& value) {
-  auto store = m_Store.lock();
+  auto store = GetStore();
   if (!store) com::Raise(com::errObjectNotSet);
   SetProp(store->NamedTag(guid, name, true) | type, value);
 }
@@ -180,93 +184,97 @@ std::string Message::SenderSmtpAddress() const {
 }
 
 void Message::AddRecipient(Recipient r) {
-  Changing();
-  m_Recipients.push_back(std::move(r));
+  Edited().Recipients.push_back(std::move(r));
 }
 
 void Message::AddAttachment(Attachment a) {
-  Changing();
-  m_Attachments.push_back(std::move(a));
+  Edited().Attachments.push_back(std::move(a));
 }
 
 void Message::AddLink(LinkRef link) {
-  Changing();
-  m_Links.push_back(std::move(link));
+  Edited().Links.push_back(std::move(link));
 }
 
 Recipient& Message::RecipientAt(std::size_t index) {
-  if (index >= m_Recipients.size()) com::Raise(com::errSubscript);
-  return m_Recipients[index];
+  if (index >= Recipients().size()) com::Raise(com::errSubscript);
+  return Edited().Recipients[index];
 }
 
 void Message::RemoveAttachment(std::size_t index) {
-  if (index >= m_Attachments.size()) com::Raise(com::errSubscript);
-  Changing();
-  m_Attachments.erase(m_Attachments.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index >= Attachments().size()) com::Raise(com::errSubscript);
+  auto& list = Edited().Attachments;
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void Message::RemoveLink(std::size_t index) {
-  if (index >= m_Links.size()) com::Raise(com::errSubscript);
-  Changing();
-  m_Links.erase(m_Links.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index >= Links().size()) com::Raise(com::errSubscript);
+  auto& list = Edited().Links;
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 int Message::FindUserProp(const std::string& name) const {
-  for (std::size_t i = 0; i < m_UserProps.size(); ++i)
-    if (com::IEquals(m_UserProps[i].Name, name)) return static_cast<int>(i);
+  const auto& props = UserProps();
+  for (std::size_t i = 0; i < props.size(); ++i)
+    if (com::IEquals(props[i].Name, name)) return static_cast<int>(i);
   return -1;
 }
 
 int Message::AddUserProp(const std::string& name, std::int32_t type, bool addToFolderFields) {
   CheckAlive();
   auto& session = RequireSession();
-  Changing();
   if (!session.Faults().Check(Operation{Op::AddUserProperty, this, nullptr, 0, name})) return -1;
   if (name.empty() || FindUserProp(name) >= 0)
     com::Raise(com::errInvalidCall, "mapi", "The property \"" + name + "\" cannot be added.");
-  m_UserProps.push_back(UserProp{name, type, UserProp::Initial(type)});
+  auto& props = Edited().UserProps;
+  props.push_back(UserProp{name, type, UserProp::Initial(type)});
   if (addToFolderFields)
-    if (auto folder = m_Folder.lock()) folder->AddUserField(name, type);
+    if (auto folder = Parent()) folder->AddUserField(name, type);
   session.Faults().Done(Op::AddUserProperty);
-  return static_cast<int>(m_UserProps.size()) - 1;
+  return static_cast<int>(props.size()) - 1;
 }
 
 void Message::SetUserPropValue(std::size_t index, const com::Variant& value) {
-  if (index >= m_UserProps.size()) com::Raise(com::errSubscript);
-  Changing();
-  m_UserProps[index].Value = UserProp::Coerce(m_UserProps[index].Type, value);
+  if (index >= UserProps().size()) com::Raise(com::errSubscript);
+  auto& prop = Edited().UserProps[index];
+  prop.Value = UserProp::Coerce(prop.Type, value);
 }
 
 void Message::RemoveUserProp(std::size_t index) {
-  if (index >= m_UserProps.size()) com::Raise(com::errSubscript);
-  Changing();
-  m_UserProps.erase(m_UserProps.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index >= UserProps().size()) com::Raise(com::errSubscript);
+  auto& props = Edited().UserProps;
+  props.erase(props.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void Message::Commit(bool raiseEvents, bool stamp) {
-  auto folder = m_Folder.lock();
-  auto store = m_Store.lock();
+  auto folder = Parent();
+  auto store = GetStore();
   auto& session = RequireSession();
   if (!folder || !store) com::Raise(com::errObjectNotSet);
   com::Date now = session.Now();
   auto self = Self();
-  if (!m_Saved) {
-    if (stamp && !HasProp(PR_CREATION_TIME)) PutProp(PR_CREATION_TIME, now);
-    if (m_EntryIdBytes.empty()) m_EntryIdBytes = session.NewEntryId(store->Uid(), 'M');
-    session.RegisterMessage(EntryID(), self);
-    m_Saved = true;
-    if (stamp) PutProp(PR_LAST_MODIFICATION_TIME, now);
-    folder->Insert(self);
-    if (raiseEvents) folder->MessageAdded.Raise(self);
+  auto& item = *m_Item;
+  if (m_Changes) item.Held = std::move(*m_Changes);
+  m_Changes.reset();
+  if (!item.Saved) {
+    if (stamp && !HasProp(PR_CREATION_TIME)) PutProp(item.Held, PR_CREATION_TIME, now);
+    if (item.EntryIdBytes.empty()) item.EntryIdBytes = session.NewEntryId(store->Uid(), 'M');
+    // The store's own object, apart from this one, which its holder may go on writing to.
+    auto listed = Open();
+    item.Listed = listed;
+    session.RegisterMessage(EntryID(), listed);
+    item.Saved = true;
+    if (stamp) PutProp(item.Held, PR_LAST_MODIFICATION_TIME, now);
+    folder->Insert(listed);
+    if (raiseEvents) folder->MessageAdded.Raise(listed);
   } else {
-    PutProp(PR_LAST_MODIFICATION_TIME, now);
-    if (raiseEvents) folder->MessageChanged.Raise(self);
+    PutProp(item.Held, PR_LAST_MODIFICATION_TIME, now);
+    if (raiseEvents) folder->MessageChanged.Raise(StoreObject());
   }
 }
 
 void Message::Save() {
   CheckAlive();
-  auto folder = m_Folder.lock();
+  auto folder = Parent();
   if (!folder) com::Raise(com::errObjectNotSet);
   folder->CheckReachable();
   auto& session = RequireSession();
@@ -279,7 +287,7 @@ void Message::Save() {
 std::shared_ptr<Message> Message::CopyTo(const std::shared_ptr<Folder>& folder) {
   CheckAlive();
   if (!folder) com::Raise(com::errObjectNotSet);
-  if (auto src = m_Folder.lock()) src->CheckReachable();
+  if (auto src = Parent()) src->CheckReachable();
   folder->CheckReachable();
   auto& session = RequireSession();
   session.Faults().Changing();
@@ -294,7 +302,7 @@ std::shared_ptr<Message> Message::CopyTo(const std::shared_ptr<Folder>& folder) 
 std::shared_ptr<Message> Message::MoveTo(const std::shared_ptr<Folder>& folder) {
   CheckAlive();
   if (!folder) com::Raise(com::errObjectNotSet);
-  auto src = m_Folder.lock();
+  auto src = Parent();
   if (!src) com::Raise(com::errObjectNotSet);
   src->CheckReachable();
   folder->CheckReachable();
@@ -302,7 +310,7 @@ std::shared_ptr<Message> Message::MoveTo(const std::shared_ptr<Folder>& folder) 
   session.Faults().Changing();
   session.Faults().Check(Operation{Op::Move, this, folder.get(), 0, {}});
   auto self = Self();
-  if (!m_Saved) Commit(true);
+  if (!IsSaved()) Commit(true);
   if (folder == src) {
     session.Faults().Done(Op::Move);
     return self;
@@ -310,23 +318,23 @@ std::shared_ptr<Message> Message::MoveTo(const std::shared_ptr<Folder>& folder) 
   auto quirks = session.Behaviour();
   auto moved = Create(folder->GetStore(), folder, MessageClass());
   CopyContentTo(*moved, true, {PR_LAST_MODIFICATION_TIME});
-  moved->m_SenderResolvable = m_SenderResolvable;
-  if (quirks.MoveDropsLinks) moved->m_Links.clear();
+  if (quirks.MoveDropsLinks) moved->Edited().Links.clear();
   if (folder->ConvertsMovedItems()) {
     std::string cls = ItemFields::DefaultMessageClass(folder->DefaultItemType());
     if (!ItemFields::IsOfClass(MessageClass(), cls)) {
       // The converted item carries the item it was made from, whose own
       // attachments travel inside it.
       moved->SetMessageClass(cls);
-      moved->m_Attachments.clear();
+      moved->Edited().Attachments.clear();
       moved->AddAttachment(Attachment{Subject(), {}, olEmbeddeditem, 0, {}, DetachedCopy()});
     }
   }
   if (!quirks.MoveLeavesSource) {
+    auto listed = StoreObject();
     src->Remove(self);
     session.Unregister(EntryID());
-    m_Deleted = true;
-    src->MessageRemoved.Raise(self);
+    m_Item->Deleted = true;
+    src->MessageRemoved.Raise(listed);
   }
   moved->Commit(true);
   session.Faults().Done(Op::Move);
@@ -336,38 +344,41 @@ std::shared_ptr<Message> Message::MoveTo(const std::shared_ptr<Folder>& folder) 
 void Message::Delete() {
   CheckAlive();
   auto& session = RequireSession();
-  if (!m_Saved) {
+  if (!IsSaved()) {
     Discard();
     return;
   }
-  auto folder = m_Folder.lock();
+  auto folder = Parent();
   if (!folder) com::Raise(com::errObjectNotSet);
   folder->CheckReachable();
   session.Faults().Changing();
   session.Faults().Check(Operation{Op::Delete, this, folder.get(), 0, {}});
-  auto self = Self();
-  folder->Remove(self);
+  auto listed = StoreObject();
+  folder->Remove(Self());
   session.Unregister(EntryID());
-  m_Deleted = true;
-  folder->MessageRemoved.Raise(self);
+  m_Item->Deleted = true;
+  folder->MessageRemoved.Raise(listed);
   session.Faults().Done(Op::Delete);
 }
 
 void Message::Restore() {
   CheckAlive();
-  if (m_Saved) com::Raise(com::errInvalidCall, "mapi", "The item has been saved already");
+  if (IsSaved()) com::Raise(com::errInvalidCall, "mapi", "The item has been saved already");
   Commit(false, false);
 }
 
 void Message::Discard() {
-  if (!m_Saved) m_Deleted = true;
+  m_Changes.reset();
+  if (!IsSaved()) m_Item->Deleted = true;
 }
 
 void Message::CopyContentTo(Message& target, bool withUserProps,
                             const std::vector<std::int32_t>& leaveOut) const {
-  auto srcStore = m_Store.lock();
-  auto dstStore = target.m_Store.lock();
-  for (const auto& [id, entry] : m_Props) {
+  auto srcStore = GetStore();
+  auto dstStore = target.GetStore();
+  const auto& from = Current();
+  auto& to = target.Edited();
+  for (const auto& [id, entry] : from.Props) {
     bool skip = false;
     for (auto t : leaveOut) skip = skip || PropIdOf(t) == id;
     if (skip) continue;
@@ -377,23 +388,24 @@ void Message::CopyContentTo(Message& target, bool withUserProps,
       if (!named || !dstStore) continue;
       targetId = PropIdOf(dstStore->NamedTag(named->Guid, named->Name, true));
     }
-    target.m_Props[targetId] = entry;
+    to.Props[targetId] = entry;
   }
-  target.m_Recipients = m_Recipients;
-  target.m_Attachments.clear();
-  for (const auto& a : m_Attachments) {
+  to.Recipients = from.Recipients;
+  to.Attachments.clear();
+  for (const auto& a : from.Attachments) {
     Attachment c = a;
     if (a.Embedded) c.Embedded = a.Embedded->DetachedCopy();
-    target.m_Attachments.push_back(std::move(c));
+    to.Attachments.push_back(std::move(c));
   }
-  target.m_Links = m_Links;
-  target.m_SenderResolvable = m_SenderResolvable;
-  if (withUserProps) target.m_UserProps = m_UserProps;
+  to.Links = from.Links;
+  to.SenderResolvable = from.SenderResolvable;
+  if (withUserProps) to.UserProps = from.UserProps;
 }
 
 std::shared_ptr<Message> Message::DetachedCopy() const {
-  auto copy = std::shared_ptr<Message>(new Message());
-  copy->m_Store = m_Store;
+  auto item = std::make_shared<StoredItem>();
+  item->Store = m_Item->Store;
+  auto copy = std::shared_ptr<Message>(new Message(std::move(item)));
   CopyContentTo(*copy);
   return copy;
 }

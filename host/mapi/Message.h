@@ -1,17 +1,23 @@
-// An item of the store: a property bag by tag, named properties, recipients,
-// the sender, attachments, links to contacts and user properties. Writes go
-// straight to the store; Save commits a new item into its folder and raises
-// the folder's notifications for new and changed items.
+// An object opened on an item of the store: a property bag by tag, named
+// properties, recipients, the sender, attachments, links to contacts and user
+// properties. As on the platform, what is written to the object stays in it
+// until it is saved: other objects on the item, the folder's lists and the
+// store's notifications see only what was saved, and a failed save leaves the
+// store as it was while the object keeps its changes for a later save. Save
+// commits a new item into its folder and raises the folder's notifications
+// for new and changed items.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/com/Object.h"
 #include "host/mapi/Attachment.h"
+#include "host/mapi/FaultInjector.h"
 #include "host/mapi/LinkRef.h"
 #include "host/mapi/PropName.h"
 #include "host/mapi/PropValue.h"
@@ -34,15 +40,26 @@ class Message : public com::Object {
 
   // Identity. The entry identifier is empty until the first save.
   std::string EntryID() const;
-  const std::string& EntryIdBytes() const { return m_EntryIdBytes; }
+  const std::string& EntryIdBytes() const { return m_Item->EntryIdBytes; }
   // Gives a new item the identifier it had in a mailbox file (before its first save).
   void AssignEntryID(const std::string& entryId);
   std::string StoreID() const;
-  std::shared_ptr<Folder> Parent() const { return m_Folder.lock(); }
-  std::shared_ptr<Store> GetStore() const { return m_Store.lock(); }
+  std::shared_ptr<Folder> Parent() const { return m_Item->Folder.lock(); }
+  std::shared_ptr<Store> GetStore() const { return m_Item->Store.lock(); }
   std::shared_ptr<Session> GetSession() const;
-  bool IsSaved() const { return m_Saved; }
-  bool IsDeleted() const { return m_Deleted; }
+  bool IsSaved() const { return m_Item->Saved; }
+  bool IsDeleted() const { return m_Item->Deleted; }
+
+  // Another object on the same item, as opening the item again gives: it
+  // reads what was saved, and what is written to it stays its own until it
+  // is saved.
+  std::shared_ptr<Message> Open() const;
+  // The store's own object on a saved item: the one the folder lists, the
+  // notifications carry and FindMessage gives. None before the first save.
+  std::shared_ptr<Message> StoreObject() const { return m_Item->Listed.lock(); }
+  bool SameItem(const Message& other) const { return m_Item == other.m_Item; }
+  // Whether this object holds changes that are not saved.
+  bool HasChanges() const { return m_Changes.has_value(); }
   // Raises errMovedOrDeleted for an item that has been deleted or discarded.
   void CheckAlive() const;
 
@@ -52,12 +69,23 @@ class Message : public com::Object {
   PropValue Prop(std::int32_t tag) const;
   void SetProp(std::int32_t tag, const PropValue& value);
   bool HasProp(std::int32_t tag) const;
-  const PropMap& Props() const { return m_Props; }
+  const PropMap& Props() const { return Current().Props; }
 
   // The library's read and write of one property: counted, open to fault
   // injection, and refused on a deleted item.
   PropValue GetPropChecked(std::int32_t tag);
   void SetPropChecked(std::int32_t tag, const PropValue& value);
+  // Any other read that goes to the store (a user property, the sender's
+  // address), checked as a read of one property: the tag or the name says which.
+  template <class Read>
+  auto ReadChecked(std::int32_t tag, const std::string& name, Read&& read) -> decltype(read()) {
+    CheckAlive();
+    auto& faults = Faults();
+    faults.Check(Operation{Op::GetProp, this, nullptr, tag, name});
+    auto value = read();
+    faults.Done(Op::GetProp);
+    return value;
+  }
 
   // Named properties by property set and name, in this item's store.
   PropValue Named(const std::string& guid, const PropName& name, std::int32_t type) const;
@@ -76,18 +104,18 @@ class Message : public com::Object {
   void SetSender(const std::string& name, const std::string& address, const std::string& addressType,
                  const std::string& smtpAddress = {});
   std::string SenderSmtpAddress() const;
-  bool SenderResolvable() const { return m_SenderResolvable; }
-  void SetSenderResolvable(bool resolvable) { m_SenderResolvable = resolvable; }
+  bool SenderResolvable() const { return Current().SenderResolvable; }
+  void SetSenderResolvable(bool resolvable) { Edited().SenderResolvable = resolvable; }
 
-  const std::vector<Recipient>& Recipients() const { return m_Recipients; }
+  const std::vector<Recipient>& Recipients() const { return Current().Recipients; }
   Recipient& RecipientAt(std::size_t index);
   void AddRecipient(Recipient r);
 
-  const std::vector<Attachment>& Attachments() const { return m_Attachments; }
+  const std::vector<Attachment>& Attachments() const { return Current().Attachments; }
   void AddAttachment(Attachment a);
   void RemoveAttachment(std::size_t index);
 
-  const std::vector<LinkRef>& Links() const { return m_Links; }
+  const std::vector<LinkRef>& Links() const { return Current().Links; }
   void AddLink(LinkRef link);
   void RemoveLink(std::size_t index);
 
@@ -95,7 +123,7 @@ class Message : public com::Object {
   // property (and, when asked, a field of the item's folder); counted, open to
   // fault injection, -1 when a fault says "none". Values are converted to the
   // property's type.
-  const std::vector<UserProp>& UserProps() const { return m_UserProps; }
+  const std::vector<UserProp>& UserProps() const { return Current().UserProps; }
   int FindUserProp(const std::string& name) const;
   int AddUserProp(const std::string& name, std::int32_t type, bool addToFolderFields);
   void SetUserPropValue(std::size_t index, const com::Variant& value);
@@ -112,7 +140,8 @@ class Message : public com::Object {
   std::shared_ptr<Message> MoveTo(const std::shared_ptr<Folder>& folder);
   // Deletes the item permanently.
   void Delete();
-  // Drops a new item that was never saved.
+  // Drops the changes of this object; a new item that was never saved is
+  // dropped altogether.
   void Discard();
   // Commits a new item exactly as a mailbox file holds it: no time is
   // stamped, nothing is raised or counted (loading a mailbox).
@@ -131,26 +160,39 @@ class Message : public com::Object {
                                          const std::string& messageClass);
 
  private:
-  Message() = default;
+  // What an item holds.
+  struct Content {
+    PropMap Props;
+    std::vector<Recipient> Recipients;
+    std::vector<Attachment> Attachments;
+    std::vector<LinkRef> Links;
+    std::vector<UserProp> UserProps;
+    bool SenderResolvable = true;
+  };
+  // The item as the store keeps it, shared by every object opened on it.
+  struct StoredItem {
+    std::weak_ptr<mapi::Store> Store;
+    std::weak_ptr<mapi::Folder> Folder;
+    std::string EntryIdBytes;
+    bool Saved = false;
+    bool Deleted = false;
+    Content Held;                   // what was saved
+    std::weak_ptr<Message> Listed;  // the store's own object, once saved
+  };
+
+  explicit Message(std::shared_ptr<StoredItem> item) : m_Item(std::move(item)) {}
+  // What this object shows: its changes, or what was saved.
+  const Content& Current() const { return m_Changes ? *m_Changes : m_Item->Held; }
+  // The changes of this object, begun from what was saved at the first write.
+  Content& Edited();
   void Commit(bool raiseEvents, bool stamp = true);
-  // A write to a saved item is a change of the store (see FaultInjector::StopAt).
-  void Changing();
-  // SetProp without counting a change: the store's own stamps and new items.
-  void PutProp(std::int32_t tag, const PropValue& value);
+  static void PutProp(Content& content, std::int32_t tag, const PropValue& value);
   std::shared_ptr<Message> Self() { return std::static_pointer_cast<Message>(shared_from_this()); }
   Session& RequireSession() const;
+  FaultInjector& Faults() const;
 
-  std::weak_ptr<Store> m_Store;
-  std::weak_ptr<Folder> m_Folder;
-  std::string m_EntryIdBytes;
-  bool m_Saved = false;
-  bool m_Deleted = false;
-  bool m_SenderResolvable = true;
-  PropMap m_Props;
-  std::vector<Recipient> m_Recipients;
-  std::vector<Attachment> m_Attachments;
-  std::vector<LinkRef> m_Links;
-  std::vector<UserProp> m_UserProps;
+  std::shared_ptr<StoredItem> m_Item;
+  std::optional<Content> m_Changes;
 };
 
 }  // namespace mapi

@@ -97,7 +97,7 @@ std::shared_ptr<Message> Session::OpenMessage(const std::string& entryId, const 
   auto m = entryId.empty() ? nullptr : FindMessage(entryId, storeId);
   if (!m) com::Raise(errNotFound, "mapi", "The operation failed.  An object could not be found.");
   m_Faults.Done(Op::OpenItem);
-  return m;
+  return m->Open();
 }
 
 std::shared_ptr<Folder> Session::OpenFolder(const std::string& entryId, const std::string& storeId) {
@@ -127,7 +127,9 @@ void Session::Send(const std::shared_ptr<Message>& message) {
   message->SetProp(PR_CLIENT_SUBMIT_TIME, Now());
   auto store = DefaultStore();
   auto sent = store ? store->DefaultFolder(olFolderSentMail) : nullptr;
-  if (!message->IsSaved()) message->Save();
+  // A move carries the object's changes with the item; an item that stays saves them.
+  const bool moves = sent && message->IsSaved() && message->Parent() != sent;
+  if (!moves) message->Save();
   if (sent && message->Parent() != sent) message->MoveTo(sent);
   m_Faults.Done(Op::Send);
 }

@@ -52,7 +52,8 @@ class Session : public com::Object {
   std::shared_ptr<Store> DefaultStore() const;
   void SetDefaultStore(const std::shared_ptr<Store>& store) { m_DefaultStore = store; }
 
-  // Look-ups without checks: none when nothing has the identifier. An empty
+  // Look-ups without checks, giving the store's own objects (see
+  // Message::StoreObject): none when nothing has the identifier. An empty
   // store identifier searches every store. Identifiers compare without regard to case.
   std::shared_ptr<Message> FindMessage(const std::string& entryId, const std::string& storeId = {}) const;
   std::shared_ptr<Folder> FindFolder(const std::string& entryId, const std::string& storeId = {}) const;
@@ -60,7 +61,7 @@ class Session : public com::Object {
 
   // Opening, as the client and the library do it: counted, open to fault
   // injection; an unknown, deleted or moved identifier raises errNotFound and
-  // an unreachable folder errNetworkError.
+  // an unreachable folder errNetworkError. An item opened is a new object on it.
   std::shared_ptr<Message> OpenMessage(const std::string& entryId, const std::string& storeId = {});
   std::shared_ptr<Folder> OpenFolder(const std::string& entryId, const std::string& storeId = {});
   std::shared_ptr<Folder> OpenDefaultFolder(std::int32_t number);

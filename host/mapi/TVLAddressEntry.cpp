@@ -16,9 +16,11 @@ std::string TVLAddressEntry::Type() const {
 }
 
 PropValue TVLAddressEntry::Fields(std::int32_t tag) const {
-  if (tag == PR_SMTP_ADDRESS) return m_Message->SenderSmtpAddress();
-  if (tag == PR_DISPLAY_NAME) return Name();
-  return {};
+  return m_Message->ReadChecked(tag, {}, [&]() -> PropValue {
+    if (tag == PR_SMTP_ADDRESS) return m_Message->SenderSmtpAddress();
+    if (tag == PR_DISPLAY_NAME) return Name();
+    return {};
+  });
 }
 
 }  // namespace mapi

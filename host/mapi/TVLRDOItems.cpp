@@ -3,6 +3,7 @@
 #include "host/com/Error.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/ItemFields.h"
+#include "host/mapi/Message.h"
 #include "host/mapi/TVLRDOItem.h"
 
 namespace mapi {
@@ -13,7 +14,7 @@ std::size_t TVLRDOItems::Size() const {
 }
 
 std::shared_ptr<TVLRDOItem> TVLRDOItems::At(std::size_t position) const {
-  return std::make_shared<TVLRDOItem>(m_Folder->Messages()[position]);
+  return std::make_shared<TVLRDOItem>(m_Folder->Messages()[position]->Open());
 }
 
 std::shared_ptr<TVLRDOItem> TVLRDOItems::Add(std::int32_t itemType) {

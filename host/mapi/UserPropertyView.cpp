@@ -16,7 +16,7 @@ std::int32_t UserPropertyView::Type() const {
   return m_Message->UserProps()[Index()].Type;
 }
 com::Variant UserPropertyView::Value() const {
-  return m_Message->UserProps()[Index()].Value;
+  return m_Message->ReadChecked(0, m_Name, [&] { return m_Message->UserProps()[Index()].Value; });
 }
 void UserPropertyView::SetValue(const com::Variant& value) {
   m_Message->SetUserPropValue(Index(), value);

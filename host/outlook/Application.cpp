@@ -108,7 +108,7 @@ std::shared_ptr<Item> Application::CreateItem(std::int32_t itemType) {
   auto folder = m_Session->OpenDefaultFolder(DefaultFolderFor(itemType));
   auto m = folder->CreateMessage(mapi::ItemFields::DefaultMessageClass(itemType));
   if (!m) com::Raise(com::errObjectNotSet, "Outlook", "The item could not be created.");
-  return Wrap(m);
+  return Item::Wrap(std::static_pointer_cast<Application>(shared_from_this()), m);
 }
 
 void Application::SetActiveExplorer(const std::shared_ptr<Explorer>& explorer) {
@@ -169,7 +169,7 @@ void Application::SimulateExit() {
 }
 
 std::shared_ptr<Item> Application::Wrap(const std::shared_ptr<mapi::Message>& message) {
-  return Item::Wrap(std::static_pointer_cast<Application>(shared_from_this()), message);
+  return Item::Wrap(std::static_pointer_cast<Application>(shared_from_this()), message->Open());
 }
 
 std::shared_ptr<MAPIFolder> Application::WrapFolder(const std::shared_ptr<mapi::Folder>& folder) {

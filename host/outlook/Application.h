@@ -98,6 +98,7 @@ class Application : public com::Object {
   // Used by the object model.
   mapi::Session& Store() const { return *m_Session; }
   std::shared_ptr<mapi::Session> StoreSession() const { return m_Session; }
+  // The client's item on a new object on the stored item.
   std::shared_ptr<Item> Wrap(const std::shared_ptr<mapi::Message>& message);
   std::shared_ptr<MAPIFolder> WrapFolder(const std::shared_ptr<mapi::Folder>& folder);
   void WindowActivated(const com::ObjectPtr& window);

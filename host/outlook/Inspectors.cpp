@@ -4,6 +4,7 @@
 
 #include "host/com/Error.h"
 #include "host/mapi/FaultInjector.h"
+#include "host/mapi/Message.h"
 #include "host/outlook/Application.h"
 #include "host/outlook/Inspector.h"
 #include "host/outlook/Item.h"
@@ -22,7 +23,7 @@ std::shared_ptr<Inspector> Inspectors::Add(const std::shared_ptr<ol::Item>& item
 
 std::shared_ptr<Inspector> Inspectors::Find(const std::shared_ptr<mapi::Message>& message) const {
   for (auto& i : m_Items)
-    if (i->CurrentItem() && i->CurrentItem()->HeldMessage() == message) return i;
+    if (i->CurrentItem() && i->CurrentItem()->HeldMessage()->SameItem(*message)) return i;
   return nullptr;
 }
 

@@ -29,7 +29,7 @@ class Inspectors : public com::OneBasedList<Inspector> {
 
   com::Event<const std::shared_ptr<Inspector>&> NewInspector;
 
-  // The open inspector showing the stored item, or none.
+  // The open inspector showing the stored item (through any object on it), or none.
   std::shared_ptr<Inspector> Find(const std::shared_ptr<mapi::Message>& message) const;
   // Used by a closing inspector.
   void Remove(const std::shared_ptr<Inspector>& inspector);

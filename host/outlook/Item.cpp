@@ -226,7 +226,7 @@ bool Item::CloseItem(std::int32_t saveMode) {
   if (cancel) return false;
   if (saveMode == olSave) {
     Save();
-  } else if (!m_Message->IsSaved()) {
+  } else {
     m_Message->Discard();
   }
   return true;

@@ -1,7 +1,7 @@
 // An item as the client shows it. The client tells its item kinds apart by
 // class: Wrap gives the class that matches the stored item's message class
-// (MailItem, ContactItem, NoteItem...). Property writes go to the store at
-// once; Save commits and raises the folder's events inside it.
+// (MailItem, ContactItem, NoteItem...). What is written to an item stays in
+// its object until Save, which commits and raises the folder's events inside it.
 #pragma once
 
 #include <cstdint>
@@ -80,8 +80,9 @@ class Item : public com::Object, public mapi::IMessageHolder {
   void Send();
   // Shows the item in its inspector and activates it.
   void Display(bool modal = false);
-  // Raises Close (a handler may cancel), then saves (olSave), or drops a new
-  // unsaved item (olDiscard, olPromptForSave), and closes its inspector.
+  // Raises Close (a handler may cancel), then saves (olSave), or drops the
+  // object's changes and a new unsaved item (olDiscard, olPromptForSave),
+  // and closes its inspector.
   void Close(std::int32_t saveMode);
   // The item's inspector (opened, not shown, when it has none).
   std::shared_ptr<Inspector> GetInspector();

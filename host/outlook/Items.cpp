@@ -59,7 +59,7 @@ std::shared_ptr<Items> Items::Create(std::weak_ptr<Application> app, std::shared
 }
 
 std::shared_ptr<ol::Item> Items::WrapItem(const std::shared_ptr<mapi::Message>& m) const {
-  return ol::Item::Wrap(m_App, m);
+  return ol::Item::Wrap(m_App, m->Open());
 }
 
 // ---------------------------------------------------------------------------

@@ -80,6 +80,7 @@ class Items : public com::OneBasedList<ol::Item>, public mapi::IFolderHolder {
       : m_App(std::move(app)), m_Folder(std::move(folder)) {}
   std::size_t Size() const override;
   std::shared_ptr<ol::Item> At(std::size_t position) const override;
+  // A new object on the item, as the client gives one for each read.
   std::shared_ptr<ol::Item> WrapItem(const std::shared_ptr<mapi::Message>& m) const;
   std::shared_ptr<ol::Item> FindFrom(std::ptrdiff_t start);
 

@@ -9,7 +9,8 @@
 
 namespace mapi {
 class Message;
-}
+class FaultInjector;
+}  // namespace mapi
 
 namespace ol {
 
@@ -24,12 +25,14 @@ class Links : public com::OneBasedList<Link> {
   std::string TypeName() const override { return "Links"; }
 
   // Links a saved contact item; error 13 for any other item, 91 for none.
+  // Adding and removing are counted and open to fault injection.
   std::shared_ptr<Link> Add(const std::shared_ptr<ol::Item>& contact);
   void Remove(std::int32_t index);
 
  private:
   std::size_t Size() const override;
   std::shared_ptr<Link> At(std::size_t position) const override;
+  mapi::FaultInjector& Faults() const;
 
   std::weak_ptr<Application> m_App;
   std::shared_ptr<mapi::Message> m_Message;

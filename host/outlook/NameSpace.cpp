@@ -35,7 +35,7 @@ std::shared_ptr<Item> NameSpace::GetItemFromID(const std::string& entryId, const
   auto app = LiveApp();
   auto m = app->Store().OpenMessage(entryId, storeId);
   if (auto f = m->Parent()) f->CheckReachable();
-  return app->Wrap(m);
+  return Item::Wrap(app, m);
 }
 
 std::shared_ptr<MAPIFolder> NameSpace::PickFolder() {

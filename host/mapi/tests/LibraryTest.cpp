@@ -100,6 +100,49 @@ TEST_F(LibraryTest, UtilitiesReadWriteAndDeleteInTheOneStore) {
   EXPECT_EQ(com::ErrorNumberOf([&] { utils->OpenMessage(m->EntryID()); }), com::errObjectNotSet);
 }
 
+// The library's objects hold what is written to them until the save, as the
+// client's do: a failed save leaves the store as it was and the object with
+// its changes, which its next save commits; another object on the item sees
+// only what was saved.
+TEST_F(LibraryTest, WritesStayInTheItemUntilASaveCommitsThem) {
+  auto rdo = com::CreateObjectAs<TVLRDOSession>("TVLRedemption.TVLRDOSession");
+  rdo->SetMAPIOBJECT(session);
+  auto utils = com::CreateObjectAs<TVLMAPIUtils>("TVLRedemption.TVLMAPIUtils");
+  const auto id =
+      b.AddMail(inbox, "before", "Carol", "carol@client.example", {"ann@acme.example"}, com::Date())
+          ->EntryID();
+  auto item = rdo->GetMessageFromID(id);
+  auto openedBefore = rdo->GetMessageFromID(id);
+  auto contents = [](const std::shared_ptr<TVLRDOItem>& i) { return Contents(*i->HeldMessage()); };
+  const auto saved = contents(item);
+  int changes = 0;
+  auto sub = inbox->MessageChanged.Subscribe([&](const std::shared_ptr<Message>&) { ++changes; });
+
+  auto safe = std::make_shared<TVLSafeItem>("TVLMailItem");
+  safe->SetItem(item);
+  item->SetSubject("after");
+  safe->SetBody("Changed by Ann");
+  safe->Recipients()->Add("bob@example.com");
+  item->UserProperties()->Add("PLH Tag", olText, false)->SetValue("Processing");
+  const auto tag = utils->GetIDFromName(item, "{1431FEFD-624F-4E83-B1E7-2FB23BE33AF4}", "PLH Logged", true);
+  utils->SetProp(item, tag | PT_BOOLEAN, false);
+  const auto written = contents(item);
+  ASSERT_NE(written, saved);
+  EXPECT_EQ(contents(openedBefore), saved);
+
+  session->Faults().FailNext(Op::Save, errFail);
+  EXPECT_EQ(com::ErrorNumberOf([&] { safe->Save(); }), errFail);
+  EXPECT_EQ(contents(rdo->GetMessageFromID(id)), saved);
+  EXPECT_EQ(contents(openedBefore), saved);
+  EXPECT_EQ(Contents(*session->FindMessage(id)), saved);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(contents(item), written);
+
+  item->Save();
+  EXPECT_EQ(changes, 1);
+  for (const auto& other : {rdo->GetMessageFromID(id), openedBefore}) EXPECT_EQ(contents(other), written);
+}
+
 TEST_F(LibraryTest, TableReadsEveryRowOnceInChunks) {
   for (int i = 0; i < 250; ++i)
     b.AddContact(contacts, "C" + std::to_string(i), i % 2 ? "c" + std::to_string(i) + "@x.org" : "");

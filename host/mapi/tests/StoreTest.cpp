@@ -68,9 +68,12 @@ TEST_F(StoreTest, OpeningFailsForDeletedMovedAndUnknownItems) {
   deleted->Delete();
   auto after = moved->MoveTo(box->DefaultFolder(olFolderSentMail));
 
-  EXPECT_EQ(session->OpenMessage(kept->EntryID()), kept);
-  EXPECT_EQ(session->OpenMessage(kept->EntryID(), box->StoreID()), kept);
-  EXPECT_EQ(session->OpenMessage(after->EntryID()), after);
+  // Each opening gives a new object on the item.
+  auto opened = session->OpenMessage(kept->EntryID());
+  EXPECT_NE(opened, kept);
+  EXPECT_TRUE(opened->SameItem(*kept));
+  EXPECT_TRUE(session->OpenMessage(kept->EntryID(), box->StoreID())->SameItem(*kept));
+  EXPECT_TRUE(session->OpenMessage(after->EntryID())->SameItem(*after));
   EXPECT_NE(after->EntryID(), movedId);
   struct Row {
     const char* name;
@@ -156,32 +159,34 @@ TEST_F(StoreTest, FaultsHitTheNextTheNthOrWhatAPredicateChooses) {
 }
 
 // A store that stops refuses every change from then on, whichever way it
-// comes (a save, a property, a link, a user property, a copy, a delete), so
-// that what it holds is what a program that died there had left; it still
-// reads, and a new item is no change until it is saved.
+// comes (a save, a copy, a move, a delete), so that what it holds is what a
+// program that died there had left; it still reads. A write stays in its
+// object, so what was written reaches the store only with its save.
 TEST_F(StoreTest, AStoppedStoreRefusesEveryChangeAndStillReads) {
   auto& faults = session->Faults();
-  auto m = b.AddItem(inbox, "IPM.Note", "before");
+  auto m = session->OpenMessage(b.AddItem(inbox, "IPM.Note", "before")->EntryID());
   auto contact = b.AddContact(contacts, "Carol", "carol@client.example");
   faults.ResetCounts();
   faults.StopAt(2);
   m->SetSubject("first change");
+  m->Save();
+  m->SetSubject("lost");
+  m->SetNamed(PSETID_ClientFields, "Note", PT_STRING8, "lost");
+  m->AddLink(LinkRef{"Carol", contact->EntryID(), contact->StoreID()});
+  EXPECT_EQ(m->AddUserProp("PLH Tag", olText, false), 0);
   const std::vector<std::function<void()>> changes = {
       [&] { m->Save(); },
-      [&] { m->SetSubject("lost"); },
-      [&] { m->SetNamed(PSETID_ClientFields, "Note", PT_STRING8, "lost"); },
-      [&] {
-        m->AddLink(LinkRef{"Carol", contact->EntryID(), contact->StoreID()});
-      },
-      [&] { m->AddUserProp("PLH Tag", olText, false); },
       [&] { m->CopyTo(contacts); },
       [&] { m->MoveTo(contacts); },
       [&] { m->Delete(); },
   };
   for (std::size_t i = 0; i < changes.size(); ++i)
     EXPECT_EQ(com::ErrorNumberOf(changes[i]), errNoAccess) << "change " << i;
-  EXPECT_EQ(m->Subject(), "first change");
-  EXPECT_TRUE(m->Links().empty());
+  auto stored = session->FindMessage(m->EntryID());
+  EXPECT_EQ(stored->Subject(), "first change");
+  EXPECT_TRUE(stored->Links().empty());
+  EXPECT_TRUE(stored->UserProps().empty());
+  EXPECT_EQ(session->OpenMessage(m->EntryID())->Subject(), "first change");
   EXPECT_EQ(inbox->Messages().size(), 1u);
   EXPECT_TRUE(contacts->Messages().size() == 1u);
   EXPECT_EQ(faults.Changes(), 1 + static_cast<std::int32_t>(changes.size()));
@@ -192,6 +197,32 @@ TEST_F(StoreTest, AStoppedStoreRefusesEveryChangeAndStillReads) {
 
   faults.Resume();
   EXPECT_EQ(com::ErrorNumberOf([&] { m->Save(); }), 0);
+  EXPECT_EQ(session->OpenMessage(m->EntryID())->Subject(), "lost");
+}
+
+// Stopped at its Nth operation of any kind, the store refuses that one and
+// every later one, reads and opens included, until it resumes.
+TEST_F(StoreTest, AStoreStoppedAtAnOperationRefusesEveryLaterOne) {
+  auto& faults = session->Faults();
+  auto m = b.AddItem(inbox, "IPM.Note", "before");
+  const std::vector<std::function<void()>> operations = {
+      [&] { session->OpenMessage(m->EntryID()); },
+      [&] { m->GetPropChecked(PR_SUBJECT); },
+      [&] { m->AddUserProp("PLH Tag", olText, false); },
+      [&] { session->OpenFolder(inbox->EntryID()); },
+      [&] { m->Save(); },
+  };
+  for (std::size_t n = 1; n <= operations.size(); ++n) {
+    SCOPED_TRACE("stopped at operation " + std::to_string(n));
+    faults.ResetCounts();
+    faults.StopAtOperation(static_cast<int>(n));
+    for (std::size_t i = 0; i < operations.size(); ++i)
+      EXPECT_EQ(com::ErrorNumberOf(operations[i]), i + 1 < n ? 0 : errNoAccess) << "operation " << i;
+    EXPECT_EQ(faults.Operations(), static_cast<std::int32_t>(operations.size()));
+    faults.Resume();
+    m->Discard();
+  }
+  EXPECT_EQ(com::ErrorNumberOf(operations[0]), 0);
 }
 
 TEST_F(StoreTest, AnUnreachableFolderRefusesEveryAccess) {

@@ -2,6 +2,7 @@
 
 #include "OutlookFixture.h"
 #include "host/mapi/ItemFields.h"
+#include "host/mapi/TVLAddressEntry.h"
 #include "host/mapi/TVLContactItem.h"
 #include "host/mapi/TVLMAPIUtils.h"
 #include "host/mapi/TVLRDOItem.h"
@@ -50,6 +51,7 @@ TEST_F(ObjectModelTest, TheTwoViewsReadWhatTheOtherWrote) {
   safe->SetItem(contact);
   auto email1 = safe->GetIDsFromNames(mapi::PSETID_Address, mapi::kLidEmail1) | mapi::PT_STRING8;
   safe->SetFields(email1, "bob@example.com");
+  safe->Save();
   EXPECT_EQ(std::dynamic_pointer_cast<ol::ContactItem>(again)->Email1Address(), "bob@example.com");
   contact->SetEmail2Address("robert@example.com");
   EXPECT_EQ(safe->Email2Address(), "robert@example.com");
@@ -64,6 +66,7 @@ TEST_F(ObjectModelTest, TheTwoViewsReadWhatTheOtherWrote) {
   contact->UserProperties()->Add("PLH Tag", ol::olText, false)->SetValue("Processing");
   EXPECT_EQ(safe->UserProperties()->Find("plh tag")->Value().AsString(), "Processing");
   safe->UserProperties()->Add("PLH Logged", ol::olYesNo, false)->SetValue(true);
+  contact->Save();
   auto logged = again->UserProperties()->Find("PLH Logged");
   ASSERT_TRUE(logged);
   EXPECT_EQ(logged->Type(), ol::olYesNo);
@@ -76,6 +79,7 @@ TEST_F(ObjectModelTest, TheTwoViewsReadWhatTheOtherWrote) {
   rdo->SetMAPIOBJECT(com::CallByName(com::CallByName(olApp, "Session").AsObject(), "MAPIOBJECT").AsObject());
   auto viaSession = rdo->GetMessageFromID(contact->EntryID(), box->StoreID());
   viaSession->SetSubject("Robert Smith");
+  viaSession->Save();
   EXPECT_EQ(contact->Subject(), "Robert Smith");
 }
 
@@ -271,6 +275,101 @@ TEST_F(ObjectModelTest, TheNthSaveFailsWithTheChosenError) {
   item->Save();
   EXPECT_EQ(session->Faults().Count(mapi::Op::Save), 2);
   EXPECT_EQ(adds, 1);
+}
+
+// What is written to an item stays in its object until the save: a failed
+// save leaves the store as it was and raises no event, the object keeps what
+// was written and its next save commits it; another object on the item sees
+// only what was saved, whether opened before the writes or after.
+TEST_F(ObjectModelTest, WritesStayInTheItemUntilASaveCommitsThem) {
+  auto utils = com::CreateObjectAs<mapi::TVLMAPIUtils>("TVLRedemption.TVLMAPIUtils");
+  auto bob =
+      ns->GetItemFromID(b.AddContact(Store(ol::olFolderContacts), "Bob Smith", "bob@example.com")->EntryID());
+  const auto id = b.AddItem(inbox, "IPM.Note", "before")->EntryID();
+  auto item = ns->GetItemFromID(id);
+  auto openedBefore = ns->GetItemFromID(id);
+  auto contents = [](const std::shared_ptr<ol::Item>& i) { return Contents(*i->HeldMessage()); };
+  const auto saved = contents(item);
+  int changes = 0;
+  auto items = Default(ol::olFolderInbox)->Items();
+  auto sub = items->ItemChange.Subscribe([&](const std::shared_ptr<ol::Item>&) { ++changes; });
+
+  item->SetSubject("after");
+  item->SetBody("Changed by Ann");
+  item->UserProperties()->Add("PLH Tag", ol::olText, false)->SetValue("Processing");
+  item->Links()->Add(bob);
+  item->Attachments()->Add(com::Variant(com::ObjectPtr(bob)));
+  const auto tag = utils->GetIDFromName(item->MAPIOBJECT(), kSet, "PLH Logged Entry IDs", true);
+  utils->SetProp(item->MAPIOBJECT(), tag | mapi::PT_MV_STRING8, mapi::StringList{"E1"});
+  const auto written = contents(item);
+  ASSERT_NE(written, saved);
+  EXPECT_EQ(contents(openedBefore), saved);
+  EXPECT_EQ(contents(ns->GetItemFromID(id)), saved);
+
+  session->Faults().FailNext(mapi::Op::Save, mapi::errFail);
+  EXPECT_EQ(com::ErrorNumberOf([&] { item->Save(); }), mapi::errFail);
+  EXPECT_EQ(contents(ns->GetItemFromID(id)), saved);
+  EXPECT_EQ(contents(openedBefore), saved);
+  EXPECT_EQ(Contents(*session->FindMessage(id)), saved);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(contents(item), written);
+
+  item->Save();
+  EXPECT_EQ(changes, 1);
+  for (const auto& other : {ns->GetItemFromID(id), openedBefore}) EXPECT_EQ(contents(other), written);
+
+  // Closing without saving drops what was written since.
+  item->SetSubject("dropped");
+  item->Close(ol::olDiscard);
+  EXPECT_EQ(contents(item), written);
+  EXPECT_EQ(contents(ns->GetItemFromID(id)), written);
+}
+
+// Every operation the add-in asks of the store can be made to fail, by kind:
+// opening an item, reading a property through either view, resolving a
+// named property, adding a user property, adding and removing a link.
+TEST_F(ObjectModelTest, EveryKindOfOperationCanFail) {
+  auto utils = com::CreateObjectAs<mapi::TVLMAPIUtils>("TVLRedemption.TVLMAPIUtils");
+  auto bob =
+      ns->GetItemFromID(b.AddContact(Store(ol::olFolderContacts), "Bob Smith", "bob@example.com")->EntryID());
+  auto mail = ns->GetItemFromID(
+      b.AddMail(inbox, "offer", "Carol", "carol@client.example", {"ann@acme.example"}, com::Date())
+          ->EntryID());
+  mail->UserProperties()->Add("PLH Logged", ol::olYesNo, false)->SetValue(true);
+  mail->Links()->Add(bob);
+  auto safe = std::make_shared<mapi::TVLSafeItem>("TVLMailItem");
+  safe->SetItem(mail);
+  struct Row {
+    mapi::Op kind;
+    const char* name;
+    std::function<void()> act;
+  } rows[] = {
+      {mapi::Op::OpenItem, "GetItemFromID", [&] { ns->GetItemFromID(mail->EntryID()); }},
+      {mapi::Op::OpenItem, "a link's contact", [&] { mail->Links()->Item(1)->Item(); }},
+      {mapi::Op::GetProp, "the library's read",
+       [&] { utils->GetProp(mail->MAPIOBJECT(), mapi::PR_SUBJECT); }},
+      {mapi::Op::GetProp, "the client's user property",
+       [&] { mail->UserProperties()->Find("PLH Logged")->Value(); }},
+      {mapi::Op::GetProp, "the library's user property", [&] { safe->UserProperties()->Item(1)->Value(); }},
+      {mapi::Op::GetProp, "the sender's address", [&] { safe->Sender()->Fields(mapi::PR_SMTP_ADDRESS); }},
+      {mapi::Op::NamedId, "GetIDFromName",
+       [&] { utils->GetIDFromName(mail->MAPIOBJECT(), kSet, "X", true); }},
+      {mapi::Op::AddUserProperty, "a user property",
+       [&] { mail->UserProperties()->Add("PLH Tag", ol::olText, false); }},
+      {mapi::Op::AddLink, "a link", [&] { mail->Links()->Add(bob); }},
+      {mapi::Op::RemoveLink, "a link", [&] { mail->Links()->Remove(1); }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto links = mail->Links()->Count();
+    session->Faults().ResetCounts();
+    session->Faults().FailNext(r.kind, mapi::errFail);
+    EXPECT_EQ(com::ErrorNumberOf(r.act), mapi::errFail);
+    EXPECT_EQ(mail->Links()->Count(), links);
+    EXPECT_EQ(session->Faults().Count(r.kind), 0);
+    EXPECT_EQ(com::ErrorNumberOf(r.act), 0);
+    EXPECT_EQ(session->Faults().Count(r.kind), 1);
+  }
 }
 
 TEST_F(ObjectModelTest, ItemSendIsRaisedInsideASaveThatSendsAndCanCancel) {
