@@ -388,15 +388,17 @@ bool JobProcess::ValidateItem() {
 }
 
 // The source item: the one held, or, while a working copy stands in for it,
-// the one its identifiers find; none when it cannot be found.
+// the one its identifiers find; none when it cannot be found. One found is
+// held from then on: what the final step writes to it stays in that object
+// until a save, so Kill must save the same object, as it does without a
+// working copy.
 std::shared_ptr<ol::Item> JobProcess::pSourceItem() {
   if (m_Item) return m_Item;
-  std::shared_ptr<ol::Item> source;
   if (!m_SourceEntryID.empty() && !m_SourceStoreID.empty())
     IgnoreErrors([&] {
-      source = com::Required(pAddin().Namespace())->GetItemFromID(m_SourceEntryID, m_SourceStoreID);
+      m_Item = com::Required(pAddin().Namespace())->GetItemFromID(m_SourceEntryID, m_SourceStoreID);
     });
-  return source;
+  return m_Item;
 }
 
 // ---------------------------------------------------------------------------

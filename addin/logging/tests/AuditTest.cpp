@@ -88,9 +88,9 @@ class AuditTest : public LoggingFixture {
     EXPECT_EQ(f->Messages().size(), 1u) << f->Name();
     return f->Messages().empty() ? nullptr : f->Messages().front();
   }
-  // Writes the item's pair of link lists as given.
-  void SetLists(const std::shared_ptr<mapi::Message>& m, const Names& entries, const Names& stores) {
-    auto object = Wrap(m)->MAPIOBJECT();
+  // Writes the item's pair of link lists as given (not saved).
+  void SetLists(const std::shared_ptr<ol::Item>& item, const Names& entries, const Names& stores) {
+    auto object = item->MAPIOBJECT();
     utils->SetNamedProp(object, PLHPROP_LOGGED_ENTRYIDS, mapi::StringList(entries), mapi::PT_MV_STRING8);
     utils->SetNamedProp(object, PLHPROP_LOGGED_STOREIDS, mapi::StringList(stores), mapi::PT_MV_STRING8);
   }
@@ -169,24 +169,27 @@ TEST_F(AuditTest, TheRuleDecidesWhetherAChangeIsAudited) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     ChangeSettings([&](RegSettings& s) { s.SetAuditTrail(r.trail); });
-    // Stored as another session left it: no event, no logging job.
+    copy->SetBody("");
+    copy->Save();
+    Later(1);
+    // Written on the new item, then stored as another session left it: no
+    // event, no logging job.
     auto item = Store(mapi::olFolderJournal)->CreateMessage("IPM.Activity");
     item->SetSubject(r.name);
-    item->Restore();
-    copy->SetBody("");
-    Later(1);
-    auto props = Wrap(item)->UserProperties();
+    auto client = ol::Item::Wrap(app, item);
+    auto props = client->UserProperties();
     utils->SetUserProperty(props, PLHPROP_TAG, mapi::olText, r.tag, true);
     if (!r.logged.IsEmpty()) utils->SetUserProperty(props, PLHPROP_LOGGED, mapi::olYesNo, r.logged);
     if (!r.shared.IsEmpty()) utils->SetUserProperty(props, PLHPROP_SHARED, mapi::olYesNo, r.shared);
     if (r.stampedAgo >= 0)
-      utils->SetNamedProp(Wrap(item)->MAPIOBJECT(), PLHPROP_LASTAUDITED, win::Now().AddSeconds(-r.stampedAgo),
+      utils->SetNamedProp(client->MAPIOBJECT(), PLHPROP_LASTAUDITED, win::Now().AddSeconds(-r.stampedAgo),
                           mapi::PT_SYSTIME);
-    SetLists(item, {copy->EntryID()}, {copy->StoreID()});
+    SetLists(client, {copy->EntryID()}, {copy->StoreID()});
+    item->Restore();
     const auto lastModified = item->Prop(mapi::PR_LAST_MODIFICATION_TIME);
     const auto jobs = ChangeJobs();
     // The client tells of a change made elsewhere: nothing is saved here.
-    Store(mapi::olFolderJournal)->MessageChanged.Raise(item);
+    Store(mapi::olFolderJournal)->MessageChanged.Raise(item->StoreObject());
     RunJobs();
     EXPECT_EQ(Lines(copy), r.audited ? 1 : 0);
     EXPECT_EQ(ChangeJobs() - jobs, r.audited ? 1 : 0);
@@ -211,8 +214,11 @@ TEST_F(AuditTest, OnlyCopiesInFoldersetFoldersThatAreFreeAreAudited) {
   auto inMail = b.AddItem(clientsMail, "IPM.Activity", "In the e-mail folder");
   auto busy = b.AddItem(clientsJournal, "IPM.Activity", "Busy");
   auto never = b.AddItem(clientsJournal, "IPM.Activity", "Never");
-  utils->SetUserProperty(Wrap(busy)->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
-  utils->SetUserProperty(Wrap(never)->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_NEVERPROCESS, true);
+  for (const auto& [m, tag] : {std::pair{busy, PLHTAG_PROCESSING}, std::pair{never, PLHTAG_NEVERPROCESS}}) {
+    auto tagged = Wrap(m);
+    utils->SetUserProperty(tagged->UserProperties(), PLHPROP_TAG, mapi::olText, tag, true);
+    tagged->Save();
+  }
   auto gone = b.AddItem(clientsJournal, "IPM.Activity", "Gone");
   const std::string goneId = gone->EntryID();
   gone->Delete();
@@ -220,10 +226,12 @@ TEST_F(AuditTest, OnlyCopiesInFoldersetFoldersThatAreFreeAreAudited) {
   auto foreign = b.AddItem(inbox, "IPM.Note", "Private");
   auto unpaired = b.AddItem(clientsJournal, "IPM.Activity", "Unpaired");
   const auto s = good->StoreID();
-  SetLists(item,
+  auto listing = Wrap(item);
+  SetLists(listing,
            {goneId, "", busy->EntryID(), never->EntryID(), foreign->EntryID(), carol->EntryID(),
             good->EntryID(), inMail->EntryID(), unpaired->EntryID()},
            {s, s, s, s, foreign->StoreID(), carol->StoreID(), s, s});
+  listing->Save();
   Later(3600);
   Change(item);
 
@@ -293,6 +301,7 @@ TEST_F(AuditTest, TheFormattedBodiesOfACopyAreKept) {
   ASSERT_TRUE(copy);
   copy->SetProp(kHtml, mapi::Binary{"<html><body><p>Carol asked for a new offer.</p></body></html>"});
   copy->SetProp(kRtf, mapi::Binary{"compressed rich text"});
+  copy->Save();
   Later(3600);
   Change(item);
   EXPECT_EQ(Lines(copy), 1);
@@ -374,7 +383,7 @@ TEST_F(AuditTest, AFailedAuditSavesTheCopyUntagged) {
   // The copy's second save, the one after its line.
   int saves = 0;
   session->Faults().FailWhen(
-      mapi::Op::Save, [&](const mapi::Operation& op) { return op.message == copy.get() && ++saves == 2; },
+      mapi::Op::Save, [&](const mapi::Operation& op) { return op.message->SameItem(*copy) && ++saves == 2; },
       mapi::errFail, {}, 1);
   Later(3600);
   Change(item);

@@ -44,8 +44,7 @@ TEST_F(CopyTest, EachWayCopesWithWhatThePlatformDoesToACopy) {
     const auto destination = run.destinations[0];
     row.platform(destination);
     // The item links Carol, so that a lost link shows.
-    Wrap(run.source)->Links()->Add(Wrap(carol));
-    run.source->Save();
+    LinkTo(run.source, {carol});
     log.messages.clear();
     Log(run.source);
     session->Behaviour() = {};

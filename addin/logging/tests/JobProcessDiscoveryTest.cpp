@@ -53,8 +53,7 @@ TEST_F(DiscoveryTest, FoldersetsWithOneJournalShareOneCopy) {
 TEST_F(DiscoveryTest, ALinkedContactFoundAgainIsLinkedOnce) {
   TrackClients();
   auto source = MailFromCarol();
-  Wrap(source)->Links()->Add(Wrap(carol));
-  source->Save();
+  LinkTo(source, {carol});
   Log(source);
   EXPECT_EQ(CopiesLinks(clientsMail), (std::vector<Names>{{"Carol Client"}}));
   EXPECT_EQ(LinkNames(source), Names{"Carol Client"});
@@ -103,8 +102,8 @@ TEST_F(DiscoveryTest, WhichAddressesAreSearched) {
     host->settings->SetOnlySearchIfNoLinks(row.onlyIfNoLinks);
     auto source = b.AddMail(inbox, row.name, "Carol", carolX500, {"carol@client.example"}, Noonish());
     source->SetSender("Carol", carolX500, "EX", "carol@client.example");
-    if (row.linked) Wrap(source)->Links()->Add(Wrap(carol));
     source->Save();
+    if (row.linked) LinkTo(source, {carol});
     Log(source, row.incoming, row.outgoing);
     auto linksIn = [&](const std::shared_ptr<mapi::Folder>& folder) {
       for (const auto& m : folder->Messages())
@@ -126,9 +125,7 @@ TEST_F(DiscoveryTest, LoggedCopiesLinkTheirOwnContactsSharedCopiesKeepTheirs) {
       Assoc{nullptr, clientsJournal, sharedCalendar},
       TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit);
   auto meeting = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Kick-off");
-  Wrap(meeting)->Links()->Add(Wrap(carol));
-  Wrap(meeting)->Links()->Add(Wrap(sam));
-  meeting->Save();
+  LinkTo(meeting, {carol, sam});
   Log(meeting, false, false);
   EXPECT_EQ(CopiesLinks(clientsJournal), (std::vector<Names>{{"Carol Client"}}));
   EXPECT_EQ(CopiesLinks(sharedCalendar), (std::vector<Names>{{"Carol Client", "Sam Supplier"}}));
@@ -140,8 +137,7 @@ TEST_F(DiscoveryTest, LoggedCopiesLinkTheirOwnContactsSharedCopiesKeepTheirs) {
   auto calendar = b.AddFolder(pub->RootFolder(), "Calendar 2", mapi::olAppointmentItem);
   TrackClients(Assoc{nullptr, journal, calendar}, TrackedContactFolder::Flag_LeavePersonalCopyBit);
   auto second = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Review");
-  Wrap(second)->Links()->Add(Wrap(carol));
-  second->Save();
+  LinkTo(second, {carol});
   Log(second, false, false);
   EXPECT_TRUE(journal->Messages().empty());
   EXPECT_EQ(CopiesLinks(calendar), (std::vector<Names>{{"Carol Client"}}));

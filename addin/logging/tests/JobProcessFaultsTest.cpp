@@ -128,6 +128,32 @@ TEST_F(FaultsTest, ALibraryCopyThatFailsAfterItsSaveLeavesNoStray) {
   }
 }
 
+// The final step's save of the source fails: what it wrote (the contacts,
+// the link lists, "PLH Logged") stays in the object it wrote to, and the
+// job's end saves that object, with or without a working copy, so the copy
+// stays linked from its source.
+TEST_F(FaultsTest, TheJobsEndSavesWhatTheFinalStepCouldNot) {
+  for (const auto& v : {kRoadVariants[0], kRoadVariants[2]}) {
+    SCOPED_TRACE(v.name);
+    auto run = Prepare(v);
+    int saves = 0;
+    session->Faults().FailWhen(
+        mapi::Op::Save,
+        [&](const mapi::Operation& op) { return op.message->SameItem(*run.source) && ++saves == 2; },
+        mapi::errFail);
+    Log(run.source);
+    session->Faults().Clear();
+    EXPECT_EQ(saves, 3) << "tagged, the final step, the job's end";
+    const auto a = Finish(run);
+    EXPECT_EQ(a.problems, Names{});
+    ASSERT_EQ(run.destinations[0]->Messages().size(), 1u);
+    EXPECT_EQ(LoggedCopies(run.source), Names{run.destinations[0]->Messages().front()->EntryID()});
+    EXPECT_EQ(LinkNames(run.source), Names{"Carol Client"});
+    EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+    EXPECT_EQ(Tag(run.source), "");
+  }
+}
+
 // Once the routed item is deleted, the job ends without touching it: it
 // does not even look it up again by its identifiers.
 TEST_F(FaultsTest, ADeletedRoutedItemIsLeftAlone) {

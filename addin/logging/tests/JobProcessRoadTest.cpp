@@ -26,8 +26,8 @@ class RoadTest : public LoggingFixture {
     auto m = b.AddItem(folder, messageClass, subject);
     m->SetBody("Agenda: the offer.");
     m->AddRecipient(mapi::Recipient{"Carol", "carol@client.example", "SMTP", "carol@client.example", 1});
-    Wrap(m)->Links()->Add(Wrap(carol));
     m->Save();
+    LinkTo(m, {carol});
     return m;
   }
 };

@@ -143,6 +143,7 @@ TEST_F(ScreeningTest, EachRuleSkipsMarksOrPassesTheItem) {
     host->settings->SetIgnoreItemsFromInternal(!row.keepInternal);
     log.messages.clear();
     auto m = row.item();
+    m->Save();  // what the row wrote, as the user left it
     const com::Variant loggedBefore = UserProp(m, PLHPROP_LOGGED);
     const std::string tagBefore = Tag(m);
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,14 @@ class LoggingFixture : public TrackingFixture {
     job->Initialize(addin, Wrap(m), incoming, outgoing);
     RunJobs();
     return job;
+  }
+
+  // Links the contacts to the item in the client, as the user does, and saves it.
+  void LinkTo(const std::shared_ptr<mapi::Message>& m,
+              std::initializer_list<std::shared_ptr<mapi::Message>> contacts) {
+    auto item = Wrap(m);
+    for (const auto& c : contacts) item->Links()->Add(Wrap(c));
+    item->Save();
   }
 
   // A mail from Carol in the Inbox, with an attachment.
@@ -209,8 +218,8 @@ class LoggingFixture : public TrackingFixture {
       run.source = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Meeting " + n);
       run.source->AddRecipient(
           mapi::Recipient{"Carol", "carol@client.example", "SMTP", "carol@client.example", 1});
-      Wrap(run.source)->Links()->Add(Wrap(carol));
       run.source->Save();
+      LinkTo(run.source, {carol});
     } else {
       run.source = MailFromCarol("Offer " + n);
     }
