@@ -23,7 +23,7 @@ enum class Op : std::size_t {
   Copy,             // copying an item
   Create,           // creating a new item in a folder
   Send,             // sending an item
-  GetProp,          // the library's read of one property
+  GetProp,          // a read of one property: the library's, a user property's, the sender's address
   SetProp,          // the library's write of one property
   NamedId,          // resolving a named property to an identifier
   OpenFolder,       // opening a folder by identifier or default-folder number

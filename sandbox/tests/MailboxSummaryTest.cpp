@@ -23,8 +23,10 @@ TEST(MailboxSummaryTest, ShowsStoresFoldersContactsAndMessagesInDateOrder) {
   auto late = b.AddMail(inbox, "Later", "Bob", "bob@example.com", {"ann@example.com"},
                         com::Date::FromParts(2024, 3, 5, 9, 30));
   late->AddRecipient(Recipient{"Cléo", "/o=Org/cn=cleo", "EX", "cleo@example.com", olCC});
+  late->Save();
   auto early = b.AddMail(inbox, "", "Cléo", "/o=Org/cn=cleo", {}, com::Date::FromParts(2024, 3, 4, 8, 0));
   early->SetSender("Cléo", "/o=Org/cn=cleo", "EX", "cleo@example.com");
+  early->Save();
   auto contacts = box->DefaultFolder(olFolderContacts);
   b.AddContact(contacts, "Zed Young", "zed@example.com", "", "zy@example.com");
   b.AddContact(contacts, "Cléo Martin", "");

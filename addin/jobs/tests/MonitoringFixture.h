@@ -55,6 +55,7 @@ class MonitoringFixture : public UtilsFixture {
   void MarkLogged(const std::shared_ptr<mapi::Message>& m) {
     auto item = Wrap(m);
     utils->SetUserProperty(item->UserProperties(), PLHPROP_LOGGED, ol::olYesNo, true);
+    item->Save();
   }
 
   // The names of the watched folders, in the order of the monitor list.

@@ -1,9 +1,17 @@
-// Store faults on the road of an item: each copy, save, move, list write
-// and delete of a run fails in turn. Whatever fails, the item is never
-// lost, no copy is left that its source does not link, no folder holds two
-// copies, and a copy that did not make it is reported to the user.
+// Store faults on the road of an item: each operation of a run, of every
+// kind the road asks of the store, fails in turn, and the store stops at
+// each of its operations in turn, as if the client died there. Whatever
+// fails, no copy is left that its source does not link and no folder holds
+// two copies. Each run ends one of four ways: the item is filed once with
+// its links (an item or copy may stay tagged "Processing", which the runs
+// count); it is left unmarked, so that the next scan takes it; the job ends
+// with its error message; or the item is lost (marked "PLH Logged" False
+// without a message, a copy its source links deleted, anything else).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,13 +28,113 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-using FaultsTest = LoggingFixture;
+enum Outcome { Filed, Unmarked, Shown, Lost, kOutcomes };
+const char* const kOutcomeNames[] = {"filed", "unmarked", "shown", "LOST"};
 
+// The runs that lose the item today, by variant, kind of operation (or
+// "stop" for the store stopped at its Nth operation) and count. A mend of
+// the road removes its rows; once none is left, no run loses the item.
+struct KnownLoss {
+  const char* variant;
+  const char* kind;
+  int nth;
+};
+const KnownLoss kKnownLost[] = {
+    // The sender's address type cannot be read, or the linked contact
+    // cannot be opened, during discovery: taken for "no contact", the item
+    // is marked "PLH Logged" False without a message.
+    {"mail, library's copy", "read", 6},
+    {"mail, client's copy", "read", 6},
+    {"mail, working copy", "read", 12},
+    {"meeting logged and shared, personal copy", "open", 1},
+    {"meeting routed, client's copy", "open", 1},
+    // The source cannot be opened again for the final step: the copy is
+    // left unlinked while the source is marked logged with no lists.
+    {"mail, working copy", "open", 3},
+    // The working copy cannot be opened to be deleted: it stays in Drafts.
+    {"mail, working copy", "open", 4},
+    // Stopped at the first read or open of discovery (the sender's address
+    // type, the folders' search keys, the linked contact): taken for "no
+    // contact" as above, and the marking that follows fails too, so the
+    // source stays tagged "Processing", which the next start's scan skips.
+    {"mail, library's copy", "stop", 12},
+    {"mail, client's copy", "stop", 12},
+    {"mail, working copy", "stop", 24},
+    {"mail, working copy", "stop", 25},
+    {"mail, working copy", "stop", 26},
+    {"meeting logged and shared, personal copy", "stop", 16},
+    {"meeting routed, client's copy", "stop", 16},
+};
+
+class FaultsTest : public LoggingFixture {
+ protected:
+  // What a run left, against the clean run: the item's copies, its marks,
+  // whether the user heard of a failure.
+  struct Result {
+    Outcome outcome;
+    std::string leaves;
+    bool tagged;  // an item or copy left tagged "Processing"
+  };
+  Result ResultOf(const Run& run, const Account& a, const Account& clean, const com::Variant& cleanMark,
+                  bool shown) {
+    auto source = session->FindMessage(run.sourceId);
+    const com::Variant mark = source ? UserProp(source, PLHPROP_LOGGED) : com::Variant();
+    std::string leaves = std::to_string(a.copies) + " of " + std::to_string(clean.copies) + " copies, ";
+    leaves +=
+        source ? "the source marked \"" + mark.AsString() + "\"" + (Tag(source).empty() ? "" : " and tagged")
+               : std::string("no source");
+    leaves += shown ? ", a message" : ", no message";
+    for (const auto& p : a.problems) leaves += ", " + p;
+    Outcome outcome = Lost;
+    // A routed item the road could not delete is kept, marked and linked.
+    const bool marked =
+        !source || (cleanMark.IsEmpty() ? !mark.IsEmpty() : mark.AsString() == cleanMark.AsString());
+    if (!a.problems.empty())
+      outcome = Lost;
+    else if (a.copies == clean.copies && marked)
+      outcome = Filed;
+    else if (source && mark.IsEmpty() && Tag(source).empty() && a.copies == 0)
+      outcome = Unmarked;
+    else if (shown)
+      outcome = Shown;
+    return {outcome, leaves, a.unfinished > 0};
+  }
+  struct Tally {
+    std::array<int, kOutcomes> outcomes{};
+    int filedTagged = 0;
+    std::string Text() const {
+      std::string t;
+      for (int o = 0; o < kOutcomes; ++o) t += std::to_string(outcomes[o]) + " " + kOutcomeNames[o] + ", ";
+      return t + "of the filed " + std::to_string(filedTagged) + " left tagged";
+    }
+  };
+  // Whether a box that reports the failure of the job appeared since `before`.
+  bool ShownSince(std::size_t before) {
+    const std::string failureText = modResourceAccess::GetResString(2700);
+    for (std::size_t i = before; i < Boxes().size(); ++i)
+      if (Boxes()[i].prompt.rfind(failureText, 0) == 0) return true;
+    return false;
+  }
+};
+
+// Every operation of every kind the road asks of the store fails in turn.
+// For the kinds that write (copy, create, save, move, list write, delete),
+// a copy that did not make it is always reported to the user.
 TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
-  const mapi::Op kinds[] = {mapi::Op::Copy, mapi::Op::Create,  mapi::Op::Save,
-                            mapi::Op::Move, mapi::Op::SetProp, mapi::Op::Delete};
-  const char* kindNames[] = {"copy", "create", "save", "move", "list write", "delete"};
-  const std::string failureText = modResourceAccess::GetResString(2700);
+  struct Kind {
+    mapi::Op op;
+    const char* name;
+    bool writes;
+  };
+  const Kind kinds[] = {
+      {mapi::Op::Copy, "copy", true},          {mapi::Op::Create, "create", true},
+      {mapi::Op::Save, "save", true},          {mapi::Op::Move, "move", true},
+      {mapi::Op::SetProp, "list write", true}, {mapi::Op::Delete, "delete", true},
+      {mapi::Op::OpenItem, "open", false},     {mapi::Op::GetProp, "read", false},
+      {mapi::Op::NamedId, "named id", false},  {mapi::Op::AddUserProperty, "user property", false},
+      {mapi::Op::AddLink, "link add", false},  {mapi::Op::RemoveLink, "link remove", false},
+  };
+  std::vector<std::string> lost;
   for (const auto& v : kRoadVariants) {
     SCOPED_TRACE(v.name);
     // A clean run counts the operations of each kind.
@@ -35,30 +143,73 @@ TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
     Log(clean.source);
     const auto complete = Finish(clean);
     ASSERT_EQ(complete.problems, Names{});
-    std::int32_t counts[std::size(kinds)];
-    for (std::size_t k = 0; k < std::size(kinds); ++k) counts[k] = session->Faults().Count(kinds[k]);
+    const auto cleanSource = session->FindMessage(clean.sourceId);
+    const com::Variant cleanMark = cleanSource ? UserProp(cleanSource, PLHPROP_LOGGED) : com::Variant();
+    std::vector<std::int32_t> counts;
+    for (const auto& k : kinds) counts.push_back(session->Faults().Count(k.op));
+    const std::int32_t operations = session->Faults().Operations();
+
+    auto record = [&](const char* kind, std::int32_t nth, const Result& r, Tally& tally) {
+      ++tally.outcomes[r.outcome];
+      if (r.outcome == Filed && r.tagged) ++tally.filedTagged;
+      const bool known = std::any_of(std::begin(kKnownLost), std::end(kKnownLost), [&](const KnownLoss& k) {
+        return std::string(k.variant) == v.name && std::string(k.kind) == kind && k.nth == nth;
+      });
+      if (r.outcome == Lost)
+        lost.push_back(std::string(v.name) + " / " + kind + " " + std::to_string(nth) + ": " + r.leaves);
+      EXPECT_EQ(r.outcome == Lost, known) << kind << " number " << nth << " leaves " << r.leaves;
+    };
 
     for (std::size_t k = 0; k < std::size(kinds); ++k) {
+      Tally tally;
       for (std::int32_t nth = 1; nth <= counts[k]; ++nth) {
-        SCOPED_TRACE(std::string(kindNames[k]) + " number " + std::to_string(nth));
+        SCOPED_TRACE(std::string(kinds[k].name) + " number " + std::to_string(nth));
         auto run = Prepare(v);
         const auto boxes = Boxes().size();
-        session->Faults().FailNth(kinds[k], nth, mapi::errFail);
+        session->Faults().FailNth(kinds[k].op, nth, mapi::errFail);
         Log(run.source);
         session->Faults().Clear();
 
         // A working copy whose delete fails stays behind, still tagged.
-        const auto a = Finish(run, kinds[k] == mapi::Op::Delete && v.workingCopy);
+        const auto a = Finish(run, kinds[k].op == mapi::Op::Delete && v.workingCopy);
+        record(kinds[k].name, nth, ResultOf(run, a, complete, cleanMark, ShownSince(boxes)), tally);
+        if (!kinds[k].writes) continue;
         EXPECT_EQ(a.problems, Names{});
         // A routed item that cannot be deleted is kept, marked and linked:
         // nothing is missing, so there is nothing to report.
         if (a.copies != complete.copies) {
           ASSERT_GT(Boxes().size(), boxes) << "an item that did not make it is reported";
-          EXPECT_EQ(Boxes().back().prompt.rfind(failureText, 0), 0u);
+          EXPECT_EQ(Boxes().back().prompt.rfind(modResourceAccess::GetResString(2700), 0), 0u);
         }
       }
+      std::printf("[ failed   ] %s, %s: %d runs: %s\n", v.name, kinds[k].name, counts[k],
+                  tally.Text().c_str());
     }
+
+    // The store stops at its Nth operation of any kind; the add-in starts
+    // again on what it holds and scans the item's folder, as in the test of
+    // stops at every change.
+    Tally tally;
+    for (std::int32_t n = 1; n <= operations; ++n) {
+      SCOPED_TRACE("stopped at operation " + std::to_string(n));
+      auto run = Prepare(v);
+      auto folder = run.source->Parent();
+      const auto boxes = Boxes().size();
+      session->Faults().ResetCounts();
+      session->Faults().StopAtOperation(n);
+      Log(run.source);
+      addin->KillStep();
+      session->Faults().Resume();
+      Restart();
+      Start();
+      RunJobs();
+      for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(folder->Messages()))
+        if (m->Subject() == run.source->Subject()) Log(m, !v.meeting, false);
+      record("stop", n, ResultOf(run, Finish(run, true), complete, cleanMark, ShownSince(boxes)), tally);
+    }
+    std::printf("[ stopped  ] %s, at each of %d operations: %s\n", v.name, operations, tally.Text().c_str());
   }
+  for (const auto& l : lost) std::printf("[ LOST     ] %s\n", l.c_str());
 }
 
 // A shared copy whose save fails is deleted: the routed item, which would

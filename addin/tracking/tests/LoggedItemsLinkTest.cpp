@@ -80,7 +80,7 @@ TEST_F(LinkFixture, CopiesAreFoundFromTheSourceAfterTheyAndTheSourceMoved) {
   auto copies = Link(moved)->LinkedCopies();
   ASSERT_EQ(copies, Copies{Ref(copy)});
   auto found = ns->GetItemFromID(copies[0].EntryID, copies[0].StoreID);
-  EXPECT_EQ(found->HeldMessage(), copy->HeldMessage());
+  EXPECT_TRUE(found->HeldMessage()->SameItem(*copy->HeldMessage()));
 }
 
 TEST_F(LinkFixture, AShortOrMissingStoreListIsPaddedBeforeTheNextLink) {
