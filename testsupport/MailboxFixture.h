@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/com/ErrorNumberOf.h"
+#include "host/mapi/FaultInjector.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/MailboxBuilder.h"
 #include "host/mapi/Message.h"
@@ -38,6 +42,26 @@ class MailboxFixture : public ::testing::Test {
       if (const auto* named = store && id >= mapi::kFirstNamedId ? store->NamedById(id) : nullptr)
         s += " | has " + named->Name.Key();
     return s;
+  }
+
+  // An object holds writes that the store does not: its save fails once,
+  // then succeeds. The failure leaves what `others` shows (other objects on
+  // the item, the store's own) as `saved`, raises no notification and
+  // leaves the object its writes; the success commits them, once.
+  void ExpectHeldUntilSaved(const std::function<void()>& save, const std::function<std::string()>& object,
+                            const std::function<std::vector<std::string>()>& others, const int& notifications,
+                            const std::string& saved) {
+    const auto written = object();
+    ASSERT_NE(written, saved);
+    for (const auto& other : others()) EXPECT_EQ(other, saved);
+    session->Faults().FailNext(mapi::Op::Save, mapi::errFail);
+    EXPECT_EQ(com::ErrorNumberOf(save), mapi::errFail);
+    for (const auto& other : others()) EXPECT_EQ(other, saved);
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(object(), written);
+    save();
+    EXPECT_EQ(notifications, 1);
+    for (const auto& other : others()) EXPECT_EQ(other, written);
   }
 };
 

@@ -195,8 +195,13 @@ void Message::AddLink(LinkRef link) {
   Edited().Links.push_back(std::move(link));
 }
 
-Recipient& Message::RecipientAt(std::size_t index) {
+const Recipient& Message::RecipientAt(std::size_t index) const {
   if (index >= Recipients().size()) com::Raise(com::errSubscript);
+  return Recipients()[index];
+}
+
+Recipient& Message::EditRecipient(std::size_t index) {
+  RecipientAt(index);
   return Edited().Recipients[index];
 }
 
@@ -251,7 +256,6 @@ void Message::Commit(bool raiseEvents, bool stamp) {
   auto& session = RequireSession();
   if (!folder || !store) com::Raise(com::errObjectNotSet);
   com::Date now = session.Now();
-  auto self = Self();
   auto& item = *m_Item;
   if (m_Changes) item.Held = std::move(*m_Changes);
   m_Changes.reset();

@@ -58,8 +58,8 @@ class Message : public com::Object {
   // notifications carry and FindMessage gives. None before the first save.
   std::shared_ptr<Message> StoreObject() const { return m_Item->Listed.lock(); }
   bool SameItem(const Message& other) const { return m_Item == other.m_Item; }
-  // Whether this object holds changes that are not saved.
-  bool HasChanges() const { return m_Changes.has_value(); }
+  // The fault injection of the item's session (error 91 without one).
+  FaultInjector& Faults() const;
   // Raises errMovedOrDeleted for an item that has been deleted or discarded.
   void CheckAlive() const;
 
@@ -108,7 +108,9 @@ class Message : public com::Object {
   void SetSenderResolvable(bool resolvable) { Edited().SenderResolvable = resolvable; }
 
   const std::vector<Recipient>& Recipients() const { return Current().Recipients; }
-  Recipient& RecipientAt(std::size_t index);
+  const Recipient& RecipientAt(std::size_t index) const;
+  // A recipient to change (a write like any other).
+  Recipient& EditRecipient(std::size_t index);
   void AddRecipient(Recipient r);
 
   const std::vector<Attachment>& Attachments() const { return Current().Attachments; }
@@ -189,7 +191,6 @@ class Message : public com::Object {
   static void PutProp(Content& content, std::int32_t tag, const PropValue& value);
   std::shared_ptr<Message> Self() { return std::static_pointer_cast<Message>(shared_from_this()); }
   Session& RequireSession() const;
-  FaultInjector& Faults() const;
 
   std::shared_ptr<StoredItem> m_Item;
   std::optional<Content> m_Changes;

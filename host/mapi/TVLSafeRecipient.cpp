@@ -17,7 +17,7 @@ std::int32_t TVLSafeRecipient::Type() const {
   return m_Message->RecipientAt(m_Index).Type;
 }
 void TVLSafeRecipient::SetType(std::int32_t type) {
-  m_Message->RecipientAt(m_Index).Type = type;
+  m_Message->EditRecipient(m_Index).Type = type;
 }
 
 }  // namespace mapi

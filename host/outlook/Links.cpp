@@ -3,7 +3,6 @@
 #include "host/com/Error.h"
 #include "host/mapi/FaultInjector.h"
 #include "host/mapi/Message.h"
-#include "host/mapi/Session.h"
 #include "host/outlook/ContactItem.h"
 #include "host/outlook/Link.h"
 
@@ -25,7 +24,7 @@ std::shared_ptr<Link> Links::Add(const std::shared_ptr<ol::Item>& contact) {
   m_Message->CheckAlive();
   auto held = c->HeldMessage();
   mapi::LinkRef ref{c->FullName().empty() ? c->Subject() : c->FullName(), held->EntryID(), held->StoreID()};
-  auto& faults = Faults();
+  auto& faults = m_Message->Faults();
   faults.Check(mapi::Operation{mapi::Op::AddLink, m_Message.get(), nullptr, 0, ref.EntryID});
   m_Message->AddLink(ref);
   faults.Done(mapi::Op::AddLink);
@@ -35,17 +34,11 @@ std::shared_ptr<Link> Links::Add(const std::shared_ptr<ol::Item>& contact) {
 void Links::Remove(std::int32_t index) {
   const std::size_t position = Position(index);
   m_Message->CheckAlive();
-  auto& faults = Faults();
+  auto& faults = m_Message->Faults();
   faults.Check(mapi::Operation{mapi::Op::RemoveLink, m_Message.get(), nullptr, 0,
                                m_Message->Links()[position].EntryID});
   m_Message->RemoveLink(position);
   faults.Done(mapi::Op::RemoveLink);
-}
-
-mapi::FaultInjector& Links::Faults() const {
-  auto session = m_Message->GetSession();
-  if (!session) com::Raise(com::errObjectNotSet);
-  return session->Faults();
 }
 
 }  // namespace ol

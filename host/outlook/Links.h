@@ -9,8 +9,7 @@
 
 namespace mapi {
 class Message;
-class FaultInjector;
-}  // namespace mapi
+}
 
 namespace ol {
 
@@ -32,7 +31,6 @@ class Links : public com::OneBasedList<Link> {
  private:
   std::size_t Size() const override;
   std::shared_ptr<Link> At(std::size_t position) const override;
-  mapi::FaultInjector& Faults() const;
 
   std::weak_ptr<Application> m_App;
   std::shared_ptr<mapi::Message> m_Message;

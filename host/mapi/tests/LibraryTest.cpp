@@ -126,21 +126,13 @@ TEST_F(LibraryTest, WritesStayInTheItemUntilASaveCommitsThem) {
   item->UserProperties()->Add("PLH Tag", olText, false)->SetValue("Processing");
   const auto tag = utils->GetIDFromName(item, "{1431FEFD-624F-4E83-B1E7-2FB23BE33AF4}", "PLH Logged", true);
   utils->SetProp(item, tag | PT_BOOLEAN, false);
-  const auto written = contents(item);
-  ASSERT_NE(written, saved);
-  EXPECT_EQ(contents(openedBefore), saved);
-
-  session->Faults().FailNext(Op::Save, errFail);
-  EXPECT_EQ(com::ErrorNumberOf([&] { safe->Save(); }), errFail);
-  EXPECT_EQ(contents(rdo->GetMessageFromID(id)), saved);
-  EXPECT_EQ(contents(openedBefore), saved);
-  EXPECT_EQ(Contents(*session->FindMessage(id)), saved);
-  EXPECT_EQ(changes, 0);
-  EXPECT_EQ(contents(item), written);
-
-  item->Save();
-  EXPECT_EQ(changes, 1);
-  for (const auto& other : {rdo->GetMessageFromID(id), openedBefore}) EXPECT_EQ(contents(other), written);
+  ExpectHeldUntilSaved([&] { safe->Save(); }, [&] { return contents(item); },
+                       [&] {
+                         return std::vector<std::string>{contents(rdo->GetMessageFromID(id)),
+                                                         contents(openedBefore),
+                                                         Contents(*session->FindMessage(id))};
+                       },
+                       changes, saved);
 }
 
 TEST_F(LibraryTest, TableReadsEveryRowOnceInChunks) {

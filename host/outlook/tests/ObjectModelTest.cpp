@@ -301,22 +301,14 @@ TEST_F(ObjectModelTest, WritesStayInTheItemUntilASaveCommitsThem) {
   item->Attachments()->Add(com::Variant(com::ObjectPtr(bob)));
   const auto tag = utils->GetIDFromName(item->MAPIOBJECT(), kSet, "PLH Logged Entry IDs", true);
   utils->SetProp(item->MAPIOBJECT(), tag | mapi::PT_MV_STRING8, mapi::StringList{"E1"});
+  ExpectHeldUntilSaved([&] { item->Save(); }, [&] { return contents(item); },
+                       [&] {
+                         return std::vector<std::string>{contents(ns->GetItemFromID(id)),
+                                                         contents(openedBefore),
+                                                         Contents(*session->FindMessage(id))};
+                       },
+                       changes, saved);
   const auto written = contents(item);
-  ASSERT_NE(written, saved);
-  EXPECT_EQ(contents(openedBefore), saved);
-  EXPECT_EQ(contents(ns->GetItemFromID(id)), saved);
-
-  session->Faults().FailNext(mapi::Op::Save, mapi::errFail);
-  EXPECT_EQ(com::ErrorNumberOf([&] { item->Save(); }), mapi::errFail);
-  EXPECT_EQ(contents(ns->GetItemFromID(id)), saved);
-  EXPECT_EQ(contents(openedBefore), saved);
-  EXPECT_EQ(Contents(*session->FindMessage(id)), saved);
-  EXPECT_EQ(changes, 0);
-  EXPECT_EQ(contents(item), written);
-
-  item->Save();
-  EXPECT_EQ(changes, 1);
-  for (const auto& other : {ns->GetItemFromID(id), openedBefore}) EXPECT_EQ(contents(other), written);
 
   // Closing without saving drops what was written since.
   item->SetSubject("dropped");
