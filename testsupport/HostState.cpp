@@ -1,6 +1,10 @@
 #include "testsupport/HostState.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+
+#include <stdexcept>
 
 #include "host/registry/Registry.h"
 #include "host/win/Clock.h"
@@ -54,6 +58,26 @@ ScopedFileVersion::ScopedFileVersion(std::string path, std::uint16_t a, std::uin
 }
 ScopedFileVersion::~ScopedFileVersion() {
   win::RemoveFileVersion(m_Path);
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(std::uint64_t bytes, void (*onExceeded)(int)) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("the file size limit cannot be read");
+  m_Before = limit.rlim_cur;
+  m_HandlerBefore = signal(SIGXFSZ, onExceeded ? onExceeded : SIG_IGN);
+  limit.rlim_cur = bytes;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    signal(SIGXFSZ, m_HandlerBefore);
+    throw std::runtime_error("the file size limit cannot be set");
+  }
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = m_Before;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, m_HandlerBefore);
 }
 
 ScopedSystemInfo::ScopedSystemInfo() : ScopedReset(&win::ResetSystemInfo) {}

@@ -65,6 +65,21 @@ class ScopedFileVersion {
   std::string m_Path;
 };
 
+// Files of this process may grow to `bytes` at most: a write past that fails
+// as on a full disk (EFBIG), and the signal it raises goes to `onExceeded`
+// (by default ignored). The limit and the signal's handler before come back.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(std::uint64_t bytes, void (*onExceeded)(int) = nullptr);
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  std::uint64_t m_Before;
+  void (*m_HandlerBefore)(int);
+};
+
 // One part of the platform put in its first state when the guard starts
 // and again when it ends.
 class ScopedReset {

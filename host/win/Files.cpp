@@ -134,33 +134,40 @@ int CheckWritable(const std::string& path, std::optional<Identity>& identity) {
   return 0;
 }
 
-// A new hidden file beside path, open for writing; -1 with errno set when the
-// folder takes none.
-int CreateBeside(const std::string& path, std::string& temp) {
+// A new hidden file beside path, open for writing and made with `mode` (as
+// narrowed by the umask); -1 with errno set when the folder takes none.
+int CreateBeside(const std::string& path, std::string& temp, mode_t mode) {
   static std::atomic<unsigned> counter{0};
   const std::string folder = FolderPart(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = (folder == "/" ? std::string() : folder) + "/." + NamePart(path) + "." + std::to_string(getpid()) +
            "." + std::to_string(counter++) + ".tmp";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
-// Writes the contents into a file just made, gives it what it keeps of
-// another (none: what a new file gets), flushes it to the disk and closes it:
-// 0, or the error that stopped it.
+// The mode a file is made with that becomes `keep`'s (none: what a new file
+// gets), so that its contents are never open to more users than they will be.
+mode_t CreationMode(const std::optional<Identity>& keep) {
+  return keep ? keep->mode & 0777 : 0666;
+}
+
+// Writes the contents into a file just made with CreationMode(keep), gives
+// it what it keeps of another (none: what a new file gets), flushes it to the
+// disk and closes it: 0, or the error that stopped it.
 int WriteNewFile(Fd& fd, std::string_view contents, const std::optional<Identity>& keep) {
-  int error = WriteAll(fd.get(), contents);
-  if (error == 0 && keep) {
-    // Only a privileged user may give a file away, and only to a group it is
-    // in; what cannot be kept is the writer's own, as for any new file.
+  // Only a privileged user may give a file away, and only to a group it is
+  // in; what cannot be kept is the writer's own, as for any new file. Before
+  // the contents: the group bits are meant for the kept group.
+  if (keep)
     if (const auto& o = keep->owners; o && fchown(fd.get(), o->user, o->group) != 0)
       (void)fchown(fd.get(), static_cast<uid_t>(-1), o->group);
-    // After the owner: changing it clears the set-id bits.
-    if (fchmod(fd.get(), keep->mode) != 0) error = errno;
-  }
+  int error = WriteAll(fd.get(), contents);
+  // Last: changing the owner or writing clears the set-id bits, and the
+  // umask may have narrowed the mode the file was made with.
+  if (error == 0 && keep && fchmod(fd.get(), keep->mode) != 0) error = errno;
   if (error == 0 && fsync(fd.get()) != 0) error = errno;
   if (fd.close() != 0 && error == 0) error = errno;
   return error;
@@ -178,7 +185,7 @@ void SyncFolder(const std::string& folder) {
 void WriteReplacing(const std::string& path, std::string_view contents, const std::optional<Identity>& keep) {
   if (NamePart(path).empty()) com::Raise(com::errPathFileAccess);
   std::string temp;
-  const int raw = CreateBeside(path, temp);
+  const int raw = CreateBeside(path, temp, CreationMode(keep));
   if (raw < 0) RaiseFor(errno == EEXIST ? EIO : errno, path);
 
   Fd fd(raw);
@@ -278,7 +285,7 @@ bool CanWriteFileAtomic(const std::string& path) {
   std::optional<Identity> identity;
   if (NamePart(path).empty() || CheckWritable(path, identity) != 0) return false;
   std::string temp;
-  Fd fd(CreateBeside(path, temp));
+  Fd fd(CreateBeside(path, temp, 0600));
   if (fd.get() < 0) return false;
   unlink(temp.c_str());
   return true;

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include "addin/core/ItemTypes.h"
 #include "addin/core/RegSettings.h"
 #include "host/com/Text.h"
+#include "testsupport/HostState.h"
 #include "testsupport/OrdinaryUser.h"
 #include "testsupport/RecordingLogger.h"
 
@@ -455,15 +454,10 @@ TEST_F(EnterpriseFileTest, AWriteThatFailsHalfWayLeavesTheOldTextWhole) {
   s->SetTrackedContactCategories(std::string(64 * 1024, 'c'));
   {
     testsupport::RecordingLogger log;
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 16 * 1024;
-    auto* previous = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    s->Save(false);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    {
+      testsupport::ScopedFileSizeLimit limit(16 * 1024);
+      s->Save(false);
+    }
     EXPECT_TRUE(log.Names(m_File));
   }
   EXPECT_EQ(ReadAll(m_File), before);

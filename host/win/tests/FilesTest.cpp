@@ -1,6 +1,8 @@
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -66,6 +68,45 @@ TEST_F(FilesTest, AtomicWriteCreatesAndReplacesLeavingNothingBehind) {
 
   win::WriteFileAtomic(file, "");
   EXPECT_EQ(win::ReadFile(file), "");
+}
+
+// The file staged for a replace is seen while it is open: its write runs
+// past the file size limit, and the signal that brings looks at every file
+// the process has open. Only calls safe in a signal handler are made there.
+volatile sig_atomic_t g_StagedMode = -1;
+
+void SeeStagedFile(int) {
+  for (int fd = 0; fd < 1024; ++fd) {
+    char link[32] = "/proc/self/fd/";
+    char digits[8];
+    int n = 0;
+    for (int v = fd; n == 0 || v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    std::size_t at = std::strlen(link);
+    while (n > 0) link[at++] = digits[--n];
+    link[at] = '\0';
+    char target[4096];
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0) continue;
+    target[length] = '\0';
+    struct stat st {};
+    if (std::strstr(target, "/.private.db.") && fstat(fd, &st) == 0) g_StagedMode = st.st_mode & 07777;
+  }
+}
+
+TEST_F(FilesTest, AStagedFileIsMadeWithTheModeItKeeps) {
+  const std::string file = Make("private.db", "old");
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  const mode_t umaskBefore = umask(022);
+  g_StagedMode = -1;
+  {
+    testsupport::ScopedFileSizeLimit limit(4096, &SeeStagedFile);
+    EXPECT_THROW(win::WriteFileAtomic(file, std::string(8192, 's')), com::Error);
+  }
+  umask(umaskBefore);
+  EXPECT_EQ(g_StagedMode, 0600) << "the staged copy was open to others";
+  EXPECT_EQ(win::ReadFile(file), "old");
+  EXPECT_EQ(ModeOf(file), 0600u);
+  EXPECT_EQ(Names(), std::set<std::string>{"private.db"});
 }
 
 TEST_F(FilesTest, CopyReplacesTheTargetAndKeepsTheSourceMode) {
