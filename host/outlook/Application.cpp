@@ -191,6 +191,12 @@ void Application::CheckWindowOperation(mapi::Op kind, const std::string& window)
   m_Session->Faults().Done(kind);
 }
 
+void Application::ActivateNextWindow() {
+  const auto next = ActiveWindow();
+  if (auto explorer = std::dynamic_pointer_cast<Explorer>(next)) explorer->Display();
+  if (auto inspector = std::dynamic_pointer_cast<Inspector>(next)) inspector->Display();
+}
+
 void Application::WindowActivated(const com::ObjectPtr& window) {
   std::erase_if(m_Activations, [&](const std::weak_ptr<com::Object>& w) {
     auto p = w.lock();

@@ -102,6 +102,10 @@ class Application : public com::Object {
   std::shared_ptr<Item> Wrap(const std::shared_ptr<mapi::Message>& message);
   std::shared_ptr<MAPIFolder> WrapFolder(const std::shared_ptr<mapi::Folder>& folder);
   void WindowActivated(const com::ObjectPtr& window);
+  // Used by the active window once it has closed: the window activated
+  // before it that is still open comes to the front and is activated
+  // (Activate), as the user sees it happen.
+  void ActivateNextWindow();
   // A window opening or closing (mapi::Op::OpenWindow or CloseWindow): the
   // store's fault injection may fail it.
   void CheckWindowOperation(mapi::Op kind, const std::string& window);

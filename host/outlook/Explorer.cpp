@@ -51,11 +51,14 @@ void Explorer::Display() {
 void Explorer::Close() {
   auto self = shared_from_this();
   if (!m_Open) return;
-  if (auto app = m_App.lock()) app->CheckWindowOperation(mapi::Op::CloseWindow, "Explorer");
+  auto app = m_App.lock();
+  if (app) app->CheckWindowOperation(mapi::Op::CloseWindow, "Explorer");
+  const bool active = app && app->ActiveWindow() == self;
   m_Open = false;
-  if (auto app = m_App.lock()) app->Explorers()->Remove(std::static_pointer_cast<Explorer>(self));
+  if (app) app->Explorers()->Remove(std::static_pointer_cast<Explorer>(self));
   CloseEvent.Raise();
   WindowHandles::Release(m_HWnd);
+  if (active) app->ActivateNextWindow();
 }
 
 void Explorer::SetSelection(std::vector<std::shared_ptr<Item>> items) {

@@ -51,14 +51,17 @@ void Inspector::Close(std::int32_t saveMode) {
 void Inspector::CloseWindow() {
   auto self = shared_from_this();
   if (!m_Open) return;
+  auto app = m_App.lock();
+  const bool active = app && app->ActiveWindow() == self;
   m_Open = false;
-  if (auto app = m_App.lock()) app->Inspectors()->Remove(std::static_pointer_cast<Inspector>(self));
+  if (app) app->Inspectors()->Remove(std::static_pointer_cast<Inspector>(self));
   CloseEvent.Raise();
   // A window that was shown goes away last: it is hidden, which is all that a
   // watcher of a note's window gets to see.
   if (m_Shown && m_HWnd != 0)
     subclass::WindowMessages::Send(m_HWnd, subclass::WindowMessages::WM_SHOWWINDOW, 0);
   WindowHandles::Release(m_HWnd);
+  if (active) app->ActivateNextWindow();
 }
 
 std::int32_t Inspector::GetWindow() const {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <iterator>
 #include <set>
 #include <vector>
@@ -44,6 +45,45 @@ TEST_F(WindowsTest, AClosingExplorerLeavesTheCollectionBeforeItsCloseEvent) {
   EXPECT_FALSE(app->ActiveExplorer());  // the active one has gone; none was activated since
   first->Close();                       // a second close does nothing
   EXPECT_EQ(app->Explorers()->Count(), 1);
+}
+
+// Closing the active window brings the one activated before it that is
+// still open to the front, with its Activate; a window closed behind the
+// active one, or a hidden one, activates nothing.
+TEST_F(WindowsTest, ClosingTheActiveWindowActivatesTheOneBeforeIt) {
+  auto inbox = app->OpenExplorer(Default(ol::olFolderInbox));
+  auto calendar = app->OpenExplorer(Default(ol::olFolderCalendar));
+  auto hidden = Default(ol::olFolderTasks)->GetExplorer(1);
+  auto item = ns->GetItemFromID(b.AddItem(Store(ol::olFolderInbox), "IPM.Note", "x")->EntryID());
+  item->Display();
+  auto inspector = item->GetInspector();
+  std::vector<std::string> activated;
+  auto s1 = inbox->Activate.Subscribe([&] { activated.push_back("Inbox"); });
+  auto s2 = calendar->Activate.Subscribe([&] { activated.push_back("Calendar"); });
+  auto s3 = hidden->Activate.Subscribe([&] { activated.push_back("Tasks"); });
+  auto s4 = inspector->Activate.Subscribe([&] { activated.push_back("inspector"); });
+  std::vector<std::string> closed;
+  auto s5 = inspector->CloseEvent.Subscribe(
+      [&] { closed.push_back("inspector, " + std::to_string(activated.size())); });
+
+  struct Step {
+    std::function<void()> close;
+    std::vector<std::string> activated;
+    com::ObjectPtr active;
+  } steps[] = {
+      {[&] { inspector->Close(ol::olDiscard); }, {"Calendar"}, calendar},
+      {[&] { inbox->Close(); }, {}, calendar},
+      {[&] { calendar->Close(); }, {}, nullptr},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    activated.clear();
+    steps[i].close();
+    EXPECT_EQ(activated, steps[i].activated);
+    EXPECT_EQ(app->ActiveWindow(), steps[i].active);
+  }
+  EXPECT_EQ(closed, std::vector<std::string>{"inspector, 0"})
+      << "the next window comes after the Close event";
 }
 
 TEST_F(WindowsTest, ClosingAnInspectorClosesItsItemFirstAndAnItemCanCancel) {
