@@ -1,6 +1,6 @@
 // The word processor. "Word.Application" starts a new one each time, not
-// shown; one the user is shown stays running, also when nobody holds it, until
-// it quits.
+// shown. Shown or not, it runs until it quits, also when nobody holds it: a
+// letter left open stays open.
 #pragma once
 
 #include <memory>
@@ -19,13 +19,13 @@ class Application : public com::Object {
   std::string TypeName() const override { return "Application"; }
 
   bool Visible() const { return m_Visible; }
-  void SetVisible(bool value);
+  void SetVisible(bool value) { m_Visible = value; }
   std::shared_ptr<word::Documents> Documents() const { return m_Documents; }
   // Closes every document without saving; the word processor has ended.
   void Quit();
 
-  // Test controls: the word processors that have not ended and that the user
-  // or some code still has, oldest first; every one of them quits.
+  // Test controls: the word processors that have not ended, oldest first;
+  // every one of them quits.
   static std::vector<std::shared_ptr<Application>> Running();
   static void QuitAll();
 
@@ -34,7 +34,6 @@ class Application : public com::Object {
 
   std::shared_ptr<word::Documents> m_Documents;
   bool m_Visible = false;
-  bool m_Ended = false;
 };
 
 }  // namespace word

@@ -14,22 +14,28 @@ TEST_F(ApplicationTest, EachCreationStartsAnotherWordProcessor) {
   EXPECT_EQ(Application::Running(), (std::vector<std::shared_ptr<Application>>{m_App, second}));
 }
 
-TEST_F(ApplicationTest, OneTheUserIsShownRunsOnWhenLetGoUntilItQuits) {
-  std::weak_ptr<Application> hidden = m_App;
+// Shown or not, a word processor nobody holds runs on until it quits: a
+// letter left open after a failure stays there to be seen.
+TEST_F(ApplicationTest, ShownOrNotItRunsOnWhenLetGoUntilItQuits) {
   auto shown = Application::Create();
-  auto doc = shown->Documents()->Add();
+  auto shownDoc = shown->Documents()->Add();
   shown->SetVisible(true);
-  std::weak_ptr<Application> shownRef = shown;
+  auto hiddenDoc = m_App->Documents()->Add();
+  std::weak_ptr<Application> hidden = m_App, shownRef = shown;
   m_App.reset();
   shown.reset();
-  EXPECT_TRUE(hidden.expired()) << "a word processor nobody has ends";
-  ASSERT_EQ(Application::Running().size(), 1u);
-  EXPECT_EQ(Application::Running()[0]->Documents()->Item(1), doc);
+  ASSERT_EQ(Application::Running().size(), 2u);
+  EXPECT_EQ(Application::Running()[0]->Documents()->Item(1), hiddenDoc);
+  EXPECT_FALSE(Application::Running()[0]->Visible());
+  EXPECT_EQ(Application::Running()[1]->Documents()->Item(1), shownDoc);
 
-  shownRef.lock()->Quit();
-  EXPECT_FALSE(doc->IsOpen());
+  for (const auto& app : {hidden, shownRef}) {
+    app.lock()->Quit();
+    EXPECT_TRUE(app.expired());
+  }
+  EXPECT_FALSE(hiddenDoc->IsOpen());
+  EXPECT_FALSE(shownDoc->IsOpen());
   EXPECT_TRUE(Application::Running().empty());
-  EXPECT_TRUE(shownRef.expired());
 }
 
 }  // namespace
