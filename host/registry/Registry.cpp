@@ -6,6 +6,7 @@
 
 #include "host/com/Error.h"
 #include "host/registry/RegFile.h"
+#include "host/win/Files.h"
 
 namespace reg {
 
@@ -369,11 +370,12 @@ bool Registry::ImportText(std::string_view text) {
 }
 
 bool Registry::SaveFile(const std::string& path) const {
-  const std::string text = ExportText();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+  try {
+    win::WriteFileAtomic(path, ExportText());
+    return true;
+  } catch (const com::Error&) {
+    return false;
+  }
 }
 
 bool Registry::LoadFile(const std::string& path) {

@@ -107,6 +107,8 @@ class Registry {
   // Replaces both hives by the keys and values of an export text; false (and
   // nothing changed) when the text is not one. Open handles become stale.
   bool ImportText(std::string_view text);
+  // Writes the export text to the file, whole or not at all: false, and the
+  // file as it was, when it cannot be written.
   bool SaveFile(const std::string& path) const;
   // False, and nothing changed, when the file cannot be read or is not an
   // export text.

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "host/registry/Registry.h"
+#include "testsupport/HostState.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -149,6 +153,27 @@ TEST_F(RegFileTest, RefusesWhatIsNotAnExportAndKeepsTheRegistry) {
   }
   EXPECT_FALSE(r.LoadFile(::testing::TempDir() + "no-such-registry.reg"));
   EXPECT_TRUE(r.KeyExists(HKEY_CURRENT_USER, "Kept"));
+}
+
+// A save that fails half-way (here at the file size limit) leaves the file
+// as it was, so that it can still be loaded; one that cannot be made says so.
+TEST_F(RegFileTest, ASaveIsWholeOrNotAtAll) {
+  testsupport::ScratchFolder scratch;
+  const std::string file = scratch.Path("registry.reg");
+  Text(Create(HKEY_CURRENT_USER, "Software\\Kept"), "Name", "kept");
+  ASSERT_TRUE(r.SaveFile(file));
+  const std::string before = r.ExportText();
+
+  Text(Create(HKEY_CURRENT_USER, "Software\\Grown"), "Long", std::string(64 * 1024, 'g'));
+  {
+    testsupport::ScopedFileSizeLimit limit(16 * 1024);
+    EXPECT_FALSE(r.SaveFile(file));
+  }
+  EXPECT_FALSE(r.SaveFile(scratch.Path("no-such-folder/registry.reg")));
+  r.Reset();
+  ASSERT_TRUE(r.LoadFile(file));
+  EXPECT_EQ(r.ExportText(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Root()), {}), 1);
 }
 
 TEST_F(RegFileTest, LoadingMakesOpenHandlesStale) {
