@@ -56,6 +56,34 @@ std::shared_ptr<Folder> Folder::AddFolder(const std::string& name, std::int32_t 
   return f;
 }
 
+void Folder::MoveTo(const std::shared_ptr<Folder>& parent) {
+  CheckReachable();
+  auto from = Parent();
+  if (!from || !parent || parent->GetStore() != GetStore())
+    com::Raise(com::errInvalidCall, "mapi", "The folder cannot be moved there.");
+  parent->CheckReachable();
+  for (auto f = parent; f; f = f->Parent())
+    if (f.get() == this) com::Raise(com::errInvalidCall, "mapi", "A folder cannot be moved below itself.");
+  auto self = std::static_pointer_cast<Folder>(shared_from_this());
+  std::erase(from->m_Folders, self);
+  parent->m_Folders.push_back(self);
+  m_Parent = parent;
+}
+
+void Folder::Delete() {
+  CheckReachable();
+  auto parent = Parent();
+  if (!parent) com::Raise(com::errInvalidCall, "mapi", "A store's top folder cannot be deleted.");
+  auto self = std::static_pointer_cast<Folder>(shared_from_this());
+  // The folders below go first, then the items, newest first; the folder
+  // leaves its parent only once it is empty.
+  while (!m_Folders.empty()) m_Folders.back()->Delete();
+  while (!m_Messages.empty()) m_Messages.back()->Delete();
+  std::erase(parent->m_Folders, self);
+  if (auto session = GetSession()) session->Unregister(EntryID());
+  m_Deleted = true;
+}
+
 Folder::MessagePtr Folder::CreateMessage(const std::string& messageClass) {
   auto session = GetSession();
   if (!session) com::Raise(com::errObjectNotSet);
@@ -88,6 +116,7 @@ void Folder::AddUserField(const std::string& name, std::int32_t type) {
 }
 
 void Folder::CheckReachable() const {
+  if (m_Deleted) com::Raise(errMovedOrDeleted, "mapi", "The folder '" + m_Name + "' has been deleted.");
   if (!m_Reachable)
     com::Raise(errNetworkError, "mapi",
                "Network problems are preventing connection to the folder '" + m_Name + "'.");

@@ -44,6 +44,17 @@ class Folder : public com::Object {
   // (see Message::StoreObject).
   const std::vector<MessagePtr>& Messages() const { return m_Messages; }
 
+  // Moves the folder, with everything below it, under another folder of its
+  // store; it keeps its identifier. A store's root, a folder of another
+  // store or one below the folder itself as the target raise errInvalidCall.
+  void MoveTo(const std::shared_ptr<Folder>& parent);
+  // Deletes the folder for good, with the folders below it: each of their
+  // items is deleted as Message::Delete deletes it, and the folders can no
+  // longer be found; an access through a view raises errMovedOrDeleted. A
+  // store's root folder raises errInvalidCall.
+  void Delete();
+  bool IsDeleted() const { return m_Deleted; }
+
   // A new, unsaved item of the message class for this folder (or for the
   // folder new items are redirected to). Counted, open to fault injection;
   // none when a fault says so.
@@ -57,7 +68,8 @@ class Folder : public com::Object {
   void AddUserField(const std::string& name, std::int32_t type);
 
   // Test controls: a folder that cannot be reached (every access through
-  // the views raises errNetworkError); a folder that converts moved-in items
+  // the views raises errNetworkError; CheckReachable also raises for a
+  // deleted folder); a folder that converts moved-in items
   // to its own kind; a folder whose new items land in another folder; a
   // folder the store keeps no search key for.
   bool Reachable() const { return m_Reachable; }
@@ -92,6 +104,7 @@ class Folder : public com::Object {
   std::vector<MessagePtr> m_Messages;
   std::vector<FolderField> m_UserFields;
   bool m_Reachable = true;
+  bool m_Deleted = false;
   bool m_ConvertsMovedItems = false;
   bool m_HasSearchKey = true;
   std::weak_ptr<Folder> m_RedirectTo;

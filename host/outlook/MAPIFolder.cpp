@@ -3,6 +3,8 @@
 #include "host/com/Error.h"
 #include "host/com/Text.h"
 #include "host/mapi/Folder.h"
+#include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
 #include "host/outlook/Application.h"
 #include "host/outlook/Explorer.h"
 #include "host/outlook/Explorers.h"
@@ -69,6 +71,23 @@ std::shared_ptr<Explorer> MAPIFolder::GetExplorer(std::int32_t) {
 com::ObjectPtr MAPIFolder::MAPIOBJECT() const {
   StoredFolder();
   return m_Folder;
+}
+
+void MAPIFolder::Delete() {
+  StoredFolder();
+  auto store = m_Folder->GetStore();
+  if (!store || !m_Folder->Parent())
+    com::Raise(com::errInvalidCall, "Outlook", "A store's top folder cannot be deleted.");
+  for (const auto& [number, folder] : store->DefaultFolders())
+    if (folder.lock() == m_Folder)
+      com::Raise(com::errInvalidCall, "Outlook", "A default folder cannot be deleted.");
+  auto deleted = store->DefaultFolder(mapi::olFolderDeletedItems);
+  bool inDeleted = false;
+  for (auto f = m_Folder->Parent(); f && !inDeleted; f = f->Parent()) inDeleted = f == deleted;
+  if (deleted && !inDeleted)
+    m_Folder->MoveTo(deleted);
+  else
+    m_Folder->Delete();
 }
 
 com::Variant MAPIFolder::Invoke(std::string_view name, com::Args& args) {

@@ -40,6 +40,10 @@ class MAPIFolder : public com::Object, public mapi::IFolderHolder {
   // A new explorer on the folder, not yet shown.
   std::shared_ptr<Explorer> GetExplorer(std::int32_t displayMode = 0);
   com::ObjectPtr MAPIOBJECT() const;
+  // Moves the folder below its store's Deleted Items; deletes it for good
+  // when it is there already, or the store has none. A store's default
+  // folders and top folder cannot be deleted (errInvalidCall).
+  void Delete();
 
   std::shared_ptr<mapi::Folder> HeldFolder() const override { return m_Folder; }
   com::Variant Invoke(std::string_view name, com::Args& args) override;
