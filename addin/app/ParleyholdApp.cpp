@@ -15,6 +15,7 @@
 #include "addin/logging/JobChanged.h"
 #include "addin/logging/JobProcess.h"
 #include "addin/toolbars/Toolbars.h"
+#include "addin/tracking/TrackedContactFolder.h"
 #include "addin/tracking/TrackedContacts.h"
 #include "host/com/Error.h"
 #include "host/com/Text.h"
@@ -83,6 +84,30 @@ class LateMonitoring : public com::Object {
 
  private:
   std::weak_ptr<::Monitoring> m_Monitoring;
+};
+
+// The tracked contacts as other deliverables reach them: how many
+// foldersets there are, and each by position, which answers by name what it
+// shows of itself. It does not keep them alive past the add-in's kill: then
+// it answers error 91.
+class LateTrackedContacts : public com::Object {
+ public:
+  explicit LateTrackedContacts(std::weak_ptr<::TrackedContacts> tracked) : m_Tracked(std::move(tracked)) {}
+  std::string TypeName() const override { return "TrackedContacts"; }
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (com::IEquals(name, "FolderCount")) {
+      com::ExpectArgs(args, 0);
+      return com::Required(m_Tracked.lock())->FolderCount();
+    }
+    if (com::IEquals(name, "Folders")) {
+      com::ExpectArgs(args, 1);
+      return com::Variant(com::ObjectPtr(com::Required(m_Tracked.lock())->Folders(args[0].AsLong())));
+    }
+    return com::Object::Invoke(name, args);
+  }
+
+ private:
+  std::weak_ptr<::TrackedContacts> m_Tracked;
 };
 
 }  // namespace
@@ -464,9 +489,6 @@ com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
       return get(app);
     };
   };
-  // The tracked contacts are no automation object: no other deliverable
-  // reaches them by name.
-  auto notAutomation = readOnly([](ParleyholdApp&) -> com::Variant { com::Raise(com::errNoSuchMember); });
   static const std::pair<const char*, Member> kSlots[] = {
       {"RDOSession", property([](ParleyholdApp& p) { return com::Variant(p.RDOSession()); },
                               [](ParleyholdApp& p, const com::Variant& v) {
@@ -478,7 +500,11 @@ com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
                             [](ParleyholdApp& p, const com::Variant& v) {
                               p.SetToolbars(As<::Toolbars>(v.AsObject()));
                             })},
-      {"TrackedContacts", notAutomation},
+      {"TrackedContacts", readOnly([](ParleyholdApp& p) {
+         auto tracked = p.TrackedContacts();
+         return tracked ? com::Variant(std::make_shared<LateTrackedContacts>(tracked))
+                        : com::Variant(com::ObjectPtr{});
+       })},
       {"Monitoring", readOnly([](ParleyholdApp& p) {
          auto monitoring = p.Monitoring();
          return monitoring ? com::Variant(std::make_shared<LateMonitoring>(monitoring)) : com::Variant(com::ObjectPtr{});

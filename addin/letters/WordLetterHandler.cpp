@@ -33,7 +33,7 @@ using modResourceAccess::GetResString;
 // made for this copy alone, so that it never meets another letter being
 // filed nor a file left or planted under its name; the name is what the
 // journal entry's attachment shows.
-constexpr char kLetterFileName[] = "Letter (Logged by PLH).doc";
+constexpr const char* kLetterFileName = WordLetterHandler::kLetterFileName;
 constexpr std::int32_t kLetterTypeText = 55;
 constexpr std::int32_t kCouldNotLogText = 1901;
 constexpr std::int32_t kNotAJournalText = 1902;

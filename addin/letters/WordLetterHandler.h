@@ -31,6 +31,8 @@ class PLH_EXPORT WordLetterHandler : public com::Object {
   static constexpr char kLogTo[] = "PLH_Log_To";
   static constexpr char kLinkTo[] = "PLH_Link_To";
   static constexpr char kSubject[] = "PLH_Subject";
+  // The name of the letter's copy attached to its journal entry.
+  static constexpr char kLetterFileName[] = "Letter (Logged by PLH).doc";
 
   std::string TypeName() const override { return "WordLetterHandler"; }
   com::Variant Invoke(std::string_view name, com::Args& args) override;

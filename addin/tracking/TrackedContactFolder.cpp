@@ -224,6 +224,22 @@ std::int32_t TrackedContactFolder::CacheCount() const {
   return m_AddressCache ? static_cast<std::int32_t>(m_AddressCache->size()) : 0;
 }
 
+com::Variant TrackedContactFolder::Invoke(std::string_view name, com::Args& args) {
+  if (com::IEquals(name, "Name")) {
+    com::ExpectArgs(args, 0);
+    return Name();
+  }
+  if (com::IEquals(name, "Cached")) {
+    com::ExpectArgs(args, 0);
+    return Cached();
+  }
+  if (com::IEquals(name, "CacheCount")) {
+    com::ExpectArgs(args, 0);
+    return CacheCount();
+  }
+  return com::Object::Invoke(name, args);
+}
+
 std::int32_t TrackedContactFolder::CacheLeftToFill() {
   auto self = Self();
   std::int32_t left = 0;

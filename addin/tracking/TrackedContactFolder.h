@@ -91,6 +91,9 @@ class TrackedContactFolder : public IJob {
   bool Flag_LogRoutedItems() const { return (m_FLAGS & Flag_LogRoutedItemsBit) != 0; }
   bool Flag_LeavePersonalCopy() const { return (m_FLAGS & Flag_LeavePersonalCopyBit) != 0; }
 
+  // Name, Cached and CacheCount, read by name.
+  com::Variant Invoke(std::string_view name, com::Args& args) override;
+
   // The cache fill: one chunk of rows per step.
   void Activate() override;
   void Abort() override;
