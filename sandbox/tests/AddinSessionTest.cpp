@@ -63,6 +63,18 @@ Lines operator+(Lines a, const Lines& b) {
   return a;
 }
 
+// The add-in's logging client reads where its error database is when it
+// first logs, and keeps that for as long as its library is loaded, as a
+// deliverable does: when the tests run in one process, for all of them. So
+// they all log into the folder it holds, one for the program unless a test
+// moved the database (and then this names where to), and each reads back
+// only the records stored since its client started.
+std::string& LogFolder() {
+  static const testsupport::ScratchFolder forTheProgram;
+  static std::string folder = forTheProgram.Root();
+  return folder;
+}
+
 class AddinSessionTest : public testsupport::MailboxFixture {
  protected:
   testsupport::ScopedRegistry m_Registry;
@@ -75,7 +87,7 @@ class AddinSessionTest : public testsupport::MailboxFixture {
     runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
     Set("SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior", std::int32_t{3});
     Set(std::string(kSettings) + "Logging\\LogLevel", std::int32_t{3});
-    Set(std::string(kSettings) + "Logging\\LogPath", com::Variant(m_Scratch.Root()));
+    Set(std::string(kSettings) + "Logging\\LogPath", com::Variant(LogFolder()));
   }
   void TearDown() override { runner.reset(); }
 
@@ -189,16 +201,20 @@ TEST_F(AddinSessionTest, ASettingsChangeIsAppliedAndAnnouncedOnce) {
   auto advised = com::Advise(addin, sink);
   const auto before = com::CallByName(addin, "RegSettings").AsObject();
 
-  const std::string moved = m_Scratch.Path("moved");
+  // Into a folder that stays for the rest of the program.
+  static int moves = 0;
+  const std::string from = LogFolder();
+  const std::string moved = from + "/moved-" + std::to_string(++moves);
   std::filesystem::create_directories(moved);
   Set(std::string(kSettings) + "Logging\\LogPath", com::Variant(moved));
   auto applied = com::CreateObject("Parleyhold.RegSettings");
   com::CallByName(applied, "Read", {false, false, false});
   com::CallByName(addin, "RegSettings", {applied});
+  LogFolder() = moved;
 
   EXPECT_EQ(sink->heard, (std::vector<std::string>{"RegSettingsChanged"}));
   EXPECT_EQ(sink->argument.AsObject(), before);
-  EXPECT_FALSE(std::filesystem::exists(m_Scratch.Path("PLHERRORS.MDB")));
+  EXPECT_FALSE(std::filesystem::exists(from + "/PLHERRORS.MDB"));
   EXPECT_TRUE(std::filesystem::exists(moved + "/PLHERRORS.MDB"));
   runner->Quit();
   // The records of the whole session, in the moved database: monitoring
