@@ -35,14 +35,16 @@ format-check: deps
 
 test: format-check test-plain test-san
 
-# The session plays on a copy of the example mailbox, written back beside
-# the client's command bars, so that the example stays as it is.
+# The session plays on a copy of the example mailbox, so that the client's
+# command bars are kept beside it and not beside the example; the mailbox as
+# the session leaves it is written to a file of its own, never onto the one
+# played.
 demo: build
 	@if [ -x $(BUILD)/sandbox/sandbox ]; then \
 	  mkdir -p $(BUILD)/demo && cp examples/office.json $(BUILD)/demo/office.json && \
-	  rm -f $(BUILD)/demo/office.commandbars && \
-	  (cd $(BUILD)/demo && ../sandbox/sandbox --script $(CURDIR)/examples/office.script --write office.json \
-	    office.json) && \
+	  rm -f $(BUILD)/demo/office.commandbars $(BUILD)/demo/office-after.json && \
+	  (cd $(BUILD)/demo && ../sandbox/sandbox --script $(CURDIR)/examples/office.script \
+	    --write office-after.json office.json) && \
 	  $(BUILD)/sandbox/sandbox --controls-picture $(BUILD)/label-controls.png; \
 	else echo "The sandbox is not built yet."; fi
 

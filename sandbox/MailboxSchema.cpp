@@ -139,6 +139,14 @@ std::optional<com::Date> DateOfText(const std::string& s) {
   return std::nullopt;
 }
 
+com::Date LastDate() {
+  return com::Date::FromParts(9999, 12, 31, 23, 59, 59);
+}
+
+com::Date FirstDate() {
+  return com::Date::FromParts(100, 1, 1);
+}
+
 void Fail(const std::string& where, const std::string& what) {
   throw MailboxFileError(where.empty() ? what : where + ": " + what);
 }

@@ -125,6 +125,10 @@ Form UserForm(std::int32_t userType);
 
 // The date a text in the file stands for; none for a text that is not one.
 std::optional<com::Date> DateOfText(const std::string& text);
+// The latest date and time a file can hold: 9999-12-31 23:59:59. The
+// earliest is 0100-01-01 00:00:00.
+com::Date LastDate();
+com::Date FirstDate();
 
 // ---- Errors ----
 

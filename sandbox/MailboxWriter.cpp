@@ -1,16 +1,17 @@
 // Writing a store session as a mailbox file (MailboxJson.h).
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <type_traits>
 
+#include "host/com/Error.h"
 #include "host/com/Text.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
 #include "host/mapi/Tags.h"
+#include "host/win/Files.h"
 #include "sandbox/MailboxJson.h"
 #include "sandbox/MailboxSchema.h"
 
@@ -294,11 +295,12 @@ void SaveFile(const mapi::Session& session, const std::string& path) {
   } catch (const MailboxFileError& e) {
     throw MailboxFileError(path + ": " + e.what());
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw MailboxFileError(path + ": the file cannot be created");
-  out << text;
-  out.close();
-  if (!out) throw MailboxFileError(path + ": the file cannot be written");
+  // Whole or not at all: a write that fails half-way leaves the file as it was.
+  try {
+    win::WriteFileAtomic(path, text);
+  } catch (const com::Error& e) {
+    throw MailboxFileError(path + ": the file cannot be written (" + e.Description() + ")");
+  }
 }
 
 }  // namespace sandbox::MailboxJson

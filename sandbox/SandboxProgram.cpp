@@ -118,9 +118,8 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
 }
 
 // Plays the script's steps until one fails; false when one did.
-bool PlaySession(const Options& o, const Script& script, const std::shared_ptr<mapi::Session>& session,
-                 std::ostream& out, std::ostream& err) {
-  const com::Date start = o.at.empty() ? win::RealClock().Now() : *ParseDate(o.at);
+bool PlaySession(const Options& o, const Script& script, com::Date start,
+                 const std::shared_ptr<mapi::Session>& session, std::ostream& out, std::ostream& err) {
   // The session's forms measure their texts with the fonts their pictures
   // are drawn with.
   forms::Screen::ScopedSurfaceKind screen(forms::Screen::Kind::Raster);
@@ -168,9 +167,11 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
     return 0;
   }
   Script script;
+  const com::Date start = o.at.empty() ? win::RealClock().Now() : *ParseDate(o.at);
   if (!o.script.empty()) {
     try {
       script = SessionScript::Read(Slurp(o.script));
+      SessionScript::CheckClock(script, start);
     } catch (const std::runtime_error& e) {
       err << "sandbox: " << o.script << ": " << e.what() << "\n";
       return 1;
@@ -195,7 +196,7 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   mapi::Session::SetCurrent(session);
   if (!o.script.empty()) {
     out << "Mailbox file: " << o.mailbox << "\nScript: " << o.script << "\n\n";
-    if (!PlaySession(o, script, session, out, err)) return 3;
+    if (!PlaySession(o, script, start, session, out, err)) return 3;
   } else {
     auto app = ol::Application::Create(session);
     out << "Mailbox file: " << o.mailbox << "\n";

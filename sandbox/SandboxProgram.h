@@ -12,7 +12,8 @@
 // clock.
 //
 // At the end, unless a step failed, it writes the store back as a mailbox
-// file when asked (--write) and saves the registry back to its file. The mail
+// file when asked (--write) and saves the registry back to its file, each
+// whole or not at all: a write that fails leaves the file as it was. The mail
 // client's saved command bars come from the file beside the mailbox
 // (MAILBOX.commandbars) and go back there.
 #pragma once

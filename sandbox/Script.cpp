@@ -8,6 +8,7 @@
 #include "host/com/Text.h"
 #include "host/com/Variant.h"
 #include "sandbox/MailboxFileError.h"
+#include "sandbox/MailboxSchema.h"
 #include "sandbox/ScriptItem.h"
 #include "sandbox/SessionRunner.h"
 
@@ -22,6 +23,19 @@ struct Word {
 };
 using Words = std::vector<Word>;
 using Action = std::function<void(SessionRunner&)>;
+
+// What a line comes to: the step's action, and how far it moves the clock.
+struct Parsed {
+  template <class F>
+  Parsed(F run, double seconds = 0) : Run(std::move(run)), Seconds(seconds) {}
+  Action Run;
+  double Seconds;
+};
+
+std::string PastTheLastDate() {
+  return "it takes the clock past " + MailboxSchema::LastDate().ToIso() +
+         ", the last time a mailbox file can hold";
+}
 
 // A line that does not fit its step; the reader adds the line and the usage.
 struct Malformed {
@@ -79,7 +93,7 @@ void Check(const std::string& json, Read read) {
   }
 }
 
-Action ParseStart(const Words& args) {
+SessionRunner::StartOptions StartOptionsOf(const Words& args) {
   SessionRunner::StartOptions o;
   std::vector<std::string> seen;
   for (const auto& a : args) {
@@ -103,10 +117,18 @@ Action ParseStart(const Words& args) {
       throw Malformed{"\"" + key + "\" is not mode, window or version"};
     }
   }
-  return [o](SessionRunner& r) { r.Start(o); };
+  return o;
 }
 
-Action ParseSet(const Words& args) {
+Parsed ParseStart(const Words& args) {
+  return [o = StartOptionsOf(args)](SessionRunner& r) { r.Start(o); };
+}
+
+Parsed ParseRestart(const Words& args) {
+  return [o = StartOptionsOf(args)](SessionRunner& r) { r.Restart(o); };
+}
+
+Parsed ParseSet(const Words& args) {
   Expect(args, 2);
   try {
     SessionRunner::ParseRegistryPath(args[0].Text);
@@ -120,31 +142,36 @@ Action ParseSet(const Words& args) {
   return [path = args[0].Text, value](SessionRunner& r) { r.SetRegistryValue(path, value); };
 }
 
-Action ParseWait(const Words& args) {
+Parsed ParseWait(const Words& args) {
   Expect(args, 1);
   auto seconds = Number<double>(args[0].Text);
   if (!seconds || !std::isfinite(*seconds) || *seconds < 0) throw Malformed{"SECONDS is a number, 0 or more"};
-  return [s = *seconds](SessionRunner& r) { r.Wait(s); };
+  // Whenever the session starts, no longer wait stays inside the dates a
+  // mailbox file can hold; CheckClock tells once the start is known.
+  if (*seconds >
+      static_cast<double>(com::Date::SecondsBetween(MailboxSchema::FirstDate(), MailboxSchema::LastDate())))
+    throw Malformed{PastTheLastDate()};
+  return {[s = *seconds](SessionRunner& r) { r.Wait(s); }, *seconds};
 }
 
-Action ParseIdle(const Words& args) {
+Parsed ParseIdle(const Words& args) {
   Expect(args, 0);
   return [](SessionRunner& r) { r.RunUntilIdle(); };
 }
 
-Action ParseDeliver(const Words& args) {
+Parsed ParseDeliver(const Words& args) {
   Expect(args, 2, true);
   Check(args[1].Text, ScriptItem::Read);
   return [folder = args[0].Text, item = args[1].Text](SessionRunner& r) { r.Deliver(folder, item); };
 }
 
-Action ParseSend(const Words& args) {
+Parsed ParseSend(const Words& args) {
   Expect(args, 1, true);
   Check(args[0].Text, ScriptItem::Read);
   return [item = args[0].Text](SessionRunner& r) { r.Send(item); };
 }
 
-Action ParseChange(const Words& args) {
+Parsed ParseChange(const Words& args) {
   Expect(args, 3, true);
   Check(args[2].Text, ScriptItem::ReadFields);
   return [folder = args[0].Text, subject = args[1].Text, fields = args[2].Text](SessionRunner& r) {
@@ -152,12 +179,42 @@ Action ParseChange(const Words& args) {
   };
 }
 
-Action ParseOpen(const Words& args) {
+// "for good" closing a step's words: what is deleted does not go to Deleted Items.
+bool ForGood(const Words& args, std::size_t from) {
+  if (args.size() != from + 2) return false;
+  for (std::size_t i = from; i < from + 2; ++i)
+    if (args[i].Quoted || args[i].Json || args[i].Text != (i == from ? "for" : "good")) return false;
+  return true;
+}
+
+Parsed ParseDelete(const Words& args) {
+  if (args.empty() || args[0].Quoted) throw Malformed{"it deletes an item, a contact or a folder"};
+  const std::string what = args[0].Text;
+  const std::size_t names = what == "folder" ? 2 : 3;  // the kind, the folder, the item's name
+  if (what != "folder" && what != "item" && what != "contact")
+    throw Malformed{"\"" + what + "\" is not item, contact or folder"};
+  const bool forGood = ForGood(args, names);
+  Expect(args, forGood ? names + 2 : names);
+  const std::string folder = args[1].Text;
+  if (what == "folder") return [=](SessionRunner& r) { r.DeleteFolder(folder, forGood); };
+  const std::string name = args[2].Text;
+  if (what == "item") return [=](SessionRunner& r) { r.DeleteItem(folder, name, forGood); };
+  return [=](SessionRunner& r) { r.DeleteContact(folder, name, forGood); };
+}
+
+Parsed ParseMove(const Words& args) {
+  Expect(args, 3);
+  return [folder = args[0].Text, subject = args[1].Text, to = args[2].Text](SessionRunner& r) {
+    r.MoveItem(folder, subject, to);
+  };
+}
+
+Parsed ParseOpen(const Words& args) {
   Expect(args, 2);
   return [folder = args[0].Text, subject = args[1].Text](SessionRunner& r) { r.Open(folder, subject); };
 }
 
-Action ParseClose(const Words& args) {
+Parsed ParseClose(const Words& args) {
   const bool save =
       args.size() >= 2 && args[0].Text == "inspector" && args[1].Text == "save" && !args[1].Quoted;
   const bool fields = save && args.size() == 3;
@@ -171,7 +228,7 @@ Action ParseClose(const Words& args) {
   throw Malformed{"\"" + args[0].Text + "\" is not inspector or explorer"};
 }
 
-Action ParseSelect(const Words& args) {
+Parsed ParseSelect(const Words& args) {
   if (args.size() < 2) throw Malformed{"it takes a folder and one item at least"};
   Expect(args, args.size());
   std::vector<std::string> names;
@@ -179,18 +236,18 @@ Action ParseSelect(const Words& args) {
   return [folder = args[0].Text, names](SessionRunner& r) { r.Select(folder, names); };
 }
 
-Action ParseClick(const Words& args) {
+Parsed ParseClick(const Words& args) {
   Expect(args, 1);
   return [name = args[0].Text](SessionRunner& r) { r.Click(name); };
 }
 
-Action ParseApply(const Words& args) {
+Parsed ParseApply(const Words& args) {
   Expect(args, 1);
   if (args[0].Quoted || args[0].Text != "settings") throw Malformed{"it takes \"settings\""};
   return [](SessionRunner& r) { r.ApplySettings(); };
 }
 
-Action ParseAnswer(const Words& args) {
+Parsed ParseAnswer(const Words& args) {
   const bool tick = args.size() == 2 && args[1].Text == "tick" && !args[1].Quoted;
   Expect(args, tick ? 2 : 1);
   auto button = Number<std::int32_t>(args[0].Text);
@@ -198,31 +255,31 @@ Action ParseAnswer(const Words& args) {
   return [b = *button, tick](SessionRunner& r) { r.AnswerNextMessageBox(b, tick); };
 }
 
-Action ParseFinish(const Words& args) {
+Parsed ParseFinish(const Words& args) {
   if (args.empty() || args.size() > 2 || args[0].Quoted || args[0].Text != "letter")
     throw Malformed{"it takes \"letter\" and a text at most"};
   Expect(args, args.size());
   return [text = args.size() == 2 ? args[1].Text : std::string()](SessionRunner& r) { r.FinishLetter(text); };
 }
 
-Action ParsePicture(const Words& args) {
+Parsed ParsePicture(const Words& args) {
   Expect(args, 1);
   return [path = args[0].Text](SessionRunner& r) { r.SavePicture(path); };
 }
 
-Action ParseOptions(const Words& args) {
+Parsed ParseOptions(const Words& args) {
   Expect(args, 0);
   return [](SessionRunner& r) { r.ShowOptions(); };
 }
 
-Action ParsePress(const Words& args) {
+Parsed ParsePress(const Words& args) {
   Expect(args, 1);
   if (args[0].Text != "ok" && args[0].Text != "cancel" && args[0].Text != "apply")
     throw Malformed{"\"" + args[0].Text + "\" is not ok, cancel or apply"};
   return [button = args[0].Text](SessionRunner& r) { r.PressOptionsButton(button); };
 }
 
-Action ParseTick(const Words& args) {
+Parsed ParseTick(const Words& args) {
   if (args.size() == 2 && args[1].Text != "yes" && args[1].Text != "no")
     throw Malformed{"it is ticked yes or no"};
   Expect(args, args.size() == 2 ? 2 : 1);
@@ -230,12 +287,12 @@ Action ParseTick(const Words& args) {
   return [control = args[0].Text, ticked](SessionRunner& r) { r.Tick(control, ticked); };
 }
 
-Action ParseType(const Words& args) {
+Parsed ParseType(const Words& args) {
   Expect(args, 2);
   return [control = args[0].Text, text = args[1].Text](SessionRunner& r) { r.Type(control, text); };
 }
 
-Action ParsePick(const Words& args) {
+Parsed ParsePick(const Words& args) {
   if (args.size() > 1) throw Malformed{"it takes one folder at most"};
   if (!args.empty()) Expect(args, 1);
   return [folder = args.empty() ? std::string() : args[0].Text](SessionRunner& r) {
@@ -243,13 +300,13 @@ Action ParsePick(const Words& args) {
   };
 }
 
-Action ParseUnload(const Words& args) {
+Parsed ParseUnload(const Words& args) {
   if (args.size() > 1) throw Malformed{"it takes one ProgID at most"};
   if (!args.empty()) Expect(args, 1);
   return [progId = args.empty() ? std::string() : args[0].Text](SessionRunner& r) { r.Unload(progId); };
 }
 
-Action ParseQuit(const Words& args) {
+Parsed ParseQuit(const Words& args) {
   Expect(args, 0);
   return [](SessionRunner& r) { r.Quit(); };
 }
@@ -257,7 +314,7 @@ Action ParseQuit(const Words& args) {
 struct StepKind {
   const char* Name;
   const char* Usage;
-  Action (*Parse)(const Words& args);
+  Parsed (*Parse)(const Words& args);
 };
 
 // Every step a script can take. A new step is a line here, a parse function
@@ -272,7 +329,9 @@ const StepKind kSteps[] = {
     {"change", "change FOLDER SUBJECT {FIELDS}", ParseChange},
     {"open", "open FOLDER SUBJECT", ParseOpen},
     {"close", "close inspector [save [{FIELDS}]] | close explorer", ParseClose},
-    {"select", "select FOLDER ITEM...", ParseSelect},
+    {"delete", "delete item FOLDER SUBJECT | contact FOLDER NAME | folder FOLDER [for good]", ParseDelete},
+    {"move", "move FOLDER SUBJECT TO-FOLDER", ParseMove},
+    {"select", "select FOLDER ITEM... | select CONTROL TEXT", ParseSelect},
     {"click", "click CONTROL|TAG", ParseClick},
     {"apply", "apply settings", ParseApply},
     {"answer", "answer N [tick]", ParseAnswer},
@@ -285,6 +344,7 @@ const StepKind kSteps[] = {
     {"pick", "pick [FOLDER]", ParsePick},
     {"unload", "unload [PROGID]", ParseUnload},
     {"quit", "quit", ParseQuit},
+    {"restart", "restart [mode=N] [window=yes|no] [version=TEXT]", ParseRestart},
 };
 
 }  // namespace
@@ -301,8 +361,9 @@ Script Read(std::string_view text) {
     from = end + 1;
     ++number;
 
-    const std::string trimmed = com::Trim(std::string(line));
-    if (trimmed.empty() || trimmed.starts_with('#')) continue;
+    // Blank and comment lines, whatever their blanks and tabs.
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
     const StepKind* kind = nullptr;
     try {
       Words words = Split(line);
@@ -310,12 +371,23 @@ Script Read(std::string_view text) {
         if (!words[0].Quoted && words[0].Text == k.Name) kind = &k;
       if (!kind) throw ScriptError(number, "\"" + words[0].Text + "\" is not a step");
       words.erase(words.begin());
-      script.push_back({number, std::string(line), kind->Parse(words)});
+      Parsed parsed = kind->Parse(words);
+      script.push_back({number, std::string(line), std::move(parsed.Run), parsed.Seconds});
     } catch (const Malformed& m) {
       throw ScriptError(number, m.Why + (kind ? std::string(" (") + kind->Usage + ")" : std::string()));
     }
   }
   return script;
+}
+
+void CheckClock(const Script& script, com::Date start) {
+  // In whole seconds, as the clock and the file count them.
+  const auto room = static_cast<double>(com::Date::SecondsBetween(start, MailboxSchema::LastDate()));
+  double seconds = 0;
+  for (const auto& step : script) {
+    seconds += step.Seconds;
+    if (seconds > room) throw ScriptError(step.Line, PastTheLastDate());
+  }
 }
 
 }  // namespace sandbox::SessionScript

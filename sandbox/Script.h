@@ -1,6 +1,7 @@
 // Session scripts: what the sandbox plays, one step a line.
 //
-//   # a comment: a line whose first word starts with "#"; blank lines are skipped too
+//   # a comment: a line whose first word starts with "#"; lines of nothing
+//     but blanks and tabs are skipped too
 //   start [mode=N] [window=yes|no] [version=TEXT]
 //   set HIVE\KEY\NAME VALUE
 //   wait SECONDS
@@ -8,6 +9,10 @@
 //   deliver FOLDER ITEM
 //   send ITEM
 //   change FOLDER SUBJECT FIELDS
+//   delete item FOLDER SUBJECT [for good]
+//   delete contact FOLDER NAME [for good]
+//   delete folder FOLDER [for good]
+//   move FOLDER SUBJECT TO-FOLDER
 //   open FOLDER SUBJECT
 //   close inspector [save [FIELDS]] | close explorer
 //   select FOLDER ITEM...
@@ -21,9 +26,11 @@
 //   click CONTROL
 //   tick CONTROL [yes|no]
 //   type CONTROL TEXT
+//   select CONTROL TEXT
 //   pick [FOLDER]
 //   unload [PROGID]
 //   quit
+//   restart [mode=N] [window=yes|no] [version=TEXT]
 //
 // Words are separated by blanks. A word with blanks in it is written in
 // double quotes ("Sent Items"); a quoted word ends at the next double quote,
@@ -44,20 +51,33 @@
 //          as text. Settings (the logging level among them) and the add-in
 //          load keys are set this way, before start or later.
 // wait     The clock moves SECONDS on (a fraction is allowed); the window
-//          timers that fall due on the way fire, in order.
+//          timers that fall due on the way fire, in order. The waits of a
+//          script may not take the clock past 9999-12-31 23:59:59, the last
+//          time a mailbox file can hold: the script is refused before it
+//          plays.
 // idle     Events and timers run, the clock moving to each next timer, until
 //          none is left.
 // deliver  ITEM arrives in FOLDER: it is saved there and the folder's item
-//          events fire; it was received now unless it says when.
+//          events fire; it was received, and created, now unless it says
+//          when.
 // send     The user sends ITEM as a new mail: the send event fires (a handler
 //          may cancel it), then the mail is filed in Sent Items.
 // change   FIELDS are set on the first item in FOLDER whose subject is
 //          SUBJECT, and the item is saved: its change event fires.
+// delete   The first item in FOLDER whose subject is SUBJECT, the first
+//          contact in FOLDER whose full name is NAME, or the folder FOLDER
+//          with all it holds is deleted, as the user deletes it in the
+//          client: to its store's Deleted Items, or for good when it is
+//          there already or "for good" follows. The client's default folders
+//          cannot be deleted.
+// move     The first item in FOLDER whose subject is SUBJECT is moved to
+//          the folder TO-FOLDER (a path as FOLDER is one).
 // open     That item opens in an inspector. "close inspector" closes the
 //          active inspector without saving; "close inspector save" saves its
 //          item first, once FIELDS (when given) are set on it, as the user
 //          completes it; "close explorer" closes the active explorer.
-// select   The active explorer shows FOLDER and the user selects the items
+// select   While no form (a dialog, the options page) is in front, the
+//          active explorer shows FOLDER and the user selects the items
 //          named: each ITEM is a subject, or a contact's full name, and
 //          every item of FOLDER so named is selected.
 // click    The user clicks the button tagged TAG in the active window; the
@@ -84,7 +104,12 @@
 // click    The user clicks the command button or option button named
 //          CONTROL in the window the user faces; tick ticks (or, with "no",
 //          clears) its check box CONTROL; type replaces the text of its text
-//          box CONTROL with TEXT.
+//          box CONTROL with TEXT; select clicks the first row of its grid
+//          CONTROL that has a cell reading TEXT (a folderset of the options
+//          page's list, say, to change or remove it), or the node of its tree
+//          view CONTROL that TEXT names: the node texts from a top node down,
+//          joined by "/", each node on the way expanded as the user expands
+//          it (so a node whose text holds "/" cannot be named).
 //          A click that opens a modal dialog is answered by the steps after
 //          it, which face that dialog until one of them closes it; play then
 //          goes on after them. A dialog still shown when the script ends is
@@ -97,6 +122,8 @@
 //          fires, its add-ins are told and let go, and what they still have
 //          to do then runs. A script that does not quit is quit after its
 //          last step.
+// restart  The client quits as for quit, then starts again on the same
+//          store and registry as for start, which the words are.
 //
 // The whole script is read before anything runs: an unknown step or a
 // malformed line is refused with its line number.
@@ -107,6 +134,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/com/Date.h"
 
 namespace sandbox {
 
@@ -126,6 +155,7 @@ struct ScriptStep {
   int Line = 0;
   std::string Text;  // the line as written
   std::function<void(SessionRunner&)> Run;
+  double Seconds = 0;  // how far the step moves the clock (wait)
 };
 
 using Script = std::vector<ScriptStep>;
@@ -134,6 +164,9 @@ namespace SessionScript {
 
 // ScriptError for the first line that is not a step.
 Script Read(std::string_view text);
+// ScriptError for the first wait that takes the clock, starting at `start`,
+// past the last time a mailbox file can hold.
+void CheckClock(const Script& script, com::Date start);
 
 }  // namespace SessionScript
 

@@ -1,5 +1,6 @@
 #include "sandbox/SessionRunner.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "addin/core/ItemMarkers.h"
+#include "addin/letters/WordLetterHandler.h"
 #include "host/com/Error.h"
 #include "host/com/Object.h"
 #include "host/com/Text.h"
@@ -14,10 +16,12 @@
 #include "host/forms/CommandButton.h"
 #include "host/forms/Form.h"
 #include "host/forms/FormPicture.h"
+#include "host/forms/Grid.h"
 #include "host/forms/ListedRows.h"
 #include "host/forms/ModalDriver.h"
 #include "host/forms/OptionButton.h"
 #include "host/forms/TextBox.h"
+#include "host/forms/TreeView.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
@@ -89,10 +93,15 @@ void PrintIndented(std::ostream& out, const std::string& indent, const std::stri
   if (first) out << "\n";
 }
 
-// Every folder of the store, depth first.
+// Every folder of every store of the session, depth first.
 void Collect(const std::shared_ptr<mapi::Folder>& folder, std::vector<std::shared_ptr<mapi::Folder>>& out) {
   out.push_back(folder);
   for (const auto& f : folder->Folders()) Collect(f, out);
+}
+std::vector<std::shared_ptr<mapi::Folder>> AllFolders(const mapi::Session& session) {
+  std::vector<std::shared_ptr<mapi::Folder>> folders;
+  for (const auto& store : session.Stores()) Collect(store->RootFolder(), folders);
+  return folders;
 }
 
 std::string UserPropText(const mapi::Message& m, const char* name) {
@@ -113,10 +122,8 @@ std::string LinkText(const mapi::Message& m) {
 // its lists name (their folder, the contacts they link and, where it is not
 // the item's, their body), and each item left tagged "Processing".
 void PrintFiledItems(std::ostream& out, const mapi::Session& session) {
-  std::vector<std::shared_ptr<mapi::Folder>> folders;
-  for (const auto& store : session.Stores()) Collect(store->RootFolder(), folders);
   std::ostringstream filed;
-  for (const auto& folder : folders) {
+  for (const auto& folder : AllFolders(session)) {
     for (const auto& m : folder->Messages()) {
       const bool marked = m->FindUserProp(PLHPROP_LOGGED) >= 0 || m->FindUserProp(PLHPROP_SHARED) >= 0;
       const bool processing = UserPropText(*m, PLHPROP_TAG) == std::string("\"") + PLHTAG_PROCESSING + "\"";
@@ -150,6 +157,22 @@ void PrintFiledItems(std::ostream& out, const mapi::Session& session) {
   }
   const std::string text = filed.str();
   out << "\nFiled items (the add-in's marks and copies):" << (text.empty() ? " none" : "") << "\n" << text;
+}
+
+// The letters filed from the add-in's command bar: each journal entry that
+// carries a letter's copy, with its folder and the contacts it links.
+void PrintLetters(std::ostream& out, const mapi::Session& session) {
+  std::ostringstream letters;
+  for (const auto& folder : AllFolders(session))
+    for (const auto& m : folder->Messages())
+      for (const auto& a : m->Attachments())
+        if (a.FileName == WordLetterHandler::kLetterFileName) {
+          letters << "  \"" << m->Subject() << "\" in " << folder->Name() << ", linked to " << LinkText(*m)
+                  << "\n";
+          break;
+        }
+  const std::string text = letters.str();
+  out << "\nLetters filed from the command bar:" << (text.empty() ? " none" : "") << "\n" << text;
 }
 
 }  // namespace
@@ -218,10 +241,13 @@ void SessionRunner::Start(const StartOptions& options) {
   ol::LoadAddinLibrary(kKeepAliveLibrary, ignored);
   ol::LoadAddinLibrary(kQuillstandLibrary, ignored);
   ol::LoadAddinLibrary(kControlsLibrary, ignored);
-  try {
-    m_LogBaseline = ErrorLog::LastID(ErrorLog::DatabasePath());
-  } catch (...) {
-    m_LogBaseline = 0;  // an unreadable database shows as such in the account
+  // A restarted client's records are of the session too.
+  if (m_EarlierAddins.empty()) {
+    try {
+      m_LogBaseline = ErrorLog::LastID(ErrorLog::DatabasePath());
+    } catch (...) {
+      m_LogBaseline = 0;  // an unreadable database shows as such in the account
+    }
   }
   m_App->SimulateStartup(m_Catalogue, options.ConnectMode, options.WithWindow);
 }
@@ -299,7 +325,8 @@ void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) 
   auto target = FolderAt(folder)->HeldFolder();
   auto arrived = target->CreateMessage(item.Message->MessageClass());
   if (!arrived) com::Raise(com::errObjectNotSet, "sandbox", "The store refused a new item.");
-  item.Message->CopyContentTo(*arrived, true, {mapi::PR_CREATION_TIME, mapi::PR_LAST_MODIFICATION_TIME});
+  // The creation time the item states is kept; the save gives it one otherwise.
+  item.Message->CopyContentTo(*arrived, true, {mapi::PR_LAST_MODIFICATION_TIME});
   if (!arrived->HasProp(mapi::PR_MESSAGE_DELIVERY_TIME))
     arrived->SetProp(mapi::PR_MESSAGE_DELIVERY_TIME, win::Now());
   arrived->Save();
@@ -319,6 +346,55 @@ void SessionRunner::Change(std::string_view folder, std::string_view subject, st
   auto item = ItemAt(folder, subject);
   for (const auto& [field, value] : fields) item->SetField(field->Name, value);
   item->Save();
+}
+
+std::vector<std::shared_ptr<ol::Item>> SessionRunner::ItemsNamed(std::string_view folder,
+                                                                 std::string_view name) const {
+  std::vector<std::shared_ptr<ol::Item>> named;
+  for (const auto& m : FolderAt(folder)->HeldFolder()->Messages()) {
+    auto item = m_App->Wrap(m);
+    auto contact = std::dynamic_pointer_cast<ol::ContactItem>(item);
+    if (item->Subject() == name || (contact && contact->FullName() == name)) named.push_back(item);
+  }
+  return named;
+}
+
+namespace {
+
+// The client's Delete takes an item to Deleted Items; the user's delete
+// for good (or from Deleted Items) takes it out of the store.
+void DeleteAsTheUser(ol::Item& item, bool forGood) {
+  if (forGood)
+    com::Required(item.HeldMessage())->Delete();
+  else
+    item.Delete();
+}
+
+}  // namespace
+
+void SessionRunner::DeleteItem(std::string_view folder, std::string_view subject, bool forGood) {
+  DeleteAsTheUser(*ItemAt(folder, subject), forGood);
+}
+
+void SessionRunner::DeleteContact(std::string_view folder, std::string_view name, bool forGood) {
+  for (const auto& item : ItemsNamed(folder, name))
+    if (auto contact = std::dynamic_pointer_cast<ol::ContactItem>(item);
+        contact && contact->FullName() == name) {
+      DeleteAsTheUser(*contact, forGood);
+      return;
+    }
+  throw std::runtime_error("there is no contact \"" + std::string(name) + "\" in " + std::string(folder));
+}
+
+void SessionRunner::DeleteFolder(std::string_view folder, bool forGood) {
+  auto deleted = FolderAt(folder);
+  deleted->Delete();
+  // From Deleted Items, where the first delete took it, unless it was there already.
+  if (forGood && !deleted->HeldFolder()->IsDeleted()) deleted->Delete();
+}
+
+void SessionRunner::MoveItem(std::string_view folder, std::string_view subject, std::string_view to) {
+  ItemAt(folder, subject)->Move(FolderAt(to));
 }
 
 void SessionRunner::Open(std::string_view folder, std::string_view subject) {
@@ -345,19 +421,19 @@ void SessionRunner::CloseExplorer() {
 }
 
 void SessionRunner::Select(std::string_view folder, const std::vector<std::string>& names) {
+  if (forms::Form::ActiveForm()) {
+    if (names.size() != 1) throw std::runtime_error("select: in a form it takes a control and one text");
+    SelectInForm(folder, names[0]);
+    return;
+  }
   RequireRunning("select");
   auto shown = FolderAt(folder);
   std::vector<std::shared_ptr<ol::Item>> selection;
   for (const auto& name : names) {
-    bool found = false;
-    for (const auto& m : shown->HeldFolder()->Messages()) {
-      auto item = m_App->Wrap(m);
-      auto contact = std::dynamic_pointer_cast<ol::ContactItem>(item);
-      if (item->Subject() != name && !(contact && contact->FullName() == name)) continue;
-      selection.push_back(item);
-      found = true;
-    }
-    if (!found) throw std::runtime_error("there is no item \"" + name + "\" in " + std::string(folder));
+    const auto named = ItemsNamed(folder, name);
+    if (named.empty())
+      throw std::runtime_error("there is no item \"" + name + "\" in " + std::string(folder));
+    selection.insert(selection.end(), named.begin(), named.end());
   }
   auto explorer = m_App->ActiveExplorer();
   if (!explorer && m_App->Explorers()->Count() > 0) explorer = m_App->Explorers()->Item(1);
@@ -365,6 +441,37 @@ void SessionRunner::Select(std::string_view folder, const std::vector<std::strin
   if (explorer->CurrentFolder()->EntryID() != shown->EntryID()) explorer->SetCurrentFolder(shown);
   explorer->SetSelection(std::move(selection));
   explorer->Display();
+}
+
+void SessionRunner::SelectInForm(std::string_view control, std::string_view text) {
+  forms::Form* faced = forms::Form::ActiveForm();
+  forms::Control* found = faced->FindControl(control);
+  const std::string what = "select: " + std::string(control);
+  if (auto* grid = dynamic_cast<forms::Grid*>(found)) {
+    for (std::int32_t row = grid->FixedRows(); row < grid->Rows(); ++row)
+      for (std::int32_t col = 0; col < grid->Cols(); ++col) {
+        if (grid->TextMatrix(row, col) != text) continue;
+        if (!grid->SimulateClick(row, std::max(col, grid->FixedCols())))
+          throw std::runtime_error(what + " cannot be reached");
+        return;
+      }
+    throw std::runtime_error(what + " has no row \"" + std::string(text) + "\"");
+  }
+  if (auto* tree = dynamic_cast<forms::TreeView*>(found)) {
+    forms::Node* node = nullptr;
+    for (const auto& name : PathNames(text)) {
+      if (node && !node->Expanded()) tree->SimulateExpand(*node);
+      const auto level = node ? node->ChildNodes() : tree->Roots();
+      const auto at =
+          std::find_if(level.begin(), level.end(), [&](forms::Node* n) { return n->Text() == name; });
+      if (at == level.end()) throw std::runtime_error(what + " has no node \"" + std::string(text) + "\"");
+      node = *at;
+    }
+    if (!tree->SimulateNodeClick(*node)) throw std::runtime_error(what + " cannot be reached");
+    return;
+  }
+  throw std::runtime_error("select: \"" + faced->Caption() + "\" has no grid or tree view " +
+                           std::string(control));
 }
 
 void SessionRunner::Click(std::string_view name) {
@@ -416,8 +523,7 @@ const char kOptionsPage[] = "Parleyview.OutlookPropertiesPage";
 
 }  // namespace
 
-void SessionRunner::ApplySettings() {
-  RequireRunning("apply settings");
+com::ObjectPtr SessionRunner::AddinObject() {
   // The applying page stands in for the control library's own for this
   // one opening; the library's comes back afterwards.
   const auto installed = com::FindClass(kOptionsPage);
@@ -435,6 +541,12 @@ void SessionRunner::ApplySettings() {
     throw;
   }
   reinstall();
+  return addin;
+}
+
+void SessionRunner::ApplySettings() {
+  RequireRunning("apply settings");
+  const auto addin = AddinObject();
   if (!addin) throw std::runtime_error("apply settings: no add-in has a page in the Options dialog");
   auto settings = com::CreateObject("Parleyhold.RegSettings");
   com::CallByName(settings, "Read",
@@ -461,6 +573,7 @@ void SessionRunner::SavePicture(const std::string& path) {
 }
 
 void SessionRunner::Play(const Script& script, const std::function<void(const ScriptStep&)>& announce) {
+  SessionScript::CheckClock(script, win::Now());
   m_Script = &script;
   m_NextStep = 0;
   m_Announce = announce;
@@ -558,11 +671,44 @@ void SessionRunner::Unload(std::string_view progId) {
                                           : "unload: " + std::string(progId) + " is not connected");
 }
 
+void SessionRunner::NoteAddressCaches() {
+  const auto addin = AddinObject();
+  if (!addin) return;
+  std::ostringstream out;
+  out << "  as the client quit at " << win::Now().ToIso() << ":";
+  const auto tracked = com::CallByName(addin, "TrackedContacts").AsObject();
+  const std::int32_t count = tracked ? com::CallByName(tracked, "FolderCount").AsLong() : 0;
+  out << (count == 0 ? " no folderset\n" : "\n");
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const auto folder = com::CallByName(tracked, "Folders", {i}).AsObject();
+    out << "    " << com::CallByName(folder, "Name").AsString() << ": ";
+    if (com::CallByName(folder, "Cached").AsBool()) {
+      const std::int32_t addresses = com::CallByName(folder, "CacheCount").AsLong();
+      out << addresses << (addresses == 1 ? " address\n" : " addresses\n");
+    } else {
+      out << "not cached\n";
+    }
+  }
+  m_AddressCaches += out.str();
+}
+
 void SessionRunner::Quit() {
   RequireRunning("quit");
+  NoteAddressCaches();
   m_Quit = true;
   m_App->SimulateExit();
   RunUntilIdle();
+}
+
+void SessionRunner::Restart(const StartOptions& options) {
+  RequireRunning("restart");
+  Quit();
+  std::ostringstream addins;
+  PrintAddins(addins);
+  m_EarlierAddins.push_back("\nAdd-ins until the restart at " + win::Now().ToIso() + ":" + addins.str());
+  m_App = ol::Application::Create(m_Store);
+  m_Started = m_Quit = false;
+  Start(options);
 }
 
 void SessionRunner::Finish() {
@@ -575,13 +721,9 @@ std::vector<ErrorLog::Record> SessionRunner::ErrorLogRecords() const {
   return ErrorLog::ReadAfter(path, m_LogBaseline);
 }
 
-void SessionRunner::PrintAccount(std::ostream& out) const {
-  out << "Session from " << m_SessionStart.ToIso() << " to " << win::Now().ToIso()
-      << " (the sandbox's clock)\n";
-
+void SessionRunner::PrintAddins(std::ostream& out) const {
   auto addins = m_App->COMAddIns();
-  out << "\nAdd-ins:"
-      << (!m_Started             ? " none, the client did not start"
+  out << (!m_Started             ? " none, the client did not start"
           : addins->Count() == 0 ? " none named by the load keys"
                                  : "")
       << "\n";
@@ -594,6 +736,15 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
       out << (a->Connect() ? "connected" : "connected, then let go") << "\n";
     for (const auto& e : a->Errors()) out << "    raised into the client: " << e << "\n";
   }
+}
+
+void SessionRunner::PrintAccount(std::ostream& out) const {
+  out << "Session from " << m_SessionStart.ToIso() << " to " << win::Now().ToIso()
+      << " (the sandbox's clock)\n";
+
+  for (const auto& earlier : m_EarlierAddins) out << earlier;
+  out << "\nAdd-ins:";
+  PrintAddins(out);
 
   const auto& boxes = win::MessageBoxes::Instance().Shown();
   out << "\nMessage boxes:" << (boxes.empty() ? " none" : "") << "\n";
@@ -616,6 +767,9 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
   for (const auto& r : rows) out << "  " << (r.List.empty() ? "(a list)" : r.List) << ": " << r.Text << "\n";
 
   PrintFiledItems(out, *m_Store);
+  PrintLetters(out, *m_Store);
+  out << "\nAddress caches of the tracked folders:" << (m_AddressCaches.empty() ? " none noted\n" : "\n")
+      << m_AddressCaches;
 
   out << "\nError log:";
   try {

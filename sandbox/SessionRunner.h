@@ -91,6 +91,8 @@ class SessionRunner {
   // steps the dialog took. A dialog still shown when the steps run out is
   // closed by its close box. The first step that fails ends the play
   // (StepFailed), also when the code that opened its dialog ignores errors.
+  // Steps whose waits take the clock past what a mailbox file can hold are
+  // refused before any of them plays (ScriptError, SessionScript::CheckClock).
   void Play(const Script& script, const std::function<void(const ScriptStep&)>& announce = {});
 
   // ---- Steps ----
@@ -115,6 +117,14 @@ class SessionRunner {
   // The fields of the first item with the subject in the folder are set and
   // the item saved, inside which ItemChange fires.
   void Change(std::string_view folder, std::string_view subject, std::string_view fieldsJson);
+  // The user deletes, as in the client: the first item with the subject in
+  // the folder, the first contact there with the full name, or the folder
+  // itself; to Deleted Items, or for good (as from Deleted Items).
+  void DeleteItem(std::string_view folder, std::string_view subject, bool forGood);
+  void DeleteContact(std::string_view folder, std::string_view name, bool forGood);
+  void DeleteFolder(std::string_view folder, bool forGood);
+  // The first item with the subject in the folder moves to the other folder.
+  void MoveItem(std::string_view folder, std::string_view subject, std::string_view to);
   // The item opens in an inspector, shown and active.
   void Open(std::string_view folder, std::string_view subject);
   // The active inspector closes, its item unsaved; or saved, once the
@@ -125,7 +135,10 @@ class SessionRunner {
   // The active explorer (the first one when none is active) shows the
   // folder, the user selects the items named (by subject, a contact also by
   // its full name; every item of the folder so named) and comes back to the
-  // window.
+  // window. With a form in front, the first word names a grid or a tree
+  // view of the form, and the one name after it a row (by the text of a
+  // cell) or a node (by the path of node texts from a top node, each node
+  // on the way expanded as the user expands it), which the user clicks.
   void Select(std::string_view folder, const std::vector<std::string>& names);
   // The user clicks a button in the window in front: with a form in front
   // (the innermost modal dialog, else the form shown last, such as the
@@ -167,12 +180,21 @@ class SessionRunner {
   // finishes its work.
   void Quit();
 
+  // The client quits (Quit) and starts again on the same store and
+  // registry (Start), the add-ins its load keys name with it.
+  void Restart(const StartOptions& options);
+
   // Ends the session as the client ends: Quit, unless the client has quit
   // or never started.
   void Finish();
 
   // ---- The account ----
 
+  // The session's account: the add-ins and how they fared, the message
+  // boxes, the keep-alive companion's runs, the rows listed, what the
+  // add-in filed (its marked items with their copies, the letters filed
+  // from its command bar), the address caches of its tracked folders as
+  // each client quit, and the error-log records.
   void PrintAccount(std::ostream& out) const;
   // The error-log records stored since the client started.
   std::vector<ErrorLog::Record> ErrorLogRecords() const;
@@ -183,6 +205,18 @@ class SessionRunner {
  private:
   std::shared_ptr<ol::MAPIFolder> FolderAt(std::string_view path) const;
   std::shared_ptr<ol::Item> ItemAt(std::string_view folder, std::string_view subject) const;
+  // Every item of the folder the user knows by the name: its subject, or a contact's full name.
+  std::vector<std::shared_ptr<ol::Item>> ItemsNamed(std::string_view folder, std::string_view name) const;
+  void SelectInForm(std::string_view control, std::string_view text);
+  // The add-in's application object, as its page in the client's Options
+  // dialog is handed it, for one opening of the dialog; none when no add-in
+  // adds a page.
+  com::ObjectPtr AddinObject();
+  // Notes, for the account, how many addresses the address cache of each of
+  // the add-in's tracked folders holds now.
+  void NoteAddressCaches();
+  // The account's lines on the running client's add-ins, after a heading.
+  void PrintAddins(std::ostream& out) const;
   void RequireRunning(const char* step) const;
   // Plays steps while `shown` says so, and no step has failed.
   void PlayWhile(const std::function<bool()>& shown);
@@ -197,8 +231,12 @@ class SessionRunner {
   com::Date m_SessionStart;
   bool m_Started = false;
   bool m_Quit = false;
-  // The records the error database held when the client started.
+  // The records the error database held when the client first started.
   std::int32_t m_LogBaseline = 0;
+  // The account's lines on the add-ins of each client that quit for a
+  // restart, and on the address caches as each client quit.
+  std::vector<std::string> m_EarlierAddins;
+  std::string m_AddressCaches;
   // The play under way.
   const Script* m_Script = nullptr;
   std::size_t m_NextStep = 0;

@@ -3,9 +3,11 @@
 // read back from the error database afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "host/com/Connection.h"
 #include "host/com/Object.h"
@@ -309,6 +311,111 @@ TEST_F(AddinSessionTest, ScriptStepsDriveTheOptionsPageAndTheDialogsItOpens) {
   EXPECT_EQ(boxes[0].prompt, "System Information Is Unavailable At This Time");
   EXPECT_EQ(boxes[1].style, win::vbOKCancel);
   EXPECT_FALSE(runner->Running());
+}
+
+// While the add-in works, the user removes a folderset on its page, picked
+// from the list by its name, deletes and moves mail, deletes a contact and
+// a folder, and restarts the client: the restarted add-in follows the
+// settings the page stored, files the next mail, and the account tells of
+// both clients.
+TEST_F(AddinSessionTest, AScriptDeletesMovesRemovesAFoldersetAndRestartsTheClient) {
+  testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
+  auto pub = b.AddStore("Public Folders");
+  auto clients = b.AddFolder(pub->RootFolder(), "Clients", mapi::olContactItem);
+  auto clientsMail = b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem);
+  auto suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
+  b.AddContact(clients, "Ruth Ames", "ruth@ames.example");
+  b.AddContact(clients, "Sam Okafor", "sam@okafor.example");
+  b.AddContact(suppliers, "Halvard Quist", "halvard@brennmoor.example");
+  for (const char* subject : {"Agenda", "Minutes", "Offer"}) b.AddItem(inbox, "IPM.Note", subject);
+  b.AddItem(b.AddFolder(inbox, "Projects", mapi::olMailItem), "IPM.Note", "Plan");
+  Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{2});
+  for (const auto& [kind, index, folder] :
+       {std::tuple{"Contact", 1, clients}, std::tuple{"Email", 1, clientsMail},
+        std::tuple{"Contact", 2, suppliers}}) {
+    const std::string at = std::string(kSettings) + "Foldersets\\" + kind + "\\";
+    Set(at + "EntryID\\" + std::to_string(index), com::Variant(folder->EntryID()));
+    Set(at + "StoreID\\" + std::to_string(index), com::Variant(pub->StoreID()));
+  }
+
+  const auto script = sandbox::SessionScript::Read(
+      "start mode=0\n"
+      "idle\n"
+      "options\n"
+      "select gd Suppliers\n"
+      "click cmdRemove\n"
+      "press ok\n"
+      "delete item Inbox Agenda\n"
+      "delete item \"Deleted Items\" Agenda\n"
+      "delete item Inbox Minutes for good\n"
+      "move Inbox Offer Drafts\n"
+      "delete contact \"Public Folders/Clients\" \"Sam Okafor\"\n"
+      "delete folder Inbox/Projects for good\n"
+      "wait 60\n"
+      "restart\n"
+      "idle\n"
+      "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Site visit\", \"SenderName\": "
+      "\"Ruth\", \"SenderEmailAddress\": \"ruth@ames.example\", \"SenderAddressType\": \"SMTP\"}, "
+      "\"recipients\": [{\"name\": \"Ann\", \"address\": \"ann@baker.example\", \"addressType\": "
+      "\"SMTP\"}]}\n"
+      "idle\n"
+      "quit\n");
+  runner->Play(script);
+
+  auto names = [](const std::shared_ptr<mapi::Folder>& folder) {
+    std::vector<std::string> out;
+    for (const auto& m : folder->Messages()) out.push_back(m->Subject());
+    for (const auto& f : folder->Folders()) out.push_back(f->Name() + "/");
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names(inbox), Names{"Site visit"});
+  EXPECT_EQ(names(box->DefaultFolder(mapi::olFolderDrafts)), Names{"Offer"});
+  // The public folders keep no deleted items: the contact is gone for good.
+  EXPECT_EQ(names(box->DefaultFolder(mapi::olFolderDeletedItems)), Names{});
+  EXPECT_EQ(names(clients), Names{"Ruth Ames"});
+  // The restarted add-in tracks only the clients, and files their mail.
+  EXPECT_EQ(names(clientsMail), Names{"Site visit"});
+  EXPECT_NE(reg::Registry::Instance().ExportText().find("\"Count\"=dword:00000001"), std::string::npos);
+
+  const Lines records = Records();
+  EXPECT_EQ(std::count(records.begin(), records.end(), "INFO Initializing the addin"), 2);
+  EXPECT_EQ(std::count(records.begin(), records.end(), "INFO Shutting down"), 2);
+  const auto account = Account();
+  for (const char* part : {"Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:",
+                           "\nAdd-ins until the restart at 2024-05-06 09:01:00:\n  Parleyhold.Connect (): "
+                           "connected, then let go\n",
+                           "\nAdd-ins:\n  Parleyhold.Connect (): connected, then let go\n",
+                           // A deleted contact stays in the cache of the client that saw it go.
+                           "\nAddress caches of the tracked folders:\n"
+                           "  as the client quit at 2024-05-06 09:01:00:\n    Clients: 2 addresses\n"
+                           "  as the client quit at 2024-05-06 09:01:00:\n    Clients: 1 address\n",
+                           "  \"Site visit\" in Inbox: PLH Logged yes"})
+    EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+}
+
+// The monitored-folders dialog's tree grows as the user expands it: a
+// script reaches a folder below those shown at first by its path.
+TEST_F(AddinSessionTest, SelectReachesAFolderOfTheMonitoredFoldersTreeByItsPath) {
+  testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
+  b.AddFolder(b.AddFolder(inbox, "Projects", mapi::olMailItem), "Old", mapi::olMailItem);
+  const std::string played =
+      "start mode=0\noptions\nclick cmdTracking\nclick optCustom\nselect tvFolders \"Mailbox - "
+      "Ann/Inbox/Projects/Old\"\n";
+  runner->Play(sandbox::SessionScript::Read(played + "click cmdCancel\nclick cmdCancel\npress cancel\n"));
+  try {
+    runner->Play(
+        sandbox::SessionScript::Read("options\nclick cmdTracking\nclick optCustom\n"
+                                     "select tvFolders \"Mailbox - Ann/Inbox/Archive\"\n"));
+    FAIL() << "played";
+  } catch (const SessionRunner::StepFailed& failed) {
+    EXPECT_EQ(failed.Step.Line, 4);
+    try {
+      std::rethrow_exception(failed.Error);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "select: tvFolders has no node \"Mailbox - Ann/Inbox/Archive\"");
+    }
+  }
 }
 
 TEST_F(AddinSessionTest, AStepThatFailsInsideADialogEndsThePlay) {

@@ -357,7 +357,7 @@ TEST(MailboxJsonTest, FileErrorsNameTheFile) {
   auto session = MailboxJson::LoadFile(kExample);
   std::string nowhere = (dir / "no-such-folder" / "out.json").string();
   EXPECT_EQ(ErrorOf([&] { MailboxJson::SaveFile(*session, nowhere); }),
-            nowhere + ": the file cannot be created");
+            nowhere + ": the file cannot be written (Path not found)");
   std::string out = (dir / "out.json").string();
   MailboxJson::SaveFile(*session, out);
   std::stringstream text;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "host/mapi/Folder.h"
@@ -53,7 +54,7 @@ TEST_F(SandboxProgramTest, ArgumentsAndFilesGiveTheirExitCodes) {
       {{kExample, kExample}, 2, "one mailbox file only"},
       {{Path("missing.json")}, 1, "missing.json: the file cannot be opened"},
       {{Path("bad.json")}, 1, "bad.json: stores[0].root.type: a store's root folder holds mail"},
-      {{"--write", Path("nowhere/out.json"), kExample}, 1, "out.json: the file cannot be created"},
+      {{"--write", Path("nowhere/out.json"), kExample}, 1, "out.json: the file cannot be written"},
       {{"--script"}, 2, "--script needs a file name"},
       {{"--at", "2024-05-06 09:00:00", kExample}, 2, "--at goes with --script"},
       {{"--script", Path("s"), "--at", "2024-02-30 09:00:00", kExample}, 2, "not a date and time"},
@@ -87,6 +88,50 @@ TEST_F(SandboxProgramTest, AMailboxWrittenBackShowsAndLoadsAsTheSame) {
   EXPECT_EQ(second, first);
   EXPECT_EQ(DescribeSession(*sandbox::MailboxJson::LoadFile(Path("out.json"))),
             DescribeSession(*sandbox::MailboxJson::LoadFile(kExample)));
+}
+
+// A write-back that fails half-way (a full disk, here the file size limit)
+// leaves the mailbox file and the registry file as they were, and says so;
+// the sandbox then reads them as before.
+TEST_F(SandboxProgramTest, AWriteBackThatFailsLeavesTheFilesAsTheyWere) {
+  fs::copy_file(kExample, Path("box.json"));
+  const std::string mailbox = Slurp(Path("box.json"));
+  const std::string registry = Path("registry.txt");
+  // A registry larger than the limit below, as the sandbox saves it.
+  std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Probe]\n"
+                          << "\"Long\"=\"" << std::string(64 * 1024, 'r') << "\"\n\n";
+  ASSERT_EQ(SandboxProgram::Run({"--registry", registry, kExample}, out, err), 0) << err.str();
+  reg::Registry::Instance().Reset();
+  const std::string registryText = Slurp(registry);
+  struct Row {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {"the mailbox",
+       {"--write", Path("box.json"), Path("box.json")},
+       "box.json: the file cannot be written"},
+      {"the registry",
+       {"--registry", registry, Path("box.json")},
+       "registry.txt: the registry cannot be saved there"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::ostringstream o, e;
+    {
+      testsupport::ScopedFileSizeLimit limit(16 * 1024);
+      EXPECT_EQ(SandboxProgram::Run(r.args, o, e), 1);
+    }
+    EXPECT_NE(e.str().find(r.err), std::string::npos) << e.str();
+    EXPECT_TRUE(Slurp(Path("box.json")) == mailbox);
+    EXPECT_TRUE(Slurp(registry) == registryText);
+    reg::Registry::Instance().Reset();
+    std::ostringstream again;
+    EXPECT_EQ(SandboxProgram::Run({"--registry", registry, Path("box.json")}, again, e), 0) << e.str();
+  }
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(m_Root)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"box.json", "registry.txt"}));
 }
 
 TEST_F(SandboxProgramTest, TheLabelControlsAreDrawnForAPersonToSee) {
@@ -199,8 +244,9 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
 TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddinsBar) {
   fs::copy_file(kExample, Path("office.json"));
   const auto ran = Play(Slurp(std::string(PLH_EXAMPLES_DIR) + "/office.script"),
-                        {"--write", Path("office.json"), Path("office.json")});
+                        {"--write", Path("office-after.json"), Path("office.json")});
   ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  EXPECT_EQ(Slurp(Path("office.json")), Slurp(kExample)) << "the mailbox played stays as it was";
   for (const char* filed :
        {"  \"Timber delivery moved to Monday\" in Inbox: PLH Logged yes, PLH Shared no, PLH Tag \"\", "
         "PLH Last Audited 2024-05-06 09:00:35\n    logged copy in Supplier Correspondence, linked to Halvard "
@@ -210,7 +256,14 @@ TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddins
         "Vantongeren\n      its body: The visit starts at ten; she will bring the revised drawings.\n"
         "        \n        Changed by Dana Whitlow on 2024-05-06\n"})
     EXPECT_NE(ran.out.find(filed), std::string::npos) << filed << "\nin\n" << ran.out;
-  EXPECT_NE(ran.out.find("Message boxes: none\n"), std::string::npos) << ran.out;
+  for (const char* part :
+       {"Message boxes: none\n",
+        "\nLetters filed from the command bar:\n  \"Letter to Lindqvist-Hale, Oskar on 2024-05-06\" in "
+        "Client "
+        "Journal, linked to Oskar Lindqvist-Hale\n",
+        "\nAddress caches of the tracked folders:\n  as the client quit at 2024-05-06 10:11:35:\n    Client "
+        "Contacts: 8 addresses\n    Supplier Contacts: 1 address\n"})
+    EXPECT_NE(ran.out.find(part), std::string::npos) << part << "\nin\n" << ran.out;
   for (const char* picture :
        {"options-page", "about-box", "tracking-options", "monitored-folders", "advanced", "cache",
         "background", "shared-folders", "folderset-editor", "options-page-suppliers"}) {
@@ -220,7 +273,7 @@ TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddins
     EXPECT_GT(testsupport::DistinctColours(*read), 20u);
   }
 
-  auto written = sandbox::MailboxJson::LoadFile(Path("office.json"));
+  auto written = sandbox::MailboxJson::LoadFile(Path("office-after.json"));
   auto clientJournal = written->FindFolder("000000005055424C4943000000000001000000460000000A");
   ASSERT_TRUE(clientJournal);
   std::vector<std::string> entries;
@@ -248,6 +301,45 @@ TEST_F(BuiltSandboxTest, AMalformedScriptIsRefusedWithItsLineBeforeAnythingRuns)
   EXPECT_EQ(ran.out, "");
   EXPECT_EQ(Slurp(Path("mailbox.json")), before);
   EXPECT_FALSE(fs::exists(Path("registry.txt")));
+}
+
+// Each kind of line the sandbox once took wrongly or crashed on is read
+// rightly: what is malformed is refused with its line before anything runs,
+// and the mailbox file stays as it was.
+TEST_F(BuiltSandboxTest, EachKindOfMalformedScriptIsRefusedAndLeavesTheMailboxAlone) {
+  fs::copy_file(kExample, Path("mailbox.json"));
+  const std::string before = Slurp(Path("mailbox.json"));
+  const std::string pastTheLastTime =
+      "it takes the clock past 9999-12-31 23:59:59, the last time a mailbox file can hold";
+  struct Row {
+    std::string script;
+    std::string err;
+  } rows[] = {
+      {"start\n \t \n\t# a tab before the comment\nstrat\n", "line 4: \"strat\" is not a step"},
+      {"start\nwait 1e308\n", "line 2: " + pastTheLastTime},
+      {"start\nwait 9e12\n", "line 2: " + pastTheLastTime},
+      {"start\nwait 100000000000\nwait 200000000000\n", "line 3: " + pastTheLastTime},
+      {"start\ndelete item Inbox\n",
+       "line 2: it takes 3 words after the step (delete item FOLDER SUBJECT | contact FOLDER NAME | folder "
+       "FOLDER [for good])"},
+      {"start\ndelete contact Contacts \"Ann Baker\" for\n", "line 2: it takes 3 words after the step"},
+      {"start\ndelete folder\n", "line 2: it takes 2 words after the step"},
+      {"start\ndelete drafts\n", "line 2: \"drafts\" is not item, contact or folder"},
+      {"start\nmove Inbox Offer\n",
+       "line 2: it takes 3 words after the step (move FOLDER SUBJECT TO-FOLDER)"},
+      {"start\nrestart window=maybe\n", "line 2: window is yes or no (restart [mode=N] [window=yes|no]"},
+      {"start\noptions\nselect gd\n", "line 3: it takes a folder and one item at least"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.script);
+    const auto ran = Play(r.script, {"--write", Path("mailbox.json"), "--registry", Path("registry.txt"),
+                                     Path("mailbox.json")});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_NE(ran.err.find("session.script: " + r.err), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(Slurp(Path("mailbox.json")), before);
+    EXPECT_FALSE(fs::exists(Path("registry.txt")));
+  }
 }
 
 TEST_F(BuiltSandboxTest, AStepThatFailsEndsTheSessionAndWritesNothingBack) {

@@ -64,6 +64,52 @@ TEST_F(ScriptTest, AScriptDrivesTheRunnerStepByStep) {
   EXPECT_NE(exported.find("\"Path\"=\"C:\\\\Logs\\\\\""), std::string::npos) << exported;
 }
 
+// Blank lines and comments, whatever their blanks and tabs, are no steps.
+TEST(ScriptReadTest, BlankAndCommentLinesAreSkippedWhateverTheirWhiteSpace) {
+  const auto script = SessionScript::Read(
+      " \t \n"
+      "\t# indented by a tab\n"
+      "  \t  # by both\n"
+      "\t\r\n"
+      "idle\t\n"
+      "\tquit\n"
+      "\t");
+  ASSERT_EQ(script.size(), 2u);
+  EXPECT_EQ(script[0].Line, 5);
+  EXPECT_EQ(script[1].Line, 6);
+  EXPECT_EQ(script[1].Text, "\tquit");
+  EXPECT_THROW(SessionScript::Read("idle\t# not a comment"), ScriptError);
+}
+
+// Wherever the session starts, its waits may not take the clock past the
+// last time a mailbox file can hold; the first wait that would is named.
+TEST(ScriptReadTest, TheWaitsMayNotTakeTheClockPastTheLastTimeAMailboxFileCanHold) {
+  const auto script = SessionScript::Read("wait 86400\nidle\nwait 86399\nwait 1\n");
+  EXPECT_DOUBLE_EQ(script[0].Seconds, 86400);
+  EXPECT_DOUBLE_EQ(script[1].Seconds, 0);
+  struct Row {
+    com::Date start;
+    int refusedLine;  // 0: none
+  } rows[] = {
+      {com::Date::FromParts(9999, 12, 29, 23, 59, 59), 0},
+      {com::Date::FromParts(9999, 12, 30), 4},
+      {com::Date::FromParts(9999, 12, 31), 1},
+      {com::Date::FromParts(2024, 5, 6, 9), 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.start.ToIso());
+    try {
+      SessionScript::CheckClock(script, r.start);
+      EXPECT_EQ(r.refusedLine, 0);
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.Line(), r.refusedLine);
+      EXPECT_TRUE(std::string(e.what()).ends_with(
+          ": it takes the clock past 9999-12-31 23:59:59, the last time a mailbox file can hold"))
+          << e.what();
+    }
+  }
+}
+
 TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
   struct Row {
     const char* text;
@@ -78,6 +124,24 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
       {"wait", "line 1: it takes 1 words after the step (wait SECONDS)"},
       {"wait -3", "line 1: SECONDS is a number, 0 or more"},
       {"wait soon", "line 1: SECONDS is a number"},
+      {"wait 1e308",
+       "line 1: it takes the clock past 9999-12-31 23:59:59, the last time a mailbox file can hold"},
+      {"wait 9e12", "line 1: it takes the clock past 9999-12-31 23:59:59"},
+      {"wait inf", "line 1: SECONDS is a number, 0 or more"},
+      {"delete", "line 1: it deletes an item, a contact or a folder (delete item FOLDER SUBJECT | contact"},
+      {"delete mail Inbox x", "line 1: \"mail\" is not item, contact or folder"},
+      {"delete \"item\" Inbox x", "line 1: it deletes an item, a contact or a folder"},
+      {"delete item Inbox", "line 1: it takes 3 words after the step"},
+      {"delete item Inbox x forever", "line 1: it takes 3 words after the step"},
+      {"delete item Inbox x for \"good\"", "line 1: it takes 3 words after the step"},
+      {"delete contact Contacts", "line 1: it takes 3 words after the step"},
+      {"delete folder", "line 1: it takes 2 words after the step"},
+      {"delete folder Inbox/Old Inbox", "line 1: it takes 2 words after the step"},
+      {"delete item Inbox {\"Subject\": \"x\"}", "line 1: a JSON object where a word belongs"},
+      {"move Inbox Offer", "line 1: it takes 3 words after the step (move FOLDER SUBJECT TO-FOLDER)"},
+      {"move Inbox Offer Drafts Outbox", "line 1: it takes 3 words after the step"},
+      {"restart now", "line 1: \"now\" is not KEY=VALUE (restart [mode=N] [window=yes|no] [version=TEXT])"},
+      {"restart mode=1 mode=0", "line 1: mode is given twice"},
       {"idle now", "line 1: it takes 0 words"},
       {"set HKCR\\x\\y 1", "line 1: \"HKCR\" is not a hive"},
       {"set HKCU\\Level 1", "line 1: \"HKCU\\Level\" is not a hive, a key and a value name"},
@@ -95,7 +159,8 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
       {"close explorer save", "line 1: it takes 1 words"},
       {"close inspector save {\"Subjct\": \"x\"}",
        "line 1: fields.Subjct: not a field the client sets by name"},
-      {"select Inbox", "line 1: it takes a folder and one item at least (select FOLDER ITEM...)"},
+      {"select Inbox",
+       "line 1: it takes a folder and one item at least (select FOLDER ITEM... | select CONTROL TEXT)"},
       {"select Inbox {\"Subject\": \"x\"}", "line 1: a JSON object where a word belongs"},
       {"click", "line 1: it takes 1 words after the step (click CONTROL|TAG)"},
       {"apply", "line 1: it takes 1 words after the step (apply settings)"},

@@ -10,9 +10,11 @@
 #include "host/forms/CheckBox.h"
 #include "host/forms/CommandButton.h"
 #include "host/forms/Form.h"
+#include "host/forms/Grid.h"
 #include "host/forms/ListView.h"
 #include "host/forms/OptionButton.h"
 #include "host/forms/TextBox.h"
+#include "host/forms/TreeView.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/ItemFields.h"
 #include "host/mapi/Message.h"
@@ -153,7 +155,8 @@ TEST_F(SessionRunnerTest, MailArrivesIsSentAndChangesWithTheClientsEvents) {
   runner->Deliver("Inbox", kMail);
   runner->Deliver(
       "Mailbox - Ann/Inbox",
-      R"({"class": "IPM.Note", "fields": {"Subject": "Older", "ReceivedTime": "2024-05-01 08:00:00"}})");
+      R"({"class": "IPM.Note", "fields": {"Subject": "Older", "ReceivedTime": "2024-05-01 08:00:00", )"
+      R"("CreationTime": "2024-04-30 17:00:00"}})");
   runner->Change("inbox", "Site visit", R"({"Categories": "Customer"})");
   runner->Send(R"({"class": "IPM.Note", "fields": {"Subject": "Re: Site visit"}})");
 
@@ -164,6 +167,10 @@ TEST_F(SessionRunnerTest, MailArrivesIsSentAndChangesWithTheClientsEvents) {
   ASSERT_EQ(arrived.size(), 2u);
   EXPECT_EQ(mapi::ItemFields::Get(*arrived[0], "ReceivedTime").AsDate(), kStart.AddSeconds(90));
   EXPECT_EQ(mapi::ItemFields::Get(*arrived[1], "ReceivedTime").AsDate(), com::Date::FromParts(2024, 5, 1, 8));
+  // Created when it arrived, unless it says when.
+  EXPECT_EQ(mapi::ItemFields::Get(*arrived[0], "CreationTime").AsDate(), kStart.AddSeconds(90));
+  EXPECT_EQ(mapi::ItemFields::Get(*arrived[1], "CreationTime").AsDate(),
+            com::Date::FromParts(2024, 4, 30, 17));
 
   struct Row {
     const char* what;
@@ -185,6 +192,127 @@ TEST_F(SessionRunnerTest, MailArrivesIsSentAndChangesWithTheClientsEvents) {
       EXPECT_NE(std::string(e.what()).find(r.why), std::string::npos) << e.what();
     }
   }
+}
+
+// What the user deletes goes to Deleted Items, and out of the store from
+// there or when deleted for good; what the user moves leaves its folder.
+// The client's item events tell of each.
+TEST_F(SessionRunnerTest, TheUserDeletesAndMovesItemsContactsAndFolders) {
+  for (const char* subject : {"Agenda", "Minutes", "Offer"})
+    b.AddItem(Folder(mapi::olFolderInbox), "IPM.Note", subject);
+  b.AddItem(Folder(mapi::olFolderInbox), "IPM.Note", "Bob Smith");  // no contact, though named so
+  b.AddContact(Folder(mapi::olFolderContacts), "Bob Smith", "bob@smith.example");
+  auto projects = b.AddFolder(Folder(mapi::olFolderInbox), "Projects", mapi::olMailItem);
+  b.AddItem(b.AddFolder(projects, "Old", mapi::olMailItem), "IPM.Note", "Plan");
+  b.AddFolder(Folder(mapi::olFolderInbox), "Archive", mapi::olMailItem);
+  runner->Start({});
+  std::vector<std::string> events;
+  auto inbox = Items(ol::olFolderInbox);
+  auto s1 = inbox->ItemRemove.Subscribe([&] { events.push_back("Inbox remove"); });
+  auto deleted = Items(ol::olFolderDeletedItems);
+  auto s2 = deleted->ItemAdd.Subscribe(
+      [&](const auto& i) { events.push_back("Deleted Items add " + i->Subject()); });
+  auto s3 = deleted->ItemRemove.Subscribe([&] { events.push_back("Deleted Items remove"); });
+  auto drafts = Items(ol::olFolderDrafts);
+  auto s4 = drafts->ItemAdd.Subscribe([&](const auto& i) { events.push_back("Drafts add " + i->Subject()); });
+
+  auto subjects = [&](std::int32_t number) {
+    std::vector<std::string> out;
+    for (const auto& m : Folder(number)->Messages()) out.push_back(m->Subject());
+    return out;
+  };
+  auto folders = [&](const std::shared_ptr<mapi::Folder>& f) {
+    std::vector<std::string> out;
+    for (const auto& sub : f->Folders()) out.push_back(sub->Name());
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  struct Row {
+    const char* what;
+    std::function<void()> step;
+    Names events;
+  } rows[] = {
+      {"an item to Deleted Items",
+       [&] { runner->DeleteItem("Inbox", "Agenda", false); },
+       {"Inbox remove", "Deleted Items add Agenda"}},
+      {"from Deleted Items for good",
+       [&] { runner->DeleteItem("Deleted Items", "Agenda", false); },
+       {"Deleted Items remove"}},
+      {"an item for good", [&] { runner->DeleteItem("Inbox", "Minutes", true); }, {"Inbox remove"}},
+      {"a move", [&] { runner->MoveItem("Inbox", "Offer", "Drafts"); }, {"Inbox remove", "Drafts add Offer"}},
+      {"a contact",
+       [&] { runner->DeleteContact("Contacts", "Bob Smith", false); },
+       {"Deleted Items add Bob Smith"}},
+      {"a folder with what it holds", [&] { runner->DeleteFolder("Inbox/Projects", false); }, {}},
+      {"a folder from Deleted Items", [&] { runner->DeleteFolder("Deleted Items/Projects", false); }, {}},
+      {"a folder for good", [&] { runner->DeleteFolder("Inbox/Archive", true); }, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    events.clear();
+    r.step();
+    EXPECT_EQ(events, r.events);
+  }
+  EXPECT_EQ(subjects(mapi::olFolderInbox), Names{"Bob Smith"});
+  EXPECT_EQ(subjects(mapi::olFolderDrafts), Names{"Offer"});
+  EXPECT_EQ(subjects(mapi::olFolderDeletedItems), Names{"Bob Smith"});
+  EXPECT_TRUE(subjects(mapi::olFolderContacts).empty());
+  EXPECT_EQ(folders(Folder(mapi::olFolderInbox)), Names{});
+  EXPECT_EQ(folders(Folder(mapi::olFolderDeletedItems)), Names{});
+  EXPECT_FALSE(session->FindFolder(projects->EntryID()));
+
+  struct Wrong {
+    std::function<void()> step;
+    std::string why;
+  } wrongs[] = {
+      {[&] { runner->DeleteItem("Inbox", "Agenda", false); }, "there is no item \"Agenda\" in Inbox"},
+      {[&] { runner->DeleteContact("Inbox", "Bob Smith", false); },
+       "there is no contact \"Bob Smith\" in Inbox"},
+      {[&] { runner->DeleteFolder("Inbox/Projects", false); }, "there is no folder \"Inbox/Projects\""},
+      {[&] { runner->DeleteFolder("Inbox", true); }, "A default folder cannot be deleted."},
+      {[&] { runner->MoveItem("Inbox", "Bob Smith", "Nowhere"); }, "there is no folder \"Nowhere\""},
+  };
+  for (const auto& w : wrongs) {
+    SCOPED_TRACE(w.why);
+    try {
+      w.step();
+      ADD_FAILURE() << "played";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Description(), w.why);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), w.why);
+    }
+  }
+  EXPECT_EQ(subjects(mapi::olFolderInbox), Names{"Bob Smith"});
+}
+
+// A restart quits the client, add-ins and all, and starts another on the
+// same store; the account tells of both.
+TEST_F(SessionRunnerTest, ARestartQuitsTheClientAndStartsItAgainOnTheSameStore) {
+  EXPECT_THROW(runner->Restart({}), std::runtime_error);  // not started
+  runner->Start({});
+  const auto first = runner->App();
+  runner->Wait(60);
+  fake::ClearJournal();
+  runner->Restart({ol::cmAfterStartup, false, "11.0.0.8169"});
+  EXPECT_EQ(TheCalls(), (Calls{"Explorer.Close explorers=0", "Application.Quit", "OnBeginShutdown",
+                               "OnDisconnection mode=0",
+                               "OnConnection mode=0 progid=Fake.Connect explorers=0", "OnAddInsUpdate"}));
+  EXPECT_NE(runner->App(), first);
+  EXPECT_EQ(&runner->App()->Store(), session.get());
+  EXPECT_EQ(runner->App()->Version(), "11.0.0.8169");
+  EXPECT_TRUE(runner->Running());
+  runner->Deliver("Inbox", kMail);
+  EXPECT_EQ(Items(ol::olFolderInbox)->Count(), 1);
+  runner->Quit();
+  EXPECT_THROW(runner->Restart({}), std::runtime_error);  // quit
+
+  const std::string account = Account();
+  const std::string addins = "  Fake.Connect (A fake add-in): connected, then let go\n";
+  for (const std::string& part :
+       {std::string("Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:00"),
+        "\nAdd-ins until the restart at 2024-05-06 09:01:00:\n" + addins + "\nAdd-ins:\n" + addins})
+    EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
 }
 
 TEST_F(SessionRunnerTest, WindowsOpenAndCloseAsTheUserChooses) {
@@ -277,6 +405,68 @@ TEST_F(SessionRunnerTest, TheUserClicksTicksTypesAndPicksInTheWindowInFront) {
   EXPECT_THROW(runner->Click("cmdOk"), std::runtime_error);
   dialog.Hide();
   EXPECT_THROW(runner->Click("cmdOk"), std::runtime_error);  // no window in front
+}
+
+// A dialog with a list of foldersets and a tree of folders that grows as
+// the user expands it, as the options page and its dialogs have.
+struct ListsDialog : forms::Form {
+  ListsDialog() {
+    SetCaption("Lists");
+    gd.SetCols(3);
+    gd.SetFixedCols(0);
+    gd.SetTextMatrix(1, 0, "Clients");
+    gd.AddItem("Suppliers\tSupplier Journal\tSupplier Mail");
+    auto& box = tvFolders.Add(nullptr, forms::tvwLast, "box", "Mailbox - Ann");
+    tvFolders.Add(&box, forms::tvwChild, "box-", "(expand)");
+  }
+  forms::Grid gd{*this, "gd"};
+  forms::TreeView tvFolders{*this, "tvFolders"};
+  forms::CommandButton cmdOk{*this, "cmdOk"};
+  std::vector<std::string> clicked;
+  com::Subscription grown = tvFolders.Expand.Subscribe([this](forms::Node* n) {
+    if (n->Key() != "box" || !tvFolders.Exists("box-")) return;
+    tvFolders.Remove(tvFolders.Item("box-"));
+    for (const char* name : {"Inbox", "Sent Items"}) tvFolders.Add(n, forms::tvwChild, name, name);
+  });
+  com::Subscription row =
+      gd.Click.Subscribe([this] { clicked.push_back("row " + gd.TextMatrix(gd.Row(), 0)); });
+  com::Subscription node =
+      tvFolders.NodeClick.Subscribe([this](forms::Node* n) { clicked.push_back("node " + n->Text()); });
+};
+
+TEST_F(SessionRunnerTest, SelectClicksARowOrANodeByItsTextInTheFormInFront) {
+  runner->Start({});
+  ListsDialog dialog;
+  dialog.Show();
+  runner->Select("gd", {"Supplier Journal"});
+  runner->Select("tvFolders", {"Mailbox - Ann/Sent Items"});
+  runner->Select("gd", {"Clients"});
+  EXPECT_EQ(dialog.clicked, (std::vector<std::string>{"row Suppliers", "node Sent Items", "row Clients"}));
+  EXPECT_EQ(dialog.gd.Row(), 1);
+  EXPECT_EQ(dialog.tvFolders.SelectedItem()->Text(), "Sent Items");
+  EXPECT_TRUE(dialog.tvFolders.Item("box").Expanded());
+
+  struct Wrong {
+    std::string control;
+    std::vector<std::string> names;
+    const char* why;
+  } wrongs[] = {
+      {"gd", {"Partners"}, "select: gd has no row \"Partners\""},
+      {"tvFolders", {"Mailbox - Ann/Drafts"}, "select: tvFolders has no node \"Mailbox - Ann/Drafts\""},
+      {"tvFolders", {"Inbox"}, "select: tvFolders has no node \"Inbox\""},
+      {"cmdOk", {"OK"}, "select: \"Lists\" has no grid or tree view cmdOk"},
+      {"gd", {"Clients", "Suppliers"}, "select: in a form it takes a control and one text"},
+  };
+  for (const auto& w : wrongs) {
+    SCOPED_TRACE(w.why);
+    try {
+      runner->Select(w.control, w.names);
+      ADD_FAILURE() << "played";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), w.why);
+    }
+  }
+  EXPECT_EQ(dialog.clicked.size(), 3u);
 }
 
 // The add-in's settings class as far as the account needs it: where the

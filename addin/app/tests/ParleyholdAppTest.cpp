@@ -10,6 +10,7 @@
 #include "addin/toolbars/Toolbars.h"
 #include "addin/tracking/TrackedContacts.h"
 #include "host/com/Connection.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/mapi/TVLRDOSession.h"
 #include "host/outlook/Explorers.h"
 #include "host/registry/Registry.h"
@@ -420,6 +421,34 @@ TEST_F(ParleyholdAppTest, EachOptionsDialogGetsAFreshPageThatCallsBackLateBound)
   EXPECT_EQ(app->RegSettings(), settings);
   EXPECT_EQ(com::CallByName(handed[0], "RegSettings").AsObject(), settings);
   EXPECT_EQ(com::CallByName(handed[0], "Utils").AsObject(), app->Utils());
+}
+
+// Other deliverables read each folderset by name through the application
+// object, as the page is handed it: its name and how many addresses its
+// cache holds; not past the add-in's kill.
+TEST_F(ParleyholdAppTest, TheFoldersetsAnswerByNameWhatTheirCachesHoldUntilTheKill) {
+  auto clients = b.AddFolder(box->RootFolder(), "Clients", mapi::olContactItem);
+  b.AddContact(clients, "Ruth Ames", "ruth@ames.example");
+  b.AddContact(clients, "Sam Okafor", "sam@okafor.example");
+  RegSettings settings;
+  settings.Read(false, false, false);
+  settings.ContactFolderEntryIDs()->Add(clients->EntryID());
+  settings.ContactFolderStoreIDs()->Add(box->StoreID());
+  settings.SetFoldersetCount(1);
+  settings.Save(false);
+  Start();
+  win::MessageLoop::Instance().RunUntilIdle();
+
+  const auto tracked = com::CallByName(AppAsThePageSeesIt(), "TrackedContacts").AsObject();
+  ASSERT_EQ(com::CallByName(tracked, "FolderCount").AsLong(), 1);
+  const auto folder = com::CallByName(tracked, "Folders", {1}).AsObject();
+  EXPECT_EQ(com::CallByName(folder, "Name").AsString(), "Clients");
+  EXPECT_TRUE(com::CallByName(folder, "Cached").AsBool());
+  EXPECT_EQ(com::CallByName(folder, "CacheCount").AsLong(), 2);
+  EXPECT_EQ(com::ErrorNumberOf([&] { com::CallByName(tracked, "Folders", {2}); }), com::errSubscript);
+
+  app->Quit(true);
+  EXPECT_EQ(com::ErrorNumberOf([&] { com::CallByName(tracked, "FolderCount"); }), com::errObjectNotSet);
 }
 
 TEST_F(ParleyholdAppTest, TheClientsQuitEventIsOnlyNotedWhileTheAddinLives) {
