@@ -108,6 +108,20 @@ class AddinSessionTest : public testsupport::MailboxFixture {
     runner->PrintAccount(out);
     return out.str();
   }
+  // The script's play ends at the line given, which fails for the reason given.
+  void ExpectPlayFails(const std::string& script, int line, const std::string& why) {
+    try {
+      runner->Play(sandbox::SessionScript::Read(script));
+      ADD_FAILURE() << "played";
+    } catch (const SessionRunner::StepFailed& failed) {
+      EXPECT_EQ(failed.Step.Line, line);
+      try {
+        std::rethrow_exception(failed.Error);
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), why);
+      }
+    }
+  }
 };
 
 TEST_F(AddinSessionTest, TheAddinStartsAndStopsAsTheClientDoes) {
@@ -399,40 +413,19 @@ TEST_F(AddinSessionTest, AScriptDeletesMovesRemovesAFoldersetAndRestartsTheClien
 TEST_F(AddinSessionTest, SelectReachesAFolderOfTheMonitoredFoldersTreeByItsPath) {
   testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
   b.AddFolder(b.AddFolder(inbox, "Projects", mapi::olMailItem), "Old", mapi::olMailItem);
-  const std::string played =
-      "start mode=0\noptions\nclick cmdTracking\nclick optCustom\nselect tvFolders \"Mailbox - "
-      "Ann/Inbox/Projects/Old\"\n";
-  runner->Play(sandbox::SessionScript::Read(played + "click cmdCancel\nclick cmdCancel\npress cancel\n"));
-  try {
-    runner->Play(
-        sandbox::SessionScript::Read("options\nclick cmdTracking\nclick optCustom\n"
-                                     "select tvFolders \"Mailbox - Ann/Inbox/Archive\"\n"));
-    FAIL() << "played";
-  } catch (const SessionRunner::StepFailed& failed) {
-    EXPECT_EQ(failed.Step.Line, 4);
-    try {
-      std::rethrow_exception(failed.Error);
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "select: tvFolders has no node \"Mailbox - Ann/Inbox/Archive\"");
-    }
-  }
+  runner->Play(
+      sandbox::SessionScript::Read("start mode=0\noptions\nclick cmdTracking\nclick optCustom\n"
+                                   "select tvFolders \"Mailbox - Ann/Inbox/Projects/Old\"\nclick "
+                                   "cmdCancel\nclick cmdCancel\npress cancel\n"));
+  ExpectPlayFails(
+      "options\nclick cmdTracking\nclick optCustom\nselect tvFolders \"Mailbox - Ann/Inbox/Archive\"\n", 4,
+      "select: tvFolders has no node \"Mailbox - Ann/Inbox/Archive\"");
 }
 
 TEST_F(AddinSessionTest, AStepThatFailsInsideADialogEndsThePlay) {
   testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
-  const auto script = sandbox::SessionScript::Read(
-      "start mode=0\noptions\nclick cmdAbout\nclick cmdNothing\nclick cmdOk\nquit\n");
-  try {
-    runner->Play(script);
-    FAIL() << "played";
-  } catch (const SessionRunner::StepFailed& failed) {
-    EXPECT_EQ(failed.Step.Line, 4);
-    try {
-      std::rethrow_exception(failed.Error);
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "click: \"About this Addin\" has no such control: cmdNothing");
-    }
-  }
+  ExpectPlayFails("start mode=0\noptions\nclick cmdAbout\nclick cmdNothing\nclick cmdOk\nquit\n", 4,
+                  "click: \"About this Addin\" has no such control: cmdNothing");
   // The dialog was closed under the failed step, and nothing after it ran.
   ASSERT_EQ(forms::ModalDriver::Instance().ShownForms().size(), 1u);
   EXPECT_TRUE(forms::ModalDriver::Instance().ShownForms()[0].closedByDriver);

@@ -6,6 +6,7 @@
 
 #include "addin/core/ItemMarkers.h"
 #include "errorlog/tests/Probe.h"
+#include "host/com/Error.h"
 #include "host/com/Text.h"
 #include "host/forms/CheckBox.h"
 #include "host/forms/CommandButton.h"
@@ -75,6 +76,18 @@ class SessionRunnerTest : public testsupport::MailboxFixture {
     std::ostringstream out;
     runner->PrintAccount(out);
     return out.str();
+  }
+  // What the step's refusal says (a numbered error's description); "played"
+  // when nothing refused it.
+  static std::string Refusal(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const com::Error& e) {
+      return e.Description();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "played";
   }
 };
 
@@ -272,17 +285,7 @@ TEST_F(SessionRunnerTest, TheUserDeletesAndMovesItemsContactsAndFolders) {
       {[&] { runner->DeleteFolder("Inbox", true); }, "A default folder cannot be deleted."},
       {[&] { runner->MoveItem("Inbox", "Bob Smith", "Nowhere"); }, "there is no folder \"Nowhere\""},
   };
-  for (const auto& w : wrongs) {
-    SCOPED_TRACE(w.why);
-    try {
-      w.step();
-      ADD_FAILURE() << "played";
-    } catch (const com::Error& e) {
-      EXPECT_EQ(e.Description(), w.why);
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), w.why);
-    }
-  }
+  for (const auto& w : wrongs) EXPECT_EQ(Refusal(w.step), w.why);
   EXPECT_EQ(subjects(mapi::olFolderInbox), Names{"Bob Smith"});
 }
 
@@ -457,15 +460,7 @@ TEST_F(SessionRunnerTest, SelectClicksARowOrANodeByItsTextInTheFormInFront) {
       {"cmdOk", {"OK"}, "select: \"Lists\" has no grid or tree view cmdOk"},
       {"gd", {"Clients", "Suppliers"}, "select: in a form it takes a control and one text"},
   };
-  for (const auto& w : wrongs) {
-    SCOPED_TRACE(w.why);
-    try {
-      runner->Select(w.control, w.names);
-      ADD_FAILURE() << "played";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), w.why);
-    }
-  }
+  for (const auto& w : wrongs) EXPECT_EQ(Refusal([&] { runner->Select(w.control, w.names); }), w.why);
   EXPECT_EQ(dialog.clicked.size(), 3u);
 }
 
