@@ -672,24 +672,29 @@ void SessionRunner::Unload(std::string_view progId) {
 }
 
 void SessionRunner::NoteAddressCaches() {
-  const auto addin = AddinObject();
-  if (!addin) return;
-  std::ostringstream out;
-  out << "  as the client quit at " << win::Now().ToIso() << ":";
-  const auto tracked = com::CallByName(addin, "TrackedContacts").AsObject();
-  const std::int32_t count = tracked ? com::CallByName(tracked, "FolderCount").AsLong() : 0;
-  out << (count == 0 ? " no folderset\n" : "\n");
-  for (std::int32_t i = 1; i <= count; ++i) {
-    const auto folder = com::CallByName(tracked, "Folders", {i}).AsObject();
-    out << "    " << com::CallByName(folder, "Name").AsString() << ": ";
-    if (com::CallByName(folder, "Cached").AsBool()) {
-      const std::int32_t addresses = com::CallByName(folder, "CacheCount").AsLong();
-      out << addresses << (addresses == 1 ? " address\n" : " addresses\n");
-    } else {
-      out << "not cached\n";
+  const std::string when = "  as the client quit at " + win::Now().ToIso() + ":";
+  // What the account notes never keeps the client from quitting.
+  try {
+    const auto addin = AddinObject();
+    if (!addin) return;
+    std::ostringstream out;
+    const auto tracked = com::CallByName(addin, "TrackedContacts").AsObject();
+    const std::int32_t count = tracked ? com::CallByName(tracked, "FolderCount").AsLong() : 0;
+    out << when << (count == 0 ? " no folderset\n" : "\n");
+    for (std::int32_t i = 1; i <= count; ++i) {
+      const auto folder = com::CallByName(tracked, "Folders", {i}).AsObject();
+      out << "    " << com::CallByName(folder, "Name").AsString() << ": ";
+      if (com::CallByName(folder, "Cached").AsBool()) {
+        const std::int32_t addresses = com::CallByName(folder, "CacheCount").AsLong();
+        out << addresses << (addresses == 1 ? " address\n" : " addresses\n");
+      } else {
+        out << "not cached\n";
+      }
     }
+    m_AddressCaches += out.str();
+  } catch (const std::exception& e) {
+    m_AddressCaches += when + " not read: " + e.what() + "\n";
   }
-  m_AddressCaches += out.str();
 }
 
 void SessionRunner::Quit() {
