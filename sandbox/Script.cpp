@@ -146,8 +146,9 @@ Parsed ParseWait(const Words& args) {
   Expect(args, 1);
   auto seconds = Number<double>(args[0].Text);
   if (!seconds || !std::isfinite(*seconds) || *seconds < 0) throw Malformed{"SECONDS is a number, 0 or more"};
-  // Whenever the session starts, no longer wait stays inside the dates a
-  // mailbox file can hold; CheckClock tells once the start is known.
+  // Longer than the span of the dates a mailbox file can hold, a wait is
+  // refused whatever the start; CheckClock weighs the waits against the
+  // start once it is known.
   if (*seconds >
       static_cast<double>(com::Date::SecondsBetween(MailboxSchema::FirstDate(), MailboxSchema::LastDate())))
     throw Malformed{PastTheLastDate()};
@@ -190,11 +191,11 @@ bool ForGood(const Words& args, std::size_t from) {
 Parsed ParseDelete(const Words& args) {
   if (args.empty() || args[0].Quoted) throw Malformed{"it deletes an item, a contact or a folder"};
   const std::string what = args[0].Text;
-  const std::size_t names = what == "folder" ? 2 : 3;  // the kind, the folder, the item's name
+  const std::size_t words = what == "folder" ? 2 : 3;  // the kind, the folder, and an item's name
   if (what != "folder" && what != "item" && what != "contact")
     throw Malformed{"\"" + what + "\" is not item, contact or folder"};
-  const bool forGood = ForGood(args, names);
-  Expect(args, forGood ? names + 2 : names);
+  const bool forGood = ForGood(args, words);
+  Expect(args, forGood ? words + 2 : words);
   const std::string folder = args[1].Text;
   if (what == "folder") return [=](SessionRunner& r) { r.DeleteFolder(folder, forGood); };
   const std::string name = args[2].Text;
