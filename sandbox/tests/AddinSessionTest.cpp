@@ -109,9 +109,11 @@ class AddinSessionTest : public testsupport::MailboxFixture {
     return out.str();
   }
   // The script's play ends at the line given, which fails for the reason given.
-  void ExpectPlayFails(const std::string& script, int line, const std::string& why) {
+  void ExpectPlayFails(const std::string& text, int line, const std::string& why) {
+    // Held past the play: the failure names its step in it.
+    const auto script = sandbox::SessionScript::Read(text);
     try {
-      runner->Play(sandbox::SessionScript::Read(script));
+      runner->Play(script);
       ADD_FAILURE() << "played";
     } catch (const SessionRunner::StepFailed& failed) {
       EXPECT_EQ(failed.Step.Line, line);
