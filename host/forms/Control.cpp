@@ -104,6 +104,7 @@ void Container::DrawControls(Surface& S) const {
     if (!c->Visible()) continue;
     const auto b = c->Bounds();
     Surface::Area area(S, b.left, b.top, b.width, b.height);
+    S.MarkControl(*c);
     c->Draw(S);
   }
 }

@@ -121,6 +121,9 @@ class Control {
   virtual float ClientOffset() const { return 0; }
   // The control's window, for the controls that have one; 0 for none.
   virtual std::int32_t WindowHandle() const { return 0; }
+  // Whether the text the control shows is data that scrolls within it (a
+  // text box's text, a list's rows) rather than captions it holds whole.
+  virtual bool ScrollsItsText() const { return false; }
 
  protected:
   // Creation of a control that runs code of its own (a user control): done

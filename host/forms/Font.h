@@ -1,12 +1,13 @@
-// A font state: what text is measured and drawn with. The names the forms
-// use stand for the DejaVu families that draw them here.
+// A font state: what text is measured and drawn with. The forms use the
+// platform's dialog face, Tahoma; the DejaVu families draw every face here
+// (RasterSurface.cpp says how).
 #pragma once
 
 #include <string>
 
 namespace forms {
 
-inline constexpr const char* kDefaultFontName = "DejaVu Sans";
+inline constexpr const char* kDefaultFontName = "Tahoma";
 inline constexpr float kDefaultFontSize = 8.25f;
 
 struct Font {

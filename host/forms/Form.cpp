@@ -333,18 +333,20 @@ void Form::Draw(Surface& S) {
     S.FrameRect(0, 0, m_Width, m_Height, vb3DDKShadow);
     S.FrameRect(1, 1, m_Width - 2, m_Height - 2, vb3DHighlight);
     S.FillRect(fw, fw, m_Width - 2 * fw, th, vbActiveTitleBar);
-    float textLeft = fw + 6;
-    if (m_Icon) {
-      S.DrawPicture(*m_Icon, fw + 3, fw + (th - 16) / 2, 16, 16);
-      textLeft += 20;
-    }
-    Font title = m_Font;
-    title.Bold = true;
-    S.DrawText(title, vbTitleBarText, textLeft, fw + (th - S.TextHeight(title, m_Caption)) / 2, m_Caption);
     // The close box.
     const float cx = m_Width - fw - th + 5, cy = fw + 5, side = th - 10;
     S.DrawLine(cx, cy, cx + side, cy + side, vbTitleBarText, 2);
     S.DrawLine(cx, cy + side, cx + side, cy, vbTitleBarText, 2);
+    // The caption ends before the close box.
+    Surface::Area bar(S, fw, fw, cx - 4 - fw, th);
+    float textLeft = 6;
+    if (m_Icon) {
+      S.DrawPicture(*m_Icon, 3, (th - 16) / 2, 16, 16);
+      textLeft += 20;
+    }
+    Font title = m_Font;
+    title.Bold = true;
+    S.DrawText(title, vbTitleBarText, textLeft, (th - S.TextHeight(title, m_Caption)) / 2, m_Caption);
   }
   Surface::Area client(S, fw, fw + th, ScaleWidth(), ScaleHeight());
   S.Clear(m_BackColor);

@@ -29,6 +29,39 @@ std::unique_ptr<RasterSurface> DrawControl(Control& C) {
   return s;
 }
 
+std::vector<HiddenText> HiddenTexts(Form& F) {
+  const auto s = DrawForm(F);
+  const auto& controls = s->DrawnControls();
+  const auto nameOf = [&](std::ptrdiff_t i) {
+    return i < 0 ? std::string() : controls[static_cast<std::size_t>(i)].control->Name();
+  };
+  std::vector<HiddenText> hidden;
+  for (const auto& t : s->DrawnTexts()) {
+    const Control* owner = t.control < 0 ? nullptr : controls[static_cast<std::size_t>(t.control)].control;
+    if (t.cut && !(owner && owner->ScrollsItsText())) {
+      hidden.push_back(HiddenText{nameOf(t.control), t.text, {}});
+      continue;
+    }
+    // The part of the text its own control shows.
+    float left = t.left, top = t.top, right = t.right, bottom = t.bottom;
+    if (t.control >= 0) {
+      const auto& own = controls[static_cast<std::size_t>(t.control)];
+      left = std::max(left, own.left);
+      top = std::max(top, own.top);
+      right = std::min(right, own.right);
+      bottom = std::min(bottom, own.bottom);
+    }
+    for (auto later = static_cast<std::size_t>(t.control + 1); later < controls.size(); ++later) {
+      const auto& c = controls[later];
+      if (c.left < right && left < c.right && c.top < bottom && top < c.bottom) {
+        hidden.push_back(HiddenText{nameOf(t.control), t.text, c.control->Name()});
+        break;
+      }
+    }
+  }
+  return hidden;
+}
+
 void SaveFormPicture(Form& F, const std::string& Path) {
   DrawForm(F)->SavePng(Path);
 }

@@ -37,6 +37,7 @@ class ListView : public Control {
   void Clear() { m_Items.clear(); }
 
   void Draw(Surface& S) override;
+  bool ScrollsItsText() const override { return true; }
 
  private:
   std::ptrdiff_t Find(std::string_view Key) const;

@@ -20,6 +20,17 @@ namespace {
 // The DejaVu fonts as the fonts-dejavu-core package installs them.
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 constexpr double kDpi = 96;
+// Light hinting keeps the glyphs' shapes and honours a narrowed width.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT;
+
+// How wide a face draws against DejaVu Sans at the same size. The dialogs'
+// face, Tahoma, is not on this machine: DejaVu Sans draws it, narrowed to
+// Tahoma's average character width (1000 units of a 2048-unit em in its
+// font tables, against 1038 in DejaVu Sans's), so that a caption takes the
+// room here that it takes on the platform.
+double WidthScale(const Font& F) {
+  return com::IEquals(F.Name, "Tahoma") ? 1000.0 / 1038.0 : 1.0;
+}
 
 std::string FontFile(const Font& F) {
   const std::string name = com::LCase(F.Name);
@@ -51,8 +62,10 @@ class Faces {
         com::Raise(com::errFileNotFound, "RasterSurface", "Font file not found: " + file);
       it = m_Faces.emplace(file, face).first;
     }
-    const auto size = static_cast<FT_F26Dot6>(std::lround(std::max(F.Size, 1.0f) * 64));
-    FT_Set_Char_Size(it->second, 0, size, static_cast<FT_UInt>(kDpi), static_cast<FT_UInt>(kDpi));
+    const double size = std::max(F.Size, 1.0f) * 64.0;
+    FT_Set_Char_Size(it->second, static_cast<FT_F26Dot6>(std::lround(size * WidthScale(F))),
+                     static_cast<FT_F26Dot6>(std::lround(size)), static_cast<FT_UInt>(kDpi),
+                     static_cast<FT_UInt>(kDpi));
     return it->second;
   }
 
@@ -85,7 +98,7 @@ std::vector<char32_t> CodePoints(std::string_view s) {
 }
 
 float Advance(FT_Face face, char32_t cp) {
-  if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT) != 0) return 0;
+  if (FT_Load_Char(face, cp, kLoadFlags) != 0) return 0;
   return static_cast<float>(face->glyph->advance.x) / 64.0f;
 }
 
@@ -201,7 +214,7 @@ void RasterSurface::DoText(const Font& F, OleColor Color, float X, float Y, std:
   for (char32_t cp : CodePoints(Text)) {
     // A control character is drawn as nothing, not as a missing-glyph box.
     if (cp < 0x20) continue;
-    if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
+    if (FT_Load_Char(face, cp, kLoadFlags | FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot g = face->glyph;
     const std::int32_t left = Px(pen) + g->bitmap_left;
     const std::int32_t top = baseline - g->bitmap_top;

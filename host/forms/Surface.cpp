@@ -13,6 +13,10 @@ Surface::Surface(std::int32_t Width, std::int32_t Height)
 }
 
 void Surface::Clear(OleColor Color) {
+  if (AtTop()) {
+    m_DrawnControls.clear();
+    m_DrawnTexts.clear();
+  }
   DoClear(Color);
 }
 
@@ -43,7 +47,27 @@ void Surface::DrawLine(float X1, float Y1, float X2, float Y2, OleColor Color, f
 void Surface::DrawText(const Font& F, OleColor Color, float X, float Y, std::string_view Text) {
   if (Text.empty()) return;
   const auto& c = Current();
+  DrawnText drawn{std::string(Text), c.originX + X, c.originY + Y, 0, 0, false, c.control};
+  drawn.right = drawn.left + TextWidth(F, Text);
+  drawn.bottom = drawn.top + TextHeight(F, Text);
+  // A text that ends a rounding error past the edge still shows whole.
+  constexpr float kSlack = 0.01f;
+  drawn.cut = drawn.left < c.left - kSlack || drawn.top < c.top - kSlack || drawn.right > c.right + kSlack ||
+              drawn.bottom > c.bottom + kSlack;
+  m_DrawnTexts.push_back(std::move(drawn));
   DoText(F, Color, c.originX + X, c.originY + Y, Text);
+}
+
+void Surface::DrawEmbossing(const Font& F, OleColor Color, float X, float Y, std::string_view Text) {
+  if (Text.empty()) return;
+  const auto& c = Current();
+  DoText(F, Color, c.originX + X, c.originY + Y, Text);
+}
+
+void Surface::MarkControl(const Control& C) {
+  Clip& c = m_Areas.back();
+  c.control = static_cast<std::ptrdiff_t>(m_DrawnControls.size());
+  m_DrawnControls.push_back(DrawnControl{&C, c.left, c.top, c.right, c.bottom});
 }
 
 void Surface::DrawPicture(const win::Picture& P, float X, float Y, float W, float H) {
@@ -70,6 +94,7 @@ void Surface::PushArea(float X, float Y, float W, float H) {
   inner.top = std::max(outer.top, inner.originY);
   inner.right = std::max(inner.left, std::min(outer.right, inner.originX + std::max(W, 0.0f)));
   inner.bottom = std::max(inner.top, std::min(outer.bottom, inner.originY + std::max(H, 0.0f)));
+  inner.control = outer.control;
   m_Areas.push_back(inner);
 }
 

@@ -7,7 +7,9 @@
 // and RasterSurface (real fonts, pixels, PNG).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,8 @@ class Picture;
 }
 
 namespace forms {
+
+class Control;
 
 class Surface {
  public:
@@ -45,6 +49,9 @@ class Surface {
   void DrawLine(float X1, float Y1, float X2, float Y2, OleColor Color, float Thickness = 1);
   // Text with its top-left corner at (X, Y).
   void DrawText(const Font& F, OleColor Color, float X, float Y, std::string_view Text);
+  // The light copy under a disabled control's text, which embosses it: drawn
+  // like a text, but no text of its own.
+  void DrawEmbossing(const Font& F, OleColor Color, float X, float Y, std::string_view Text);
   // A picture at its natural size, or stretched to W by H when both are given.
   void DrawPicture(const win::Picture& P, float X, float Y, float W = -1, float H = -1);
   void FillEllipse(float X, float Y, float W, float H, OleColor Fill, OleColor Outline);
@@ -53,6 +60,26 @@ class Surface {
   // (within the current area) until the matching PopArea.
   void PushArea(float X, float Y, float W, float H);
   void PopArea();
+
+  // What was drawn where, so that a check can tell whether every text of a
+  // form shows whole (FormPicture.h): the area of each control in the order
+  // the controls were drawn, and each text with the control it was drawn
+  // for. Clearing the whole surface forgets them.
+  struct DrawnControl {
+    const Control* control;
+    float left, top, right, bottom;  // device pixels, as far as its container shows it
+  };
+  struct DrawnText {
+    std::string text;
+    float left, top, right, bottom;  // device pixels: the text's whole extent
+    bool cut;                        // part of it lies outside the area it was drawn in
+    std::ptrdiff_t control;          // into DrawnControls(); -1 for the window's own
+  };
+  const std::vector<DrawnControl>& DrawnControls() const { return m_DrawnControls; }
+  const std::vector<DrawnText>& DrawnTexts() const { return m_DrawnTexts; }
+  // The current area is the control's: what is drawn in it, and in the
+  // areas pushed inside it, is the control's.
+  void MarkControl(const Control& C);
 
   // A pushed area for one scope.
   class Area {
@@ -71,6 +98,7 @@ class Surface {
   struct Clip {
     float originX = 0, originY = 0;
     float left = 0, top = 0, right = 0, bottom = 0;
+    std::ptrdiff_t control = -1;  // the control drawn in it, into m_DrawnControls
   };
   const Clip& Current() const { return m_Areas.back(); }
   // True while no area is pushed.
@@ -88,6 +116,8 @@ class Surface {
   std::int32_t m_Width;
   std::int32_t m_Height;
   std::vector<Clip> m_Areas;
+  std::vector<DrawnControl> m_DrawnControls;
+  std::vector<DrawnText> m_DrawnTexts;
 };
 
 // The number of characters (code points) of a UTF-8 text.

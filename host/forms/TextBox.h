@@ -49,6 +49,7 @@ class TextBox : public Control {
 
   bool CanTakeFocus() const override { return true; }
   void Draw(Surface& S) override;
+  bool ScrollsItsText() const override { return true; }
 
  private:
   std::string m_Text;

@@ -150,4 +150,49 @@ TEST(PictureTest, EveryControlAndTheWholeFormDrawToPicturesThatAreNotBlank) {
   EXPECT_GT(testsupport::DistinctColours(*back), 20u);  // text drawn with smoothed edges
 }
 
+// A dialog whose texts show whole or not, each for a reason of its own.
+struct Crowded : forms::Form {
+  forms::Label fits{*this, "fits"};
+  forms::Label wraps{*this, "wraps"};
+  forms::Label under{*this, "under"};
+  forms::CheckBox over{*this, "over"};
+  forms::CommandButton narrow{*this, "narrow"};
+  forms::TextBox path{*this, "path"};
+  Crowded() {
+    SetBorderStyle(forms::vbFixedDialog);
+    SetWidth(300);
+    SetHeight(200);
+    SetCaption("A caption far too long for the title bar of so narrow a window");
+    fits.Move(8, 8, 280, 17);
+    fits.SetCaption("Short and sweet.");
+    wraps.Move(8, 30, 120, 17);  // one line high, two lines of text
+    wraps.SetCaption("A caption that needs two lines here.");
+    under.Move(8, 60, 280, 34);
+    under.SetCaption("Two lines of room, the second one under the check box below it.");
+    over.Move(8, 76, 280, 20);
+    over.SetCaption("Over");
+    narrow.Move(8, 110, 40, 23);
+    narrow.SetCaption("Unbreakable");
+    path.Move(8, 140, 100, 21);
+    path.SetText("\\Mailbox - Ann\\Inbox\\A folder deep down with a long name");
+  }
+};
+
+TEST(PictureTest, ATextCutByItsControlsEdgeOrCoveredByAnotherControlIsHidden) {
+  Crowded f;
+  const auto hidden = forms::HiddenTexts(f);
+  std::vector<std::string> found;
+  for (const auto& h : hidden)
+    found.push_back(h.control + ": " + h.text + (h.coveredBy.empty() ? "" : " / " + h.coveredBy));
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.front(), ": " + f.Caption());  // the title bar ends before the close box
+  // The label's second line, the word wider than its button, and the line under the check box; the
+  // text box's text scrolls and the short label fits.
+  const std::vector<std::string> rest(found.begin() + 1, found.end());
+  ASSERT_EQ(rest.size(), 3u) << ::testing::PrintToString(found);
+  EXPECT_TRUE(rest[0].starts_with("wraps: ")) << rest[0];
+  EXPECT_TRUE(rest[1].starts_with("under: ") && rest[1].ends_with(" / over")) << rest[1];
+  EXPECT_EQ(rest[2], "narrow: Unbreakable");
+}
+
 }  // namespace

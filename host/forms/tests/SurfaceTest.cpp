@@ -6,6 +6,8 @@
 
 #include "host/com/ErrorNumberOf.h"
 #include "host/forms/Color.h"
+#include "host/forms/Form.h"
+#include "host/forms/Label.h"
 #include "host/forms/RasterSurface.h"
 #include "host/forms/TestSurface.h"
 #include "host/win/Picture.h"
@@ -72,6 +74,73 @@ TEST(SurfaceTest, TheRasterSurfaceDrawsRealTextInsideItsArea) {
   }
   EXPECT_TRUE(AnyPixelIs(s, forms::Rgb{0, 0, 0}, 0, 0, 60, 40));
   EXPECT_FALSE(AnyPixelIs(s, forms::Rgb{0, 0, 0}, 60, 0, 120, 40));  // clipped at the area's edge
+}
+
+// The average character width of a face, per em: the font tables' measure,
+// the widths of the lower-case letters and the space weighted by how often
+// they occur in English text.
+double AverageWidthPerEm(forms::Surface& s, const Font& f) {
+  static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                       56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+  double sum = 0;
+  for (int i = 0; i < 26; ++i)
+    sum += s.TextWidth(f, std::string(1, static_cast<char>('a' + i))) * kWeights[i];
+  sum += s.TextWidth(f, " ") * kWeights[26];
+  const double em = f.Size * 96.0 / 72.0;
+  return sum / 1000.0 / em;
+}
+
+TEST(SurfaceTest, TheDialogFaceTakesTheWidthOfTheFaceItStandsFor) {
+  forms::RasterSurface s(1, 1);
+  Font dialog;  // the forms' own face
+  dialog.Size = 150;
+  EXPECT_EQ(dialog.Name, "Tahoma");
+  // Tahoma's tables give 1000 units of a 2048-unit em; DejaVu Sans, which
+  // draws it, 1038, and keeps them when it is asked for by its own name.
+  EXPECT_NEAR(AverageWidthPerEm(s, dialog), 1000.0 / 2048.0, 0.005);
+  Font dejavu = dialog;
+  dejavu.Name = "DejaVu Sans";
+  EXPECT_NEAR(AverageWidthPerEm(s, dejavu), 1038.0 / 2048.0, 0.005);
+}
+
+TEST(SurfaceTest, ItNotesEachTextWithItsControlAndWhetherItFitsTheArea) {
+  forms::Form f;
+  forms::Label label(f, "lbl");
+  forms::TestSurface s(200, 100);
+  s.DrawText(Font{}, forms::vbBlack, 2, 2, "free");
+  {
+    forms::Surface::Area area(s, 10, 20, 30, 20);  // five characters wide
+    s.MarkControl(label);
+    s.DrawText(Font{}, forms::vbBlack, 0, 0, "fits!");
+    {
+      forms::Surface::Area inner(s, 0, 0, 12, 20);  // an area inside the control's
+      s.DrawText(Font{}, forms::vbBlack, 0, 0, "cut");
+    }
+    s.DrawEmbossing(Font{}, forms::vbWhite, 1, 1, "fits!");  // no text of its own
+    s.DrawText(Font{}, forms::vbBlack, 0, 10, "lower");      // 13 high from 10: past the bottom
+  }
+  ASSERT_EQ(s.DrawnControls().size(), 1u);
+  EXPECT_EQ(s.DrawnControls()[0].control->Name(), "lbl");
+  EXPECT_EQ(s.DrawnControls()[0].left, 10);
+  EXPECT_EQ(s.DrawnControls()[0].bottom, 40);
+  const auto& texts = s.DrawnTexts();
+  ASSERT_EQ(texts.size(), 4u);
+  const struct {
+    const char* text;
+    bool cut;
+    std::ptrdiff_t control;
+  } expected[] = {{"free", false, -1}, {"fits!", false, 0}, {"cut", true, 0}, {"lower", true, 0}};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(expected[i].text);
+    EXPECT_EQ(texts[i].text, expected[i].text);
+    EXPECT_EQ(texts[i].cut, expected[i].cut);
+    EXPECT_EQ(texts[i].control, expected[i].control);
+  }
+  EXPECT_EQ(texts[1].left, 10);
+  EXPECT_EQ(texts[1].right, 40);
+  s.Clear(forms::vbWhite);  // the whole surface: forgotten
+  EXPECT_TRUE(s.DrawnTexts().empty());
+  EXPECT_TRUE(s.DrawnControls().empty());
 }
 
 TEST(SurfaceTest, APictureWrittenAsPngReadsBackPixelForPixel) {
