@@ -17,6 +17,7 @@ constexpr OleColor SystemColor(std::int32_t index) {
   return static_cast<OleColor>(0x80000000u | static_cast<std::uint32_t>(index & 0xFF));
 }
 
+inline constexpr OleColor vbScrollBars = SystemColor(0);
 inline constexpr OleColor vbWindowBackground = SystemColor(5);
 inline constexpr OleColor vbWindowFrame = SystemColor(6);
 inline constexpr OleColor vbWindowText = SystemColor(8);

@@ -34,7 +34,40 @@ void Grid::Reshape() {
   const std::int32_t col = std::clamp(m_Col, m_FixedCols, m_Cols - 1);
   m_RowSel = std::clamp(m_RowSel, m_FixedRows, Rows() - 1);
   m_ColSel = std::clamp(m_ColSel, m_FixedCols, m_Cols - 1);
+  SetTopRow(m_TopRow);
   if (row != m_Row || col != m_Col) MoveCurrent(row, col);
+  ShowRow(m_Row);
+}
+
+std::int32_t Grid::RowsInView() const {
+  const float rows = (Height() - 4 - static_cast<float>(m_FixedRows) * kRowHeight) / kRowHeight;
+  return std::max(static_cast<std::int32_t>(rows), 1);
+}
+
+void Grid::SetTopRow(std::int32_t Row) {
+  m_TopRow = std::clamp(Row, m_FixedRows, std::max(m_FixedRows, Rows() - RowsInView()));
+}
+
+bool Grid::RowIsVisible(std::int32_t Row) const {
+  return Row >= 0 && Row < Rows() &&
+         (Row < m_FixedRows || (Row >= m_TopRow && Row < m_TopRow + RowsInView()));
+}
+
+bool Grid::ShowsVerticalScrollBar() const {
+  return (m_ScrollBars & flexScrollBarVertical) != 0 && Rows() - m_FixedRows > RowsInView();
+}
+
+painting::VerticalScrollBar Grid::ScrollBar() const {
+  return {m_TopRow - m_FixedRows, RowsInView(), Rows() - m_FixedRows};
+}
+
+void Grid::ShowRow(std::int32_t Row) {
+  if (Row < m_FixedRows) return;
+  if (Row < m_TopRow) {
+    SetTopRow(Row);
+  } else if (Row >= m_TopRow + RowsInView()) {
+    SetTopRow(Row - RowsInView() + 1);
+  }
 }
 
 void Grid::SetRows(std::int32_t Rows) {
@@ -80,6 +113,7 @@ void Grid::MoveCurrent(std::int32_t Row, std::int32_t Col) {
   const bool selChanged = moved || m_RowSel != Row || m_ColSel != Col;
   m_Row = m_RowSel = Row;
   m_Col = m_ColSel = Col;
+  ShowRow(Row);
   auto keep = KeepForm();
   if (moved) RowColChange.Raise();
   if (selChanged) SelChange.Raise();
@@ -176,12 +210,61 @@ bool Grid::SimulateDblClick(std::int32_t Row, std::int32_t Col) {
   return true;
 }
 
+void Grid::OnMouseDown(std::int16_t Button, std::int16_t, float X, float Y) {
+  if (Button != vbLeftButton || !UserCanReach() || !ShowsVerticalScrollBar()) return;
+  const float barLeft = Width() - 2 - painting::VerticalScrollBar::kWidth;
+  if (X < barLeft || X >= Width() - 2 || Y < 2 || Y >= Height() - 2) return;
+  SetTopRow(m_FixedRows + ScrollBar().FirstAfterClick(Y - 2, Height() - 4));
+}
+
+void Grid::OnKeyDown(std::int16_t* KeyCode, std::int16_t) {
+  std::int32_t row = m_Row, col = m_Col;
+  switch (*KeyCode) {
+    case vbKeyUp:
+      row -= 1;
+      break;
+    case vbKeyDown:
+      row += 1;
+      break;
+    case vbKeyPageUp:
+      row -= RowsInView();
+      break;
+    case vbKeyPageDown:
+      row += RowsInView();
+      break;
+    case vbKeyHome:
+      row = m_FixedRows;
+      break;
+    case vbKeyEnd:
+      row = Rows() - 1;
+      break;
+    case vbKeyLeft:
+      col -= 1;
+      break;
+    case vbKeyRight:
+      col += 1;
+      break;
+    default:
+      return;
+  }
+  MoveCurrent(std::clamp(row, m_FixedRows, Rows() - 1), std::clamp(col, m_FixedCols, m_Cols - 1));
+}
+
 void Grid::Draw(Surface& S) {
   S.FillRect(0, 0, Width(), Height(), vbWindowBackground);
   painting::Edge(S, 0, 0, Width(), Height(), true);
-  Surface::Area inner(S, 2, 2, Width() - 4, Height() - 4);
+  const bool bar = ShowsVerticalScrollBar();
+  const float barWidth = bar ? painting::VerticalScrollBar::kWidth : 0;
+  if (bar) ScrollBar().Draw(S, Width() - 2 - barWidth, 2, Height() - 4, Enabled());
+  Surface::Area inner(S, 2, 2, Width() - 4 - barWidth, Height() - 4);
+  // The fixed rows, then the rows from the top one shown.
+  std::vector<std::int32_t> shown;
+  for (std::int32_t r = 0; r < m_FixedRows; ++r) shown.push_back(r);
+  for (std::int32_t r = m_TopRow; r < Rows() && static_cast<float>(shown.size()) * kRowHeight < Height() - 4;
+       ++r)
+    shown.push_back(r);
   float y = 0;
-  for (std::int32_t r = 0; r < Rows(); ++r) {
+  for (std::int32_t r : shown) {
     float x = 0;
     for (std::int32_t c = 0; c < m_Cols; ++c) {
       const std::int32_t twips = m_ColWidths[static_cast<std::size_t>(c)];

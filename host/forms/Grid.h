@@ -3,6 +3,13 @@
 // cell to (RowSel, ColSel). RowColChange is raised whenever the current cell
 // changes, from code or by the user; SelChange whenever the selection does.
 // Column widths are in twips, as the grid keeps them.
+//
+// Rows that do not fit scroll under the fixed ones: TopRow is the first
+// shown, a current row that moves is scrolled into view, and a vertical
+// scroll bar (when ScrollBars allows one) appears once the rows do not fit.
+// The arrow keys move the current cell, Page Up and Down by the rows in
+// view, Home and End to the first and last row; a click on the scroll bar
+// moves the view.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +18,7 @@
 
 #include "host/com/Event.h"
 #include "host/forms/Control.h"
+#include "host/forms/Painting.h"
 
 namespace forms {
 
@@ -76,6 +84,15 @@ class Grid : public Control {
   std::int16_t ScrollBars() const { return m_ScrollBars; }
   void SetScrollBars(std::int16_t Bars) { m_ScrollBars = Bars; }
 
+  // The first row shown under the fixed rows; set, it is held where the
+  // last rows still fill the grid.
+  std::int32_t TopRow() const { return m_TopRow; }
+  void SetTopRow(std::int32_t Row);
+  // Whether the row shows whole (fixed rows always do).
+  bool RowIsVisible(std::int32_t Row) const;
+  // Whether the vertical scroll bar shows.
+  bool ShowsVerticalScrollBar() const;
+
   // Adds a row at Index (the end by default); the item's tabs separate the
   // texts of its columns. An index outside 0 to Rows raises error 381.
   void AddItem(const std::string& Item, std::int32_t Index = -1);
@@ -98,17 +115,29 @@ class Grid : public Control {
 
   bool CanTakeFocus() const override { return true; }
   void Draw(Surface& S) override;
+  bool ScrollsItsText() const override { return true; }
+
+ protected:
+  void OnMouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y) override;
+  void OnKeyDown(std::int16_t* KeyCode, std::int16_t Shift) override;
+  void Resized() override { ShowRow(m_Row); }
 
  private:
   void CheckCell(std::int32_t Row, std::int32_t Col) const;
   void MoveCurrent(std::int32_t Row, std::int32_t Col);
   void Reshape();
+  // The rows below the fixed ones that fit whole; at least one.
+  std::int32_t RowsInView() const;
+  painting::VerticalScrollBar ScrollBar() const;
+  // Scrolls as little as shows the row whole.
+  void ShowRow(std::int32_t Row);
 
   std::vector<std::vector<std::string>> m_Cells;
   std::int32_t m_Cols = 2;
   std::int32_t m_FixedRows = 1;
   std::int32_t m_FixedCols = 1;
   std::int32_t m_Row = 1, m_Col = 1, m_RowSel = 1, m_ColSel = 1;
+  std::int32_t m_TopRow = 1;
   std::vector<std::int32_t> m_ColWidths;
   std::vector<std::int16_t> m_ColAlignments;
   std::int16_t m_ScrollBars = flexScrollBarBoth;

@@ -1,5 +1,8 @@
 #include "host/forms/Painting.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "host/forms/Control.h"
 #include "host/forms/Surface.h"
 
@@ -68,7 +71,7 @@ void TextBlock(Surface& S, const Font& F, OleColor Color, float X, float Y, floa
   for (const auto& line : lines) {
     const float tw = S.TextWidth(F, line);
     const float x = Alignment == vbRightJustify ? X + W - tw : Alignment == vbCenter ? X + (W - tw) / 2 : X;
-    if (!Enabled) S.DrawText(F, vb3DHighlight, x + 1, y + 1, line);
+    if (!Enabled) S.DrawEmbossing(F, vb3DHighlight, x + 1, y + 1, line);
     S.DrawText(F, Enabled ? Color : vbGrayText, x, y, line);
     y += lh;
   }
@@ -90,6 +93,58 @@ void OptionCircle(Surface& S, float X, float Y, bool Selected, bool Enabled) {
   if (Selected)
     S.FillEllipse(X + 4, Y + 4, 4, 4, Enabled ? vbWindowText : vbGrayText,
                   Enabled ? vbWindowText : vbGrayText);
+}
+
+namespace {
+
+// The thumb's top and height on a bar H high.
+std::pair<float, float> Thumb(const VerticalScrollBar& Bar, float H) {
+  const float track = std::max(H - 2 * VerticalScrollBar::kWidth, 0.0f);
+  const std::int32_t total = std::max(Bar.Total, 1);
+  const float height =
+      std::min(track, std::max(8.0f, track * static_cast<float>(Bar.Shown) / static_cast<float>(total)));
+  const std::int32_t range = std::max(Bar.Total - Bar.Shown, 1);
+  const float top = VerticalScrollBar::kWidth + (track - height) *
+                                                    static_cast<float>(std::clamp(Bar.First, 0, range)) /
+                                                    static_cast<float>(range);
+  return {top, height};
+}
+
+void Arrow(Surface& S, float X, float Y, bool Up, bool Enabled) {
+  const float w = VerticalScrollBar::kWidth;
+  S.FillRect(X, Y, w, w, vbButtonFace);
+  Edge(S, X, Y, w, w, false);
+  const OleColor c = Enabled ? vbButtonText : vbGrayText;
+  for (int i = 0; i < 4; ++i) {
+    const float y = Up ? Y + 6 + static_cast<float>(i) : Y + 10 - static_cast<float>(i);
+    S.FillRect(X + 8 - static_cast<float>(i), y, 1 + 2 * static_cast<float>(i), 1, c);
+  }
+}
+
+}  // namespace
+
+void VerticalScrollBar::Draw(Surface& S, float X, float Y, float H, bool Enabled) const {
+  S.FillRect(X, Y, kWidth, H, vbScrollBars);
+  Arrow(S, X, Y, true, Enabled);
+  Arrow(S, X, Y + H - kWidth, false, Enabled);
+  const auto [top, height] = Thumb(*this, H);
+  S.FillRect(X, Y + top, kWidth, height, vbButtonFace);
+  Edge(S, X, Y + top, kWidth, height, false);
+}
+
+std::int32_t VerticalScrollBar::FirstAfterClick(float Y, float H) const {
+  const auto [top, height] = Thumb(*this, H);
+  std::int32_t first = First;
+  if (Y < kWidth) {
+    first -= 1;
+  } else if (Y >= H - kWidth) {
+    first += 1;
+  } else if (Y < top) {
+    first -= std::max(Shown, 1);
+  } else if (Y >= top + height) {
+    first += std::max(Shown, 1);
+  }
+  return std::clamp(first, 0, std::max(Total - Shown, 0));
 }
 
 }  // namespace forms::painting

@@ -2,6 +2,7 @@
 // their Draw routines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,20 @@ void TextBlock(Surface& S, const Font& F, OleColor Color, float X, float Y, floa
 void CheckBoxSquare(Surface& S, float X, float Y, std::int16_t Value, bool Enabled);
 // The circle of an option button (12 by 12) with its dot.
 void OptionCircle(Surface& S, float X, float Y, bool Selected, bool Enabled);
+
+// The vertical scroll bar of a list that shows Shown of its Total rows,
+// from row First (counted from 0): how it looks, and where a click on it
+// takes the list.
+struct VerticalScrollBar {
+  static constexpr float kWidth = 17;
+  std::int32_t First, Shown, Total;
+
+  // Arrows at both ends, the track between them with the thumb.
+  void Draw(Surface& S, float X, float Y, float H, bool Enabled) const;
+  // The first row after a click at Y on a bar H high: an arrow moves one
+  // row, the track beside the thumb one page; the result stays in range.
+  std::int32_t FirstAfterClick(float Y, float H) const;
+};
 
 }  // namespace painting
 }  // namespace forms

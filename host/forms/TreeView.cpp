@@ -29,6 +29,7 @@ void Node::SetExpanded(bool Expanded) {
     m_Tree->ExpandNode(*this);
   } else {
     m_Expanded = false;
+    m_Tree->SetTop(m_Tree->m_Top);
   }
 }
 
@@ -38,7 +39,7 @@ bool Node::Selected() const {
 
 void Node::SetSelected(bool Selected) {
   if (Selected) {
-    m_Tree->m_Selected = this;
+    m_Tree->SetSelectedItem(this);
   } else if (m_Tree->m_Selected == this) {
     m_Tree->m_Selected = nullptr;
   }
@@ -47,7 +48,7 @@ void Node::SetSelected(bool Selected) {
 void Node::EnsureVisible() {
   for (Node* p = m_Parent; p; p = p->m_Parent)
     if (!p->m_Expanded) p->SetExpanded(true);
-  m_EnsuredVisible = true;
+  m_Tree->ShowNode(*this);
 }
 
 Node* Node::Next() const {
@@ -151,16 +152,82 @@ void TreeView::Forget(Node& N) {
 void TreeView::Remove(Node& N) {
   Detach(N);
   Forget(N);
+  SetTop(m_Top);
 }
 
 void TreeView::Clear() {
   m_Roots.clear();
   m_Nodes.clear();
   m_Selected = nullptr;
+  m_Top = 0;
 }
 
 std::vector<Node*> TreeView::Roots() const {
   return m_Roots;
+}
+
+void TreeView::SetSelectedItem(Node* N) {
+  m_Selected = N;
+  if (N) ShowNode(*N);
+}
+
+std::vector<Node*> TreeView::ShownNodes() const {
+  std::vector<Node*> shown;
+  const auto add = [&](const auto& self, const std::vector<Node*>& nodes) -> void {
+    for (Node* n : nodes) {
+      shown.push_back(n);
+      if (n->m_Expanded) self(self, n->m_Children);
+    }
+  };
+  add(add, m_Roots);
+  return shown;
+}
+
+std::int32_t TreeView::RowsInView() const {
+  return std::max(static_cast<std::int32_t>((Height() - 5) / kRowHeight), 1);
+}
+
+painting::VerticalScrollBar TreeView::ScrollBar() const {
+  return {m_Top, RowsInView(), static_cast<std::int32_t>(ShownNodes().size())};
+}
+
+Node* TreeView::TopNode() const {
+  const auto shown = ShownNodes();
+  return m_Top < static_cast<std::int32_t>(shown.size()) ? shown[static_cast<std::size_t>(m_Top)] : nullptr;
+}
+
+bool TreeView::InView(const Node& N) const {
+  const auto shown = ShownNodes();
+  const auto at = std::find(shown.begin(), shown.end(), &N);
+  if (at == shown.end()) return false;
+  const auto index = static_cast<std::int32_t>(at - shown.begin());
+  return index >= m_Top && index < m_Top + RowsInView();
+}
+
+bool TreeView::ShowsVerticalScrollBar() const {
+  return static_cast<std::int32_t>(ShownNodes().size()) > RowsInView();
+}
+
+void TreeView::SetTop(std::int32_t Top) {
+  const auto count = static_cast<std::int32_t>(ShownNodes().size());
+  m_Top = std::clamp(Top, 0, std::max(count - RowsInView(), 0));
+}
+
+void TreeView::ShowNode(const Node& N) {
+  const auto shown = ShownNodes();
+  const auto at = std::find(shown.begin(), shown.end(), &N);
+  if (at == shown.end()) return;  // under a folded node
+  const auto index = static_cast<std::int32_t>(at - shown.begin());
+  if (index < m_Top) {
+    SetTop(index);
+  } else if (index >= m_Top + RowsInView()) {
+    SetTop(index - RowsInView() + 1);
+  }
+}
+
+void TreeView::Resized() {
+  SetTop(m_Top);
+  if (m_Selected) ShowNode(*m_Selected);
 }
 
 void TreeView::ExpandNode(Node& N) {
@@ -180,7 +247,7 @@ bool TreeView::SimulateCheck(Node& N) {
 
 bool TreeView::SimulateNodeClick(Node& N) {
   return UserAction([&] {
-    m_Selected = &N;
+    SetSelectedItem(&N);
     NodeClick.Raise(&N);
   });
 }
@@ -191,7 +258,7 @@ bool TreeView::SimulateExpand(Node& N) {
 
 bool TreeView::SimulateCollapse(Node& N) {
   return !N.m_Children.empty() && N.m_Expanded && UserAction([&] {
-    N.m_Expanded = false;
+    N.SetExpanded(false);
     Collapse.Raise(&N);
   });
 }
@@ -215,39 +282,91 @@ void TreeView::ExpandAll(Node& N) {
   }
 }
 
+void TreeView::OnMouseDown(std::int16_t Button, std::int16_t, float X, float Y) {
+  if (Button != vbLeftButton || !UserCanReach() || !ShowsVerticalScrollBar()) return;
+  const float barLeft = Width() - 2 - painting::VerticalScrollBar::kWidth;
+  if (X < barLeft || X >= Width() - 2 || Y < 2 || Y >= Height() - 2) return;
+  SetTop(ScrollBar().FirstAfterClick(Y - 2, Height() - 4));
+}
+
+void TreeView::OnKeyDown(std::int16_t* KeyCode, std::int16_t) {
+  if (*KeyCode == vbKeySpace) {
+    if (m_Checkboxes && m_Selected) SimulateCheck(*m_Selected);
+    return;
+  }
+  const auto shown = ShownNodes();
+  if (shown.empty()) return;
+  const auto at = std::find(shown.begin(), shown.end(), m_Selected);
+  std::int32_t index = static_cast<std::int32_t>(at - shown.begin());
+  switch (*KeyCode) {
+    case vbKeyUp:
+      index -= 1;
+      break;
+    case vbKeyDown:
+      index += 1;
+      break;
+    case vbKeyPageUp:
+      index -= RowsInView();
+      break;
+    case vbKeyPageDown:
+      index += RowsInView();
+      break;
+    case vbKeyHome:
+      index = 0;
+      break;
+    case vbKeyEnd:
+      index = static_cast<std::int32_t>(shown.size()) - 1;
+      break;
+    default:
+      return;
+  }
+  // Without a selection any of these keys selects the first row.
+  if (at == shown.end()) index = 0;
+  Node* next =
+      shown[static_cast<std::size_t>(std::clamp(index, 0, static_cast<std::int32_t>(shown.size()) - 1))];
+  if (next == m_Selected) return;
+  auto keep = KeepForm();
+  SetSelectedItem(next);
+  NodeClick.Raise(next);
+}
+
 void TreeView::Draw(Surface& S) {
   S.FillRect(0, 0, Width(), Height(), m_BackColor);
   painting::Edge(S, 0, 0, Width(), Height(), true);
-  Surface::Area inner(S, 2, 2, Width() - 4, Height() - 4);
+  const bool bar = ShowsVerticalScrollBar();
+  const float barWidth = bar ? painting::VerticalScrollBar::kWidth : 0;
+  if (bar) ScrollBar().Draw(S, Width() - 2 - barWidth, 2, Height() - 4, Enabled());
+  Surface::Area inner(S, 2, 2, Width() - 4 - barWidth, Height() - 4);
+  const auto shown = ShownNodes();
   float y = 1;
-  const auto drawLevel = [&](const auto& self, const std::vector<Node*>& nodes, std::int32_t depth) -> void {
-    for (Node* n : nodes) {
-      float x = 4 + kIndent * static_cast<float>(depth);
-      if (!n->m_Children.empty()) {
-        S.FillRect(x, y + 4, 9, 9, vbWindowBackground);
-        S.FrameRect(x, y + 4, 9, 9, vbButtonShadow);
-        S.DrawLine(x + 2, y + 8, x + 6, y + 8, vbWindowText);
-        if (!n->m_Expanded) S.DrawLine(x + 4, y + 6, x + 4, y + 10, vbWindowText);
-      }
-      x += 13;
-      if (m_Checkboxes) {
-        painting::CheckBoxSquare(S, x, y + 2, n->m_Checked ? 1 : 0, Enabled());
-        x += 16;
-      }
-      if (m_ImageList && n->m_Image > 0 && n->m_Image <= m_ImageList->Count()) {
-        S.DrawPicture(*m_ImageList->Picture(n->m_Image), x, y + 1, 16, 16);
-        x += 19;
-      }
-      const float tw = S.TextWidth(GetFont(), n->m_Text);
-      const bool selected = m_Selected == n;
-      if (selected) S.FillRect(x - 1, y, tw + 3, kRowHeight, vbHighlight);
-      S.DrawText(GetFont(), selected ? vbHighlightText : n->m_ForeColor, x,
-                 y + (kRowHeight - S.TextHeight(GetFont(), " ")) / 2, n->m_Text);
-      y += kRowHeight;
-      if (n->m_Expanded) self(self, n->m_Children, depth + 1);
+  for (auto it = shown.begin() + std::min<std::ptrdiff_t>(m_Top, static_cast<std::ptrdiff_t>(shown.size()));
+       it != shown.end() && y < Height() - 4; ++it) {
+    Node* n = *it;
+    std::int32_t depth = 0;
+    for (const Node* p = n->m_Parent; p; p = p->m_Parent) ++depth;
+    float x = 4 + kIndent * static_cast<float>(depth);
+    if (!n->m_Children.empty()) {
+      S.FillRect(x, y + 4, 9, 9, vbWindowBackground);
+      S.FrameRect(x, y + 4, 9, 9, vbButtonShadow);
+      S.DrawLine(x + 2, y + 8, x + 6, y + 8, vbWindowText);
+      if (!n->m_Expanded) S.DrawLine(x + 4, y + 6, x + 4, y + 10, vbWindowText);
     }
-  };
-  drawLevel(drawLevel, m_Roots, 0);
+    x += 13;
+    if (m_Checkboxes) {
+      painting::CheckBoxSquare(S, x, y + 2, n->m_Checked ? 1 : 0, Enabled());
+      x += 16;
+    }
+    if (m_ImageList && n->m_Image > 0 && n->m_Image <= m_ImageList->Count()) {
+      S.DrawPicture(*m_ImageList->Picture(n->m_Image), x, y + 1, 16, 16);
+      x += 19;
+    }
+    const float tw = S.TextWidth(GetFont(), n->m_Text);
+    const bool selected = m_Selected == n;
+    if (selected) S.FillRect(x - 1, y, tw + 3, kRowHeight, vbHighlight);
+    S.DrawText(GetFont(), selected ? vbHighlightText : n->m_ForeColor, x,
+               y + (kRowHeight - S.TextHeight(GetFont(), " ")) / 2, n->m_Text);
+    y += kRowHeight;
+  }
 }
 
 }  // namespace forms

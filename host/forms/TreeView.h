@@ -1,8 +1,14 @@
 // A tree view of keyed nodes, optionally with a check box on every node and
 // an image list for the nodes' images. As the control does, ticks and
 // selections made from code raise no events; the user's (SimulateCheck,
-// SimulateNodeClick) raise NodeCheck and NodeClick. Expanding a node that
-// has children raises Expand, from code or by the user.
+// SimulateNodeClick, the keys) raise NodeCheck and NodeClick. Expanding a
+// node that has children raises Expand, from code or by the user.
+//
+// The rows shown (the roots and the children of expanded nodes) scroll: a
+// vertical scroll bar appears once they do not fit, the selected node is
+// scrolled into view, and so is a node asked to show itself. The Up and Down
+// arrows, Page Up and Down, Home and End select another row; the space bar
+// ticks the selected node; a click on the scroll bar moves the view.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +19,7 @@
 
 #include "host/com/Event.h"
 #include "host/forms/Control.h"
+#include "host/forms/Painting.h"
 
 namespace forms {
 
@@ -42,9 +49,9 @@ class Node {
   void SetExpanded(bool Expanded);
   bool Selected() const;
   void SetSelected(bool Selected);
-  // Expands the nodes above so that the node can be seen, and scrolls to it.
+  // Expands the nodes above so that the node can be seen, and scrolls as
+  // little as shows it.
   void EnsureVisible();
-  bool EnsuredVisible() const { return m_EnsuredVisible; }
 
   Node* Parent() const { return m_Parent; }
   std::int32_t Children() const { return static_cast<std::int32_t>(m_Children.size()); }
@@ -68,7 +75,6 @@ class Node {
   std::int32_t m_Image = 0;
   OleColor m_ForeColor = vbWindowText;
   bool m_Expanded = false;
-  bool m_EnsuredVisible = false;
   Node* m_Parent = nullptr;
   std::vector<Node*> m_Children;
 };
@@ -106,9 +112,18 @@ class TreeView : public Control {
   std::vector<Node*> Roots() const;
 
   // The selected node; none when nothing is selected. Selecting from code
-  // raises nothing.
+  // raises nothing, and scrolls the node into view.
   Node* SelectedItem() const { return m_Selected; }
-  void SetSelectedItem(Node* N) { m_Selected = N; }
+  void SetSelectedItem(Node* N);
+
+  // The rows shown, top to bottom, whether scrolled into view or not.
+  std::vector<Node*> ShownNodes() const;
+  // The first row in view; none in an empty tree.
+  Node* TopNode() const;
+  // Whether the node's row is in view whole.
+  bool InView(const Node& N) const;
+  // Whether the vertical scroll bar shows.
+  bool ShowsVerticalScrollBar() const;
 
   com::Event<Node*> NodeCheck;
   com::Event<Node*> NodeClick;
@@ -127,9 +142,22 @@ class TreeView : public Control {
 
   bool CanTakeFocus() const override { return true; }
   void Draw(Surface& S) override;
+  bool ScrollsItsText() const override { return true; }
+
+ protected:
+  void OnMouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y) override;
+  void OnKeyDown(std::int16_t* KeyCode, std::int16_t Shift) override;
+  void Resized() override;
 
  private:
   friend class Node;
+  // The rows that fit whole; at least one.
+  std::int32_t RowsInView() const;
+  painting::VerticalScrollBar ScrollBar() const;
+  // Puts the first row in view in range: m_Top counts shown rows from 0.
+  void SetTop(std::int32_t Top);
+  // Scrolls as little as shows the node's row.
+  void ShowNode(const Node& N);
   Node* Find(std::string_view Key) const;
   bool Alive(const Node* N) const;
   std::int32_t ResolveImage(std::int32_t Image) const;
@@ -141,6 +169,7 @@ class TreeView : public Control {
   std::vector<std::unique_ptr<Node>> m_Nodes;
   std::vector<Node*> m_Roots;
   Node* m_Selected = nullptr;
+  std::int32_t m_Top = 0;
   bool m_Checkboxes = false;
   ImageList* m_ImageList = nullptr;
   OleColor m_BackColor = vbWindowBackground;
