@@ -105,9 +105,9 @@ OutlookPropertiesPage::OutlookPropertiesPage(forms::Container& Parent, std::stri
   lblTrackingOptions.SetWordWrap(true);
   cmdTracking.Move(333, 204, 75, 23);
   opsOther.Move(4, 238, 404, 55);
-  cmdAdvanced.Move(44, 258, 110, 23);
-  cmdAbout.Move(160, 258, 110, 23);
-  cmdRestoreDialogs.Move(44, 286, 110, 23);
+  cmdAdvanced.Move(44, 258, 140, 23);
+  cmdAbout.Move(190, 258, 110, 23);
+  cmdRestoreDialogs.Move(44, 286, 140, 23);
   cmdHelp.Move(318, 258, 90, 51);
   lblFooter.Move(4, 326, 404, 22);
   lblFooter.SetBackColor(forms::vbInfoBackground);

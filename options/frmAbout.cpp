@@ -25,7 +25,7 @@ std::string Res(std::int32_t id) {
 
 frmAbout::frmAbout() {
   SetBorderStyle(forms::vbFixedDialog);
-  SetWidth(390);
+  SetWidth(410);
   SetHeight(268);
   picIcon.Move(12, 12, 32, 32);
   lblTitle.Move(64, 12, 300, 20);
@@ -35,21 +35,21 @@ frmAbout::frmAbout() {
   Picture1.SetBorderStyle(0);
   for (auto* line : {&Line1, &Line2}) {
     line->SetX1(8);
-    line->SetX2(376);
+    line->SetX2(396);
     line->SetBorderColor(forms::vbButtonShadow);
   }
   Line1.SetY1(120);
   Line1.SetY2(120);
-  cmdOk.Move(286, 128, 90, 23);
+  cmdOk.Move(296, 128, 100, 23);
   cmdOk.SetDefault(true);
   cmdOk.SetCancel(true);
-  cmdSysInfo.Move(286, 156, 90, 23);
+  cmdSysInfo.Move(296, 156, 100, 23);
   // The enterprise settings area, below the second line, is the part that
   // Initialize takes away when there is none to show.
   Line2.SetY1(188);
   Line2.SetY2(188);
-  lblSettings.Move(8, 194, 370, 16);
-  txtEntSettingsPath.Move(8, 212, 370, 20);
+  lblSettings.Move(8, 194, 390, 16);
+  txtEntSettingsPath.Move(8, 212, 390, 20);
   txtEntSettingsPath.SetLocked(true);
   m_OkClick = cmdOk.Click.Subscribe([this] { Unload(); });
   m_SysInfoClick = cmdSysInfo.Click.Subscribe([this] { StartSysInfo(); });

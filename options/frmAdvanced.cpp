@@ -47,62 +47,64 @@ using modResourceAccess::GetResString;
 
 frmAdvanced::frmAdvanced() {
   SetBorderStyle(forms::vbFixedDialog);
-  SetWidth(470);
-  SetHeight(655);
+  SetWidth(490);
+  SetHeight(667);
   Picture1.SetBorderStyle(0);
   Picture1.SetBackColor(forms::vbWindowBackground);
-  Picture1.Move(0, 0, 464, 42);
+  Picture1.Move(0, 0, 484, 42);
   imgCaution.Move(8, 5, 32, 32);
-  lblPlease.Move(48, 8, 400, 30);
+  lblPlease.Move(48, 8, 420, 30);
   lblPlease.SetWordWrap(true);
   lblPlease.SetBackStyle(0);
 
-  const float indent = 44, wide = 400;
-  opsAdv.Move(8, 48, 448, 55);
+  const float indent = 44, wide = 430;
+  opsAdv.Move(8, 48, 468, 55);
   float y = 68;
   for (forms::CheckBox* box :
        {&chkAllUsers, &chkShow, &chkAssume, &chkSearchEmail, &chkOnlySearch, &chkBypass, &chkDontEdit,
         &chkMakeWorking, &chkQuickscanHours, &chkUseEnterprise}) {
-    box->Move(indent, y, wide, 20);
-    y += 22;
+    // The unique-address box has room for two lines, which some languages need.
+    const float high = box == &chkAssume ? 32 : 20;
+    box->Move(indent, y, wide, high);
+    y += high + 2;
   }
   chkOnlySearch.Move(indent + 18, chkOnlySearch.Top(), wide - 18, 20);
   txtQuickscanHours.Move(0, chkQuickscanHours.Top(), 50, 21);
   txtQuickscanHours.SetMaxLength(5);
 
-  opsPerf.Move(8, 292, 448, 55);
-  chkCache.Move(indent, 312, 300, 20);
-  cmdAdjCache.Move(360, 310, 80, 24);
-  chkWork.Move(indent, 338, 300, 20);
-  cmdAdjBackground.Move(360, 336, 80, 24);
+  opsPerf.Move(8, 304, 468, 55);
+  chkCache.Move(indent, 324, 300, 20);
+  cmdAdjCache.Move(390, 322, 80, 24);
+  chkWork.Move(indent, 350, 300, 20);
+  cmdAdjBackground.Move(390, 348, 80, 24);
 
-  opsError.Move(8, 370, 448, 55);
-  lblLevel.Move(indent, 392, 40, 17);
+  opsError.Move(8, 382, 468, 55);
+  lblLevel.Move(indent, 404, 50, 17);
   picLogLevel.SetBorderStyle(0);
-  picLogLevel.Move(indent + 40, 388, 30, 84);
+  picLogLevel.Move(indent + 52, 400, 30, 84);
   sldLogLevel.Move(0, 0, 30, 84);
   sldLogLevel.SetOrientation(forms::ccOrientationVertical);
   sldLogLevel.SetRange(0, 3);
-  y = 392;
+  y = 404;
   for (forms::Label* label : {&lblEverything, &lblErrorsAndWarnings, &lblOnlyErrors, &lblNothing}) {
-    label->Move(indent + 72, y, 120, 17);
+    label->Move(indent + 84, y, 150, 17);
     y += 21;
   }
-  lblMaxSize.Move(270, 392, 170, 17);
-  sldMaxSize.Move(266, 410, 150, 30);
+  lblMaxSize.Move(290, 404, 170, 17);
+  sldMaxSize.Move(286, 422, 150, 30);
   sldMaxSize.SetRange(kMinSizeMB, kMaxSizeMB);
-  lblLogSize.Move(418, 416, 40, 17);
-  lblPath.Move(indent, 484, 36, 17);
-  txtLogPath.Move(indent + 40, 481, 356, 21);
+  lblLogSize.Move(438, 428, 40, 17);
+  lblPath.Move(indent, 496, 50, 17);
+  txtLogPath.Move(indent + 52, 493, 378, 21);
   txtLogPath.SetLocked(true);
   txtLogPath.SetBackColor(forms::vbButtonFace);
-  cmdLocation.Move(272, 508, 80, 24);
-  cmdEmail.Move(360, 508, 80, 24);
-  chkErrReporting.Move(indent, 540, wide, 20);
+  cmdLocation.Move(236, 520, 100, 24);
+  cmdEmail.Move(344, 520, 130, 24);
+  chkErrReporting.Move(indent, 552, wide, 20);
 
-  cmdDefault.Move(8, 580, 90, 26);
-  cmdCancel.Move(278, 580, 85, 26);
-  cmdOk.Move(371, 580, 85, 26);
+  cmdDefault.Move(8, 592, 120, 26);
+  cmdCancel.Move(296, 592, 85, 26);
+  cmdOk.Move(389, 592, 85, 26);
   cmdCancel.SetCancel(true);
   cmdCancel.SetCausesValidation(false);
 

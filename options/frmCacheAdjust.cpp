@@ -18,16 +18,16 @@ using modResourceAccess::GetResString;
 
 frmCacheAdjust::frmCacheAdjust() {
   SetBorderStyle(forms::vbFixedDialog);
-  SetWidth(400);
+  SetWidth(490);
   SetHeight(175);
   lblNumRecords.SetAutoSize(true);
   lblNumRecords.Move(12, 17, 0, 0);
   txtNumRecords.Move(0, 13, 60, 21);
-  lblTip.Move(12, 42, 370, 17);
-  chkSync.Move(12, 68, 370, 20);
-  chkFillOnExit.Move(12, 92, 370, 20);
-  cmdOk.Move(210, 118, 80, 24);
-  cmdCancel.Move(298, 118, 80, 24);
+  lblTip.Move(12, 42, 460, 17);
+  chkSync.Move(12, 68, 460, 20);
+  chkFillOnExit.Move(12, 92, 460, 20);
+  cmdOk.Move(304, 118, 80, 24);
+  cmdCancel.Move(392, 118, 80, 24);
   cmdOk.SetDefault(true);
   cmdCancel.SetCancel(true);
   // Cancel must be reachable while the count is invalid.

@@ -27,19 +27,19 @@ frmEditFolderset::frmEditFolderset() {
   SetBorderStyle(forms::vbFixedDialog);
   SetWidth(446);
   SetHeight(406);
-  opsContacts.Move(8, 8, 424, 40);
+  opsContacts.Move(8, 8, 424, 55);
   lblHelpContact.Move(48, 44, 380, 58);
-  txtContact.Move(48, 106, 296, 21);
-  cmdSelContact.Move(352, 105, 75, 23);
-  opsAssoc.Move(8, 140, 424, 40);
+  txtContact.Move(48, 106, 281, 21);
+  cmdSelContact.Move(337, 105, 90, 23);
+  opsAssoc.Move(8, 140, 424, 55);
   lblHelpAssoc.Move(48, 176, 380, 44);
   lblPublicJourn.Move(48, 224, 200, 17);
-  txtJourn.Move(48, 242, 296, 21);
-  cmdSelJourn.Move(352, 241, 75, 23);
+  txtJourn.Move(48, 242, 281, 21);
+  cmdSelJourn.Move(337, 241, 90, 23);
   chkEmail.Move(48, 272, 200, 17);
-  txtEmail.Move(48, 292, 296, 21);
-  cmdSelEmail.Move(352, 291, 75, 23);
-  cmdShared.Move(48, 336, 110, 23);
+  txtEmail.Move(48, 292, 281, 21);
+  cmdSelEmail.Move(337, 291, 90, 23);
+  cmdShared.Move(48, 336, 120, 23);
   cmdOk.Move(272, 336, 75, 23);
   cmdCancel.Move(352, 336, 75, 23);
   for (forms::TextBox* box : {&txtContact, &txtJourn, &txtEmail}) {

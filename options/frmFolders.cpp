@@ -108,7 +108,7 @@ frmFolders::frmFolders() {
   SetHeight(470);
   lblInstructions.Move(8, 8, 556, 40);
   tvFolders.Move(8, 56, 270, 300);
-  lblNumTip.Move(8, 360, 270, 16);
+  lblNumTip.Move(8, 360, 270, 30);
   fraItems.Move(288, 56, 276, 240);
   tvItems.Move(8, 18, 260, 184);
   cmdAll.Move(8, 208, 75, 23);

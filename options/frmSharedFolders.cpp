@@ -32,15 +32,15 @@ frmSharedFolders::frmSharedFolders()
            &frmEditFolderset::SharedTaskStoreID},
       }} {
   SetBorderStyle(forms::vbFixedDialog);
-  SetWidth(480);
+  SetWidth(500);
   SetHeight(330);
-  opsShared.Move(8, 8, 458, 40);
-  lblSharedInstr.Move(48, 44, 414, 58);
+  opsShared.Move(8, 8, 478, 55);
+  lblSharedInstr.Move(48, 44, 434, 58);
   float top = 110;
   for (SharedFolder& f : m_Folders) {
-    f.chk.Move(48, top + 2, 122, 17);
-    f.txt.Move(172, top, 208, 21);
-    f.cmdSel.Move(386, top - 1, 75, 23);
+    f.chk.Move(48, top + 2, 170, 17);
+    f.txt.Move(222, top, 168, 21);
+    f.cmdSel.Move(396, top - 1, 90, 23);
     f.txt.SetLocked(true);
     f.txt.SetBackColor(kFolderBoxBack);
     f.txt.SetEnabled(false);
@@ -48,10 +48,10 @@ frmSharedFolders::frmSharedFolders()
     m_Subscriptions.push_back(f.chk.Click.Subscribe([this, &f] { chkShared_Click(f); }));
     m_Subscriptions.push_back(f.cmdSel.Click.Subscribe([this, &f] { cmdSelShared_Click(f); }));
   }
-  chkLog.Move(48, top + 6, 380, 17);
-  chkLeaveCopy.Move(48, top + 28, 380, 17);
-  cmdOk.Move(306, top + 62, 75, 23);
-  cmdCancel.Move(386, top + 62, 75, 23);
+  chkLog.Move(48, top + 6, 438, 17);
+  chkLeaveCopy.Move(48, top + 28, 438, 17);
+  cmdOk.Move(330, top + 62, 75, 23);
+  cmdCancel.Move(411, top + 62, 75, 23);
   cmdOk.SetEnabled(false);
   cmdCancel.SetCancel(true);
   m_Subscriptions.push_back(chkLog.Click.Subscribe([this] { pSetDirty(); }));

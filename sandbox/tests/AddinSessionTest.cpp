@@ -317,7 +317,7 @@ TEST_F(AddinSessionTest, ScriptStepsDriveTheOptionsPageAndTheDialogsItOpens) {
   EXPECT_EQ(page->Width(), 412);
   EXPECT_EQ(page->Height(), 358);
   const auto about = testsupport::ReadPng(m_Scratch.Path("about.png"));
-  EXPECT_EQ(about->Width(), 390);
+  EXPECT_EQ(about->Width(), 410);
   const auto& dialogs = forms::ModalDriver::Instance().ShownForms();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].caption, "About this Addin");
