@@ -168,7 +168,7 @@ std::vector<Node*> TreeView::Roots() const {
 
 void TreeView::SetSelectedItem(Node* N) {
   m_Selected = N;
-  if (N) ShowNode(*N);
+  if (N) N->EnsureVisible();
 }
 
 std::vector<Node*> TreeView::ShownNodes() const {

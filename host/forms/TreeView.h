@@ -112,7 +112,8 @@ class TreeView : public Control {
   std::vector<Node*> Roots() const;
 
   // The selected node; none when nothing is selected. Selecting from code
-  // raises nothing, and scrolls the node into view.
+  // raises nothing but the Expand of a folded node above, which it opens to
+  // show the node, scrolled into view.
   Node* SelectedItem() const { return m_Selected; }
   void SetSelectedItem(Node* N);
 

@@ -166,12 +166,17 @@ TEST(ScrollingTest, ATreeShowsTheRowsThatFitWithAScrollBarAndScrollsToWhatIsSele
   // Selecting from code scrolls as little as shows the node.
   tv.SetSelectedItem(&tv.Item("n7"));
   EXPECT_EQ(tv.TopNode(), &tv.Item("n3"));
-  // A node asked to show itself opens the nodes above it first.
+  // A node asked to show itself opens the nodes above it first; so does a
+  // node selected.
   tv.Item("c2").EnsureVisible();
   EXPECT_TRUE(tv.Item("n8").Expanded());
   EXPECT_TRUE(tv.InView(tv.Item("c2")));
   EXPECT_EQ(tv.TopNode(), &tv.Item("n6"));
   EXPECT_EQ(f.events, Events{});
+  tv.Item("n8").SetExpanded(false);
+  tv.SetSelectedItem(&tv.Item("c1"));
+  EXPECT_TRUE(tv.Item("n8").Expanded());
+  EXPECT_TRUE(tv.InView(tv.Item("c1")));
 
   // Folding rows away scrolls back as far as the rest needs.
   tv.Item("n8").SetExpanded(false);
