@@ -1,5 +1,6 @@
 // The suppressible message box: a message, a "do not show again" check box
-// and an OK button, which hides the form.
+// and an OK button, which hides the form. A small modal dialog in the
+// dialogs' face, Tahoma, laid out as designed in twips.
 #pragma once
 
 #include <memory>
@@ -21,9 +22,9 @@ class frmOptionalMsgBox : public forms::Form {
                const std::string& ButtonCaption, bool CheckState,
                const std::shared_ptr<forms::Form>& OwnerForm = nullptr);
 
-  forms::Label lblMsg{*this};
-  forms::CheckBox chkDontShow{*this};
-  forms::CommandButton cmdOk{*this};
+  forms::Label lblMsg{*this, "lblMsg"};
+  forms::CheckBox chkDontShow{*this, "chkDontShow"};
+  forms::CommandButton cmdOk{*this, "cmdOk"};
 
  private:
   void cmdOk_Click();

@@ -27,6 +27,8 @@ class ModalDriver {
   static ModalDriver& Instance();
 
   void Queue(Script S) { m_Scripts.push_back(std::move(S)); }
+  // A script for the very next form shown, before those queued.
+  void QueueNext(Script S) { m_Scripts.push_front(std::move(S)); }
   // A script for a form of one class; when a form of another class is shown
   // instead, the modal display raises error 5 naming both.
   template <class F>
@@ -40,6 +42,8 @@ class ModalDriver {
     });
   }
   std::size_t Pending() const { return m_Scripts.size(); }
+  // Whether a user plays the next modal form: a script waits, or a player.
+  bool Playing() const { return !m_Scripts.empty() || static_cast<bool>(m_Player); }
   // Plays every modal form that no queued script is waiting for, until it
   // is reset or replaced: a session that feeds the user's steps as they come
   // rather than queuing them ahead. None by default.

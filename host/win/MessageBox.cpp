@@ -35,11 +35,15 @@ std::int32_t MsgBoxWithCheck(const std::string& prompt, std::int32_t style, cons
     answer = a.button;
     if (a.tick && !checkCaption.empty()) *checked = true;
   }
-  boxes.m_Shown.push_back(ShownMessage{prompt, style, title, checkCaption, *checked});
-  if (boxes.m_Echo)
-    std::cerr << "[" << title << "] " << prompt << (checkCaption.empty() ? "" : " [" + checkCaption + "]")
-              << "\n";
+  boxes.Record(ShownMessage{prompt, style, title, checkCaption, *checked});
   return answer;
+}
+
+void MessageBoxes::Record(ShownMessage Shown) {
+  if (m_Echo)
+    std::cerr << "[" << Shown.title << "] " << Shown.prompt
+              << (Shown.checkCaption.empty() ? "" : " [" + Shown.checkCaption + "]") << "\n";
+  m_Shown.push_back(std::move(Shown));
 }
 
 }  // namespace win

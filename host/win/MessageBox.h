@@ -63,6 +63,10 @@ class MessageBoxes {
   void QueueAnswer(std::int32_t answer, bool tickCheckBox = false) {
     m_Answers.push_back(Answer{answer, tickCheckBox});
   }
+  bool AnswerQueued() const { return !m_Answers.empty(); }
+  // Notes a box as shown (and echoes it): a dialog that asks as a message
+  // box does notes itself so when the user answered it on the screen.
+  void Record(ShownMessage Shown);
   const std::vector<ShownMessage>& Shown() const { return m_Shown; }
   // Prints each box on standard error as it is shown (the sandbox).
   void SetEcho(bool echo) { m_Echo = echo; }

@@ -81,6 +81,7 @@ class PageFixture : public testsupport::MailboxFixture {
     // What the start said of the folderset whose e-mail folder is gone is
     // not the page's.
     boxes.Reset();
+    forms::ModalDriver::Instance().Reset();
     log.errors.clear();
   }
   ~PageFixture() override {

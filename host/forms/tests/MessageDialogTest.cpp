@@ -9,6 +9,7 @@
 #include "host/forms/Form.h"
 #include "host/forms/Label.h"
 #include "host/forms/MessageDialog.h"
+#include "host/forms/ModalDriver.h"
 #include "host/win/MessageBox.h"
 #include "testsupport/HostState.h"
 
@@ -73,6 +74,32 @@ TEST_F(MessageDialogTest, TheAnswerMayTickTheBoxThenTheButtonIsPressed) {
   EXPECT_EQ(win::MsgBox("Sure?", win::vbYesNo), win::vbNo);
   EXPECT_EQ(boxes.Shown().back().checkCaption, "");
   EXPECT_FALSE(boxes.Shown().back().checked);
+}
+
+TEST_F(MessageDialogTest, AUserWhoPlaysModalFormsAnswersItOnTheScreenAndItIsNotedAsShown) {
+  auto& boxes = win::MessageBoxes::Instance();
+  auto& driver = forms::ModalDriver::Instance();
+  testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
+  forms::Form owner;
+  auto d = Make(forms::vbUnchecked);
+  driver.Queue([&](forms::Form& shown) {
+    EXPECT_EQ(&shown, d.get());
+    EXPECT_EQ(shown.Owner(), &owner);
+    EXPECT_TRUE(d->check.SimulateClick());
+    EXPECT_TRUE(d->ok.SimulateClick());
+  });
+  forms::ShowMessageDialog(*d, d->message, &d->check, d->ok, &owner);
+  EXPECT_EQ(d->clicks, 1);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].prompt, "It failed.");
+  EXPECT_TRUE(boxes.Shown()[0].checked);
+  // An answer queued for the next box goes before whoever plays the forms.
+  driver.SetPlayer([](forms::Form&) { ADD_FAILURE() << "played"; });
+  boxes.QueueAnswer(win::vbOK, true);
+  auto e = Make(forms::vbUnchecked);
+  forms::ShowMessageDialog(*e, e->message, &e->check, e->ok);
+  EXPECT_EQ(e->check.Value(), forms::vbChecked);
+  EXPECT_EQ(boxes.Shown().size(), 2u);
 }
 
 TEST_F(MessageDialogTest, ABoxOnAFormOutOfReachCannotBeClicked) {
