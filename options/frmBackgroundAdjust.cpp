@@ -147,7 +147,10 @@ void frmBackgroundAdjust::ValidateBox(forms::TextBox& Box, double Max, std::int3
 
 void frmBackgroundAdjust::chkDelay_Click() {
   const bool ticked = Ticked(chkDelay);
-  if (ticked && m_Parent && com::CallByName(m_Parent->AddinUtils(), "Outlook12OrHigher").AsBool() &&
+  // Only a user facing the dialog is asked: loading the stored delay ticks
+  // the box too.
+  if (ticked && Visible() && m_Parent &&
+      com::CallByName(m_Parent->AddinUtils(), "Outlook12OrHigher").AsBool() &&
       win::MsgBox(GetResString(2409), win::vbExclamation | win::vbOKCancel) == win::vbCancel) {
     chkDelay.SetValue(forms::vbUnchecked);  // its own click leaves the delay box disabled
     return;

@@ -297,6 +297,7 @@ TEST_F(frmAdvancedTest, CancelLeavesTheWorkingSettingsAsTheyWere) {
       b.txtTime.SimulateTyping("40");
       b.cmdOk.SimulateClick();
     });
+    win::MessageBoxes::Instance().Reset();
     win::MessageBoxes::Instance().QueueAnswer(win::vbOK);  // Defaults? OK
     Open([&](frmAdvanced& f) {
       f.cmdAdjCache.SimulateClick();
@@ -307,6 +308,9 @@ TEST_F(frmAdvancedTest, CancelLeavesTheWorkingSettingsAsTheyWere) {
       way(f);
     });
     EXPECT_EQ(forms::ModalDriver::Instance().Pending(), 0u);
+    // The one question asked is the one the answer was for.
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].prompt, modResourceAccess::GetResString(2540));
     for (const char* n : names) EXPECT_EQ(working.Get(n).AsString(), before[n]) << n;
     EXPECT_EQ(page.calls, 0);
   }

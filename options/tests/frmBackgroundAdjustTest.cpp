@@ -140,6 +140,20 @@ TEST_F(frmBackgroundAdjustTest, TickingTheDelayOnLaterClientsAsksFirst) {
   EXPECT_TRUE(Shown().empty());
 }
 
+TEST_F(frmBackgroundAdjustTest, LoadingAStoredDelayAsksNothing) {
+  working.Let("ProcessingDelay", 5000);
+  Answer(win::vbCancel);  // waiting for another box
+  OpenBackground([&](frmBackgroundAdjust& b) {
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(b.chkDelay.Value(), forms::vbChecked);
+    EXPECT_TRUE(b.txtDelay.Enabled());
+    b.txtTime.SimulateTyping("15");
+    b.cmdOk.SimulateClick();
+  });
+  EXPECT_EQ(working.Long("ProcessingDelay"), 5000);
+  EXPECT_TRUE(win::MessageBoxes::Instance().AnswerQueued());
+}
+
 TEST_F(frmBackgroundAdjustTest, OnThe2000ClientTheTimingsCanStillBeChanged) {
   app->SetVersion("9.0.0.2711");
   working.Let("ProcessingDelay", 5000);
