@@ -9,6 +9,7 @@
 #include "host/win/MessageBox.h"
 #include "options/CheckBoxes.h"
 #include "options/ErrorLogReport.h"
+#include "options/Handlers.h"
 #include "options/StagedSettings.h"
 #include "options/TextFields.h"
 #include "options/frmBackgroundAdjust.h"
@@ -108,32 +109,42 @@ frmAdvanced::frmAdvanced() {
   cmdCancel.SetCancel(true);
   cmdCancel.SetCausesValidation(false);
 
-  auto dirty = [this] { SetDirty(); };
-  for (forms::CheckBox* box : {&chkShow, &chkBypass, &chkDontEdit, &chkMakeWorking, &chkOnlySearch,
-                               &chkUseEnterprise, &chkAllUsers, &chkErrReporting})
-    m_Events.push_back(box->Click.Subscribe(dirty));
-  m_Events.push_back(sldLogLevel.Click.Subscribe(dirty));
-  m_Events.push_back(sldLogLevel.Change.Subscribe(dirty));
-  m_Events.push_back(txtQuickscanHours.Change.Subscribe(dirty));
-  m_Events.push_back(chkAssume.Click.Subscribe([this] { chkAssume_Click(); }));
-  m_Events.push_back(chkSearchEmail.Click.Subscribe([this] { chkSearchEmail_Click(); }));
-  m_Events.push_back(chkCache.Click.Subscribe([this] { chkCache_Click(); }));
-  m_Events.push_back(chkWork.Click.Subscribe([this] { chkWork_Click(); }));
-  m_Events.push_back(chkQuickscanHours.Click.Subscribe([this] { chkQuickscanHours_Click(); }));
-  m_Events.push_back(txtQuickscanHours.GotFocus.Subscribe([this] { SelectAllText(txtQuickscanHours); }));
-  m_Events.push_back(txtQuickscanHours.LostFocus.Subscribe([this] { txtQuickscanHours_LostFocus(); }));
-  m_Events.push_back(sldMaxSize.Scroll.Subscribe([this] { ShowLogSize(); }));
-  m_Events.push_back(sldMaxSize.Change.Subscribe([this] {
+  // Every handler logs and shows its own errors.
+  const auto on = [this](com::Event<>& e, const char* procedure, auto body) {
+    m_Events.push_back(e.Subscribe(LoggedAndShown(kModule, procedure, body)));
+  };
+  const auto dirty = [this] { SetDirty(); };
+  const std::pair<forms::CheckBox*, const char*> dirtying[] = {{&chkShow, "chkShow_Click"},
+                                                               {&chkBypass, "chkBypass_Click"},
+                                                               {&chkDontEdit, "chkDontEdit_Click"},
+                                                               {&chkMakeWorking, "chkMakeWorking_Click"},
+                                                               {&chkOnlySearch, "chkOnlySearch_Click"},
+                                                               {&chkUseEnterprise, "chkUseEnterprise_Click"},
+                                                               {&chkAllUsers, "chkAllUsers_Click"},
+                                                               {&chkErrReporting, "chkErrReporting_Click"}};
+  for (const auto& [box, procedure] : dirtying) on(box->Click, procedure, dirty);
+  on(sldLogLevel.Click, "sldLogLevel_Click", dirty);
+  on(sldLogLevel.Change, "sldLogLevel_Change", dirty);
+  on(txtQuickscanHours.Change, "txtQuickscanHours_Change", dirty);
+  on(chkAssume.Click, "chkAssume_Click", [this] { chkAssume_Click(); });
+  on(chkSearchEmail.Click, "chkSearchEmail_Click", [this] { chkSearchEmail_Click(); });
+  on(chkCache.Click, "chkCache_Click", [this] { chkCache_Click(); });
+  on(chkWork.Click, "chkWork_Click", [this] { chkWork_Click(); });
+  on(chkQuickscanHours.Click, "chkQuickscanHours_Click", [this] { chkQuickscanHours_Click(); });
+  on(txtQuickscanHours.GotFocus, "txtQuickscanHours_GotFocus", [this] { SelectAllText(txtQuickscanHours); });
+  on(txtQuickscanHours.LostFocus, "txtQuickscanHours_LostFocus", [this] { txtQuickscanHours_LostFocus(); });
+  on(sldMaxSize.Scroll, "sldMaxSize_Scroll", [this] { ShowLogSize(); });
+  on(sldMaxSize.Change, "sldMaxSize_Change", [this] {
     ShowLogSize();
     SetDirty();
-  }));
-  m_Events.push_back(cmdAdjCache.Click.Subscribe([this] { cmdAdjCache_Click(); }));
-  m_Events.push_back(cmdAdjBackground.Click.Subscribe([this] { cmdAdjBackground_Click(); }));
-  m_Events.push_back(cmdLocation.Click.Subscribe([this] { cmdLocation_Click(); }));
-  m_Events.push_back(cmdEmail.Click.Subscribe([this] { cmdEmail_Click(); }));
-  m_Events.push_back(cmdDefault.Click.Subscribe([this] { cmdDefault_Click(); }));
-  m_Events.push_back(cmdOk.Click.Subscribe([this] { cmdOk_Click(); }));
-  m_Events.push_back(cmdCancel.Click.Subscribe([this] { cmdCancel_Click(); }));
+  });
+  on(cmdAdjCache.Click, "cmdAdjCache_Click", [this] { cmdAdjCache_Click(); });
+  on(cmdAdjBackground.Click, "cmdAdjBackground_Click", [this] { cmdAdjBackground_Click(); });
+  on(cmdLocation.Click, "cmdLocation_Click", [this] { cmdLocation_Click(); });
+  on(cmdEmail.Click, "cmdEmail_Click", [this] { cmdEmail_Click(); });
+  on(cmdDefault.Click, "cmdDefault_Click", [this] { cmdDefault_Click(); });
+  on(cmdOk.Click, "cmdOk_Click", [this] { cmdOk_Click(); });
+  on(cmdCancel.Click, "cmdCancel_Click", [this] { cmdCancel_Click(); });
 }
 
 frmAdvanced::~frmAdvanced() = default;

@@ -7,6 +7,7 @@
 #include "host/forms/Screen.h"
 #include "host/win/MessageBox.h"
 #include "options/CheckBoxes.h"
+#include "options/Handlers.h"
 #include "options/TextFields.h"
 #include "options/frmAdvanced.h"
 #include "support/modResourceAccess.h"
@@ -14,6 +15,7 @@
 namespace options {
 
 namespace {
+constexpr char kModule[] = "frmBackgroundAdjust";
 constexpr double kMaxTiming = 2000;
 constexpr double kMaxDelay = 60000;
 // What the delay box shows while the delay is off.
@@ -53,22 +55,32 @@ frmBackgroundAdjust::frmBackgroundAdjust() {
   cmdCancel.SetCancel(true);
   cmdCancel.SetCausesValidation(false);
 
-  for (auto* box : {&txtInterval, &txtTime, &txtDelay}) {
-    m_Events.push_back(box->Change.Subscribe([this] { EnableOk(); }));
-    m_Events.push_back(box->GotFocus.Subscribe([box] { SelectAllText(*box); }));
+  // Every handler logs and shows its own errors.
+  struct Box {
+    forms::TextBox* box;
+    double max;
+    std::int32_t message;
+    const char *change, *gotFocus, *validate;
+  };
+  for (const Box& b :
+       {Box{&txtInterval, kMaxTiming, 2405, "txtInterval_Change", "txtInterval_GotFocus",
+            "txtInterval_Validate"},
+        Box{&txtTime, kMaxTiming, 2405, "txtTime_Change", "txtTime_GotFocus", "txtTime_Validate"},
+        Box{&txtDelay, kMaxDelay, 2408, "txtDelay_Change", "txtDelay_GotFocus", "txtDelay_Validate"}}) {
+    m_Events.push_back(b.box->Change.Subscribe(LoggedAndShown(kModule, b.change, [this] { EnableOk(); })));
+    m_Events.push_back(b.box->GotFocus.Subscribe(
+        LoggedAndShown(kModule, b.gotFocus, [box = b.box] { SelectAllText(*box); })));
+    m_Events.push_back(b.box->Validate.Subscribe(LoggedAndShown(
+        kModule, b.validate, [this, b](bool* Cancel) { ValidateBox(*b.box, b.max, b.message, Cancel); })));
   }
-  m_Events.push_back(txtInterval.Validate.Subscribe(
-      [this](bool* Cancel) { ValidateBox(txtInterval, kMaxTiming, 2405, Cancel); }));
   m_Events.push_back(
-      txtTime.Validate.Subscribe([this](bool* Cancel) { ValidateBox(txtTime, kMaxTiming, 2405, Cancel); }));
+      chkDelay.Click.Subscribe(LoggedAndShown(kModule, "chkDelay_Click", [this] { chkDelay_Click(); })));
   m_Events.push_back(
-      txtDelay.Validate.Subscribe([this](bool* Cancel) { ValidateBox(txtDelay, kMaxDelay, 2408, Cancel); }));
-  m_Events.push_back(chkDelay.Click.Subscribe([this] { chkDelay_Click(); }));
-  m_Events.push_back(cmdOk.Click.Subscribe([this] { cmdOk_Click(); }));
-  m_Events.push_back(cmdCancel.Click.Subscribe([this] {
+      cmdOk.Click.Subscribe(LoggedAndShown(kModule, "cmdOk_Click", [this] { cmdOk_Click(); })));
+  m_Events.push_back(cmdCancel.Click.Subscribe(LoggedAndShown(kModule, "cmdCancel_Click", [this] {
     Release();
     Unload();
-  }));
+  })));
 }
 
 void frmBackgroundAdjust::Form_Load() {

@@ -2,12 +2,14 @@
 
 #include "host/win/MessageBox.h"
 #include "options/CheckBoxes.h"
+#include "options/Handlers.h"
 #include "options/TextFields.h"
 #include "support/modResourceAccess.h"
 
 namespace options {
 
 namespace {
+constexpr char kModule[] = "frmCacheAdjust";
 constexpr std::int32_t kMinRecords = 1;
 constexpr std::int32_t kMaxRecords = 10000;
 // Above this a cache download is slow enough to be worth a warning.
@@ -33,14 +35,21 @@ frmCacheAdjust::frmCacheAdjust() {
   // Cancel must be reachable while the count is invalid.
   cmdCancel.SetCausesValidation(false);
 
-  m_Events.push_back(txtNumRecords.Change.Subscribe([this] { EnableOk(); }));
-  m_Events.push_back(chkSync.Click.Subscribe([this] { EnableOk(); }));
-  m_Events.push_back(chkFillOnExit.Click.Subscribe([this] { EnableOk(); }));
+  // Every handler logs and shows its own errors.
+  m_Events.push_back(txtNumRecords.Change.Subscribe(
+      LoggedAndShown(kModule, "txtNumRecords_Change", [this] { EnableOk(); })));
   m_Events.push_back(
-      txtNumRecords.Validate.Subscribe([this](bool* Cancel) { txtNumRecords_Validate(Cancel); }));
-  m_Events.push_back(txtNumRecords.GotFocus.Subscribe([this] { SelectAllText(txtNumRecords); }));
-  m_Events.push_back(cmdOk.Click.Subscribe([this] { cmdOk_Click(); }));
-  m_Events.push_back(cmdCancel.Click.Subscribe([this] { cmdCancel_Click(); }));
+      chkSync.Click.Subscribe(LoggedAndShown(kModule, "chkSync_Click", [this] { EnableOk(); })));
+  m_Events.push_back(
+      chkFillOnExit.Click.Subscribe(LoggedAndShown(kModule, "chkFillOnExit_Click", [this] { EnableOk(); })));
+  m_Events.push_back(txtNumRecords.Validate.Subscribe(LoggedAndShown(
+      kModule, "txtNumRecords_Validate", [this](bool* Cancel) { txtNumRecords_Validate(Cancel); })));
+  m_Events.push_back(txtNumRecords.GotFocus.Subscribe(
+      LoggedAndShown(kModule, "txtNumRecords_GotFocus", [this] { SelectAllText(txtNumRecords); })));
+  m_Events.push_back(
+      cmdOk.Click.Subscribe(LoggedAndShown(kModule, "cmdOk_Click", [this] { cmdOk_Click(); })));
+  m_Events.push_back(
+      cmdCancel.Click.Subscribe(LoggedAndShown(kModule, "cmdCancel_Click", [this] { cmdCancel_Click(); })));
 }
 
 void frmCacheAdjust::Form_Load() {

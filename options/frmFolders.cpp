@@ -14,6 +14,7 @@
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
 #include "host/win/MessageBox.h"
+#include "options/Handlers.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using modResourceAccess::GetResString;
 
+constexpr char kModule[] = "frmFolders";
 // The flag that marks a setting as naming a default folder by its number.
 constexpr std::int32_t kIsDefaultFolder = 1073741824;
 // Whom the public-folder hint's link sends the user to.
@@ -136,30 +138,28 @@ frmFolders::frmFolders() {
   for (std::int32_t id = kFirstItemTypeID; id <= kLastItemTypeID; ++id)
     tvItems.Add(nullptr, forms::tvwLast, ImageKey(id), GetResString(id), ImageKey(id));
 
-  // Each handler keeps its errors: the tree and the buttons go on.
-  auto handle = [this](const char* proc, auto body) {
-    return [this, proc, body](auto... args) { Logs("frmFolders", proc, [&] { (this->*body)(*args...); }); };
-  };
-  // A level that cannot be read is shown: the user waits for it.
-  m_Events.push_back(tvFolders.Expand.Subscribe([this](forms::Node* N) {
-    LogsAndShows("frmFolders", "tvFolders_Expand", [&] { tvFolders_Expand(*N); });
-  }));
+  // Each handler keeps its errors: the tree and the buttons go on. A level
+  // that cannot be read, and an OK that cannot store, are shown: the user
+  // waits for them.
+  m_Events.push_back(tvFolders.Expand.Subscribe(
+      LoggedAndShown(kModule, "tvFolders_Expand", [this](forms::Node* N) { tvFolders_Expand(*N); })));
+  m_Events.push_back(tvFolders.NodeCheck.Subscribe(
+      Logged(kModule, "tvFolders_NodeCheck", [this](forms::Node* N) { tvFolders_NodeCheck(*N); })));
+  m_Events.push_back(tvFolders.NodeClick.Subscribe(
+      Logged(kModule, "tvFolders_NodeClick", [this](forms::Node* N) { tvFolders_NodeClick(*N); })));
+  m_Events.push_back(tvItems.NodeCheck.Subscribe(
+      Logged(kModule, "tvItems_NodeCheck", [this](forms::Node* N) { tvItems_NodeCheck(*N); })));
+  m_Events.push_back(lblHotTip.Click.Subscribe(
+      Logged(kModule, "lblHotTip_Click",
+             [this](const std::string&, std::int16_t, bool IsLink) { lblHotTip_Click(IsLink); })));
+  m_Events.push_back(cmdAll.Click.Subscribe(Logged(kModule, "cmdAll_Click", [this] { cmdAll_Click(); })));
+  m_Events.push_back(cmdNone.Click.Subscribe(Logged(kModule, "cmdNone_Click", [this] { cmdNone_Click(); })));
   m_Events.push_back(
-      tvFolders.NodeCheck.Subscribe(handle("tvFolders_NodeCheck", &frmFolders::tvFolders_NodeCheck)));
+      cmdClear.Click.Subscribe(Logged(kModule, "cmdClear_Click", [this] { cmdClear_Click(); })));
   m_Events.push_back(
-      tvFolders.NodeClick.Subscribe(handle("tvFolders_NodeClick", &frmFolders::tvFolders_NodeClick)));
+      cmdOk.Click.Subscribe(LoggedAndShown(kModule, "cmdOk_Click", [this] { cmdOk_Click(); })));
   m_Events.push_back(
-      tvItems.NodeCheck.Subscribe(handle("tvItems_NodeCheck", &frmFolders::tvItems_NodeCheck)));
-  m_Events.push_back(lblHotTip.Click.Subscribe([this](std::string, std::int16_t, bool IsLink) {
-    Logs("frmFolders", "lblHotTip_Click", [&] { lblHotTip_Click(IsLink); });
-  }));
-  m_Events.push_back(cmdAll.Click.Subscribe([this] { cmdAll_Click(); }));
-  m_Events.push_back(cmdNone.Click.Subscribe([this] { cmdNone_Click(); }));
-  m_Events.push_back(
-      cmdClear.Click.Subscribe([this] { Logs("frmFolders", "cmdClear_Click", [&] { cmdClear_Click(); }); }));
-  m_Events.push_back(
-      cmdOk.Click.Subscribe([this] { LogsAndShows("frmFolders", "cmdOk_Click", [&] { cmdOk_Click(); }); }));
-  m_Events.push_back(cmdCancel.Click.Subscribe([this] { cmdCancel_Click(); }));
+      cmdCancel.Click.Subscribe(Logged(kModule, "cmdCancel_Click", [this] { cmdCancel_Click(); })));
 }
 
 void frmFolders::Initialize(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings, IDirty& Parent) {

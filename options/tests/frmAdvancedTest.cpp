@@ -316,6 +316,25 @@ TEST_F(frmAdvancedTest, CancelLeavesTheWorkingSettingsAsTheyWere) {
   }
 }
 
+TEST_F(frmAdvancedTest, AnErrorInAHandlerIsLoggedAndShownToTheUserWhoseActionItEnded) {
+  // The add-in stops while the dialog is open: Adjust... cannot open the
+  // background dialog, which asks the add-in for the client's version.
+  Open([&](frmAdvanced& f) {
+    addin->utilsMissing = true;
+    f.cmdAdjBackground.SimulateClick();
+    addin->utilsMissing = false;
+    f.cmdCancel.SimulateClick();
+  });
+  EXPECT_EQ(forms::ModalDriver::Instance().ShownForms().size(), 1u);
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Number, com::errObjectNotSet);
+  EXPECT_EQ(log.errors[0].Module, "frmAdvanced");
+  EXPECT_EQ(log.errors[0].Procedure, "cmdAdjBackground_Click");
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_NE(Shown()[0].prompt.find("The add-in has stopped."), std::string::npos);
+  EXPECT_EQ(Shown()[0].style & win::vbCritical, win::vbCritical);
+}
+
 TEST_F(frmAdvancedTest, SubDialogValuesAndDefaultsReachTheSettingsOnOk) {
   working.Let("GetRowChunkSize", std::int16_t{50});
   working.Let("QueuedWorkTimechunk", 20);

@@ -154,6 +154,22 @@ TEST_F(frmBackgroundAdjustTest, LoadingAStoredDelayAsksNothing) {
   EXPECT_TRUE(win::MessageBoxes::Instance().AnswerQueued());
 }
 
+TEST_F(frmBackgroundAdjustTest, AnErrorInAHandlerIsLoggedAndShown) {
+  working.Let("ProcessingDelay", 0);
+  OpenBackground([&](frmBackgroundAdjust& b) {
+    // Ticking the delay asks the add-in for the client's version: it has stopped.
+    addin->utilsMissing = true;
+    b.chkDelay.SimulateClick();
+    addin->utilsMissing = false;
+    b.cmdCancel.SimulateClick();
+  });
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Module, "frmBackgroundAdjust");
+  EXPECT_EQ(log.errors[0].Procedure, "chkDelay_Click");
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_NE(Shown()[0].prompt.find("The add-in has stopped."), std::string::npos);
+}
+
 TEST_F(frmBackgroundAdjustTest, OnThe2000ClientTheTimingsCanStillBeChanged) {
   app->SetVersion("9.0.0.2711");
   working.Let("ProcessingDelay", 5000);

@@ -105,6 +105,26 @@ TEST_F(frmCacheAdjustTest, TheBoxesRoundTrip) {
   });
 }
 
+TEST_F(frmCacheAdjustTest, AnErrorInAHandlerIsLoggedAndShown) {
+  // An opener that cannot be marked changed fails OK.
+  struct Failing : IDirty {
+    void SetDirty() override { com::Raise(com::errInvalidCall, "frmAdvanced", "It failed."); }
+  } failing;
+  forms::ModalDriver::Instance().QueueFor<frmCacheAdjust>([&](frmCacheAdjust& c) {
+    Type(c.txtNumRecords, "75");
+    c.cmdOk.SimulateClick();
+    c.cmdCancel.SimulateClick();
+  });
+  auto dialog = std::make_shared<frmCacheAdjust>();
+  dialog->Initialize(working, failing);
+  dialog->Show(forms::vbModal);
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Module, "frmCacheAdjust");
+  EXPECT_EQ(log.errors[0].Procedure, "cmdOk_Click");
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_NE(Shown()[0].prompt.find("It failed."), std::string::npos);
+}
+
 TEST_F(frmCacheAdjustTest, WithoutWriteAccessItOnlyShowsTheValues) {
   DenySettingsWrites();
   OpenCache([&](frmCacheAdjust& c) {
