@@ -202,11 +202,7 @@ void frmFolders::Initialize(const com::ObjectPtr& AddinApp, const Settings& Temp
     const std::string entryID = entryIDs.Item(i).AsString();
     const std::string storeID = storeIDs.Item(i).AsString();
     const std::int32_t itemsLogged = flags.Item(i).AsLong();
-    const std::string key =
-        (itemsLogged & kIsDefaultFolder)
-            ? kDefaultFolderPrefix +
-                  std::to_string(pDefFolderIndexToRSIndex(static_cast<std::int32_t>(com::Val(entryID))))
-            : entryID + kSplitter + storeID;
+    const std::string key = StoredFolderKey(entryID, storeID, itemsLogged);
     // A folder stored twice is monitored for the item types of both entries.
     if (const com::ObjectPtr known = FindSetting(key)) {
       const std::int32_t merged = com::CallByName(known, "ItemsLogged").AsLong() | itemsLogged;
@@ -227,6 +223,18 @@ void frmFolders::Initialize(const com::ObjectPtr& AddinApp, const Settings& Temp
 
   if (!m_Settings.HasWriteAccess())
     for (auto* button : {&cmdOk, &cmdAll, &cmdNone, &cmdClear}) button->SetEnabled(false);
+}
+
+std::string frmFolders::StoredFolderKey(const std::string& EntryID, const std::string& StoreID,
+                                        std::int32_t ItemsLogged) {
+  if (!(ItemsLogged & kIsDefaultFolder)) return EntryID + kSplitter + StoreID;
+  // The number is read as the add-in reads it to monitor the folder: one it
+  // refuses (out of range, or no number) names no default folder.
+  std::int32_t id = -1;
+  IgnoreErrors([&] { id = pDefFolderIndexToRSIndex(com::Variant(EntryID).AsLong()); });
+  // A number of no default folder in the list keeps an entry of its own,
+  // under a key no node has.
+  return kDefaultFolderPrefix + (id >= 0 ? std::to_string(id) : "-1 " + EntryID);
 }
 
 bool frmFolders::IsDefaultFolderNode(const forms::Node& N) {

@@ -85,6 +85,10 @@ class frmFolders : public forms::Form {
   void pAddFolderNode(const FolderNode& Folder, forms::Node* ParentNode);
   std::int32_t pFolderImage(const std::shared_ptr<ol::MAPIFolder>& Folder, bool IsStoreRoot);
   static bool pFolderIsAccessible(const std::shared_ptr<ol::MAPIFolder>& Folder);
+  // The key of a monitored folder as the settings store it: its node's key,
+  // or, for a default folder the list does not hold, a key of its own.
+  static std::string StoredFolderKey(const std::string& EntryID, const std::string& StoreID,
+                                     std::int32_t ItemsLogged);
   static std::int32_t pDefFolderIndexToRSIndex(std::int32_t DefFolderIndex);
   void pEnableItemTypes(bool Enable);
   void pCloseDialog();

@@ -141,22 +141,28 @@ TEST_F(FoldersTest, TickingAFolderStoresItsTypeAndTheInboxAndSentItemsGetEveryTy
     EXPECT_TRUE(f.tvFolders.SimulateExpandAll(Node(f, Key(pub->RootFolder()))));
     EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, Key(notices))));
     EXPECT_EQ(TickedTypes(f), std::vector<std::int32_t>{143});         // posts, not remote items
-    EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, DefaultKey(124))));  // Sent Items, then off again
-    EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, DefaultKey(124))));
+    EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, DefaultKey(125))));  // Tasks, then off again
+    EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, DefaultKey(125))));
     EXPECT_TRUE(TickedTypes(f).empty());
+    EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, DefaultKey(124))));  // Sent Items: every type
+    EXPECT_EQ(TickedTypes(f).size(), 16u);
+    EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, DefaultKey(123))));  // the Outbox: its own type
+    EXPECT_EQ(TickedTypes(f), std::vector<std::int32_t>{140});
     EXPECT_TRUE(f.cmdOk.SimulateClick());
   });
-  EXPECT_EQ(MonitoredFolders(),
-            (std::vector<MonitoredFolder>{{"6", "", kAllTypes | kIsDefault},
-                                          {"9", "", 2 | kIsDefault},
-                                          {notices->EntryID(), notices->StoreID(), 1024}}));
+  EXPECT_EQ(MonitoredFolders(), (std::vector<MonitoredFolder>{{"6", "", kAllTypes | kIsDefault},
+                                                              {"9", "", 2 | kIsDefault},
+                                                              {notices->EntryID(), notices->StoreID(), 1024},
+                                                              {"5", "", kAllTypes | kIsDefault},
+                                                              {"4", "", 64 | kIsDefault}}));
   EXPECT_EQ(page.dirty, 1);
 
   // Reopened, the default folders show ticked at once; a public folder once its path is expanded.
   Open([&](frmFolders& f) {
     EXPECT_TRUE(Node(f, DefaultKey(120)).Checked());
     EXPECT_TRUE(Node(f, DefaultKey(116)).Checked());
-    EXPECT_FALSE(Node(f, DefaultKey(124)).Checked());
+    EXPECT_TRUE(Node(f, DefaultKey(124)).Checked());
+    EXPECT_FALSE(Node(f, DefaultKey(125)).Checked());
     EXPECT_TRUE(f.tvFolders.SimulateExpandAll(Node(f, Key(pub->RootFolder()))));
     EXPECT_TRUE(Node(f, Key(notices)).Checked());
     EXPECT_FALSE(Node(f, Key(support)).Checked());
@@ -176,6 +182,24 @@ TEST_F(FoldersTest, FoldersNeverLoadedAreStoredAgainUntilClearAll) {
     EXPECT_TRUE(f.cmdOk.SimulateClick());
   });
   EXPECT_TRUE(MonitoredFolders().empty());
+}
+
+TEST_F(FoldersTest, EachStoredFolderKeepsItsOwnEntry) {
+  // Default-folder numbers the dialog has no node for, one too large for 32
+  // bits and one that is no number; the Inbox stored twice is one folder.
+  const std::vector<MonitoredFolder> stored{
+      {"23", "", 64 | kIsDefault},          {"19", "", 1024 | kIsDefault}, {"6", "", 64 | kIsDefault},
+      {"99999999999", "", 64 | kIsDefault}, {"Inbox", "", 2 | kIsDefault}, {"6", "", 1024 | kIsDefault}};
+  StoreMonitoredFolders(stored);
+  Open([&](frmFolders& f) {
+    EXPECT_TRUE(Node(f, DefaultKey(120)).Checked());
+    EXPECT_TRUE(f.cmdOk.SimulateClick());
+  });
+  EXPECT_EQ(MonitoredFolders(), (std::vector<MonitoredFolder>{{"23", "", 64 | kIsDefault},
+                                                              {"19", "", 1024 | kIsDefault},
+                                                              {"6", "", 64 | 1024 | kIsDefault},
+                                                              {"99999999999", "", 64 | kIsDefault},
+                                                              {"Inbox", "", 2 | kIsDefault}}));
 }
 
 TEST_F(FoldersTest, ItemTypesTickTheirFolderAndTheTreeShowsWhatIsStored) {
