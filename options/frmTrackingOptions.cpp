@@ -148,10 +148,10 @@ void frmTrackingOptions::Initialize(const com::ObjectPtr& AddinApp, const Settin
 
   const std::int32_t method = m_Settings.Long("MonitorMethod");
   for (const auto& row : kMethods)
-    if (row.method == method) {
-      (this->*row.option).SetValue(true);
-      cmdFolders.SetEnabled(method == 3);
-    }
+    if (row.method == method) (this->*row.option).SetValue(true);
+  // Only the custom method has folders to select; a method the dialog does
+  // not know selects no option and none.
+  cmdFolders.SetEnabled(method == 3);
   for (const auto& row : kSettingBoxes) (this->*row.box).SetValue(Tick(m_Settings.Bool(row.setting)));
 
   const bool scanning =

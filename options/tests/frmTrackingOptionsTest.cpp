@@ -89,6 +89,10 @@ TEST_F(TrackingOptionsTest, TheMethodsRoundTripAndAHiddenOneSurvives) {
       {2, &frmTrackingOptions::optDefault, 0, false},
       {4, nullptr, 4, false},  // window monitoring is never shown
       {3, nullptr, 3, true},
+      // Methods the dialog does not know select no option and keep Select... disabled.
+      {1, nullptr, 1, false},
+      {7, nullptr, 7, false},
+      {-1, nullptr, -1, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.stored);
@@ -97,6 +101,9 @@ TEST_F(TrackingOptionsTest, TheMethodsRoundTripAndAHiddenOneSurvives) {
     settings.Let("KeepLoggedCopiesUpToDate", true);
     Open([&](frmTrackingOptions& f) {
       EXPECT_FALSE(f.optWindowMode.Visible());
+      const bool known = row.stored == 0 || (row.stored >= 2 && row.stored <= 4);
+      EXPECT_EQ(f.optDefault.Value() || f.optPersonal.Value() || f.optCustom.Value() || f.optWindowMode.Value(),
+                known);
       if (row.click) {
         EXPECT_TRUE((f.*row.click).SimulateClick());
       }
@@ -109,7 +116,7 @@ TEST_F(TrackingOptionsTest, TheMethodsRoundTripAndAHiddenOneSurvives) {
     EXPECT_TRUE(settings.Bool("KeepLoggedCopiesUpToDate"));
   }
   // Loading the custom method opened no folders dialog.
-  EXPECT_EQ(forms::ModalDriver::Instance().ShownForms().size(), 4u);
+  EXPECT_EQ(forms::ModalDriver::Instance().ShownForms().size(), 7u);
 }
 
 TEST_F(TrackingOptionsTest, ChoosingCustomOpensTheFoldersWhoseOkAloneMarksTheDialogChanged) {
