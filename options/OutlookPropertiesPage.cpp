@@ -241,8 +241,11 @@ void OutlookPropertiesPage::PropertyPage_Apply() {
       failed = std::current_exception();
     }
     // The copy handed over is the add-in's live settings now, whether or not
-    // it took them: the page never edits it again, but binds to a fresh one.
+    // it took them: the page never edits it again, but binds to a fresh one,
+    // with nothing left to apply. A refusal is thus reported once, not again
+    // by the dialog's OK.
     m_RegSettings = Settings();
+    m_Dirty = false;
     if (failed) {
       // The failure shown is the one that stopped Apply; one of binding
       // again is logged on its own.
@@ -250,8 +253,6 @@ void OutlookPropertiesPage::PropertyPage_Apply() {
       std::rethrow_exception(failed);
     }
     Initialize(nullptr, true);
-    // Applied: a later Apply of the same page has nothing new to hand over.
-    m_Dirty = false;
   });
 }
 

@@ -323,6 +323,12 @@ TEST_F(OutlookPropertiesPageTest, AFailedApplyIsShownAndThePageBindsToAFreshCopy
   EXPECT_NE(page.RegSettings().Object(), refusing->handed);
   EXPECT_TRUE(page.Enabled());
   EXPECT_EQ(announcements, 0);
+  // One failure, one message: the copy is handed over, so the page has no
+  // change left for the dialog's OK to apply and refuse again.
+  EXPECT_FALSE(page.Dirty());
+  object->Apply();
+  EXPECT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(boxes.Shown().size(), 1u);
 
   object->HidePage();
   EXPECT_FALSE(QueuePaused());
