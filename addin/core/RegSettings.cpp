@@ -245,7 +245,7 @@ void RegSettings::ReadSetting(std::string& Value, const char* Name, const std::s
 
 void RegSettings::ReadSetting(std::int32_t& Count, const char* Name, ListCountTag, Kept Where) {
   ReadSetting(Count, Name, 0, Where);
-  if (Count > MaxListCount) Count = 0;
+  if (Count < 0 || Count > MaxListCount) Count = 0;
 }
 
 void RegSettings::ReadSetting(std::shared_ptr<StringList>& List, const char* Name, std::int32_t Count, Kept) {

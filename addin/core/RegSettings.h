@@ -143,8 +143,9 @@ class PLH_EXPORT RegSettings : public com::Object {
   }
   void SetProcessingDelay(std::int32_t value);
 
-  // A stored list count above this is taken for damage, not for a list: it
-  // reads as 0 instead of making Read run for hours on the client's thread.
+  // A stored list count above this, or below 0, is taken for damage, not for
+  // a list: it reads as 0 instead of making Read run for hours on the
+  // client's thread, or leaving the lists out of step with their count.
   static constexpr std::int32_t MaxListCount = 10000;
 
  private:

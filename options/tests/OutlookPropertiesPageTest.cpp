@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "addin/jobs/Monitoring.h"
 #include "host/win/Shell.h"
 #include "options/OutlookPropertiesPage.h"
 #include "options/frmAdvanced.h"
@@ -39,6 +40,34 @@ class RefusingApp : public com::Object {
 
  private:
   com::ObjectPtr m_App;
+};
+
+// The application object with its monitoring's ScanAll noted on the way;
+// everything is the add-in's own.
+class ScanNotingApp : public com::Object {
+ public:
+  explicit ScanNotingApp(com::ObjectPtr app)
+      : m_App(std::move(app)), m_Monitoring(std::make_shared<NotingMonitoring>(*this)) {}
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (com::IEquals(name, "Monitoring") && args.empty()) return com::ObjectPtr(m_Monitoring);
+    return com::CallByName(m_App, name, args);
+  }
+  std::vector<bool> scans;  // the argument of each ScanAll
+
+ private:
+  class NotingMonitoring : public com::Object {
+   public:
+    explicit NotingMonitoring(ScanNotingApp& app) : m_Owner(app) {}
+    com::Variant Invoke(std::string_view name, com::Args& args) override {
+      if (com::IEquals(name, "ScanAll")) m_Owner.scans.push_back(args.at(0).AsBool());
+      return com::CallByName(com::CallByName(m_Owner.m_App, "Monitoring").AsObject(), name, args);
+    }
+
+   private:
+    ScanNotingApp& m_Owner;
+  };
+  com::ObjectPtr m_App;
+  std::shared_ptr<NotingMonitoring> m_Monitoring;
 };
 
 class OutlookPropertiesPageTest : public PageFixture {};
@@ -153,6 +182,74 @@ TEST_F(OutlookPropertiesPageTest, AddAndChangeGoThroughTheFoldersetEditor) {
   EXPECT_EQ(Row(page.gd, 2)[0], "Clients B");
   EXPECT_EQ(driver.Pending(), 0u);
   EXPECT_EQ(Live(), foldersets);
+}
+
+TEST_F(OutlookPropertiesPageTest, ACancelledAddLeavesThePageAsItWas) {
+  auto& page = OpenOptions();
+  forms::ModalDriver::Instance().QueueFor<frmEditFolderset>(
+      [](frmEditFolderset& f) { f.cmdCancel.SimulateClick(); });
+  ASSERT_TRUE(page.cmdAdd.SimulateClick());
+  EXPECT_FALSE(page.Dirty());
+  EXPECT_FALSE(dialog->ApplyEnabled());
+  EXPECT_EQ(page.gd.Rows(), 4);
+  EXPECT_EQ(Row(page.gd, 3), (std::vector<std::string>{"Clients C", "Journal C", "(none)"}));
+  EXPECT_EQ(page.RegSettings().Long("FoldersetCount"), 3);
+  EXPECT_EQ(ReadFoldersets(page.RegSettings()), foldersets);
+}
+
+TEST_F(OutlookPropertiesPageTest, AStoredNegativeCountShowsNoFoldersetsAndAddStillWorks) {
+  std::int32_t err = 0;
+  modRegistry::SetDWORD(modRegistry::HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\Foldersets", "Count",
+                        -1, err);
+  ASSERT_EQ(err, 0);
+  auto& page = OpenOptions();
+  EXPECT_EQ(page.RegSettings().Long("FoldersetCount"), 0);
+  EXPECT_EQ(page.gd.Rows(), 3);
+  EXPECT_EQ(Row(page.gd, 1), (std::vector<std::string>{"", "", ""}));
+  auto clientsD = b.AddFolder(contacts, "Clients D", mapi::olContactItem);
+  auto journalD = b.AddFolder(box->RootFolder(), "Journal D", mapi::olJournalItem);
+  client->Session()->QueuePickedFolder(client->WrapFolder(clientsD));
+  client->Session()->QueuePickedFolder(client->WrapFolder(journalD));
+  forms::ModalDriver::Instance().QueueFor<frmEditFolderset>([](frmEditFolderset& f) {
+    f.cmdSelContact.SimulateClick();
+    f.cmdSelJourn.SimulateClick();
+    f.cmdOk.SimulateClick();
+  });
+  ASSERT_TRUE(page.cmdAdd.SimulateClick());
+  EXPECT_EQ(page.RegSettings().Long("FoldersetCount"), 1);
+  EXPECT_EQ(Row(page.gd, 1), (std::vector<std::string>{"Clients D", "Journal D", "(none)"}));
+  dialog->SimulateOK();
+  EXPECT_EQ(Stored().size(), 1u);
+}
+
+TEST_F(OutlookPropertiesPageTest, ApplyStartsTheScanTheTrackingOptionsAskedForOnce) {
+  struct Row {
+    std::int32_t answer;  // to the question whether a folder's scan stops at an item scanned before
+    bool stopWhenFound;
+  } rows[] = {{win::vbYes, true}, {win::vbNo, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.answer);
+    auto noting = std::make_shared<ScanNotingApp>(app);
+    auto object = std::make_shared<OutlookPropertiesPageObject>();
+    auto& page = object->Page();
+    com::CallByName(object, "Initialize", {com::Variant(noting)});
+    object->ShowPage();
+    forms::ModalDriver::Instance().QueueFor<frmTrackingOptions>([&](frmTrackingOptions& f) {
+      boxes.QueueAnswer(r.answer);
+      EXPECT_TRUE(f.chkSearchNow.SimulateClick());
+      EXPECT_TRUE(f.cmdOk.SimulateClick());
+    });
+    ASSERT_TRUE(page.cmdTracking.SimulateClick());
+    EXPECT_TRUE(noting->scans.empty());  // nothing before Apply
+    object->Apply();
+    EXPECT_EQ(noting->scans, std::vector<bool>{r.stopWhenFound});
+    EXPECT_TRUE(app->Monitoring()->Scanning());
+    // Asked for once, started once.
+    page.SetDirty();
+    object->Apply();
+    EXPECT_EQ(noting->scans.size(), 1u);
+    object->HidePage();
+  }
 }
 
 TEST_F(OutlookPropertiesPageTest, TheTrackingDialogMarksThePageChangedAndCancelledAdvancedSettingsDoNot) {

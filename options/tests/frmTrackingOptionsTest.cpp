@@ -102,8 +102,9 @@ TEST_F(TrackingOptionsTest, TheMethodsRoundTripAndAHiddenOneSurvives) {
     Open([&](frmTrackingOptions& f) {
       EXPECT_FALSE(f.optWindowMode.Visible());
       const bool known = row.stored == 0 || (row.stored >= 2 && row.stored <= 4);
-      EXPECT_EQ(f.optDefault.Value() || f.optPersonal.Value() || f.optCustom.Value() || f.optWindowMode.Value(),
-                known);
+      EXPECT_EQ(
+          f.optDefault.Value() || f.optPersonal.Value() || f.optCustom.Value() || f.optWindowMode.Value(),
+          known);
       if (row.click) {
         EXPECT_TRUE((f.*row.click).SimulateClick());
       }

@@ -157,7 +157,8 @@ TEST_F(RegSettingsTest, ListsFollowTheirCounts) {
   EXPECT_EQ(s->FoldersetFlags()->Item(1), 0);
   EXPECT_EQ(s->FoldersetFlags()->Item(2), 3);
   EXPECT_EQ(s->SharedTaskListStoreIDs()->Count(), 3);
-  EXPECT_EQ(s->MonitorFoldersCount(), -2);
+  // A negative count is damage: no list, and a count in step with it.
+  EXPECT_EQ(s->MonitorFoldersCount(), 0);
   EXPECT_EQ(s->MonitorFolderEntryIDs()->Count(), 0);
 
   // The getter gives the object's own list; a list longer than its count is
@@ -271,12 +272,16 @@ TEST_F(RegSettingsTest, SixteenBitSettingOutOfRangeReadsAsItsDefault) {
   }
 }
 
-// A damaged count would make Read run for hours on the client's thread.
-TEST_F(RegSettingsTest, ListCountsBeyondTheLimitReadAsZero) {
+// A damaged count would make Read run for hours on the client's thread, or
+// leave the lists out of step with the count, so that no folderset can be
+// added.
+TEST_F(RegSettingsTest, ListCountsOutsideTheirRangeReadAsZero) {
   struct Row {
     std::int32_t stored, read;
   } rows[] = {{RegSettings::MaxListCount + 1, 0},
               {2147483647, 0},
+              {-1, 0},
+              {-2147483647 - 1, 0},
               {RegSettings::MaxListCount, RegSettings::MaxListCount}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.stored);
