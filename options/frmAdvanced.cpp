@@ -276,7 +276,9 @@ void frmAdvanced::ShowLogSize() {
 }
 
 void frmAdvanced::SetLogPath(const std::string& Folder) {
-  txtLogPath.SetText(modUtils::StripTrailingBackslash(Folder) + "/" + LoggingClient::kDatabaseName);
+  // The database the log writes to from that folder (a blank one is the
+  // default folder), which is the one the Email button sends.
+  txtLogPath.SetText(LoggingClient::DatabasePathFor(Folder));
   cmdEmail.SetEnabled(modUtils::FileExists(txtLogPath.Text()));
 }
 

@@ -106,6 +106,17 @@ TEST_F(frmAdvancedTest, TheSizeSliderShowsWholeMegabytesWithinItsRange) {
   }
 }
 
+TEST_F(frmAdvancedTest, ABlankLogFolderShowsTheDatabaseTheLogUses) {
+  for (const char* folder : {"", "/", "  "}) {
+    SCOPED_TRACE(std::string("\"") + folder + "\"");
+    working.Let("LogPath", std::string(folder));
+    Open([&](frmAdvanced& f) {
+      EXPECT_EQ(f.txtLogPath.Text(), PLHGlobal::DefaultLogFolder() + "/PLHERRORS.MDB");
+      f.cmdCancel.SimulateClick();
+    });
+  }
+}
+
 TEST_F(frmAdvancedTest, TheQuickScanFieldHoldsWholeHoursAndCountsOnlyWhileTicked) {
   working.Let("QuickscanOverlapHours", 24);
   Open([&](frmAdvanced& f) {
