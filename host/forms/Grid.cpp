@@ -219,35 +219,17 @@ void Grid::OnMouseDown(std::int16_t Button, std::int16_t, float X, float Y) {
 
 void Grid::OnKeyDown(std::int16_t* KeyCode, std::int16_t) {
   std::int32_t row = m_Row, col = m_Col;
-  switch (*KeyCode) {
-    case vbKeyUp:
-      row -= 1;
-      break;
-    case vbKeyDown:
-      row += 1;
-      break;
-    case vbKeyPageUp:
-      row -= RowsInView();
-      break;
-    case vbKeyPageDown:
-      row += RowsInView();
-      break;
-    case vbKeyHome:
-      row = m_FixedRows;
-      break;
-    case vbKeyEnd:
-      row = Rows() - 1;
-      break;
-    case vbKeyLeft:
-      col -= 1;
-      break;
-    case vbKeyRight:
-      col += 1;
-      break;
-    default:
-      return;
+  if (*KeyCode == vbKeyLeft) {
+    col -= 1;
+  } else if (*KeyCode == vbKeyRight) {
+    col += 1;
+  } else if (const auto moved =
+                 painting::RowAfterKey(*KeyCode, m_Row, m_FixedRows, Rows() - 1, RowsInView())) {
+    row = *moved;
+  } else {
+    return;
   }
-  MoveCurrent(std::clamp(row, m_FixedRows, Rows() - 1), std::clamp(col, m_FixedCols, m_Cols - 1));
+  MoveCurrent(row, std::clamp(col, m_FixedCols, m_Cols - 1));
 }
 
 void Grid::Draw(Surface& S) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/forms/Control.h"
+#include "host/forms/Form.h"
 #include "host/forms/Surface.h"
 
 namespace forms::painting {
@@ -93,6 +94,34 @@ void OptionCircle(Surface& S, float X, float Y, bool Selected, bool Enabled) {
   if (Selected)
     S.FillEllipse(X + 4, Y + 4, 4, 4, Enabled ? vbWindowText : vbGrayText,
                   Enabled ? vbWindowText : vbGrayText);
+}
+
+std::optional<std::int32_t> RowAfterKey(std::int16_t KeyCode, std::int32_t Row, std::int32_t First,
+                                        std::int32_t Last, std::int32_t Page) {
+  std::int32_t row = Row;
+  switch (KeyCode) {
+    case vbKeyUp:
+      row -= 1;
+      break;
+    case vbKeyDown:
+      row += 1;
+      break;
+    case vbKeyPageUp:
+      row -= Page;
+      break;
+    case vbKeyPageDown:
+      row += Page;
+      break;
+    case vbKeyHome:
+      row = First;
+      break;
+    case vbKeyEnd:
+      row = Last;
+      break;
+    default:
+      return std::nullopt;
+  }
+  return std::clamp(row, First, std::max(First, Last));
 }
 
 namespace {

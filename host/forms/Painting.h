@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,12 @@ void TextBlock(Surface& S, const Font& F, OleColor Color, float X, float Y, floa
 void CheckBoxSquare(Surface& S, float X, float Y, std::int16_t Value, bool Enabled);
 // The circle of an option button (12 by 12) with its dot.
 void OptionCircle(Surface& S, float X, float Y, bool Selected, bool Enabled);
+
+// The row a key moves a list's current row to, the rows counted from First
+// to Last: an arrow up or down by one, Page Up and Down by Page rows, Home
+// and End to the ends; none for another key.
+std::optional<std::int32_t> RowAfterKey(std::int16_t KeyCode, std::int32_t Row, std::int32_t First,
+                                        std::int32_t Last, std::int32_t Page);
 
 // The vertical scroll bar of a list that shows Shown of its Total rows,
 // from row First (counted from 0): how it looks, and where a click on it

@@ -297,33 +297,12 @@ void TreeView::OnKeyDown(std::int16_t* KeyCode, std::int16_t) {
   const auto shown = ShownNodes();
   if (shown.empty()) return;
   const auto at = std::find(shown.begin(), shown.end(), m_Selected);
-  std::int32_t index = static_cast<std::int32_t>(at - shown.begin());
-  switch (*KeyCode) {
-    case vbKeyUp:
-      index -= 1;
-      break;
-    case vbKeyDown:
-      index += 1;
-      break;
-    case vbKeyPageUp:
-      index -= RowsInView();
-      break;
-    case vbKeyPageDown:
-      index += RowsInView();
-      break;
-    case vbKeyHome:
-      index = 0;
-      break;
-    case vbKeyEnd:
-      index = static_cast<std::int32_t>(shown.size()) - 1;
-      break;
-    default:
-      return;
-  }
+  const auto last = static_cast<std::int32_t>(shown.size()) - 1;
+  auto index =
+      painting::RowAfterKey(*KeyCode, static_cast<std::int32_t>(at - shown.begin()), 0, last, RowsInView());
+  if (!index) return;
   // Without a selection any of these keys selects the first row.
-  if (at == shown.end()) index = 0;
-  Node* next =
-      shown[static_cast<std::size_t>(std::clamp(index, 0, static_cast<std::int32_t>(shown.size()) - 1))];
+  Node* next = shown[at == shown.end() ? 0 : static_cast<std::size_t>(*index)];
   if (next == m_Selected) return;
   auto keep = KeepForm();
   SetSelectedItem(next);

@@ -4,6 +4,7 @@
 // no longer fits fails here, in the language it was written for.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,16 @@ class LanguagesTest : public PageFixture {
                     << (h.control.empty() ? "the title bar" : h.control)
                     << (h.coveredBy.empty() ? " is cut off" : " is covered by " + h.coveredBy);
   }
+  // The next dialog of the class shows its texts whole as it opens; then
+  // `leave` does what else is to be seen and closes it (by default its Cancel).
+  template <class F>
+  void CheckNext(
+      const std::string& state, std::function<void(F&)> leave = [](F& f) { f.cmdCancel.SimulateClick(); }) {
+    driver.QueueFor<F>([state, leave](F& f) {
+      ExpectWhole(f, state);
+      leave(f);
+    });
+  }
   // The forms are laid out with the fonts they are drawn with.
   forms::Screen::ScopedSurfaceKind raster{forms::Screen::Kind::Raster};
   forms::ModalDriver& driver = forms::ModalDriver::Instance();
@@ -69,8 +80,7 @@ TEST_F(LanguagesTest, ThePageAndEveryDialogShowEachTextWhole) {
     }
 
     // The tracking options and the monitored folders with each hint.
-    driver.QueueFor<frmTrackingOptions>([&](frmTrackingOptions& f) {
-      ExpectWhole(f, "as it opens");
+    CheckNext<frmTrackingOptions>("as it opens", [](frmTrackingOptions& f) {
       f.optCustom.SimulateClick();
       f.cmdCancel.SimulateClick();
     });
@@ -88,56 +98,37 @@ TEST_F(LanguagesTest, ThePageAndEveryDialogShowEachTextWhole) {
     ASSERT_TRUE(page.cmdTracking.SimulateClick());
 
     // The advanced settings with their two sub-dialogs.
-    driver.QueueFor<frmAdvanced>([&](frmAdvanced& f) {
-      ExpectWhole(f, "as it opens");
+    CheckNext<frmAdvanced>("as it opens", [](frmAdvanced& f) {
       f.cmdAdjCache.SimulateClick();
       f.cmdAdjBackground.SimulateClick();
       f.cmdCancel.SimulateClick();
     });
-    driver.QueueFor<frmCacheAdjust>([&](frmCacheAdjust& f) {
-      ExpectWhole(f, "as it opens");
-      f.cmdCancel.SimulateClick();
-    });
-    driver.QueueFor<frmBackgroundAdjust>([&](frmBackgroundAdjust& f) {
-      ExpectWhole(f, "as it opens");
-      f.cmdCancel.SimulateClick();
-    });
+    CheckNext<frmCacheAdjust>("as it opens");
+    CheckNext<frmBackgroundAdjust>("as it opens");
     ASSERT_TRUE(page.cmdAdvanced.SimulateClick());
 
     // The folderset editor for a new folderset and for one with its
     // folders, and the shared folders of that one.
-    driver.QueueFor<frmEditFolderset>([&](frmEditFolderset& f) {
-      ExpectWhole(f, "adding");
-      f.cmdCancel.SimulateClick();
-    });
+    CheckNext<frmEditFolderset>("adding");
     ASSERT_TRUE(page.cmdAdd.SimulateClick());
-    driver.QueueFor<frmEditFolderset>([&](frmEditFolderset& f) {
-      ExpectWhole(f, "changing");
+    CheckNext<frmEditFolderset>("changing", [](frmEditFolderset& f) {
       f.cmdShared.SimulateClick();
       f.cmdCancel.SimulateClick();
     });
-    driver.QueueFor<frmSharedFolders>([&](frmSharedFolders& f) {
-      ExpectWhole(f, "as it opens");
-      f.cmdCancel.SimulateClick();
-    });
+    CheckNext<frmSharedFolders>("as it opens");
     ASSERT_TRUE(page.gd.SimulateClick(1, 0));
     ASSERT_TRUE(page.cmdChange.SimulateClick());
 
     // The about box, also with the enterprise settings' path.
-    driver.QueueFor<frmAbout>([&](frmAbout& f) {
-      ExpectWhole(f, "per user");
-      f.cmdOk.SimulateClick();
-    });
+    const auto ok = [](frmAbout& f) { f.cmdOk.SimulateClick(); };
+    CheckNext<frmAbout>("per user", ok);
     ASSERT_TRUE(page.cmdAbout.SimulateClick());
     dialog->SimulateCancel();
     std::int32_t err = 0;
     modRegistry::SetString(modRegistry::HKEY_CURRENT_USER, "Software\\Policies\\Tarvello\\PLH",
                            "EnterpriseSettingsPath", scratch.Make("enterprise.xml", "<PLH></PLH>"), err);
     auto& enterprise = OpenOptions();
-    driver.QueueFor<frmAbout>([&](frmAbout& f) {
-      ExpectWhole(f, "enterprise settings");
-      f.cmdOk.SimulateClick();
-    });
+    CheckNext<frmAbout>("enterprise settings", ok);
     ASSERT_TRUE(enterprise.cmdAbout.SimulateClick());
     dialog->SimulateCancel();
     modRegistry::DeleteValue(modRegistry::HKEY_CURRENT_USER, "Software\\Policies\\Tarvello\\PLH",
@@ -147,10 +138,7 @@ TEST_F(LanguagesTest, ThePageAndEveryDialogShowEachTextWhole) {
     DenySettingsWrites();
     auto& readOnly = OpenOptions();
     ExpectWhole(pageObject->Window(), "read-only");
-    driver.QueueFor<frmAdvanced>([&](frmAdvanced& f) {
-      ExpectWhole(f, "read-only");
-      f.cmdCancel.SimulateClick();
-    });
+    CheckNext<frmAdvanced>("read-only");
     ASSERT_TRUE(readOnly.cmdAdvanced.SimulateClick());
     dialog->SimulateCancel();
     reg::Registry::Instance().ClearDenials();
