@@ -1,5 +1,6 @@
 // How the standard controls look: borders, boxes and text blocks, shared by
-// their Draw routines.
+// their Draw routines; and what the lists among them share, the vertical
+// scroll bar and the keys that move through rows.
 #pragma once
 
 #include <cstdint>
