@@ -256,6 +256,13 @@ Parsed ParseAnswer(const Words& args) {
   return [b = *button, tick](SessionRunner& r) { r.AnswerNextMessageBox(b, tick); };
 }
 
+Parsed ParseLanguage(const Words& args) {
+  Expect(args, 1);
+  auto lcid = Number<std::int32_t>(args[0].Text);
+  if (!lcid || *lcid <= 0) throw Malformed{"LCID is a language id such as 1036"};
+  return [l = *lcid](SessionRunner& r) { r.SetLanguage(l); };
+}
+
 Parsed ParseFinish(const Words& args) {
   if (args.empty() || args.size() > 2 || args[0].Quoted || args[0].Text != "letter")
     throw Malformed{"it takes \"letter\" and a text at most"};
@@ -336,6 +343,7 @@ const StepKind kSteps[] = {
     {"click", "click CONTROL|TAG", ParseClick},
     {"apply", "apply settings", ParseApply},
     {"answer", "answer N [tick]", ParseAnswer},
+    {"language", "language LCID", ParseLanguage},
     {"finish", "finish letter [TEXT]", ParseFinish},
     {"picture", "picture FILE", ParsePicture},
     {"options", "options", ParseOptions},

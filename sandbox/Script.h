@@ -19,6 +19,7 @@
 //   click TAG
 //   apply settings
 //   answer N [tick]
+//   language LCID
 //   finish letter [TEXT]
 //   picture FILE
 //   options
@@ -90,6 +91,9 @@
 //          3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No), with its "do not show
 //          again" check box ticked when "tick" follows; a box without an
 //          answer takes its default button.
+// language The user's language setting becomes LCID (1033 English, 1036
+//          French, 3084 French for Canada; another reads English): what
+//          opens from then on speaks it.
 // finish   The user finishes the letter open in the word processor (the
 //          newest one whose letter wizard is open), typing TEXT at its end
 //          first: the letter template's code for a finished letter runs.

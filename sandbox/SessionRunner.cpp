@@ -44,6 +44,7 @@
 #include "host/outlook/OptionsDialog.h"
 #include "host/registry/Registry.h"
 #include "host/win/Clock.h"
+#include "host/win/Locale.h"
 #include "host/win/MessageBox.h"
 #include "host/win/MessageLoop.h"
 #include "host/win/VirtualClock.h"
@@ -556,6 +557,10 @@ void SessionRunner::ApplySettings() {
 
 void SessionRunner::AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox) {
   win::MessageBoxes::Instance().QueueAnswer(answer, tickCheckBox);
+}
+
+void SessionRunner::SetLanguage(std::int32_t lcid) {
+  win::SetUserLanguage(lcid);
 }
 
 void SessionRunner::FinishLetter(std::string_view text) {

@@ -154,6 +154,8 @@ class SessionRunner {
   // its "do not show again" check box ticked when asked (a box without one
   // ignores that); a box without an answer takes its default button.
   void AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox = false);
+  // The user's language setting, which the windows opened afterwards speak.
+  void SetLanguage(std::int32_t lcid);
   // The user types the text at the end of the newest letter whose letter
   // wizard is open in a word processor, and finishes it: the code of the
   // letter's template runs.

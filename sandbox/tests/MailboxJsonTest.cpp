@@ -77,9 +77,10 @@ TEST(MailboxJsonTest, TheExampleRoundTripsToTheSameStoreAndTheSameText) {
     for (const auto& sub : f.Folders()) walk(*sub);
   };
   walk(*pub->RootFolder());
-  // The clients' folderset, and the suppliers' that the demo adds.
-  EXPECT_EQ(contactFolders, 2);
-  EXPECT_EQ(journals, 2);
+  // The clients', partners' and contractors' foldersets, and the suppliers'
+  // that the demo adds.
+  EXPECT_EQ(contactFolders, 4);
+  EXPECT_EQ(journals, 4);
   EXPECT_GE(mailFolders, 2);
 }
 

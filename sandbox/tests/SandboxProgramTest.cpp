@@ -240,7 +240,8 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
 // the add-in's bar and a letter written from it end up in the clients'
 // journal of the written-back mailbox, linked to their contacts; the call's
 // note, corrected an hour later, leaves its audit line on the call's copy;
-// the bar is kept beside the mailbox played; every dialog has its picture.
+// the bar is kept beside the mailbox played; every dialog has its picture,
+// the suppressible message box about the former clients' folder among them.
 TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddinsBar) {
   fs::copy_file(kExample, Path("office.json"));
   const auto ran = Play(Slurp(std::string(PLH_EXAMPLES_DIR) + "/office.script"),
@@ -256,17 +257,22 @@ TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddins
         "Vantongeren\n      its body: The visit starts at ten; she will bring the revised drawings.\n"
         "        \n        Changed by Dana Whitlow on 2024-05-06\n"})
     EXPECT_NE(ran.out.find(filed), std::string::npos) << filed << "\nin\n" << ran.out;
+  EXPECT_NE(ran.out.find("Message boxes:\n  [Tallyweave] PLH cannot connect to one or more contact folders."),
+            std::string::npos)
+      << ran.out;
+  EXPECT_NE(ran.out.find("    \"Do not show this message again\" ticked\n\nKeep-alive"), std::string::npos)
+      << ran.out;
   for (const char* part :
-       {"Message boxes: none\n",
-        "\nLetters filed from the command bar:\n  \"Letter to Lindqvist-Hale, Oskar on 2024-05-06\" in "
+       {"\nLetters filed from the command bar:\n  \"Letter to Lindqvist-Hale, Oskar on 2024-05-06\" in "
         "Client "
         "Journal, linked to Oskar Lindqvist-Hale\n",
         "\nAddress caches of the tracked folders:\n  as the client quit at 2024-05-06 10:11:35:\n    Client "
         "Contacts: 8 addresses\n    Supplier Contacts: 1 address\n"})
     EXPECT_NE(ran.out.find(part), std::string::npos) << part << "\nin\n" << ran.out;
   for (const char* picture :
-       {"options-page", "about-box", "tracking-options", "monitored-folders", "advanced", "cache",
-        "background", "shared-folders", "folderset-editor", "options-page-suppliers"}) {
+       {"optional-message", "options-page", "about-box", "tracking-options", "monitored-folders", "advanced",
+        "cache", "background", "shared-folders", "folderset-editor", "options-page-suppliers",
+        "options-page-fr", "folderset-editor-fr"}) {
     SCOPED_TRACE(picture);
     const auto read = testsupport::ReadPng(Path(std::string(picture) + ".png"));
     ASSERT_TRUE(read);

@@ -8,6 +8,7 @@
 #include "host/outlook/Constants.h"
 #include "host/outlook/tests/fake/FakeAddin.h"
 #include "host/win/Clock.h"
+#include "host/win/Locale.h"
 #include "host/win/MessageBox.h"
 #include "sandbox/Script.h"
 #include "sandbox/SessionRunner.h"
@@ -39,12 +40,13 @@ TEST_F(ScriptTest, AScriptDrivesTheRunnerStepByStep) {
       "wait 1.5\n"
       "wait 88.5\n"
       "answer 6 tick\n"
+      "language 1036\n"
       "unload Fake.Connect\n"
       "quit\n";
   const auto script = SessionScript::Read(text);
   std::vector<int> lines;
   for (const auto& s : script) lines.push_back(s.Line);
-  EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
   EXPECT_EQ(script[5].Text, "wait 1.5");
 
   const com::Date start = com::Date::FromParts(2024, 5, 6, 9);
@@ -55,6 +57,8 @@ TEST_F(ScriptTest, AScriptDrivesTheRunnerStepByStep) {
                                              "OnAddInsUpdate", "OnDisconnection mode=1"}));
     EXPECT_EQ(runner.App()->Version(), "11.0.0.8169");
     EXPECT_EQ(win::Now(), start.AddSeconds(90));
+    EXPECT_EQ(win::UserLanguage(), 1036);
+    win::SetUserLanguage(1033);
     EXPECT_FALSE(runner.Running());
   }
   ASSERT_EQ(inbox->Messages().size(), 1u);
@@ -167,6 +171,8 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
       {"apply changes", "line 1: it takes \"settings\""},
       {"answer 8", "line 1: N is a button from 1 to 7"},
       {"answer 6 untick", "line 1: it takes 1 words after the step (answer N [tick])"},
+      {"language", "line 1: it takes 1 words after the step (language LCID)"},
+      {"language French", "line 1: LCID is a language id such as 1036 (language LCID)"},
       {"finish", "line 1: it takes \"letter\" and a text at most (finish letter [TEXT])"},
       {"finish memo", "line 1: it takes \"letter\" and a text at most"},
       {"finish letter \"Dear Ruth\" now", "line 1: it takes \"letter\" and a text at most"},
