@@ -120,7 +120,10 @@ class Grid : public Control {
  protected:
   void OnMouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y) override;
   void OnKeyDown(std::int16_t* KeyCode, std::int16_t Shift) override;
-  void Resized() override { ShowRow(m_Row); }
+  void Resized() override {
+    SetTopRow(m_TopRow);
+    ShowRow(m_Row);
+  }
 
  private:
   void CheckCell(std::int32_t Row, std::int32_t Col) const;
