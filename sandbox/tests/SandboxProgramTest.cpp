@@ -267,7 +267,9 @@ TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddins
         "Client "
         "Journal, linked to Oskar Lindqvist-Hale\n",
         "\nAddress caches of the tracked folders:\n  as the client quit at 2024-05-06 10:11:35:\n    Client "
-        "Contacts: 8 addresses\n    Supplier Contacts: 1 address\n"})
+        "Contacts: 8 addresses\n    Partner Contacts: 1 address\n    Contractor Contacts: 1 address\n    "
+        "Supplier "
+        "Contacts: 1 address\n"})
     EXPECT_NE(ran.out.find(part), std::string::npos) << part << "\nin\n" << ran.out;
   for (const char* picture :
        {"optional-message", "options-page", "about-box", "tracking-options", "monitored-folders", "advanced",
