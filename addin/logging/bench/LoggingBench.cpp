@@ -2,9 +2,11 @@
 // each filed into the two foldersets' e-mail folders by its logging job,
 // against the same store operations made directly (the source tagged and
 // saved, two library copies with their fields, tags, links and saves, the
-// source's links, lists and marks), side by side in one run. The add-in's
-// part is what it costs beyond the store: screening, the search, the jobs
-// and the queue, and its log lines.
+// source's links, lists and marks), side by side in one run. Each run starts
+// on a fresh mailbox, so that both work on folders alike. The add-in's part
+// is what it costs beyond the store: screening, the search, the jobs and the
+// queue, and its log lines. The counters give the store's changes per item,
+// which are the same on both rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -44,8 +46,8 @@ namespace {
 
 constexpr int kItems = 1000;
 
-// One mailbox for the whole run: two foldersets that both know Carol, each
-// with its e-mail folder, and a utilities object over the client.
+// A mailbox of its own for each run: two foldersets that both know Carol,
+// each with its e-mail folder, and a utilities object over the client.
 struct World {
   World() {
     clock.Clock()->SetNow(com::Date::FromParts(2024, 3, 5, 15, 7, 9));
@@ -96,74 +98,118 @@ struct World {
   std::shared_ptr<PLHUtils> utils = std::make_shared<PLHUtils>();
 };
 
-World& TheWorld() {
-  static World world;
-  return world;
+// One way of logging the arrivals of a fresh world: Prepare runs untimed,
+// Log is what the row measures.
+class Logger {
+ public:
+  virtual ~Logger() = default;
+  virtual void Prepare(World& w) = 0;
+  virtual void Log(World& w, const std::vector<std::shared_ptr<ol::Item>>& items) = 0;
+  virtual void Finish() {}
+};
+
+// Runs the logger on kItems fresh mails per iteration, each iteration on a
+// world of its own, and counts the store's changes per item.
+void Measure(benchmark::State& state, Logger& logger) {
+  std::unique_ptr<World> world;
+  double saves = 0, copies = 0, writes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    logger.Finish();
+    world.reset();
+    world = std::make_unique<World>();
+    logger.Prepare(*world);
+    auto items = world->Arrivals(kItems);
+    auto& faults = world->session->Faults();
+    faults.ResetCounts();
+    state.ResumeTiming();
+    logger.Log(*world, items);
+    state.PauseTiming();
+    if (world->clientsMail->Messages().size() != kItems || world->suppliersMail->Messages().size() != kItems)
+      state.SkipWithError("an item was not filed to both folders");
+    saves += faults.Count(mapi::Op::Save);
+    copies += faults.Count(mapi::Op::Create) + faults.Count(mapi::Op::Copy);
+    writes += faults.Count(mapi::Op::SetProp);
+    state.ResumeTiming();
+  }
+  logger.Finish();
+  const double items = static_cast<double>(state.iterations()) * kItems;
+  state.SetItemsProcessed(static_cast<std::int64_t>(items));
+  state.counters["saves"] = saves / items;
+  state.counters["copies"] = copies / items;
+  state.counters["writes"] = writes / items;
 }
 
 // Each item goes to a logging job, as monitoring hands it over; the queue
 // is synchronous, so the job's whole road runs inside Initialize.
-void BM_AddinLogsItems(benchmark::State& state) {
-  auto& w = TheWorld();
-  auto addin = FakeTrackingHost::Make(w.utils, w.host);
-  addin->runJobsAsync = false;
-  addin->StartTracking();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto items = w.Arrivals(kItems);
-    state.ResumeTiming();
+class AddinLogger : public Logger {
+ public:
+  void Prepare(World& w) override {
+    m_Addin = FakeTrackingHost::Make(w.utils, w.host);
+    m_Addin->runJobsAsync = false;
+    m_Addin->StartTracking();
+  }
+  void Log(World&, const std::vector<std::shared_ptr<ol::Item>>& items) override {
     for (const auto& item : items) {
       auto job = std::make_shared<JobProcess>();
-      job->Initialize(addin, item, true, false);
+      job->Initialize(m_Addin, item, true, false);
     }
   }
-  if (w.clientsMail->Messages().size() != w.suppliersMail->Messages().size())
-    state.SkipWithError("the two folders got different copies");
-  state.SetItemsProcessed(state.iterations() * kItems);
-  addin->KillStep();
+  void Finish() override {
+    if (m_Addin) m_Addin->KillStep();
+    m_Addin.reset();
+  }
+
+ private:
+  std::shared_ptr<FakeTrackingHost> m_Addin;
+};
+
+void BM_AddinLogsItems(benchmark::State& state) {
+  AddinLogger logger;
+  Measure(state, logger);
 }
 
-// The same changes of the store, made directly through the same views.
-void BM_StoreOperationsDirectly(benchmark::State& state) {
-  auto& w = TheWorld();
-  auto& utils = *w.utils;
-  auto rdo = std::make_shared<mapi::TVLRDOSession>();
-  rdo->SetMAPIOBJECT(w.app->Session()->MAPIOBJECT());
-  auto mapiUtils = w.host->mapiUtils;
-  auto carol = w.app->Wrap(w.clients->Messages().front());
-  auto ns = w.app->Session();
-  std::vector<std::shared_ptr<ol::MAPIFolder>> folders = {w.app->WrapFolder(w.clientsMail),
-                                                          w.app->WrapFolder(w.suppliersMail)};
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto items = w.Arrivals(kItems);
-    state.ResumeTiming();
+// The same changes of the store, made directly through the same views: each
+// copy linked to its folderset's contact, the source to both, and the
+// source's lists written and saved once per copy, as the job links them.
+class DirectLogger : public Logger {
+ public:
+  void Prepare(World& w) override {
+    m_Rdo = std::make_shared<mapi::TVLRDOSession>();
+    m_Rdo->SetMAPIOBJECT(w.app->Session()->MAPIOBJECT());
+    m_Destinations = {{w.app->WrapFolder(w.clientsMail), w.app->Wrap(w.clients->Messages().front())},
+                      {w.app->WrapFolder(w.suppliersMail), w.app->Wrap(w.suppliers->Messages().front())}};
+  }
+  void Log(World& w, const std::vector<std::shared_ptr<ol::Item>>& items) override {
+    auto& utils = *w.utils;
+    auto& mapiUtils = *w.host->mapiUtils;
+    auto ns = w.app->Session();
     for (const auto& item : items) {
       utils.SetUserProperty(item->UserProperties(), PLHPROP_TAG, 1, PLHTAG_PROCESSING, true);
       utils.SaveItem(item);
       std::vector<std::shared_ptr<ol::Item>> copies;
-      for (const auto& folder : folders) {
-        auto created = rdo->GetFolderFromID(folder->EntryID(), folder->StoreID())->Items()->Add(0);
-        rdo->GetItemFor(item)->CopyTo(created);
+      for (const auto& [folder, contact] : m_Destinations) {
+        auto created = m_Rdo->GetFolderFromID(folder->EntryID(), folder->StoreID())->Items()->Add(0);
+        m_Rdo->GetItemFor(item)->CopyTo(created);
         for (std::int32_t tag : {mapi::PR_CLIENT_SUBMIT_TIME, mapi::PR_MESSAGE_DELIVERY_TIME})
-          mapiUtils->SetProp(created->MAPIOBJECT(), tag, mapiUtils->GetProp(item->MAPIOBJECT(), tag));
+          mapiUtils.SetProp(created->MAPIOBJECT(), tag, mapiUtils.GetProp(item->MAPIOBJECT(), tag));
         created->SetSent(true);
         utils.SaveRDOItem(created);
         auto copy = ns->GetItemFromID(created->EntryID(), folder->StoreID());
-        copy->Links()->Add(carol);
+        copy->Links()->Add(contact);
         utils.SaveItem(copy);
         copies.push_back(copy);
       }
-      item->Links()->Add(carol);
+      for (const auto& destination : m_Destinations) item->Links()->Add(destination.contact);
+      utils.SetUserProperty(item->UserProperties(), PLHPROP_LOGGED, 6, true);
       mapi::StringList entries, stores;
       for (const auto& copy : copies) {
         entries.push_back(copy->EntryID());
         stores.push_back(copy->Parent()->StoreID());
+        utils.SetNamedProp(item->MAPIOBJECT(), PLHPROP_LOGGED_ENTRYIDS, entries, mapi::PT_MV_STRING8);
+        utils.SetNamedProp(item->MAPIOBJECT(), PLHPROP_LOGGED_STOREIDS, stores, mapi::PT_MV_STRING8, true,
+                           PLHPROP_GUID, true);
       }
-      utils.SetNamedProp(item->MAPIOBJECT(), PLHPROP_LOGGED_ENTRYIDS, entries, mapi::PT_MV_STRING8);
-      utils.SetNamedProp(item->MAPIOBJECT(), PLHPROP_LOGGED_STOREIDS, stores, mapi::PT_MV_STRING8, true,
-                         PLHPROP_GUID, true);
-      utils.SetUserProperty(item->UserProperties(), PLHPROP_LOGGED, 6, true);
       utils.SetUserProperty(item->UserProperties(), PLHPROP_SHARED, 6, false);
       utils.SaveItem(item);
       for (const auto& copy : copies) {
@@ -175,7 +221,19 @@ void BM_StoreOperationsDirectly(benchmark::State& state) {
       utils.SaveItem(item);
     }
   }
-  state.SetItemsProcessed(state.iterations() * kItems);
+
+ private:
+  struct Destination {
+    std::shared_ptr<ol::MAPIFolder> folder;
+    std::shared_ptr<ol::Item> contact;
+  };
+  std::shared_ptr<mapi::TVLRDOSession> m_Rdo;
+  std::vector<Destination> m_Destinations;
+};
+
+void BM_StoreOperationsDirectly(benchmark::State& state) {
+  DirectLogger logger;
+  Measure(state, logger);
 }
 
 BENCHMARK(BM_AddinLogsItems)->Unit(benchmark::kMillisecond)->Iterations(3);
