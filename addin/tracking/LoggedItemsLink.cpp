@@ -56,10 +56,14 @@ mapi::PropValue LoggedItemsLink::LinkedStoreIDs() {
   return Propagates(kModule, "LinkedStoreIDs", [&] { return pReadList(m_StoreIDProp); });
 }
 
+mapi::PropValue LoggedItemsLink::EntryListOrNone() {
+  mapi::PropValue list;
+  IgnoreErrors([&] { list = pReadList(m_EntryIDProp); });
+  return list;
+}
+
 bool LoggedItemsLink::HasLinks() {
-  bool has = false;
-  IgnoreErrors([&] { has = !pReadList(m_EntryIDProp).IsEmpty(); });
-  return has;
+  return !EntryListOrNone().IsEmpty();
 }
 
 bool LoggedItemsLink::Validate() {
@@ -72,8 +76,11 @@ void LoggedItemsLink::LinkToItem(const std::shared_ptr<ol::Item>& Item) {
   Propagates(kModule, "LinkToItem", [&] {
     if (!Item) com::Raise(com::errObjectNotSet);
     mapi::StringList entries, stores;
-    if (HasLinks()) {
-      entries = LinkedEntryIDs().AsList();
+    // The entry list is read once: the read that tells whether there are
+    // links gives the list as well.
+    const mapi::PropValue linked = EntryListOrNone();
+    if (!linked.IsEmpty()) {
+      entries = linked.AsList();
       // A missing store list is padded like a short one rather than failing
       // every later link of this item.
       if (auto s = LinkedStoreIDs(); !s.IsEmpty()) stores = s.AsList();

@@ -63,6 +63,8 @@ class LoggedItemsLink {
   void Addin_Kill();
   PLHUtils& pUtils() const;
   mapi::PropValue pReadList(const std::string& PropName);
+  // The entry-identifier list, or nothing when it is missing or cannot be read.
+  mapi::PropValue EntryListOrNone();
 
   std::shared_ptr<ITrackingHost> m_Addin;
   com::Subscription m_AddinKillSink;

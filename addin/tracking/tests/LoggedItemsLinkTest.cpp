@@ -54,8 +54,11 @@ TEST_F(LinkFixture, LinksGrowInPairsAndSaveTheItemOnceEach) {
                                                    CopyTo(journal)};
   session->Faults().ResetCounts();
   for (std::size_t i = 0; i < copies.size(); ++i) {
+    const std::int32_t reads = session->Faults().Count(mapi::Op::GetProp);
     link->LinkToItem(copies[i]);
     EXPECT_EQ(session->Faults().Count(mapi::Op::Save), static_cast<std::int32_t>(i + 1));
+    // Each list is read once: the entry list, and the store list once there are links.
+    EXPECT_EQ(session->Faults().Count(mapi::Op::GetProp) - reads, i == 0 ? 1 : 2);
   }
   EXPECT_TRUE(link->HasLinks());
   EXPECT_TRUE(link->Validate());
