@@ -216,7 +216,9 @@ bool PLHUtils::FoldersSame(const std::shared_ptr<ol::MAPIFolder>& f1,
       } catch (...) {
         Recorded("FoldersSame").Log();
       }
-      if (key1.IsBinary() && key2.IsBinary()) return utils->HexFromBinary(key1) == utils->HexFromBinary(key2);
+      // Two keys have the same hexadecimal text exactly when their bytes are
+      // equal: the bytes are compared without converting them on every call.
+      if (key1.IsBinary() && key2.IsBinary()) return key1.AsBinary() == key2.AsBinary();
     }
     modErrorHandling::LogMessage("Using EntryID's to compare '" + f1->Name() + "' to '" + f2->Name() +
                                      "' because of failure reading PR_SEARCH_KEY",
@@ -244,8 +246,10 @@ void PLHUtils::AddToLinksCollection(const std::shared_ptr<ol::Links>& Links,
                                     const std::shared_ptr<ol::Item>& Contact) {
   Propagates(kModule, "AddToLinksCollection", [&] {
     auto utils = Required(pAddin().MAPIUtils());
-    const std::string entryId = Required(Contact)->EntryID();
-    const std::string storeId = Required(Contact->Parent())->StoreID();
+    Required(Contact);
+    // The contact's identifiers are read once, and only when a link is there
+    // to be compared with them: most items a contact is linked to have none.
+    std::optional<std::string> entryId, storeId;
     const std::int32_t count = Required(Links)->Count();
     for (std::int32_t i = 1; i <= count; ++i) {
       std::shared_ptr<ol::Item> linked;
@@ -257,9 +261,10 @@ void PLHUtils::AddToLinksCollection(const std::shared_ptr<ol::Links>& Links,
         if (e.Number() == mapi::errNotFound) continue;
         throw;
       }
-      if (utils->CompareIDs(linked->EntryID(), entryId) &&
-          utils->CompareIDs(Required(linked->Parent())->StoreID(), storeId))
-        return;
+      if (!entryId) entryId = Contact->EntryID();
+      if (!utils->CompareIDs(linked->EntryID(), *entryId)) continue;
+      if (!storeId) storeId = Required(Contact->Parent())->StoreID();
+      if (utils->CompareIDs(Required(linked->Parent())->StoreID(), *storeId)) return;
     }
     Links->Add(Contact);
   });
