@@ -226,11 +226,20 @@ bool JobProcess::pPreScreen(ITrackingHost& Addin, const std::shared_ptr<ol::Item
   });
 }
 
+std::shared_ptr<mapi::TVLSafeItem> JobProcess::SafeItemOnce(ITrackingHost& Addin,
+                                                            const std::shared_ptr<ol::Item>& Item) {
+  if (!m_SafeItem || m_SafeItemOf != Item) {
+    m_SafeItem = com::Required(com::Required(Addin.Utils())->SafeItemOf(Item));
+    m_SafeItemOf = Item;
+  }
+  return m_SafeItem;
+}
+
 bool JobProcess::HasNoLinksOrRecipients(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item) {
   bool none = false;
   IgnoreErrors([&] {
     std::shared_ptr<mapi::TVLSafeItem> safe;
-    IgnoreErrors([&] { safe = com::Required(Addin.Utils())->SafeItemOf(Item); });
+    IgnoreErrors([&] { safe = SafeItemOnce(Addin, Item); });
     const std::int32_t recipients = safe ? safe->Recipients()->Count() : 0;
     none = recipients == 0 && Item->Links()->Count() == 0;
   });
@@ -278,7 +287,11 @@ std::string JobProcess::SenderAddress(ITrackingHost& Addin, bool SMTP, const std
 bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item,
                                       bool ExcludeCurrentUser) {
   try {
-    std::string sender = com::UCase(SenderAddress(Addin, false, Item));
+    // When the safe item cannot be had, each read of the sender tries again
+    // and reports as it does on its own.
+    std::shared_ptr<mapi::TVLSafeItem> safe;
+    IgnoreErrors([&] { safe = SafeItemOnce(Addin, Item); });
+    std::string sender = com::UCase(SenderAddress(Addin, false, Item, safe));
     const std::string user = com::UCase(
         PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(PLHGlobal::TVLCurrentUser)->Address());
     if (ExcludeCurrentUser && user == sender) return false;
@@ -287,7 +300,7 @@ bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_pt
     if (user.find('@') != std::string::npos && o == std::string::npos &&
         user.find('/', 2) == std::string::npos) {
       // A user with an SMTP address: colleagues share the mail domain.
-      sender = com::UCase(SenderAddress(Addin, true, Item));
+      sender = com::UCase(SenderAddress(Addin, true, Item, safe));
       if (ExcludeCurrentUser && user == sender) return false;
       const auto at = sender.find('@');
       if (at == std::string::npos) com::Raise(com::errInvalidCall);
@@ -344,6 +357,8 @@ void JobProcess::Kill(bool ForceNoDialog) {
     IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(m_WorkingCopy); });
     m_WorkingCopy.reset();
   }
+  m_SafeItem.reset();
+  m_SafeItemOf.reset();
   m_AddinKillSink.Reset();
   m_Addin.reset();
   m_AssocContacts.reset();
@@ -484,7 +499,7 @@ void JobProcess::Step2_SearchEmails() {
           return;
         }
         modErrorHandling::LogMessage("Searching email recipients for item '" + m_ItemText + "'", false);
-        auto safe = com::Required(com::Required(addin.Utils())->SafeItemOf(item));
+        auto safe = SafeItemOnce(addin, item);
         TrackedContacts::EmailList addresses;
         if (m_IsOutgoing) {
           auto recipients = safe->Recipients();

@@ -128,6 +128,11 @@ class JobProcess : public ItemJob {
 
   void pMarkNotLogged(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item, const std::string& Reason);
   bool pSkip(const std::string& Reason);
+  // The safe item of Item, made once per item object: screening and the
+  // address search read the item through the same one. Errors reach the
+  // caller.
+  std::shared_ptr<mapi::TVLSafeItem> SafeItemOnce(ITrackingHost& Addin,
+                                                  const std::shared_ptr<ol::Item>& Item);
   bool HasNoLinksOrRecipients(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item);
   void pForgetForeignCopyLinks(const std::shared_ptr<ol::Item>& Item);
 
@@ -184,6 +189,8 @@ class JobProcess : public ItemJob {
   std::string m_SourceStoreID;
   bool m_HasLinks = false;
   std::shared_ptr<ContactList> m_AssocContacts;
+  std::shared_ptr<mapi::TVLSafeItem> m_SafeItem;
+  std::shared_ptr<ol::Item> m_SafeItemOf;
   com::Collection<std::shared_ptr<JobLog>> m_LogChildren;
   com::Collection<std::shared_ptr<JobCreateShared>> m_SharedChildren;
   bool m_UseRedemptionCopy = true;
