@@ -505,9 +505,19 @@ void TrackedContactFolder::pAddContactToCache(const mapi::TVLContactItem& Contac
 bool TrackedContactFolder::pCacheExpired() {
   return Propagates(kModule, "pCacheExpired", [&] {
     if (!m_AddressCache) return false;
-    if (CacheCount() <= kKeysPerItem * com::Required(m_MyFolder)->Items()->Count()) return false;
+    if (CacheCount() <= kKeysPerItem * FolderItemCount()) return false;
     return win::Now() > m_LastFillTime.AddSeconds(kCacheLifeSeconds);
   });
+}
+
+// The folder's item count, asked on every event the cache follows: the
+// cache's own table gives it, or, for a folder that was empty at its fill,
+// the items it follows. A new item collection per event would cost as much
+// as the folder is large.
+std::int32_t TrackedContactFolder::FolderItemCount() {
+  if (m_ContactTable) return m_ContactTable->RowCount();
+  if (m_Items_EventsOnly) return m_Items_EventsOnly->Count();
+  return com::Required(m_MyFolder)->Items()->Count();
 }
 
 void TrackedContactFolder::pHookItemEvents() {

@@ -116,6 +116,7 @@ class TrackedContactFolder : public IJob {
                             const std::string& EntryID);
   void pAddContactToCache(const mapi::TVLContactItem& Contact);
   bool pCacheExpired();
+  std::int32_t FolderItemCount();
   void pReadChunk();
   void pFillFinished();
   void pEndFill();

@@ -155,6 +155,35 @@ TEST_F(AddressCacheTest, AnEventRefillsACacheFarOutOfStepWithItsFolder) {
   EXPECT_EQ(Folderset(2)->CacheCount(), 90);
 }
 
+// A folder that was empty at its fill has no table yet: its item count comes
+// from the items the cache follows, and the same rule refills it.
+TEST_F(AddressCacheTest, AFolderEmptyAtItsFillIsRefilledWhenFarOutOfStepToo) {
+  AddFolderset(clients);
+  Start();
+  for (int i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(i);
+    Contact("C" + n, n + "a@acme.com", n + "b@acme.com", n + "c@acme.com");
+  }
+  while (clients->Messages().size() > 1) AsContact(clients->Messages().back())->Delete();
+  auto f = Folderset();
+  ASSERT_EQ(f->CacheCount(), 12);
+
+  auto touch = [&] {
+    session->Faults().ResetCounts();
+    auto first = AsContact(clients->Messages().front());
+    first->SetFullName(first->FullName() + "'");
+    first->Save();
+    RunJobs();
+  };
+  clock.Clock()->AdvanceMs(9 * 60 * 1000.0);
+  touch();
+  EXPECT_EQ(RowReads(), 0);
+  clock.Clock()->AdvanceMs(2 * 60 * 1000.0);
+  touch();
+  EXPECT_EQ(RowReads(), 1);
+  EXPECT_EQ(f->CacheCount(), 3);
+}
+
 TEST_F(AddressCacheTest, AnEmptyFolderIsReadyAtOnceAndFindsTheContactsThatArriveLater) {
   // Even when caches do not follow their folders: an empty folder's cache
   // could learn of its contacts no other way.
