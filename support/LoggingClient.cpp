@@ -91,12 +91,19 @@ void LoggingClient::LogError(const CachedError& e) {
   });
 }
 
-void LoggingClient::LogMessage(const std::string& Text, bool IsWarning) {
+bool LoggingClient::SendsMessage(bool IsWarning) {
+  bool sends = false;
   IgnoreErrors([&] {
     // The server is started by the first message even when nothing is sent.
     EnsureLogger();
-    if (m_Level == LogNone || m_Level == LogErrors) return;
-    if (m_Level == LogErrorsAndWarnings && !IsWarning) return;
+    sends = m_Level != LogNone && m_Level != LogErrors && (m_Level != LogErrorsAndWarnings || IsWarning);
+  });
+  return sends;
+}
+
+void LoggingClient::LogMessage(const std::string& Text, bool IsWarning) {
+  if (!SendsMessage(IsWarning)) return;
+  IgnoreErrors([&] {
     FillFileVersions();
     com::CallByName(m_Logger, "LogMessage", MessageRecord(Text, IsWarning));
   });

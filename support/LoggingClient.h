@@ -26,6 +26,10 @@ class LoggingClient {
   // Neither raises: whatever fails is swallowed and the caller goes on.
   void LogError(const CachedError& e);
   void LogMessage(const std::string& Text, bool IsWarning);
+  // Whether LogMessage sends a line of this kind at the level now set, so
+  // that a caller need not read what only such a line would show. Never
+  // raises: a client that cannot log sends nothing.
+  bool SendsMessage(bool IsWarning);
 
   // Each non-empty text replaces the stored value; AsyncMode, when given, is stored.
   void SetFileVersions(const std::string& OutlookVersion, const std::string& OutlookProduct,

@@ -29,6 +29,12 @@ void LogMessage(const std::string& Text, bool IsWarning) {
   IgnoreErrors([&] { Client().LogMessage(Text, IsWarning); });
 }
 
+bool SendsMessage(bool IsWarning) {
+  bool sends = false;
+  IgnoreErrors([&] { sends = Client().SendsMessage(IsWarning); });
+  return sends;
+}
+
 void SetFileVersions(const std::string& OutlookVersion, const std::string& OutlookProduct,
                      const std::string& MainVersion, const std::string& RedemptionVersion,
                      const std::string& ControlsVersion, const std::string& QuillkitVersion,

@@ -25,6 +25,9 @@ void LogError(const CachedError& e);
 // Sends a diagnostic line (a warning when IsWarning) to the error log; never raises.
 void LogMessage(const std::string& Text, bool IsWarning);
 void LogWarning(const std::string& Text);
+// Whether LogMessage sends a line of this kind now: what only a diagnostic
+// line shows need not be read when it would not be sent. Never raises.
+bool SendsMessage(bool IsWarning);
 
 // The logging client's module operations (the add-in's copy).
 void SetFileVersions(const std::string& OutlookVersion, const std::string& OutlookProduct,

@@ -574,8 +574,9 @@ void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
 void JobProcess::FoundLinkedContact(const std::shared_ptr<ol::ContactItem>& C,
                                     const std::shared_ptr<TrackedContactFolder>& Folderset) {
   Propagates(kModule, "FoundLinkedContact", [&] {
+    // The name only goes into diagnostic lines: it is read when they are sent.
     std::string name = "{Unknown}";
-    IgnoreErrors([&] { name = C->FullName(); });
+    if (modErrorHandling::SendsMessage(false)) IgnoreErrors([&] { name = C->FullName(); });
     if (!com::Required(pAddin().TrackedContacts())->ShouldTrack(*C)) {
       modErrorHandling::LogMessage("FoundLinkedContact: '" + name + "', but " +
                                        "filters or sensitivity specify this contact should not be tracked.",

@@ -64,9 +64,12 @@ void ContactSearch::pSearchFolder(const std::shared_ptr<TrackedContactFolder>& F
       const std::int32_t count = found ? found->Count() : 0;
       if (found) {
         for (const auto& entry : *found) {
-          std::string name;
-          IgnoreErrors([&] { name = entry.item->FullName(); });
-          modErrorHandling::LogMessage("Adding result: " + name, false);
+          // The name is read only for the diagnostic line, and only when it is sent.
+          if (modErrorHandling::SendsMessage(false)) {
+            std::string name;
+            IgnoreErrors([&] { name = entry.item->FullName(); });
+            modErrorHandling::LogMessage("Adding result: " + name, false);
+          }
           m_ResultsByAddress->Item(address)->Add(entry.item);
           modErrorHandling::LogMessage("Adding to grouped result", false);
           pAddResult(entry.item, Folderset);

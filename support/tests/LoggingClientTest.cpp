@@ -94,12 +94,13 @@ TEST_F(LoggingClientTest, TheLevelDecidesWhatIsSentButTheLoggerIsAlwaysCreated) 
   struct Row {
     std::int32_t level;
     std::vector<std::string> sent;  // after LogError, LogWarning, LogMessage (information)
+    bool sendsWarnings, sendsInformation;
   } rows[] = {
-      {0, {}},
-      {1, {"LogError"}},
-      {2, {"LogError", "LogMessage"}},
-      {3, {"LogError", "LogMessage", "LogMessage"}},
-      {7, {"LogError", "LogMessage", "LogMessage"}},
+      {0, {}, false, false},
+      {1, {"LogError"}, false, false},
+      {2, {"LogError", "LogMessage"}, true, false},
+      {3, {"LogError", "LogMessage", "LogMessage"}, true, true},
+      {7, {"LogError", "LogMessage", "LogMessage"}, true, true},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.level);
@@ -110,6 +111,9 @@ TEST_F(LoggingClientTest, TheLevelDecidesWhatIsSentButTheLoggerIsAlwaysCreated) 
     m_Client.LogMessage("careful", true);
     m_Client.LogMessage("fyi", false);
     m_Client.LogError(SampleError(0));  // no error: nothing
+    // What the client says it sends is what it sent.
+    EXPECT_EQ(m_Client.SendsMessage(true), r.sendsWarnings);
+    EXPECT_EQ(m_Client.SendsMessage(false), r.sendsInformation);
     std::vector<std::string> expected = {"Initialize"};
     expected.insert(expected.end(), r.sent.begin(), r.sent.end());
     EXPECT_EQ(Methods(), expected);
@@ -138,6 +142,7 @@ TEST_F(LoggingClientTest, AServerThatCannotBeCreatedIsReportedOncePerProcess) {
   EXPECT_EQ(shown[0].prompt, modResourceAccess::GetResString(519));
   EXPECT_EQ(shown[0].title, modResourceAccess::GetResString(2));
   EXPECT_EQ(shown[0].style, win::vbOKOnly | win::vbCritical);
+  EXPECT_FALSE(m_Client.SendsMessage(true)) << "a client without a logger sends nothing";
 
   RegisterLogger();
   m_Client.LogMessage("now it works", true);
