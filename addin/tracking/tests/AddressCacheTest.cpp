@@ -22,6 +22,24 @@ class AddressCacheTest : public TrackingFixture {
       Contact("Contact " + std::to_string(i), "c" + std::to_string(i) + "@acme.com");
   }
   std::int32_t RowReads() const { return session->Faults().Count(mapi::Op::GetRows); }
+  // A change saved to the first contact of each folder 9 minutes after the
+  // fill, and again 2 minutes later: the rows each round of changes read.
+  std::vector<std::int32_t> RowReadsOfChangesAfter9And11Minutes(
+      const std::vector<std::shared_ptr<mapi::Folder>>& folders) {
+    std::vector<std::int32_t> reads;
+    for (double minutes : {9, 2}) {
+      clock.Clock()->AdvanceMs(minutes * 60 * 1000.0);
+      session->Faults().ResetCounts();
+      for (auto& folder : folders) {
+        auto first = AsContact(folder->Messages().front());
+        first->SetFullName(first->FullName() + "'");
+        first->Save();
+      }
+      RunJobs();
+      reads.push_back(RowReads());
+    }
+    return reads;
+  }
 };
 
 TEST_F(AddressCacheTest, FillsInChunksOfTheSettingAndIsReadyOnlyOnceEveryRowIsRead) {
@@ -136,21 +154,7 @@ TEST_F(AddressCacheTest, AnEventRefillsACacheFarOutOfStepWithItsFolder) {
   ASSERT_EQ(Folderset(1)->CacheCount(), 91);
   ASSERT_EQ(Folderset(2)->CacheCount(), 90);
 
-  auto touch = [&] {
-    session->Faults().ResetCounts();
-    for (auto& folder : folders) {
-      auto first = AsContact(folder->Messages().front());
-      first->SetFullName(first->FullName() + "'");
-      first->Save();
-    }
-    RunJobs();
-  };
-  clock.Clock()->AdvanceMs(9 * 60 * 1000.0);
-  touch();
-  EXPECT_EQ(RowReads(), 0);
-  clock.Clock()->AdvanceMs(2 * 60 * 1000.0);
-  touch();
-  EXPECT_EQ(RowReads(), 1);
+  EXPECT_EQ(RowReadsOfChangesAfter9And11Minutes(folders), (std::vector<std::int32_t>{0, 1}));
   EXPECT_EQ(Folderset(1)->CacheCount(), 30);
   EXPECT_EQ(Folderset(2)->CacheCount(), 90);
 }
@@ -168,19 +172,7 @@ TEST_F(AddressCacheTest, AFolderEmptyAtItsFillIsRefilledWhenFarOutOfStepToo) {
   auto f = Folderset();
   ASSERT_EQ(f->CacheCount(), 12);
 
-  auto touch = [&] {
-    session->Faults().ResetCounts();
-    auto first = AsContact(clients->Messages().front());
-    first->SetFullName(first->FullName() + "'");
-    first->Save();
-    RunJobs();
-  };
-  clock.Clock()->AdvanceMs(9 * 60 * 1000.0);
-  touch();
-  EXPECT_EQ(RowReads(), 0);
-  clock.Clock()->AdvanceMs(2 * 60 * 1000.0);
-  touch();
-  EXPECT_EQ(RowReads(), 1);
+  EXPECT_EQ(RowReadsOfChangesAfter9And11Minutes({clients}), (std::vector<std::int32_t>{0, 1}));
   EXPECT_EQ(f->CacheCount(), 3);
 }
 
