@@ -122,41 +122,6 @@ std::string LogValue(const std::string& text) {
   return out;
 }
 
-class Block {
- public:
-  void Line(const std::string& text) {
-    m_Text += text;
-    m_Text += "\r\n";
-  }
-  const std::string& Text() const { return m_Text; }
-
- private:
-  std::string m_Text;
-};
-
-void ReasonLines(Block& b, std::int32_t id, std::int32_t errLine, std::int32_t errNumber,
-                 const std::string& errDesc, const std::string& productName) {
-  b.Line("ID: " + PrintNumber(id));
-  b.Line("Reason for not logging to database:");
-  b.Line("  ErrLine: " + std::to_string(errLine));
-  b.Line("  ErrNumber: " + std::to_string(errNumber));
-  b.Line("  ErrDesc: " + LogValue(errDesc));
-  b.Line("Date: " + TextLogDate(win::Now()));
-  b.Line("ProductName: " + LogValue(productName));
-}
-
-void VersionAndUserLines(Block& b, const std::string& MainFileVersion, const std::string& File2Version,
-                         const std::string& File3Version, const std::string& File4Version,
-                         const std::string& File5Version) {
-  b.Line("MainFileVersion: " + LogValue(MainFileVersion));
-  b.Line("File2Version: " + LogValue(File2Version));
-  b.Line("File3Version: " + LogValue(File3Version));
-  b.Line("File4Version: " + LogValue(File4Version));
-  b.Line("File5Version: " + LogValue(File5Version));
-  b.Line("CurrentUser: " + LogValue(modUtils::UserName()));
-  b.Line("ComputerName: " + LogValue(modUtils::ComputerName()));
-}
-
 double FileBytes(const std::string& path) {
   return static_cast<double>(win::FileLen(path));
 }
@@ -206,27 +171,11 @@ void TVLDBLogger::LogError(const std::string& ProductName, const std::string& Me
       },
       id, failure);
   if (stored || !m_FallbackToTextfile) return;
-  IgnoreErrors([&] {
-    Block b;
-    b.Line("");
-    b.Line(kErrorBanner);
-    ReasonLines(b, id, failure.Line, failure.Number, failure.Description, ProductName);
-    b.Line("<TVLErrorMessage>");
-    b.Line(LogValue(Message));
-    b.Line("</TVLErrorMessage>");
-    b.Line("LastDLLError: " + LogValue(LastDLLError));
-    b.Line("Number: " + PrintNumber(Number));
-    b.Line("Source: " + LogValue(Source));
-    b.Line("Module: " + LogValue(Module));
-    b.Line("Procedure: " + LogValue(Procedure));
-    b.Line("Line: " + LogValue(Line));
-    VersionAndUserLines(b, MainFileVersion, File2Version, File3Version, File4Version, File5Version);
-    b.Line("PropogationTrail: " + LogValue(PropogationTrail));
-    b.Line("<TVLExtraDiagnostics>");
-    b.Line(LogValue(ExtraDiagnostics));
-    b.Line("</TVLExtraDiagnostics>");
-    WriteTextLog(b.Text());
-  });
+  WriteTextLogRecord(kErrorBanner, "TVLErrorMessage", id, failure, v,
+                     {"LastDLLError: " + LogValue(LastDLLError), "Number: " + PrintNumber(Number),
+                      "Source: " + LogValue(Source), "Module: " + LogValue(Module),
+                      "Procedure: " + LogValue(Procedure), "Line: " + LogValue(Line)},
+                     {"PropogationTrail: " + LogValue(PropogationTrail)});
 }
 
 void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& Message, bool IsWarning,
@@ -240,21 +189,8 @@ void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& 
   const bool stored = AppendRecord(
       "Messages", v, [&](dao::Recordset& rs) { rs.Fields("IsWarning").SetValue(IsWarning); }, id, failure);
   if (stored) return;
-  IgnoreErrors([&] {
-    Block b;
-    b.Line("");
-    b.Line(kInfoBanner);
-    ReasonLines(b, id, failure.Line, failure.Number, failure.Description, ProductName);
-    b.Line("<TVLMessage>");
-    b.Line(LogValue(Message));
-    b.Line("</TVLMessage>");
-    b.Line(std::string("IsWarning: ") + (IsWarning ? "True" : "False"));
-    VersionAndUserLines(b, MainFileVersion, File2Version, File3Version, File4Version, File5Version);
-    b.Line("<TVLExtraDiagnostics>");
-    b.Line(LogValue(ExtraDiagnostics));
-    b.Line("</TVLExtraDiagnostics>");
-    WriteTextLog(b.Text());
-  });
+  WriteTextLogRecord(kInfoBanner, "TVLMessage", id, failure, v,
+                     {std::string("IsWarning: ") + (IsWarning ? "True" : "False")}, {});
 }
 
 bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,
@@ -427,6 +363,41 @@ void TVLDBLogger::pCompactDB() {
   // on the failure) instead of costing another row.
   DBEngine().CompactDatabase(m_DBPathAndName, temp, {}, dao::dbReplaceSource);
   IgnoreErrors([&] { win::DeleteFile(temp); });
+}
+
+void TVLDBLogger::WriteTextLogRecord(const char* Banner, const std::string& MessageTag, std::int32_t id,
+                                     const Failure& failure, const RecordValues& v,
+                                     const std::vector<std::string>& OwnLines,
+                                     const std::vector<std::string>& LinesAfterVersions) {
+  IgnoreErrors([&] {
+    std::string block;
+    const auto line = [&](const std::string& text) { block += text + "\r\n"; };
+    line("");
+    line(Banner);
+    line("ID: " + PrintNumber(id));
+    line("Reason for not logging to database:");
+    line("  ErrLine: " + std::to_string(failure.Line));
+    line("  ErrNumber: " + std::to_string(failure.Number));
+    line("  ErrDesc: " + LogValue(failure.Description));
+    line("Date: " + TextLogDate(win::Now()));
+    line("ProductName: " + LogValue(v.ProductName));
+    line("<" + MessageTag + ">");
+    line(LogValue(v.Message));
+    line("</" + MessageTag + ">");
+    for (const auto& own : OwnLines) line(own);
+    line("MainFileVersion: " + LogValue(v.MainFileVersion));
+    line("File2Version: " + LogValue(v.File2Version));
+    line("File3Version: " + LogValue(v.File3Version));
+    line("File4Version: " + LogValue(v.File4Version));
+    line("File5Version: " + LogValue(v.File5Version));
+    line("CurrentUser: " + LogValue(modUtils::UserName()));
+    line("ComputerName: " + LogValue(modUtils::ComputerName()));
+    for (const auto& after : LinesAfterVersions) line(after);
+    line("<TVLExtraDiagnostics>");
+    line(LogValue(v.ExtraDiagnostics));
+    line("</TVLExtraDiagnostics>");
+    WriteTextLog(block);
+  });
 }
 
 void TVLDBLogger::WriteTextLog(const std::string& block) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dao {
 class Database;
@@ -88,6 +89,13 @@ class TVLDBLogger {
   static void pSetMemoField(dao::Field& field, const std::string& value);
   void pEnforceSizeLimit();
   void pCompactDB();
+  // Writes a record the database did not take to the text log as one
+  // block: the reason, the message between MessageTag's markers, the
+  // table's own lines, the versions and user, then LinesAfterVersions.
+  static void WriteTextLogRecord(const char* Banner, const std::string& MessageTag, std::int32_t id,
+                                 const Failure& failure, const RecordValues& v,
+                                 const std::vector<std::string>& OwnLines,
+                                 const std::vector<std::string>& LinesAfterVersions);
   static void WriteTextLog(const std::string& block);
 
   std::string m_DBPathAndName;
