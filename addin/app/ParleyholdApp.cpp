@@ -208,7 +208,14 @@ void ParleyholdApp::pInitialize(const std::shared_ptr<ol::Application>& theOLApp
   if (!settings->NeverLoadToolbars()) {
     auto toolbars = std::make_shared<::Toolbars>();
     m_Toolbars = toolbars;
-    toolbars->Initialize(Self(), ProgID);
+    // The command bar is an extra: the user is told that it failed, and the
+    // add-in starts without it (a failed start has killed it already).
+    bool started = false;
+    LogsAndShows(kModule, "Initialize", [&] {
+      toolbars->Initialize(Self(), ProgID);
+      started = true;
+    });
+    if (!started) m_Toolbars.reset();
   }
 
   // Scans the Inbox unless this is the user's first run.

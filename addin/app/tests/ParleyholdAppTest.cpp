@@ -292,6 +292,35 @@ TEST_F(ParleyholdAppTest, TheCommandBarStartsUnlessNeverLoadedFollowsItsSwitchAn
   EXPECT_EQ(watchers(), 0u);
 }
 
+// The command-bar manager cannot watch a note whose window handle cannot be
+// read, so it cannot start: the user is told, and everything else starts.
+TEST_F(ParleyholdAppTest, ACommandBarThatCannotStartIsShownAndTheRestStartsWithoutIt) {
+  auto note = client->Wrap(b.AddItem(box->DefaultFolder(ol::olFolderNotes), "IPM.StickyNote", "Call Ruth"));
+  note->Display();
+  note->GetInspector()->SetWindowUnavailable(true);
+  Start();
+
+  EXPECT_FALSE(app->Toolbars());
+  EXPECT_EQ(client->Explorers()->NewExplorer.Count(), 0u);  // no manager left watching
+  ASSERT_TRUE(app->Monitoring());
+  EXPECT_GT(app->Monitoring()->Monitors()->Count(), 0);
+  ASSERT_TRUE(app->JobQueue());
+  EXPECT_TRUE(app->JobQueue()->QueueEnabled());
+  EXPECT_FALSE(app->RegSettings()->UserFirstRun());
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Message, "Unable to get hWnd for Note window");
+  EXPECT_EQ(log.errors[0].Procedure, "Initialize");
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].prompt.find("Unable to get hWnd for Note window"), std::string::npos) << shown[0].prompt;
+  EXPECT_EQ(shown[0].style & win::vbCritical, win::vbCritical);
+
+  // It runs, so its quit is the orderly one.
+  app->Quit(true);
+  EXPECT_EQ(Logged(kQuitLine), 1);
+  EXPECT_FALSE(app->Monitoring());
+}
+
 TEST_F(ParleyholdAppTest, NewSettingsAreSavedMovedAndAnnouncedOnce) {
   struct Row {
     const char* what;
