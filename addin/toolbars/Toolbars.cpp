@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
@@ -23,7 +24,9 @@
 #include "host/outlook/Constants.h"
 #include "host/outlook/ContactItem.h"
 #include "host/outlook/Explorer.h"
+#include "host/outlook/Explorers.h"
 #include "host/outlook/Inspector.h"
+#include "host/outlook/Inspectors.h"
 #include "host/outlook/Items.h"
 #include "host/outlook/JournalItem.h"
 #include "host/outlook/Links.h"
@@ -135,6 +138,11 @@ void Toolbars::Initialize(std::shared_ptr<IToolbarsHost> ParleyholdApp, const st
             [this](const std::shared_ptr<::RegSettings>& Old) { Addin_RegSettingsChanged(Old); });
         m_ProgID = theProgID;
         pStartManager();
+        // Switched on where the options page did not install them (a value
+        // set by an administrator or a settings file, a saved layout lost):
+        // they are made now, or the user would never see them.
+        if (com::Required(m_Addin->RegSettings())->ShowPLH2Buttons() && !Installed())
+          com::CallByName(m_DeckWarden, "Install");
       });
 }
 
@@ -167,10 +175,32 @@ void Toolbars::Specify() {
     };
     specifyButtons(dwkExplorer);
     auto addin = com::Required(m_Addin);
-    if (com::Required(addin->RegSettings())->ShowPLH2ButtonsOnInspectors() &&
-        !com::Required(addin->Utils())->Outlook9())
-      specifyButtons(dwkInspector);
+    m_ButtonsOnInspectors = com::Required(addin->RegSettings())->ShowPLH2ButtonsOnInspectors() &&
+                            !com::Required(addin->Utils())->Outlook9();
+    if (m_ButtonsOnInspectors) specifyButtons(dwkInspector);
   });
+}
+
+bool Toolbars::Installed() const {
+  bool installed = false;
+  IgnoreErrors([&] {
+    auto client = com::Required(com::Required(m_Addin)->OLApp());
+    std::vector<com::ObjectPtr> windows;
+    for (std::int32_t i = 1; i <= client->Explorers()->Count(); ++i)
+      windows.push_back(client->Explorers()->Item(i));
+    for (std::int32_t i = 1; i <= client->Inspectors()->Count(); ++i)
+      windows.push_back(client->Inspectors()->Item(i));
+    if (windows.empty()) return;
+    for (const auto& window : windows) {
+      auto bars = CommandBarsOf(window);
+      bars->Item(kBarName);  // raises when the window has no such bar
+      if (!std::dynamic_pointer_cast<ol::Explorer>(window) && !m_ButtonsOnInspectors) continue;
+      for (const auto& b : kButtons)
+        if (!bars->FindControls(office::ControlCriteria{office::ControlButton, 1, b.Tag, false})) return;
+    }
+    installed = true;
+  });
+  return installed;
 }
 
 void Toolbars::Kill() {
@@ -184,14 +214,22 @@ void Toolbars::Kill() {
 void Toolbars::Addin_RegSettingsChanged(const std::shared_ptr<::RegSettings>& OldSettings) {
   auto self = shared_from_this();
   Logs(kModule, "Addin_RegSettingsChanged", [&] {
-    const bool now = com::Required(com::Required(m_Addin)->RegSettings())->ShowPLH2Buttons();
-    const bool before = com::Required(OldSettings)->ShowPLH2Buttons();
-    if (now && !before) {
-      pStartManager();
-      com::CallByName(m_DeckWarden, "Install");
-    } else if (!now && before && m_DeckWarden) {
+    const auto settings = com::Required(com::Required(m_Addin)->RegSettings());
+    const auto old = com::Required(OldSettings);
+    const bool now = settings->ShowPLH2Buttons();
+    const bool before = old->ShowPLH2Buttons();
+    // Buttons on inspectors that come or go are made or deleted as all the
+    // buttons are: the old declarations delete what they made, then new ones
+    // make theirs.
+    const bool redeclare =
+        now && before && settings->ShowPLH2ButtonsOnInspectors() != old->ShowPLH2ButtonsOnInspectors();
+    if (before && (!now || redeclare) && m_DeckWarden) {
       com::CallByName(m_DeckWarden, "Uninstall");
       pKillManager();
+    }
+    if (now && (!before || redeclare)) {
+      pStartManager();
+      com::CallByName(m_DeckWarden, "Install");
     }
   });
 }
@@ -293,7 +331,7 @@ void Toolbars::DeckWarden_ButtonClicked(const std::shared_ptr<office::CommandBar
     if (tag == "PLH_Letter") NewLetter(contact);
   };
   bool failed = true;
-  Logs(kModule, "DeckWarden_ButtonClicked", [&] {
+  LogsAndShows(kModule, "DeckWarden_ButtonClicked", [&] {
     click();
     failed = false;
   });

@@ -45,21 +45,25 @@ class Toolbars : public com::Object {
 
   // Holds the application object and the ProgID, creates a manager,
   // initialises it (bars and buttons permanent) and declares the bar and
-  // buttons. Installs nothing. On an error the object kills itself and the
-  // error reaches the caller.
+  // buttons. Installs them only when they are switched on but missing from
+  // the windows. On an error the object kills itself and the error reaches
+  // the caller.
   void Initialize(std::shared_ptr<IToolbarsHost> ParleyholdApp, const std::string& theProgID);
   // Kills and drops the manager, drops the application object. Never raises.
   void Kill();
 
   // The application object's events. Kill does nothing here: the
   // application object calls Kill itself. A change of ShowPLH2Buttons
-  // installs a fresh bar, or removes it; errors are logged.
+  // installs a fresh bar, or removes it; while it is on, a change of
+  // ShowPLH2ButtonsOnInspectors removes and installs them again; errors are
+  // logged.
   void Addin_Kill() {}
   void Addin_RegSettingsChanged(const std::shared_ptr<::RegSettings>& OldSettings);
 
   // The manager's events. BarCreated and ControlCreated log their errors;
   // UpdateBar hides the bar on any error; UpdateControl ignores errors;
-  // ButtonClicked logs its errors, deleting a journal entry it had begun.
+  // ButtonClicked logs and shows its errors, deleting a journal entry it had
+  // begun.
   void DeckWarden_BarCreated(const std::shared_ptr<office::CommandBar>& bar);
   void DeckWarden_ControlCreated(const std::shared_ptr<office::CommandBarControl>& Ctrl);
   void DeckWarden_UpdateBar(const std::shared_ptr<office::CommandBar>& bar);
@@ -77,6 +81,9 @@ class Toolbars : public com::Object {
   // explorers, and for inspectors when the settings ask and the client is
   // not the 2000 release. Raises.
   void Specify();
+  // Whether every open window carries the bar and the buttons declared for
+  // its kind; with no window open, nothing shows that they are there.
+  bool Installed() const;
   // The contact an explorer's selection starts with, or an inspector shows;
   // none otherwise, and when anything fails.
   static std::shared_ptr<ol::ContactItem> ContactOfWindow(const com::ObjectPtr& window);
@@ -96,4 +103,6 @@ class Toolbars : public com::Object {
   com::ObjectPtr m_DeckWarden;
   com::Subscription m_DeckWardenEvents;
   std::string m_ProgID;
+  // The last declarations put the buttons on inspectors too.
+  bool m_ButtonsOnInspectors = false;
 };

@@ -9,6 +9,7 @@
 #include "addin/toolbars/tests/ToolbarsFixture.h"
 #include "host/office/CommandBarControls.h"
 #include "host/outlook/Constants.h"
+#include "host/outlook/Inspectors.h"
 #include "host/outlook/JournalItem.h"
 #include "host/outlook/Link.h"
 #include "host/outlook/Links.h"
@@ -25,6 +26,18 @@ using ToolbarsTest = ToolbarsFixture;
 
 const std::vector<std::string> kTags = {"PLH_PhoneCall", "PLH_Email",       "PLH_FileLink",
                                         "PLH_Note",      "PLH_Appointment", "PLH_Letter"};
+
+// The journal entry a click opened for the user to complete.
+std::shared_ptr<ol::JournalItem> OpenedEntry(ol::Application& app) {
+  auto inspector = app.ActiveInspector();
+  return inspector ? std::dynamic_pointer_cast<ol::JournalItem>(inspector->CurrentItem()) : nullptr;
+}
+
+std::vector<std::string> LinkNames(ol::Item& item) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= item.Links()->Count(); ++i) names.push_back(item.Links()->Item(i)->Name());
+  return names;
+}
 
 TEST_F(ToolbarsTest, TheBarShowsOnlyWhereTheWindowShowsATrackedFolderOrOneOfItsItems) {
   StartWithButtons();
@@ -129,6 +142,109 @@ TEST_F(ToolbarsTest, ABarMadeInAnEarlierSessionIsFoundAndStaysHiddenWhileTheButt
             "Note");
 }
 
+// Buttons switched on where the options page did not install them are made
+// as the command bar starts; found as declared, nothing is installed again.
+TEST_F(ToolbarsTest, AtTheStartButtonsSwitchedOnButMissingFromTheWindowsAreInstalled) {
+  struct Row {
+    const char* what;
+    std::function<void()> earlier;  // what earlier sessions left
+    bool onInspectors;
+    bool installs;
+  } rows[] = {
+      {"switched on before the first start", [] {}, false, true},
+      {"installed in an earlier session",
+       [&] {
+         StartWithButtons();
+         NextSession();
+       },
+       false, false},
+      {"the saved layout lost",
+       [&] {
+         StartWithButtons();
+         NextSession();
+         office::SavedLayout::Instance().Reset();
+       },
+       false, true},
+      {"buttons on inspectors asked for outside the options page",
+       [&] {
+         StartWithButtons();
+         NextSession();
+       },
+       true, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    r.earlier();
+    Configure([&](RegSettings& s) { s.SetShowPLH2ButtonsOnInspectors(r.onInspectors); });
+    // The user's windows: as the client opens them, from the saved layout.
+    auto explorer = ExplorerOn(clients);
+    auto inspector = InspectorOf(ruth);
+    // An installation replaces the bar with a new one.
+    const auto found = BarCount(explorer, "PLH") == 1 ? BarsOf(explorer)->Item("PLH") : nullptr;
+    StartToolbars(true);
+    ASSERT_EQ(BarCount(explorer, "PLH"), 1);
+    EXPECT_EQ(BarsOf(explorer)->Item("PLH") != found, r.installs);
+
+    inspector->Display();
+    EXPECT_TRUE(BarShown(inspector));
+    Select(explorer, {ruth});
+    EXPECT_TRUE(BarShown(explorer));
+    for (const auto& tag : kTags) {
+      EXPECT_EQ(Instances(explorer, tag).size(), 1u) << tag;
+      EXPECT_EQ(Instances(inspector, tag).size(), r.onInspectors ? 1u : 0u) << tag;
+    }
+    Click(explorer, "PLH_PhoneCall");
+    ASSERT_TRUE(app->ActiveInspector());
+    auto entry = std::dynamic_pointer_cast<ol::JournalItem>(app->ActiveInspector()->CurrentItem());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Type(), "Phone Call");
+    entry->GetInspector()->Close(ol::olDiscard);
+    EXPECT_TRUE(log.errors.empty());
+
+    // The next row starts on a client with no window and no saved bar.
+    NextSession();
+    inspector->Close(ol::olDiscard);
+    explorer->Close();
+    office::SavedLayout::Instance().Reset();
+  }
+}
+
+// Buttons on inspectors switched on or off while the buttons are on are
+// made or deleted at once, as switching all the buttons is: in the
+// inspectors open now and in those of later sessions.
+TEST_F(ToolbarsTest, ChangingTheButtonsOnInspectorsMakesOrDeletesThemAtOnce) {
+  auto explorer = ExplorerOn(clients);
+  for (const bool onInspectors : {true, false}) {
+    SCOPED_TRACE(onInspectors ? "switched on" : "switched off");
+    Configure([&](RegSettings& s) { s.SetShowPLH2ButtonsOnInspectors(!onInspectors); });
+    StartWithButtons();
+    auto open = InspectorOf(ruth);
+    const std::size_t buttons = onInspectors ? 1 : 0;
+    ASSERT_EQ(Instances(open, "PLH_Note").size(), 1 - buttons);
+    ChangeSettings([&](RegSettings& s) { s.SetShowPLH2ButtonsOnInspectors(onInspectors); });
+    for (const auto& tag : kTags) EXPECT_EQ(Instances(open, tag).size(), buttons) << tag;
+
+    NextSession();
+    StartToolbars(true);
+    auto later = InspectorOf(sam);
+    for (const auto& tag : kTags) EXPECT_EQ(Instances(later, tag).size(), buttons) << tag;
+    if (onInspectors) {
+      Click(later, "PLH_Note");
+      ASSERT_TRUE(app->ActiveInspector());
+      auto entry = std::dynamic_pointer_cast<ol::JournalItem>(app->ActiveInspector()->CurrentItem());
+      ASSERT_TRUE(entry);
+      EXPECT_EQ(LinkNames(*entry), std::vector<std::string>{"Sam Okafor"});
+      entry->GetInspector()->Close(ol::olDiscard);
+    }
+    EXPECT_EQ(BarCount(later, "PLH"), 1);
+    for (const auto& tag : kTags) EXPECT_EQ(Instances(explorer, tag).size(), 1u) << tag;
+    later->Close(ol::olDiscard);
+    open->Close(ol::olDiscard);
+    NextSession();
+  }
+  EXPECT_TRUE(log.errors.empty());
+}
+
 TEST_F(ToolbarsTest, InspectorsGetTheButtonsOnlyWhenAskedAndNotOnThe2000Release) {
   StartToolbars();
   struct Row {
@@ -149,18 +265,6 @@ TEST_F(ToolbarsTest, InspectorsGetTheButtonsOnlyWhenAskedAndNotOnThe2000Release)
     for (const auto& tag : kTags) EXPECT_EQ(Instances(inspector, tag).size(), r.buttons) << tag;
     inspector->Close(ol::olDiscard);
   }
-}
-
-// The journal entry a click opened for the user to complete.
-std::shared_ptr<ol::JournalItem> OpenedEntry(ol::Application& app) {
-  auto inspector = app.ActiveInspector();
-  return inspector ? std::dynamic_pointer_cast<ol::JournalItem>(inspector->CurrentItem()) : nullptr;
-}
-
-std::vector<std::string> LinkNames(ol::Item& item) {
-  std::vector<std::string> names;
-  for (int i = 1; i <= item.Links()->Count(); ++i) names.push_back(item.Links()->Item(i)->Name());
-  return names;
 }
 
 TEST_F(ToolbarsTest, PhoneCallAndNoteOpenAJournalEntryOfTheirTypeLinkedToTheWindowsContacts) {
@@ -300,11 +404,18 @@ TEST_F(ToolbarsTest, TheLetterButtonOpensALetterToTheContactNamingItsJournalAndS
   Select(explorer, {});
   auto prospectsExplorer = ExplorerOn(prospects);
   Select(prospectsExplorer, {b.AddContact(prospects, "Pat Lee", "pat@lee.example")});
+  win::MessageBoxes::Instance().Reset();
   Click(prospectsExplorer, "PLH_Letter");
   EXPECT_TRUE(word::Application::Running().empty());
   ASSERT_EQ(log.errors.size(), 1u);
   EXPECT_EQ(log.errors[0].Module, "Toolbars");
   EXPECT_EQ(log.errors[0].Procedure, "DeckWarden_ButtonClicked");
+  // The user who clicked is told, as after any action of theirs that fails.
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Tallyweave");
+  EXPECT_EQ(shown[0].style & win::vbCritical, win::vbCritical);
+  EXPECT_NE(shown[0].prompt.find(log.errors[0].Message), std::string::npos) << shown[0].prompt;
 }
 
 }  // namespace
