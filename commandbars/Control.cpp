@@ -198,11 +198,18 @@ void Control::UnhookAll() {
   }
 }
 
-void Control::Refresh(const std::shared_ptr<office::CommandBarControl>& Ctrl) {
+void Control::Refresh(const std::shared_ptr<office::CommandBarControl>& Ctrl, bool ToTop) {
   auto theBar = Ctrl->Parent();
-  GuardBarChange(theBar, false);
-  Manager()->RaiseUpdateControl(Ctrl);
-  GuardBarChange(theBar, true);
+  LocalUtils::FirstError failed;
+  failed.Run([&] {
+    GuardBarChange(theBar, false);
+    if (ToTop) Ctrl->SetPriority(1);
+    Manager()->RaiseUpdateControl(Ctrl);
+  });
+  // Ended whatever failed inside: a manager left in its update would ignore
+  // every later context menu.
+  failed.Run([&] { GuardBarChange(theBar, true); });
+  failed.Raise();
 }
 
 void Control::WindowSwitch(const com::ObjectPtr& ActiveWindow) {
@@ -217,11 +224,16 @@ void Control::WindowSwitch(const com::ObjectPtr& ActiveWindow) {
   if (!found) return;
   const std::int32_t n = found->Count();
   if (MatchesWindow(ActiveWindow)) {
+    // Every instance is hooked and refreshed, whichever of them fails.
+    LocalUtils::FirstError failed;
     for (std::int32_t i = 1; i <= n; ++i) {
-      auto c = found->Item(i);
-      HookControl(c);
-      Refresh(c);
+      failed.Run([&] {
+        auto c = found->Item(i);
+        HookControl(c);
+        Refresh(c);
+      });
     }
+    failed.Raise();
   } else {
     // Not hooked where the item does not fit; showing them again is the client's.
     for (std::int32_t i = 1; i <= n; ++i) IgnoreErrors([&] { found->Item(i)->SetVisible(false); });
@@ -230,12 +242,16 @@ void Control::WindowSwitch(const com::ObjectPtr& ActiveWindow) {
 
 void Control::SelectionChange() {
   if (IsContextMenuControl()) return;
+  LocalUtils::FirstError failed;
   const std::int32_t n = m_HookedControls.Count();
   for (std::int32_t i = 1; i <= n; ++i) {
     // A hook on a control that is neither a button nor a combo box holds no
     // control: there is nothing to refresh.
-    if (auto c = m_HookedControls.Item(i)->Control()) Refresh(c);
+    failed.Run([&] {
+      if (auto c = m_HookedControls.Item(i)->Control()) Refresh(c);
+    });
   }
+  failed.Raise();
 }
 
 void Control::ContextMenuAvailable(const com::ObjectPtr& ContextMenu) {
@@ -254,9 +270,5 @@ void Control::ContextMenuAvailable(const com::ObjectPtr& ContextMenu) {
     EnsureOn(window);
     return;
   }
-  auto theBar = existing->Parent();
-  GuardBarChange(theBar, false);
-  existing->SetPriority(1);
-  Manager()->RaiseUpdateControl(existing);
-  GuardBarChange(theBar, true);
+  Refresh(existing, true);
 }

@@ -72,8 +72,10 @@ class Control : public Specification {
   void SearchEveryBar(const std::shared_ptr<office::CommandBars>& Bars);
   void HookControl(const std::shared_ptr<office::CommandBarControl>& Ctrl);
   void UnhookAll();
-  // Raises UpdateControl for the instance inside the change bracket.
-  void Refresh(const std::shared_ptr<office::CommandBarControl>& Ctrl);
+  // Raises UpdateControl for the instance inside the change bracket, giving
+  // it the first place (a context-menu item) first when ToTop. The bracket
+  // ends whatever fails inside it; the error is raised after.
+  void Refresh(const std::shared_ptr<office::CommandBarControl>& Ctrl, bool ToTop = false);
 
   std::string m_Tag;
   std::int32_t m_ControlType = 0;

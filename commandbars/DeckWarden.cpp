@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <utility>
 
 #include "commandbars/Control.h"
+#include "commandbars/LocalUtils.h"
 #include "commandbars/TrackedWindow.h"
 #include "commandbars/bar.h"
 #include "host/com/Error.h"
@@ -37,11 +37,15 @@ constexpr const char* kSource = "DeckWarden";
 }
 
 // Calls the operation by name on each declaration of the registry, the
-// count read once; an error ends the walk.
+// count read once. One that fails keeps none after it from its turn: its
+// error is raised once every declaration has had its call.
 void CallEach(com::Collection<com::ObjectPtr>& registry, std::string_view operation,
               const com::Args& args = {}) {
+  LocalUtils::FirstError failed;
   const std::int32_t n = registry.Count();
-  for (std::int32_t i = 1; i <= n; ++i) com::CallByName(registry.Item(i), operation, args);
+  for (std::int32_t i = 1; i <= n; ++i)
+    failed.Run([&] { com::CallByName(registry.Item(i), operation, args); });
+  failed.Raise();
 }
 
 // The same, each call with its errors ignored.
@@ -55,14 +59,10 @@ void CallEachIgnoringErrors(com::Collection<com::ObjectPtr>& registry, std::stri
 // Kills every item of the registry, the first item each time. An item that
 // is still first after its Kill (the Kill failed, or had run before) is taken
 // out here, so the walk always ends; the first error is kept for the caller.
-void KillEach(com::Collection<com::ObjectPtr>& registry, std::optional<com::Error>& firstError) {
+void KillEach(com::Collection<com::ObjectPtr>& registry, LocalUtils::FirstError& failed) {
   while (registry.Count() > 0) {
     const com::ObjectPtr item = registry.Item(1);
-    try {
-      com::CallByName(item, "Kill");
-    } catch (...) {
-      if (!firstError) firstError = com::CurrentError();
-    }
+    failed.Run([&] { com::CallByName(item, "Kill"); });
     if (registry.Count() > 0 && registry.Item(1) == item) registry.Remove(1);
   }
 }
@@ -115,10 +115,10 @@ void DeckWarden::CheckUsable() const {
 
 void DeckWarden::Kill() {
   auto self = shared_from_this();
-  std::optional<com::Error> firstError;
-  KillEach(m_Bars, firstError);
-  KillEach(m_Controls, firstError);
-  KillEach(m_TrackedWindows, firstError);
+  LocalUtils::FirstError failed;
+  KillEach(m_Bars, failed);
+  KillEach(m_Controls, failed);
+  KillEach(m_TrackedWindows, failed);
   m_Application.reset();
   m_NewExplorer.Reset();
   m_Explorers.reset();
@@ -127,7 +127,7 @@ void DeckWarden::Kill() {
   UnbindContextMenuSink();
   m_ActiveWindow.reset();
   m_Killed = true;
-  if (firstError) throw *firstError;
+  failed.Raise();
 }
 
 void DeckWarden::Install() {

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "host/com/Collection.h"
+#include "host/com/Error.h"
 
 namespace LocalUtils {
 
@@ -20,5 +22,26 @@ bool KeyExists(const com::Collection<T>& Col, std::string_view Key) {
 inline std::string SpecKey(const std::string& NameOrTag, std::int32_t WindowClass) {
   return NameOrTag + (WindowClass == 0 ? "_EXPLORER" : "_INSPECTOR");
 }
+
+// Steps that must each run whatever the one before raised (every window,
+// every declaration, the end of every change): the first error is kept, and
+// Raise raises it once they all have run.
+class FirstError {
+ public:
+  template <class F>
+  void Run(F&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!m_Error) m_Error = com::CurrentError();
+    }
+  }
+  void Raise() const {
+    if (m_Error) throw *m_Error;
+  }
+
+ private:
+  std::optional<com::Error> m_Error;
+};
 
 }  // namespace LocalUtils

@@ -138,6 +138,31 @@ TEST_F(ControlTest, AControlGoesOnItsBarOrInsideItsPopupOrNowhere) {
   EXPECT_EQ(Instances(explorer, "InActions").size(), 1u);
 }
 
+// A refresh that fails in a window switch (its bar's protection cannot be
+// read) ends its bracket, and keeps no other control of the window from its
+// hooks and refresh, the context menu's item among them.
+TEST_F(ControlTest, AFailedRefreshLeavesTheOtherControlsHookedAndTheUpdateEnded) {
+  auto explorer = Explorer();
+  auto other = Explorer(ol::olFolderContacts);
+  dw->Initialize(app, "X.Connect", false);
+  DeclareBarWithButtons({"A", "B", "C"});
+  dw->SpecifyControl("Item", office::ControlButton, dwkExplorer, dw->ContextMenuName());
+  dw->Install();
+  other->Display();  // the hooks are the other window's
+  events->calls.clear();
+
+  office::Faults::Instance().FailNext(office::Op::Protection, 5);
+  explorer->Display();
+  EXPECT_FALSE(dw->InUpdate());
+  EXPECT_EQ(events->calls, (std::vector<std::string>{"UpdateBar PLH", "UpdateControl B", "UpdateControl C"}));
+  for (const char* tag : {"A", "B", "C"}) {
+    Button(explorer, tag)->Execute();
+    EXPECT_EQ(events->Count(std::string("ButtonClicked ") + tag), 1u) << tag;
+  }
+  BarsOf(explorer)->ShowContextMenu();
+  EXPECT_EQ(Instances(explorer, "Item").size(), 1u);
+}
+
 TEST_F(ControlTest, TheBracketLiftsOnlyTheNoCustomizingFlagAndRestoresWhateverFails) {
   auto explorer = Explorer();
   dw->Initialize(app, "X.Connect", false);
