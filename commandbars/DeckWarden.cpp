@@ -67,6 +67,12 @@ void KillEach(com::Collection<com::ObjectPtr>& registry, LocalUtils::FirstError&
   }
 }
 
+bool IsStillOpen(const com::ObjectPtr& window) {
+  if (auto explorer = std::dynamic_pointer_cast<ol::Explorer>(window)) return explorer->IsOpen();
+  if (auto inspector = std::dynamic_pointer_cast<ol::Inspector>(window)) return inspector->IsOpen();
+  return false;
+}
+
 std::shared_ptr<ol::Application> ApplicationArg(const com::Variant& v) {
   auto o = v.AsObject();
   if (!o) return nullptr;
@@ -115,6 +121,8 @@ void DeckWarden::CheckUsable() const {
 
 void DeckWarden::Kill() {
   auto self = shared_from_this();
+  // Nobody would close them after this.
+  if (!m_UnclosedStagingWindows.empty()) IgnoreErrors([&] { CloseStagingWindows(); });
   LocalUtils::FirstError failed;
   KillEach(m_Bars, failed);
   KillEach(m_Controls, failed);
@@ -372,13 +380,24 @@ void DeckWarden::CheckOutlookClosed(const com::ObjectPtr& ClosingWindow) {
   // of the user's windows.
   if (m_ClosingStagingWindows) return;
   if (!m_Explorers || !m_Inspectors) com::Raise(com::errObjectNotSet);
-  std::int32_t inspectors = m_Inspectors->Count();
   // An inspector reports its close when its item closes, while the inspector
-  // is still listed: it must not count as open.
-  for (std::int32_t i = 1; i <= m_Inspectors->Count(); ++i)
-    if (ClosingWindow && m_Inspectors->Item(i) == ClosingWindow) --inspectors;
-  if (m_Explorers->Count() > 0 || inspectors > 0) return;
+  // is still listed: it must not count as open. Nor does a staging window
+  // that refused to close: the user never saw it.
+  std::int32_t open = 0;
+  auto countOpen = [&](const auto& windows) {
+    const std::int32_t n = windows->Count();
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const com::ObjectPtr window = windows->Item(i);
+      if (window != ClosingWindow && !IsUnclosedStagingWindow(window)) ++open;
+    }
+  };
+  countOpen(m_Explorers);
+  countOpen(m_Inspectors);
+  if (open > 0) return;
   auto self = shared_from_this();
+  // The user's windows have gone: the staging windows left over go too, or
+  // they would keep the client running for nobody.
+  if (!m_UnclosedStagingWindows.empty()) IgnoreErrors([&] { CloseStagingWindows(); });
   bool keepAlive = false;
   IgnoreErrors([&] {
     com::Args args{false};
@@ -483,6 +502,7 @@ void DeckWarden::OpenStagingWindows() {
 void DeckWarden::CloseStagingWindows() {
   auto self = shared_from_this();
   const bool wasClosing = std::exchange(m_ClosingStagingWindows, true);
+  for (auto& window : std::exchange(m_UnclosedStagingWindows, {})) m_StagingWindows.push_back(window);
   while (!m_StagingWindows.empty()) {
     const com::ObjectPtr window = m_StagingWindows.front();
     if (std::dynamic_pointer_cast<ol::Explorer>(window)) {
@@ -494,9 +514,15 @@ void DeckWarden::CloseStagingWindows() {
       });
       IgnoreErrors([&] { com::CallByName(window, "Close", {ol::olDiscard}); });
     }
+    if (IsStillOpen(window)) m_UnclosedStagingWindows.push_back(window);
     m_StagingWindows.erase(m_StagingWindows.begin());
   }
   m_ClosingStagingWindows = wasClosing;
+}
+
+bool DeckWarden::IsUnclosedStagingWindow(const com::ObjectPtr& Window) const {
+  return std::find(m_UnclosedStagingWindows.begin(), m_UnclosedStagingWindows.end(), Window) !=
+         m_UnclosedStagingWindows.end();
 }
 
 com::ObjectPtr DeckWarden::pFindItem() {

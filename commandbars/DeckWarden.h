@@ -128,7 +128,10 @@ class DeckWarden : public com::Object, public com::EventSource {
   void RaiseEvent(std::string_view event, const com::ObjectPtr& arg);
 
   void OpenStagingWindows();
+  // Closes the staging windows, and tries again those that refused before;
+  // those that refuse now are kept for the next try.
   void CloseStagingWindows();
+  bool IsUnclosedStagingWindow(const com::ObjectPtr& Window) const;
   com::ObjectPtr pFindItem();
   std::shared_ptr<ol::Item> pFindItemInFolder(const std::shared_ptr<ol::MAPIFolder>& Folder);
   static std::int32_t DefaultFolderForItemType(std::int32_t ItemType);
@@ -144,6 +147,9 @@ class DeckWarden : public com::Object, public com::EventSource {
   com::Collection<com::ObjectPtr> m_TrackedWindows;
   com::ObjectPtr m_ActiveWindow;
   std::vector<com::ObjectPtr> m_StagingWindows;
+  // Staging windows that refused to close: hidden, but listed among the
+  // client's windows until a later try closes them.
+  std::vector<com::ObjectPtr> m_UnclosedStagingWindows;
   bool m_ClosingStagingWindows = false;
   std::shared_ptr<ol::Explorers> m_Explorers;
   com::Subscription m_NewExplorer;

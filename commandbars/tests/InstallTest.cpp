@@ -280,7 +280,41 @@ TEST_F(InstallTest, FailuresOfOneWindowOrOneDeclarationLeaveTheRestInstalled) {
   EXPECT_EQ(app->Inspectors()->Count(), 0);
 }
 
+// A staging window that refuses to close stays open, hidden: it is closed
+// when the user's last window goes, so that the manager sees the client's
+// end, or when the manager is killed.
+TEST_F(InstallTest, AStagingWindowThatRefusedToCloseGoesWithTheUsersLastWindowOrTheManager) {
+  struct Row {
+    const char* what;
+    std::function<void(const std::shared_ptr<ol::Inspector>&)> end;
+    std::size_t outlookClosed;
+  } rows[] = {
+      {"the user's last window closes", [](const auto& inspector) { inspector->Close(ol::olDiscard); }, 1},
+      {"the manager is killed", [&](const auto&) { dw->Kill(); }, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    dw = DeckWarden::Create();
+    events->calls.clear();
+    sink = com::Advise(dw, events);
+    auto inspector = Inspector();  // the user's only window: an explorer is staged
+    dw->Initialize(app, "X.Connect", false);
+    Declare(dw);
+    StoreFaults().FailWhen(
+        mapi::Op::CloseWindow, [](const mapi::Operation& op) { return op.text == "Explorer"; }, 5, {}, 1);
+    dw->Install();
+    ASSERT_EQ(app->Explorers()->Count(), 1);  // the staging explorer, which refused
+
+    r.end(inspector);
+    EXPECT_EQ(app->Explorers()->Count(), 0);
+    EXPECT_EQ(events->Count("OutlookClosed"), r.outlookClosed);
+    EXPECT_EQ(ErrorOf([&] { dw->Install(); }).second, "DeckWarden has been destroyed");
+    if (inspector->IsOpen()) inspector->Close(ol::olDiscard);
+  }
+}
+
 TEST_F(InstallTest, AClientMayKillTheManagerFromAnyOfItsHandlers) {
+  b.AddItem(Store(ol::olFolderInbox), "IPM.Note", "first mail");  // staged in an inspector too
   for (const char* killer : {"BarCreated", "ControlCreated", "UpdateControl", "ButtonClicked"}) {
     SCOPED_TRACE(killer);
     auto explorer = Explorer();
@@ -298,7 +332,9 @@ TEST_F(InstallTest, AClientMayKillTheManagerFromAnyOfItsHandlers) {
     EXPECT_TRUE(std::any_of(log->calls.begin(), log->calls.end(),
                             [&](const std::string& call) { return call.starts_with(killer); }));
     EXPECT_EQ(ErrorOf([&] { d->Install(); }).second, "DeckWarden has been destroyed");
-    EXPECT_EQ(app->Explorers()->Count(), 1);  // the staging windows closed all the same
+    // The staging windows closed all the same.
+    EXPECT_EQ(app->Explorers()->Count(), 1);
+    EXPECT_EQ(app->Inspectors()->Count(), 0);
     explorer->Close();
     office::SavedLayout::Instance().Reset();
   }
