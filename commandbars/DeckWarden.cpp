@@ -141,7 +141,7 @@ void DeckWarden::Kill() {
 void DeckWarden::Install() {
   CheckUsable();
   auto self = shared_from_this();
-  IgnoreErrors([&] { OpenStagingWindows(); });
+  IgnoreErrors([&] { OpenStagingWindows(false); });
   CallEachIgnoringErrors(m_Bars, "Create");
   CallEachIgnoringErrors(m_Controls, "Create");
   IgnoreErrors([&] { CloseStagingWindows(); });
@@ -151,7 +151,7 @@ void DeckWarden::Uninstall() {
   CheckUsable();
   auto self = shared_from_this();
   UnbindContextMenuSink();
-  IgnoreErrors([&] { OpenStagingWindows(); });
+  IgnoreErrors([&] { OpenStagingWindows(true); });
   CallEachIgnoringErrors(m_Bars, "Delete");
   CallEachIgnoringErrors(m_Controls, "Delete");
   IgnoreErrors([&] { CloseStagingWindows(); });
@@ -453,7 +453,7 @@ std::int32_t DeckWarden::DefaultFolderForItemType(std::int32_t ItemType) {
   }
 }
 
-void DeckWarden::OpenStagingWindows() {
+void DeckWarden::OpenStagingWindows(bool Uninstalling) {
   auto app = m_Application;
   if (!app) com::Raise(com::errObjectNotSet);
   bool outlook9 = false;
@@ -493,9 +493,12 @@ void DeckWarden::OpenStagingWindows() {
                    ol::olMailItem, ol::olTaskItem})
       explorerOn(t);
   } else {
-    if (app->Inspectors()->Count() == 0) inspectorOnNew(ol::olMailItem);
+    // A window that opens now has what the saved layout holds: uninstalling,
+    // one of each kind deletes it there also when no open window shows it
+    // (its bar's addition failed there, say).
+    if (Uninstalling || app->Inspectors()->Count() == 0) inspectorOnNew(ol::olMailItem);
     if (!outlook9) inspectorOnFound();
-    if (app->Explorers()->Count() == 0) explorerOn(ol::olMailItem);
+    if (Uninstalling || app->Explorers()->Count() == 0) explorerOn(ol::olMailItem);
   }
 }
 

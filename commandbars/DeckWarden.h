@@ -127,7 +127,8 @@ class DeckWarden : public com::Object, public com::EventSource {
   void UnbindContextMenuSink();
   void RaiseEvent(std::string_view event, const com::ObjectPtr& arg);
 
-  void OpenStagingWindows();
+  // Uninstalling, a fresh window of each kind is among them.
+  void OpenStagingWindows(bool Uninstalling);
   // Closes the staging windows, and tries again those that refused before;
   // those that refuse now are kept for the next try.
   void CloseStagingWindows();

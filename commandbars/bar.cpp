@@ -21,7 +21,11 @@ com::Collection<com::ObjectPtr>& bar::Registry(DeckWarden& manager) const {
 }
 
 void bar::Create() {
-  for (const auto& window : Manager()->GetMatchingWindows(m_WindowClass, -1)) CreateOn(window);
+  // A window that fails keeps none after it from its bar; the error comes after.
+  LocalUtils::FirstError failed;
+  for (const auto& window : Manager()->GetMatchingWindows(m_WindowClass, -1))
+    failed.Run([&] { CreateOn(window); });
+  failed.Raise();
 }
 
 void bar::CreateOn(const com::ObjectPtr& Window) {

@@ -313,6 +313,30 @@ TEST_F(InstallTest, AStagingWindowThatRefusedToCloseGoesWithTheUsersLastWindowOr
   }
 }
 
+// An installation whose bar cannot be added again to one window leaves that
+// window without it, the others installed, and the saved layout with it: a
+// later uninstallation still takes it out of the layout.
+TEST_F(InstallTest, ABarThatOneWindowCannotTakeAgainIsStillUninstalledFromTheSavedLayout) {
+  auto first = Explorer();
+  auto second = Explorer(ol::olFolderContacts);
+  dw->Initialize(app, "X.Connect", false);
+  Declare(dw);
+  dw->Install();
+  office::Faults::Instance().FailWhen(
+      office::Op::BarAdd, [&](const office::Operation& op) { return op.name == "PLH"; }, 5, 1);
+  dw->Install();
+  EXPECT_EQ(BarCount(first, "PLH"), 0);
+  EXPECT_EQ(BarCount(second, "PLH"), 1);
+  EXPECT_EQ(Instances(second, "A").size(), 1u);
+
+  second->Close();
+  dw->Uninstall();
+  EXPECT_TRUE(office::SavedLayout::Instance().Empty()) << office::SavedLayout::Instance().Format();
+  EXPECT_EQ(BarCount(Explorer(ol::olFolderCalendar), "PLH"), 0);
+  EXPECT_EQ(app->Explorers()->Count(), 2);  // the staging explorer closed again
+  EXPECT_EQ(app->Inspectors()->Count(), 0);
+}
+
 TEST_F(InstallTest, AClientMayKillTheManagerFromAnyOfItsHandlers) {
   b.AddItem(Store(ol::olFolderInbox), "IPM.Note", "first mail");  // staged in an inspector too
   for (const char* killer : {"BarCreated", "ControlCreated", "UpdateControl", "ButtonClicked"}) {
