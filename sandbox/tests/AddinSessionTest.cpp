@@ -17,6 +17,8 @@
 #include "host/mapi/Message.h"
 #include "host/mapi/Store.h"
 #include "host/outlook/Application.h"
+#include "host/outlook/Inspector.h"
+#include "host/outlook/Item.h"
 #include "host/registry/Registry.h"
 #include "host/win/MessageBox.h"
 #include "sandbox/Script.h"
@@ -108,6 +110,26 @@ class AddinSessionTest : public testsupport::MailboxFixture {
     runner->PrintAccount(out);
     return out.str();
   }
+  // The public folder "Clients" with Ruth Ames in it, tracked with its
+  // journal and its mail folder.
+  struct Clients {
+    std::shared_ptr<mapi::Folder> contacts, journal, mail;
+  };
+  Clients TrackClients() {
+    auto pub = b.AddStore("Public Folders");
+    const Clients c{b.AddFolder(pub->RootFolder(), "Clients", mapi::olContactItem),
+                    b.AddFolder(pub->RootFolder(), "Clients Journal", mapi::olJournalItem),
+                    b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem)};
+    b.AddContact(c.contacts, "Ruth Ames", "ruth@ames.example");
+    Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{1});
+    for (const auto& [kind, folder] :
+         {std::pair{"Contact", c.contacts}, std::pair{"Journal", c.journal}, std::pair{"Email", c.mail}}) {
+      Set(std::string(kSettings) + "Foldersets\\" + kind + "\\EntryID\\1", com::Variant(folder->EntryID()));
+      Set(std::string(kSettings) + "Foldersets\\" + kind + "\\StoreID\\1", com::Variant(pub->StoreID()));
+    }
+    return c;
+  }
+
   // The script's play ends at the line given, which fails for the reason given.
   void ExpectPlayFails(const std::string& text, int line, const std::string& why) {
     // Held past the play: the failure names its step in it.
@@ -242,15 +264,7 @@ TEST_F(AddinSessionTest, ASettingsChangeIsAppliedAndAnnouncedOnce) {
 }
 
 TEST_F(AddinSessionTest, TheUserSwitchesTheButtonsOnAndLogsAPhoneCallWithAContactSelected) {
-  auto pub = b.AddStore("Public Folders");
-  auto clients = b.AddFolder(pub->RootFolder(), "Clients", mapi::olContactItem);
-  auto clientsJournal = b.AddFolder(pub->RootFolder(), "Clients Journal", mapi::olJournalItem);
-  b.AddContact(clients, "Ruth Ames", "ruth@ames.example");
-  Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{1});
-  for (const auto& [kind, folder] : {std::pair{"Contact", clients}, std::pair{"Journal", clientsJournal}}) {
-    Set(std::string(kSettings) + "Foldersets\\" + kind + "\\EntryID\\1", com::Variant(folder->EntryID()));
-    Set(std::string(kSettings) + "Foldersets\\" + kind + "\\StoreID\\1", com::Variant(pub->StoreID()));
-  }
+  const auto clientsJournal = TrackClients().journal;
   runner->Start({});
   runner->RunUntilIdle();
   // No bar yet: the buttons are off.
@@ -285,6 +299,57 @@ TEST_F(AddinSessionTest, TheUserSwitchesTheButtonsOnAndLogsAPhoneCallWithAContac
     EXPECT_EQ(std::string(e.what()), "click: the button PLH_Note is not shown");
   }
   EXPECT_THROW(runner->Click("PLH_Nothing"), std::runtime_error);
+}
+
+// Buttons switched on before the add-in's first start, as an administrator
+// would: the bar is there at once, and a call is logged from it.
+TEST_F(AddinSessionTest, AScriptWithTheButtonsOnBeforeTheFirstStartLogsACallFromTheBar) {
+  const auto clients = TrackClients();
+  runner->Play(sandbox::SessionScript::Read(R"(set HKCU\Software\Tarvello\PLH\ShowPLH2Buttons 1
+start
+idle
+select "Public Folders/Clients" "Ruth Ames"
+click PLH_PhoneCall
+close inspector save {"Subject": "Ruth rang"}
+idle
+quit
+)"));
+  auto journal = box->DefaultFolder(mapi::olFolderJournal);
+  ASSERT_EQ(journal->Messages().size(), 1u);
+  EXPECT_EQ(journal->Messages()[0]->Subject(), "Ruth rang");
+  ASSERT_EQ(journal->Messages()[0]->Links().size(), 1u);
+  EXPECT_EQ(journal->Messages()[0]->Links()[0].Name, "Ruth Ames");
+  ASSERT_EQ(clients.journal->Messages().size(), 1u);
+  EXPECT_EQ(clients.journal->Messages()[0]->Subject(), "Ruth rang");
+  const auto account = Account();
+  EXPECT_NE(account.find("Message boxes: none"), std::string::npos) << account;
+}
+
+// The command-bar manager cannot start: it cannot watch a note open in a
+// window whose handle cannot be read. The user is told, and the add-in files
+// an arriving mail all the same.
+TEST_F(AddinSessionTest, AScriptWhoseCommandBarCannotStartStillFilesAnArrivingMail) {
+  const auto clients = TrackClients();
+  auto note =
+      runner->App()->Wrap(b.AddItem(box->DefaultFolder(mapi::olFolderNotes), "IPM.StickyNote", "Call Ruth"));
+  note->Display();
+  note->GetInspector()->SetWindowUnavailable(true);
+  runner->Play(sandbox::SessionScript::Read(
+      "start\n"
+      "idle\n"
+      "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Site visit\", \"SenderName\": "
+      "\"Ruth\", \"SenderEmailAddress\": \"ruth@ames.example\", \"SenderAddressType\": \"SMTP\"}, "
+      "\"recipients\": [{\"name\": \"Ann\", \"address\": \"ann@baker.example\", \"addressType\": "
+      "\"SMTP\"}]}\n"
+      "idle\n"
+      "quit\n"));
+  ASSERT_EQ(clients.mail->Messages().size(), 1u);
+  EXPECT_EQ(clients.mail->Messages()[0]->Subject(), "Site visit");
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].prompt.find("Unable to get hWnd for Note window"), std::string::npos) << shown[0].prompt;
+  const auto account = Account();
+  EXPECT_NE(account.find("\"Site visit\" in Inbox: PLH Logged yes"), std::string::npos) << account;
 }
 
 // The user opens the Options dialog, looks at the page, opens the about
