@@ -62,6 +62,13 @@ const Lines kInboxScanLines = {"INFO Scanning Inbox",
 const Lines kQuitLines = {"INFO Shutting down", "INFO ParleyholdApp Quit method called, pQuitting = False",
                           "INFO Initiating scanning on folders that were delayed for processing"};
 
+// A script's step: Ruth's mail to Ann arrives in the Inbox.
+constexpr char kRuthsMailArrives[] =
+    "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Site visit\", \"SenderName\": "
+    "\"Ruth\", \"SenderEmailAddress\": \"ruth@ames.example\", \"SenderAddressType\": \"SMTP\"}, "
+    "\"recipients\": [{\"name\": \"Ann\", \"address\": \"ann@baker.example\", \"addressType\": "
+    "\"SMTP\"}]}\n";
+
 Lines operator+(Lines a, const Lines& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -334,15 +341,12 @@ TEST_F(AddinSessionTest, AScriptWhoseCommandBarCannotStartStillFilesAnArrivingMa
       runner->App()->Wrap(b.AddItem(box->DefaultFolder(mapi::olFolderNotes), "IPM.StickyNote", "Call Ruth"));
   note->Display();
   note->GetInspector()->SetWindowUnavailable(true);
-  runner->Play(sandbox::SessionScript::Read(
-      "start\n"
-      "idle\n"
-      "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Site visit\", \"SenderName\": "
-      "\"Ruth\", \"SenderEmailAddress\": \"ruth@ames.example\", \"SenderAddressType\": \"SMTP\"}, "
-      "\"recipients\": [{\"name\": \"Ann\", \"address\": \"ann@baker.example\", \"addressType\": "
-      "\"SMTP\"}]}\n"
-      "idle\n"
-      "quit\n"));
+  runner->Play(
+      sandbox::SessionScript::Read("start\n"
+                                   "idle\n" +
+                                   std::string(kRuthsMailArrives) +
+                                   "idle\n"
+                                   "quit\n"));
   ASSERT_EQ(clients.mail->Messages().size(), 1u);
   EXPECT_EQ(clients.mail->Messages()[0]->Subject(), "Site visit");
   const auto& shown = win::MessageBoxes::Instance().Shown();
@@ -434,11 +438,8 @@ TEST_F(AddinSessionTest, AScriptDeletesMovesRemovesAFoldersetAndRestartsTheClien
       "delete folder Inbox/Projects for good\n"
       "wait 60\n"
       "restart\n"
-      "idle\n"
-      "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Site visit\", \"SenderName\": "
-      "\"Ruth\", \"SenderEmailAddress\": \"ruth@ames.example\", \"SenderAddressType\": \"SMTP\"}, "
-      "\"recipients\": [{\"name\": \"Ann\", \"address\": \"ann@baker.example\", \"addressType\": "
-      "\"SMTP\"}]}\n"
+      "idle\n" +
+      std::string(kRuthsMailArrives) +
       "idle\n"
       "quit\n");
   runner->Play(script);
