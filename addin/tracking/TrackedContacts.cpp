@@ -226,7 +226,7 @@ void TrackedContacts::FolderReady(const std::string& key) {
   auto self = shared_from_this();
   Propagates(kModule, "FolderReady", [&] {
     pSearchFolder(m_pTrackedFoldersets.Item(key));
-    if (ReadyFolderCount() == FolderCount()) pSearchesComplete();
+    if (ReadyFolderCount() == FolderCount()) pSearchesComplete(false);
   });
 }
 
@@ -235,7 +235,9 @@ void TrackedContacts::FolderKilled(const std::string& key) {
   Logs(kModule, "FolderKilled", [&] {
     for (std::int32_t i = 1; i <= m_pTrackedFoldersets.Count(); ++i)
       if (!com::IEquals(m_pTrackedFoldersets.KeyAt(i), key) && !m_pTrackedFoldersets.Item(i)->Ready()) return;
-    pSearchesComplete();
+    // The dying folderset was never searched: while the add-in goes away,
+    // what the searches found may be short of what they were asked.
+    pSearchesComplete(m_Addin ? m_Addin->Quitting() : true);
   });
 }
 
@@ -248,16 +250,13 @@ void TrackedContacts::pSearchFolder(const std::shared_ptr<TrackedContactFolder>&
     if (!s->Completed()) s->pSearchFolder(Folderset);
 }
 
-void TrackedContacts::pSearchesComplete() {
-  // Without the application object the add-in is going away: what still
-  // waits is given up.
-  const bool aborted = m_Addin ? m_Addin->Quitting() : true;
+void TrackedContacts::pSearchesComplete(bool Aborted) {
   while (m_pSearches.Count() > 0) {
     auto search = m_pSearches.Item(1);
     if (search->Completed())
       m_pSearches.Remove(1);
     else
-      search->pComplete(aborted);
+      search->pComplete(Aborted);
   }
 }
 

@@ -76,7 +76,8 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
   // A folderset is dying; it is still listed during the call. Never raises.
   void FolderKilled(const std::string& key);
   // A folderset's cache is complete, or it dropped to uncached mode: the
-  // running searches get it, and complete once every folderset is ready.
+  // running searches get it, and complete once every folderset is ready,
+  // with what they found, also while the add-in quits: nothing is missing.
   void FolderReady(const std::string& key);
   void AddFolderset(std::shared_ptr<TrackedContactFolder> Folderset, const std::string& key);
   void RemoveFolderset(const std::string& key);
@@ -87,7 +88,7 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
   void Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& OldSettings);
   bool pMatchesIndex(TrackedContactFolder& Folderset, std::int32_t j);
   void pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset);
-  void pSearchesComplete();
+  void pSearchesComplete(bool Aborted);
   template <class Pred>
   bool pAnyFolderset(Pred pred) const;
 

@@ -69,6 +69,7 @@ class CompletionTest : public SearchTest,
   using SearchTest::Resume;
   void LoseTheFolder() { session->Faults().FailNext(mapi::Op::GetRows, 0); }
   void Quit() { addin->Quit(); }
+  void SetQuitting() { addin->quitting = true; }
 };
 
 const std::vector<CompletionMode> kModes = {
@@ -100,7 +101,32 @@ const std::vector<CompletionMode> kModes = {
      false,
      {"Ann"}},
     {"FillAborted", true, nullptr, [](CompletionTest& t) { t.Queue()->Flush(true); }, false, false, {"Ann"}},
-    {"ClientQuits", true, nullptr, [](CompletionTest& t) { t.Quit(); }, false, true, {"Ann"}},
+    // The client's quit lets the fill give way (the folderset drops to uncached
+    // mode) or, while other work is listed, finish: either way every folderset
+    // has been searched, and the search completes with what it found.
+    {"ClientQuits", true, nullptr, [](CompletionTest& t) { t.Quit(); }, false, false, {"Ann"}},
+    {"ClientQuitsWhileALoggingJobIsListed",
+     true,
+     nullptr,
+     [](CompletionTest& t) {
+       t.Queue()->TaskListAdd("Logging an item", 127, 1);
+       t.Quit();
+     },
+     false,
+     false,
+     {"Ann"}},
+    // A folderset that goes away unsearched while the client quits: what the
+    // search found may be short.
+    {"FillAbortedWhileQuitting",
+     true,
+     nullptr,
+     [](CompletionTest& t) {
+       t.SetQuitting();
+       t.Queue()->Flush(true);
+     },
+     false,
+     true,
+     {}},
 };
 
 TEST_P(CompletionTest, TheSearchCompletesExactlyOnce) {
