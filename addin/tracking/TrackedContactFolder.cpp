@@ -48,12 +48,6 @@ std::string AddressFilter(const std::string& EmailAddress) {
   return "[Email1Address] = " + value + " or [Email2Address] = " + value + " or [Email3Address] = " + value;
 }
 
-bool Carries(const ol::ContactItem& Contact, const std::string& EmailAddress) {
-  return com::IEquals(Contact.Email1Address(), EmailAddress) ||
-         com::IEquals(Contact.Email2Address(), EmailAddress) ||
-         com::IEquals(Contact.Email3Address(), EmailAddress);
-}
-
 }  // namespace
 
 ITrackingHost& TrackedContactFolder::pAddin() const {
@@ -144,6 +138,7 @@ void TrackedContactFolder::Kill() {
   m_MyFolder.reset();
   m_EmailFolder = m_JournalFolder = m_SharedCalendar = m_SharedJournal = m_SharedTaskList = nullptr;
   m_AddressCache.reset();
+  m_FillingCache.reset();
   m_ContactTable.reset();
 }
 
@@ -181,9 +176,10 @@ void TrackedContactFolder::UpdateSettingsFromReg() {
     } else if (!m_AddressCache) {
       m_AddressCache.emplace();
       RefreshCache();
-    } else if (pFollowsFolder()) {
-      // A running fill hooks the events itself when it ends.
-      if (m_TaskKey.empty()) pHookItemEvents();
+    } else if (m_FillingCache || pFollowsFolder()) {
+      // A running fill follows the folder until it ends, and then as the
+      // setting says.
+      pHookItemEvents();
     } else {
       pUnhookItemEvents();
     }
@@ -289,22 +285,28 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::pFindConta
 std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::pCachedContacts(
     const std::string& EmailAddress) {
   if (!Ready()) return nullptr;
-  auto found = std::make_shared<Contacts>();
   std::string entryId;
   IgnoreErrors([&] {
     auto it = m_AddressCache->find(com::UCase(EmailAddress));
     if (it != m_AddressCache->end()) entryId = it->second;
   });
-  if (entryId.empty()) return found;
+  if (entryId.empty()) return std::make_shared<Contacts>();
   std::shared_ptr<ol::ContactItem> contact;
   IgnoreErrors([&] {
+    auto& addin = pAddin();
     contact =
-        std::dynamic_pointer_cast<ol::ContactItem>(pAddin().Namespace()->GetItemFromID(entryId, StoreID()));
+        std::dynamic_pointer_cast<ol::ContactItem>(addin.Namespace()->GetItemFromID(entryId, StoreID()));
+    // Deleted to Deleted Items, it opens still, but it is no longer here.
+    if (contact && !addin.MAPIUtils()->CompareIDs(contact->Parent()->EntryID(), EntryID())) contact.reset();
   });
-  // The entry may be stale: the identifier can name a contact that has
-  // changed its addresses since, and that contact is not this address's.
-  if (contact && Carries(*contact, EmailAddress) && com::Required(m_myParent)->ShouldTrack(*contact))
-    found->Add(contact);
+  // The contact the entry names is gone, or cannot be opened now: another
+  // contact of the folder may carry the address as well, and the folder
+  // itself tells.
+  if (!contact) return pFindContacts(EmailAddress);
+  // A contact that still exists is the address's until the next fill, even
+  // when it no longer carries it: mail from an old address still reaches it.
+  auto found = std::make_shared<Contacts>();
+  if (com::Required(m_myParent)->ShouldTrack(*contact)) found->Add(contact);
   return found;
 }
 
@@ -351,9 +353,7 @@ void TrackedContactFolder::RefreshCache() {
     if (!m_AddressCache || pAddin().Quitting()) return;
     // A folder that was empty until now gets its table on its first fill.
     pInitializeMAPITable();
-    pUnhookItemEvents();
-    m_AddressCache.emplace();
-    m_RowsRead = 0;
+    pStartReading();
     if (!m_ContactTable || m_MyFolder->Items()->Count() < 1) {
       // Nothing to read: an empty folder's cache is complete at once.
       pFillFinished();
@@ -361,10 +361,12 @@ void TrackedContactFolder::RefreshCache() {
     }
     auto queue = com::Required(pAddin().JobQueue());
     pEndFill();
-    m_ContactTable->GoToFirst();
     m_TaskKey =
         queue->TaskListAdd(JobDescription(), kFillIcon, static_cast<float>(m_ContactTable->RowCount()), true);
     modErrorHandling::LogMessage("Cache for folder '" + Name() + "' beginning refresh process.", false);
+    // What changes while the rows are read is followed whatever the
+    // setting: the finished cache must hold what the folder holds.
+    pHookItemEvents();
     pQueueFill();
   });
 }
@@ -380,8 +382,17 @@ void TrackedContactFolder::Activate() {
   if (!stepped) pConnectionDied("Error in IJob_Activate");
 }
 
+void TrackedContactFolder::pStartReading() {
+  m_FillingCache.emplace();
+  m_RowsRead = 0;
+  m_RereadFolder = false;
+  if (m_ContactTable) m_ContactTable->GoToFirst();
+}
+
 void TrackedContactFolder::pReadChunk() {
-  if (!m_AddressCache) return;
+  // No cache, or no fill: caching was switched off, or the fill ended, while
+  // this step waited in the queue.
+  if (!m_AddressCache || !m_FillingCache) return;
   auto& addin = pAddin();
   auto settings = com::Required(addin.RegSettings());
   auto queue = com::Required(addin.JobQueue());
@@ -392,6 +403,12 @@ void TrackedContactFolder::pReadChunk() {
     pEndFill();
     m_myParent->FolderReady(m_key);
     return;
+  }
+  if (m_RereadFolder) {
+    modErrorHandling::LogMessage(
+        "Cache for folder '" + Name() + "' reading the folder again: a contact left it during the fill.",
+        false);
+    pStartReading();
   }
   if (m_RowsRead >= com::Required(m_ContactTable)->RowCount()) {
     pFillFinished();
@@ -415,19 +432,24 @@ void TrackedContactFolder::pReadChunk() {
       const mapi::PropValue& v = row[column];
       return v.IsEmpty() || v.IsError() ? std::string() : v.AsString();
     };
-    pAddAddressesToCache(address(0), address(1), address(2), utils->HexFromBinary(entryId));
+    AddAddresses(*m_FillingCache, address(0), address(1), address(2), utils->HexFromBinary(entryId));
   }
   queue->TaskListProgress(m_TaskKey, static_cast<float>(m_RowsRead));
   // The progress refresh may let the client run events: the folderset may
   // have been killed or its cache dropped meanwhile.
-  if (Killed() || !m_AddressCache) return;
+  if (Killed() || !m_FillingCache) return;
   pQueueFill();
 }
 
 void TrackedContactFolder::pFillFinished() {
   modErrorHandling::LogMessage("Cache for folder '" + Name() + "' finished refresh process.", false);
   pEndFill();
-  if (pFollowsFolder()) pHookItemEvents();
+  m_AddressCache = std::move(m_FillingCache);
+  m_FillingCache.reset();
+  if (pFollowsFolder())
+    pHookItemEvents();
+  else
+    pUnhookItemEvents();
   m_CacheComplete = true;
   m_LastFillTime = win::Now();
   m_myParent->FolderReady(m_key);
@@ -436,20 +458,30 @@ void TrackedContactFolder::pFillFinished() {
 void TrackedContactFolder::Abort() {
   auto self = Self();
   m_FillQueued = false;
+  bool ended = false;
   Logs(kModule, "IJob_Abort", [&] {
-    if (Killed()) return;
-    pEndFill();
-    if (pAddin().Quitting()) {
-      Kill();
-      return;
-    }
-    // A fill whose cache was dropped meanwhile has told its owner already.
-    if (!m_AddressCache) return;
-    modErrorHandling::LogMessage(
-        "Cache for folder '" + Name() + "' switched to uncached mode due to job abort.", false);
-    pDropCache();
-    m_myParent->FolderReady(m_key);
+    pAbortFill();
+    ended = true;
   });
+  // Half-way, searches may wait for a folderset that nobody will tell them
+  // of again (a lookup in the hand-over failed, say): as after a fill step's
+  // failure, the folder is given up, which completes them.
+  if (!ended) pConnectionDied("Error in IJob_Abort");
+}
+
+void TrackedContactFolder::pAbortFill() {
+  if (Killed()) return;
+  pEndFill();
+  if (pAddin().Quitting()) {
+    Kill();
+    return;
+  }
+  // A fill whose cache was dropped meanwhile has told its owner already.
+  if (!m_AddressCache) return;
+  modErrorHandling::LogMessage(
+      "Cache for folder '" + Name() + "' switched to uncached mode due to job abort.", false);
+  pDropCache();
+  m_myParent->FolderReady(m_key);
 }
 
 std::string TrackedContactFolder::JobDescription() {
@@ -475,6 +507,7 @@ void TrackedContactFolder::pQueueFill() {
 void TrackedContactFolder::pDropCache() {
   pUnhookItemEvents();
   m_AddressCache.reset();
+  m_FillingCache.reset();
   // Caching switched on again starts with a first fill, not ready until done.
   m_CacheComplete = false;
 }
@@ -485,13 +518,21 @@ bool TrackedContactFolder::pFollowsFolder() {
   return !m_TableBuilt || com::Required(pAddin().RegSettings())->KeepCacheSynched();
 }
 
+// A contact the folder's events bring goes into the cache lookups answer
+// from and, while a fill runs, into what the fill has read, which may hold
+// the contact's row as it was before.
 void TrackedContactFolder::pAddAddressesToCache(const std::string& Email1, const std::string& Email2,
                                                 const std::string& Email3, const std::string& EntryID) {
+  for (auto* cache : {&m_AddressCache, &m_FillingCache})
+    if (*cache) AddAddresses(**cache, Email1, Email2, Email3, EntryID);
+}
+
+void TrackedContactFolder::AddAddresses(AddressMap& Cache, const std::string& Email1,
+                                        const std::string& Email2, const std::string& Email3,
+                                        const std::string& EntryID) {
   for (const std::string* address : {&Email1, &Email2, &Email3}) {
     if (address->empty()) continue;
-    IgnoreErrors([&] {
-      if (m_AddressCache) m_AddressCache->insert_or_assign(com::UCase(*address), EntryID);
-    });
+    IgnoreErrors([&] { Cache.insert_or_assign(com::UCase(*address), EntryID); });
   }
 }
 
@@ -549,7 +590,7 @@ void TrackedContactFolder::Items_EventsOnly_ItemChange(const std::shared_ptr<ol:
 void TrackedContactFolder::pFollowItem(const char* ProcName, const std::shared_ptr<ol::Item>& Item) {
   auto self = Self();
   Logs(kModule, ProcName, [&] {
-    if (pCacheExpired()) {
+    if (!m_FillingCache && pCacheExpired()) {
       RefreshCache();
       return;
     }
@@ -563,6 +604,9 @@ void TrackedContactFolder::pFollowItem(const char* ProcName, const std::shared_p
 void TrackedContactFolder::Items_EventsOnly_ItemRemove() {
   auto self = Self();
   Logs(kModule, "Items_EventsOnly_ItemRemove", [&] {
-    if (pCacheExpired()) RefreshCache();
+    if (m_FillingCache)
+      m_RereadFolder = true;
+    else if (pCacheExpired())
+      RefreshCache();
   });
 }

@@ -101,6 +101,9 @@ class TrackedContactFolder : public IJob {
 
  private:
   friend class TrackedContacts;
+  // An address in upper case to the hexadecimal entry identifier of the
+  // contact read last with it.
+  using AddressMap = std::unordered_map<std::string, std::string>;
   std::shared_ptr<ol::MAPIFolder> MyFolder() const { return m_MyFolder; }
 
   ITrackingHost& pAddin() const;
@@ -114,11 +117,15 @@ class TrackedContactFolder : public IJob {
   void pInitializeMAPITable();
   void pAddAddressesToCache(const std::string& Email1, const std::string& Email2, const std::string& Email3,
                             const std::string& EntryID);
+  static void AddAddresses(AddressMap& Cache, const std::string& Email1, const std::string& Email2,
+                           const std::string& Email3, const std::string& EntryID);
   void pAddContactToCache(const mapi::TVLContactItem& Contact);
   bool pCacheExpired();
   std::int32_t FolderItemCount();
+  void pStartReading();
   void pReadChunk();
   void pFillFinished();
+  void pAbortFill();
   void pEndFill();
   void pQueueFill();
   void pDropCache();
@@ -143,9 +150,14 @@ class TrackedContactFolder : public IJob {
   std::shared_ptr<ol::MAPIFolder> m_SharedTaskList;
   std::int32_t m_FLAGS = 0;
 
-  // The address cache: an address in upper case to the hexadecimal entry
-  // identifier of the contact read last with it. None: uncached mode.
-  std::optional<std::unordered_map<std::string, std::string>> m_AddressCache;
+  // The cache lookups answer from. None: uncached mode.
+  std::optional<AddressMap> m_AddressCache;
+  // What the running fill has read; it replaces the cache once complete, so
+  // that a refill's lookups keep the whole cache meanwhile. None: no fill.
+  std::optional<AddressMap> m_FillingCache;
+  // A contact left the folder during the fill: the rows after it moved up,
+  // and one may have passed unread. The fill reads the folder again.
+  bool m_RereadFolder = false;
   bool m_CacheComplete = false;
   std::int32_t m_RowsRead = 0;
   std::string m_TaskKey;

@@ -112,12 +112,17 @@ TEST_F(AddressCacheTest, TheFolderEventsKeepTheCacheCurrent) {
   annItem->SetEmail1Address("ann@elsewhere.org");
   annItem->Save();
   EXPECT_EQ(NamesOf(f->GetContactItems("ann@elsewhere.org")), Names{"Ann"});
-  EXPECT_EQ(NamesOf(f->GetContactItems("ann@acme.com")), Names{}) << "Ann no longer carries it";
+  EXPECT_EQ(NamesOf(f->GetContactItems("ann@acme.com")), Names{"Ann"}) << "her old address, until a fill";
 
   const auto keys = f->CacheCount();
   AsContact(clients->Messages().back())->Delete();
   EXPECT_EQ(f->CacheCount(), keys) << "a removal takes nothing out";
   EXPECT_EQ(NamesOf(f->GetContactItems("carol@acme.com")), Names{});
+
+  f->RefreshCache();
+  RunJobs();
+  EXPECT_EQ(NamesOf(f->GetContactItems("ann@acme.com")), Names{});
+  EXPECT_EQ(NamesOf(f->GetContactItems("ann@elsewhere.org")), Names{"Ann"});
   EXPECT_TRUE(log.errors.empty());
 }
 

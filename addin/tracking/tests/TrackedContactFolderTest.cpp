@@ -2,6 +2,7 @@
 // address through the client's filter or the cache, and losing its folder.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,23 +142,56 @@ TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyWithoutAnError) {
   EXPECT_EQ(com::ErrorNumberOf([&] { Folderset()->GetContactItems("ann@acme.com"); }), mapi::errNetworkError);
 }
 
-TEST_F(FoldersetTest, CachedLookupsIgnoreLetterCaseAndNeverGiveAContactThatNoLongerCarriesTheAddress) {
-  auto ann = Contact("Ann", "ann@acme.com");
-  auto bob = Contact("Bob", "bob@acme.com");
-  AddFolderset(clients);
-  Configure([](RegSettings& s) { s.SetKeepCacheSynched(false); });
+// A cached entry names the contact read last with the address. While that
+// contact is in the folder it is the address's until the next fill, though
+// it may no longer carry it; when it is gone, or cannot be opened, the
+// folder is searched for the address as without a cache.
+TEST_F(FoldersetTest, ACachedEntryGivesItsContactWhileItIsThereAndElseTheFolderIsSearched) {
+  struct Row {
+    const char* what;
+    std::shared_ptr<mapi::Folder> folder;
+    std::function<void(const std::shared_ptr<ol::ContactItem>&)> change;
+    Names found;
+  };
+  auto publicFolder = [&](const char* name) {
+    return b.AddFolder(pub->RootFolder(), name, mapi::olContactItem);
+  };
+  const std::vector<Row> rows = {
+      {"nothing changed", publicFolder("Same"), nullptr, {"Second"}},
+      {"changed to a new address",
+       publicFolder("Changed"),
+       [](const std::shared_ptr<ol::ContactItem>& c) {
+         c->SetEmail1Address("second@new.org");
+         c->Save();
+       },
+       {"Second"}},
+      {"deleted for good", publicFolder("Deleted"), [](const auto& c) { c->Delete(); }, {"First"}},
+      // Ann's own contacts keep a deleted contact in Deleted Items, where it opens still.
+      {"deleted to Deleted Items", contacts, [](const auto& c) { c->Delete(); }, {"First"}},
+      {"not to be opened",
+       publicFolder("Closed"),
+       [&](const auto&) { session->Faults().FailNext(mapi::Op::OpenItem, mapi::errNetworkError); },
+       {"First", "Second"}},
+  };
+  std::vector<std::shared_ptr<ol::ContactItem>> seconds;
+  for (const auto& row : rows) {
+    Contact("First", "shared@acme.com", "", "", row.folder);
+    seconds.push_back(AsContact(Contact("Second", "shared@acme.com", "", "", row.folder)));
+    AddFolderset(row.folder);
+  }
+  // The caches do not follow their folders: the entries stay as the fill left them.
+  Configure([](RegSettings& s) {
+    s.SetKeepCacheSynched(false);
+    s.SetUniqueEmailAddresses(false);
+  });
   Start();
   RunJobs();
-  auto f = Folderset();
-  EXPECT_EQ(NamesOf(f->GetContactItems("ANN@Acme.COM")), Names{"Ann"});
-
-  // The cache does not follow the folder here: its entries go stale.
-  auto annItem = AsContact(ann);
-  annItem->SetEmail1Address("ann@elsewhere.org");
-  annItem->Save();
-  EXPECT_EQ(NamesOf(f->GetContactItems("ann@acme.com")), Names{});
-  bob->Delete();
-  EXPECT_EQ(NamesOf(f->GetContactItems("bob@acme.com")), Names{});
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].what);
+    if (rows[i].change) rows[i].change(seconds[i]);
+    EXPECT_EQ(NamesOf(Folderset(static_cast<std::int32_t>(i + 1))->GetContactItems("SHARED@Acme.COM")),
+              rows[i].found);
+  }
   EXPECT_TRUE(log.errors.empty());
 }
 
