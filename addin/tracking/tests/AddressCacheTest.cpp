@@ -3,6 +3,8 @@
 // given up when the client quits or the queue aborts the fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,17 @@ class AddressCacheTest : public TrackingFixture {
       Contact("Contact " + std::to_string(i), "c" + std::to_string(i) + "@acme.com");
   }
   std::int32_t RowReads() const { return session->Faults().Count(mapi::Op::GetRows); }
+  // A probe that runs between the fill's steps, as other jobs of the queue
+  // do, until the fill's row has left the task list.
+  void BetweenFillSteps(std::function<void()> step) {
+    auto probe = TestJob::Make(Queue(), "probe", 1000);
+    probe->requeueAfterStep = true;
+    probe->onActivate = [this, step = std::move(step)](TestJob& job) {
+      step();
+      if (TaskRows().empty()) job.stepsLeft = 0;
+    };
+    Queue()->Queue(probe);
+  }
   // A change saved to the first contact of each folder 9 minutes after the
   // fill, and again 2 minutes later: the rows each round of changes read.
   std::vector<std::int32_t> RowReadsOfChangesAfter9And11Minutes(
@@ -78,6 +91,101 @@ TEST_F(AddressCacheTest, FillsInChunksOfTheSettingAndIsReadyOnlyOnceEveryRowIsRe
     EXPECT_EQ(NamesOf(f->GetContactItems("c249@acme.com")), Names{"Contact 249"});
     EXPECT_EQ(TaskRows(), Names{});
   }
+}
+
+TEST_F(AddressCacheTest, ARefillsLookupsAnswerFromTheWholeCacheUntilTheNewOneIsComplete) {
+  Contacts(250);
+  AddFolderset(clients);
+  Start();
+  RunJobs();
+  auto f = Folderset();
+  f->RefreshCache();
+  EXPECT_EQ(NamesOf(f->GetContactItems("c249@acme.com")), Names{"Contact 249"}) << "before its first step";
+  std::vector<Names> answers;
+  BetweenFillSteps([&] { answers.push_back(NamesOf(f->GetContactItems("c249@acme.com"))); });
+  RunJobs();
+  EXPECT_GE(answers.size(), 3u);
+  for (const auto& answer : answers) EXPECT_EQ(answer, Names{"Contact 249"});
+  EXPECT_EQ(f->CacheCount(), 250);
+}
+
+// A contact changed while its row is read keeps nothing stale for the
+// session, and one that leaves the folder takes no other with it: after a
+// fill, the cache holds what the folder holds, whether or not it follows
+// the folder afterwards.
+TEST_F(AddressCacheTest, WhatChangesInTheFolderDuringAFillIsInTheCacheItLeaves) {
+  struct Row {
+    bool keepSynched;
+    bool refill;
+    bool alsoRemove;
+  };
+  std::vector<Row> rows;
+  for (bool keepSynched : {true, false})
+    for (bool refill : {false, true})
+      for (bool alsoRemove : {false, true}) rows.push_back({keepSynched, refill, alsoRemove});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "keep synched " << row.keepSynched << ", refill " << row.refill
+                                    << ", also remove " << row.alsoRemove);
+    while (!clients->Messages().empty()) AsContact(clients->Messages().back())->Delete();
+    Contacts(250);
+    ClearFoldersets(*host->settings);
+    host->settings->SetKeepCacheSynched(row.keepSynched);
+    AddFolderset(clients);
+    Start();
+    auto f = Folderset();
+    if (row.refill) {
+      RunJobs();
+      f->RefreshCache();
+    }
+    bool changed = false;
+    // After the first chunk: contacts 0 and 1 have been read, contact 100 not yet.
+    BetweenFillSteps([&] {
+      if (changed) return;
+      changed = true;
+      auto first = AsContact(clients->Messages()[0]);
+      first->SetEmail1Address("new0@acme.com");
+      first->Save();
+      if (row.alsoRemove) AsContact(clients->Messages()[1])->Delete();
+    });
+    RunJobs();
+    EXPECT_TRUE(f->Ready());
+    EXPECT_EQ(NamesOf(f->GetContactItems("new0@acme.com")), Names{"Contact 0"});
+    EXPECT_EQ(NamesOf(f->GetContactItems("c100@acme.com")), Names{"Contact 100"});
+    EXPECT_EQ(NamesOf(f->GetContactItems("c249@acme.com")), Names{"Contact 249"});
+    if (row.alsoRemove) {
+      // The folder read again: exactly what it holds.
+      EXPECT_EQ(f->CacheCount(), 249);
+      EXPECT_EQ(NamesOf(f->GetContactItems("c0@acme.com")), Names{});
+      EXPECT_EQ(NamesOf(f->GetContactItems("c1@acme.com")), Names{});
+    }
+    EXPECT_TRUE(log.errors.empty());
+    Restart();
+  }
+}
+
+// A fill is in the queue once, however often it is asked for before its
+// next step.
+TEST_F(AddressCacheTest, AFillAskedForAgainBeforeItsNextStepIsQueuedOnce) {
+  Contacts(5);
+  AddFolderset(clients);
+  Start(true, /*paused=*/true);
+  auto f = Folderset();
+  EXPECT_EQ(Queue()->QueuedJobsCount(), 1);
+  f->RefreshCache();
+  EXPECT_EQ(Queue()->QueuedJobsCount(), 1) << "a first fill started again";
+  Resume();
+  Queue()->SetPaused(true);
+  f->RefreshCache();
+  f->RefreshCache();
+  EXPECT_EQ(Queue()->QueuedJobsCount(), 1) << "a refill";
+  session->Faults().ResetCounts();
+  log.messages.clear();
+  Resume();
+  EXPECT_EQ(RowReads(), 1);
+  EXPECT_EQ(
+      std::count(log.messages.begin(), log.messages.end(),
+                 std::pair<std::string, bool>("Cache for folder 'Clients' finished refresh process.", false)),
+      1);
 }
 
 TEST_F(AddressCacheTest, EachAddressIsOneKeyAndTheContactReadLastHasIt) {

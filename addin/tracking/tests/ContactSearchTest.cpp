@@ -70,6 +70,7 @@ class CompletionTest : public SearchTest,
   void LoseTheFolder() { session->Faults().FailNext(mapi::Op::GetRows, 0); }
   void Quit() { addin->Quit(); }
   void SetQuitting() { addin->quitting = true; }
+  void FailTheNextSearchOfTheFolder() { session->Faults().FailNext(mapi::Op::Find, mapi::errNetworkError); }
 };
 
 const std::vector<CompletionMode> kModes = {
@@ -101,6 +102,18 @@ const std::vector<CompletionMode> kModes = {
      false,
      {"Ann"}},
     {"FillAborted", true, nullptr, [](CompletionTest& t) { t.Queue()->Flush(true); }, false, false, {"Ann"}},
+    // The lookup handed over as the fill is aborted fails: the folder is given
+    // up, as after a failed fill step, and that completes the search.
+    {"FillAbortedAndItsLookupFails",
+     true,
+     nullptr,
+     [](CompletionTest& t) {
+       t.FailTheNextSearchOfTheFolder();
+       t.Queue()->Flush(true);
+     },
+     false,
+     false,
+     {}},
     // The client's quit lets the fill give way (the folderset drops to uncached
     // mode) or, while other work is listed, finish: either way every folderset
     // has been searched, and the search completes with what it found.
