@@ -1,5 +1,6 @@
 #include "addin/jobs/MonitoredFolder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "addin/core/FolderSetting.h"
@@ -217,6 +218,13 @@ std::shared_ptr<ol::Item> MonitoredFolder::pNextItem() {
     item = m_Items->GetNext();
   }
   for (; item && m_BumpCount >= 1; item = m_Items->GetNext()) {
+    // The arrivals moved the cursor back over items read already, unless the
+    // item read last has left the folder since: then the cursor moved on
+    // with the list, and this item is the next one to read.
+    if (!pReadAlready(*item)) {
+      m_BumpCount = 0;
+      break;
+    }
     modErrorHandling::LogMessage("Bumping GetNext() result to correct next-item pointer: " + item->Subject(),
                                  false);
     --m_BumpCount;
@@ -225,6 +233,23 @@ std::shared_ptr<ol::Item> MonitoredFolder::pNextItem() {
     modErrorHandling::LogWarning(
         "GetNext() returned Nothing while there were still messages that were supposed to be bumped.");
   return item;
+}
+
+bool MonitoredFolder::pReadAlready(const ol::Item& Item) const {
+  // Newest first: every item read is at least as new as the one read last,
+  // and of those as new, this scan knows which it read.
+  const com::Date created = Item.CreationTime();
+  if (created != m_ScanPosition) return created > m_ScanPosition;
+  const std::string entryId = Item.EntryID();
+  return std::find(m_ReadAtScanPosition.begin(), m_ReadAtScanPosition.end(), entryId) !=
+         m_ReadAtScanPosition.end();
+}
+
+void MonitoredFolder::pNoteRead(const ol::Item& Item) {
+  const com::Date created = Item.CreationTime();
+  if (created != m_ScanPosition) m_ReadAtScanPosition.clear();
+  m_ScanPosition = created;
+  m_ReadAtScanPosition.push_back(Item.EntryID());
 }
 
 bool MonitoredFolder::pQuickScanStops(const std::shared_ptr<ol::Item>& Item) {
@@ -251,7 +276,7 @@ void MonitoredFolder::Activate() {
       Abort();
       return;
     }
-    m_ScanPosition = item->CreationTime();
+    pNoteRead(*item);
     const auto utils = Required(m_Addin->Utils());
     if (m_StopWhenFound && !utils->GetUserProperty(item->UserProperties(), PLHPROP_LOGGED).IsEmpty() &&
         pQuickScanStops(item)) {
@@ -282,6 +307,7 @@ void MonitoredFolder::Abort() {
   auto parent = m_myParent.lock();
   auto addin = m_Addin;
   m_ScanPosition = kNoDate;
+  m_ReadAtScanPosition.clear();
   m_FirstLoggedDate = kNoDate;
   IgnoreErrors([&] {
     if (!taskKey.empty()) Required(Required(addin)->JobQueue())->TaskListRemove(taskKey);

@@ -62,6 +62,10 @@ class MonitoredFolder : public IJob {
   // The scan's next item after the bumps an arrival ahead of it asked for;
   // none at the end.
   std::shared_ptr<ol::Item> pNextItem();
+  // Whether this scan has read the item already.
+  bool pReadAlready(const ol::Item& Item) const;
+  // The item is the one the scan read last.
+  void pNoteRead(const ol::Item& Item);
   // Whether a quick scan stops at this item, which was marked as seen.
   bool pQuickScanStops(const std::shared_ptr<ol::Item>& Item);
   std::string FolderName() const;
@@ -84,6 +88,8 @@ class MonitoredFolder : public IJob {
   bool m_StopWhenFound = false;
   std::int32_t m_ItemsProcessed = 0;
   com::Date m_ScanPosition;
+  // The entry identifiers of the items read that were created at ScanPosition.
+  std::vector<std::string> m_ReadAtScanPosition;
   com::Date m_FirstLoggedDate;
   std::int32_t m_BumpCount = 0;
 };

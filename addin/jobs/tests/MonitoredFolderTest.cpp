@@ -170,6 +170,66 @@ TEST_F(MonitoredFolderTest, ItemsThatArriveAheadOfAScanAreSkippedOncePerArrivalW
   EXPECT_TRUE(log.Warnings().empty());
 }
 
+// Items that leave the folder while a scan walks it, and a newer one that
+// arrives ahead of the scan first, make it neither skip nor repeat another.
+TEST_F(MonitoredFolderTest, ItemsLeavingTheFolderDuringAScanTakeNoOtherItemWithThem) {
+  struct Row {
+    const char* what;
+    bool arrivalFirst;
+    int leaving;  // the old item that leaves after old 2 was handed on
+    std::vector<std::string> processed;
+  };
+  const Row rows[] = {
+      {"the item read last leaves", false, 2, {"old 1", "old 2", "old 3", "old 4"}},
+      {"an item read before leaves", false, 1, {"old 1", "old 2", "old 3", "old 4"}},
+      {"an item not read yet leaves", false, 3, {"old 1", "old 2", "old 4"}},
+      {"an arrival, then the item read last leaves", true, 2, {"old 1", "old 2", "new", "old 3", "old 4"}},
+      {"an arrival, then an item read before leaves", true, 1, {"old 1", "old 2", "new", "old 3", "old 4"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto sent = b.AddFolder(Store(ol::olFolderInbox), row.what, ol::olMailItem);
+    std::vector<std::shared_ptr<mapi::Message>> old;
+    for (int i = 1; i <= 4; ++i) old.push_back(Deliver(sent, "old " + std::to_string(i), -10 * i));
+    StartEmpty();
+    Watch(SettingOf(sent, MailItem));
+    m_Host->onJob = [&](RecordingItemJob& job) {
+      if (job.subject != "old 2") return;
+      if (row.arrivalFirst) Deliver(sent, "new", 1);
+      Wrap(old[static_cast<std::size_t>(row.leaving - 1)])->Delete();
+    };
+    Mon().ScanFolder(Wrap(sent));
+    RunQueue();
+    EXPECT_EQ(m_Host->Processed(), row.processed);
+    EXPECT_TRUE(log.Warnings().empty());
+    m_Host->KillStep();
+  }
+}
+
+// The task list's progress lets the client work inside the step: a
+// settings change there kills the monitor, and the step ends without it.
+TEST_F(MonitoredFolderTest, AMonitorKilledWhileAStepShowsItsProgressEndsTheStep) {
+  for (int i = 0; i < 3; ++i) Deliver(inbox, "mail " + std::to_string(i), -i);
+  Start(true, [&](FakeMonitoringHost& h) { h.outlook12 = false; });
+  auto next = std::make_shared<::RegSettings>();
+  next->Read(false, false, false);
+  next->SetMonitorMethod(MonitorWindowMode);
+  Mon().ScanFolder(Default(ol::olFolderInbox));
+  // Posted as the first step starts: it arrives in the step's first yield.
+  bool posted = false;
+  m_Host->onVersionRead = [&] {
+    if (posted) return;
+    posted = true;
+    win::MessageLoop::Instance().Post([&] { m_Host->ApplySettings(next); });
+  };
+  RunQueue();
+  EXPECT_EQ(Mon().Monitors()->Count(), 0);
+  EXPECT_TRUE(m_Host->Processed().empty());
+  EXPECT_EQ(TaskRows(), 0);
+  EXPECT_FALSE(Mon().Scanning());
+  EXPECT_TRUE(log.errors.empty());
+}
+
 TEST_F(MonitoredFolderTest, EveryKindOfScanPassesOverTheTypesTheFolderDoesNotLog) {
   // The user's list watches the Inbox for mail only.
   struct Row {
