@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <tuple>
@@ -474,6 +475,55 @@ TEST_F(AddinSessionTest, AScriptDeletesMovesRemovesAFoldersetAndRestartsTheClien
                            "  as the client quit at 2024-05-06 09:01:00:\n    Clients: 1 address\n",
                            "  \"Site visit\" in Inbox: PLH Logged yes"})
     EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+}
+
+// A client changes her address; mail she still sends from the old one is
+// filed to her, as the cache knows her by both until its next fill. And a
+// contact that has gone leaves the address to another who carries it.
+TEST_F(AddinSessionTest, MailFromAContactsOldAddressIsFiledToThatContact) {
+  auto pub = b.AddStore("Public Folders");
+  auto clients = b.AddFolder(pub->RootFolder(), "Clients", mapi::olContactItem);
+  auto clientsMail = b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem);
+  b.AddContact(clients, "Ruth Ames", "ruth@ames.example");
+  b.AddContact(clients, "Ames Office", "office@ames.example");
+  b.AddContact(clients, "Sam Okafor", "office@ames.example");
+  Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{1});
+  for (const auto& [kind, folder] : {std::pair{"Contact", clients}, std::pair{"Email", clientsMail}}) {
+    const std::string at = std::string(kSettings) + "Foldersets\\" + kind + "\\";
+    Set(at + "EntryID\\1", com::Variant(folder->EntryID()));
+    Set(at + "StoreID\\1", com::Variant(pub->StoreID()));
+  }
+  auto mailFrom = [](const std::string& subject, const std::string& address) {
+    return "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"" + subject +
+           "\", \"SenderName\": \"Ames\", \"SenderEmailAddress\": \"" + address +
+           "\", \"SenderAddressType\": \"SMTP\"}, \"recipients\": [{\"name\": \"Ann\", \"address\": "
+           "\"ann@baker.example\", \"addressType\": \"SMTP\"}]}\n";
+  };
+  runner->Play(sandbox::SessionScript::Read(
+      "start mode=0\n"
+      "idle\n"
+      "change \"Public Folders/Clients\" \"Ruth Ames\" {\"Email1Address\": \"ruth@newmail.example\"}\n"
+      "delete contact \"Public Folders/Clients\" \"Sam Okafor\"\n"
+      "idle\n" +
+      mailFrom("Old habits", "ruth@ames.example") + mailFrom("New address", "ruth@newmail.example") +
+      mailFrom("From the office", "office@ames.example") +
+      "idle\n"
+      "quit\n"));
+
+  const auto account = Account();
+  for (const char* part :
+       {"\"Old habits\" in Inbox: PLH Logged yes", "\"New address\" in Inbox: PLH Logged yes",
+        "\"From the office\" in Inbox: PLH Logged yes"})
+    EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+  std::map<std::string, std::string> filed;
+  for (const auto& m : clientsMail->Messages()) {
+    std::string names;
+    for (const auto& l : m->Links()) names += (names.empty() ? "" : ", ") + l.Name;
+    filed[m->Subject()] = names;
+  }
+  EXPECT_EQ(filed, (std::map<std::string, std::string>{{"Old habits", "Ruth Ames"},
+                                                       {"New address", "Ruth Ames"},
+                                                       {"From the office", "Ames Office"}}));
 }
 
 // The monitored-folders dialog's tree grows as the user expands it: a
