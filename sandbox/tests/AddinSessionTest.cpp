@@ -526,6 +526,44 @@ TEST_F(AddinSessionTest, MailFromAContactsOldAddressIsFiledToThatContact) {
                                                        {"From the office", "Ames Office"}}));
 }
 
+// Mail arrives while the clients' address cache is being filled for the
+// first time, and the user quits at once: the quit lets the fill finish, the
+// waiting mail is filed then, and the restarted client files none again.
+TEST_F(AddinSessionTest, AQuitWhileTheFirstFillRunsFilesEveryWaitingMailOnce) {
+  auto pub = b.AddStore("Public Folders");
+  auto clients = b.AddFolder(pub->RootFolder(), "Clients", mapi::olContactItem);
+  auto clientsMail = b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem);
+  for (int i = 0; i < 30; ++i)
+    b.AddContact(clients, "Client " + std::to_string(i), "c" + std::to_string(i) + "@ames.example");
+  Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{1});
+  for (const auto& [kind, folder] : {std::pair{"Contact", clients}, std::pair{"Email", clientsMail}}) {
+    const std::string at = std::string(kSettings) + "Foldersets\\" + kind + "\\";
+    Set(at + "EntryID\\1", com::Variant(folder->EntryID()));
+    Set(at + "StoreID\\1", com::Variant(pub->StoreID()));
+  }
+  // Ten rows a step: the fill takes several.
+  Set(std::string(kSettings) + "GetRowChunkSize", std::int32_t{10});
+  std::string script = "start mode=0\n";
+  for (int i : {3, 17, 29})
+    script += "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"From " +
+              std::to_string(i) + "\", \"SenderName\": \"Client\", \"SenderEmailAddress\": \"c" +
+              std::to_string(i) +
+              "@ames.example\", \"SenderAddressType\": \"SMTP\"}, \"recipients\": [{\"name\": \"Ann\", "
+              "\"address\": \"ann@baker.example\", \"addressType\": \"SMTP\"}]}\n";
+  script += "restart\nidle\nquit\n";
+  runner->Play(sandbox::SessionScript::Read(script));
+
+  std::vector<std::string> filed;
+  for (const auto& m : clientsMail->Messages()) filed.push_back(m->Subject());
+  std::sort(filed.begin(), filed.end());
+  EXPECT_EQ(filed, (std::vector<std::string>{"From 17", "From 29", "From 3"}));
+  const auto account = Account();
+  for (const char* subject : {"From 3", "From 17", "From 29"}) {
+    const std::string part = "\"" + std::string(subject) + "\" in Inbox: PLH Logged yes";
+    EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+  }
+}
+
 // The monitored-folders dialog's tree grows as the user expands it: a
 // script reaches a folder below those shown at first by its path.
 TEST_F(AddinSessionTest, SelectReachesAFolderOfTheMonitoredFoldersTreeByItsPath) {
