@@ -221,7 +221,7 @@ std::shared_ptr<ol::Item> MonitoredFolder::pNextItem() {
     // The arrivals moved the cursor back over items read already, unless the
     // item read last has left the folder since: then the cursor moved on
     // with the list, and this item is the next one to read.
-    if (!pReadAlready(*item)) {
+    if (!ReadAlready(*item)) {
       m_BumpCount = 0;
       break;
     }
@@ -235,7 +235,7 @@ std::shared_ptr<ol::Item> MonitoredFolder::pNextItem() {
   return item;
 }
 
-bool MonitoredFolder::pReadAlready(const ol::Item& Item) const {
+bool MonitoredFolder::ReadAlready(const ol::Item& Item) const {
   // Newest first: every item read is at least as new as the one read last,
   // and of those as new, this scan knows which it read.
   const com::Date created = Item.CreationTime();
@@ -245,7 +245,7 @@ bool MonitoredFolder::pReadAlready(const ol::Item& Item) const {
          m_ReadAtScanPosition.end();
 }
 
-void MonitoredFolder::pNoteRead(const ol::Item& Item) {
+void MonitoredFolder::NoteRead(const ol::Item& Item) {
   const com::Date created = Item.CreationTime();
   if (created != m_ScanPosition) m_ReadAtScanPosition.clear();
   m_ScanPosition = created;
@@ -276,7 +276,7 @@ void MonitoredFolder::Activate() {
       Abort();
       return;
     }
-    pNoteRead(*item);
+    NoteRead(*item);
     const auto utils = Required(m_Addin->Utils());
     if (m_StopWhenFound && !utils->GetUserProperty(item->UserProperties(), PLHPROP_LOGGED).IsEmpty() &&
         pQuickScanStops(item)) {

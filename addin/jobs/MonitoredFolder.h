@@ -63,9 +63,9 @@ class MonitoredFolder : public IJob {
   // none at the end.
   std::shared_ptr<ol::Item> pNextItem();
   // Whether this scan has read the item already.
-  bool pReadAlready(const ol::Item& Item) const;
+  bool ReadAlready(const ol::Item& Item) const;
   // The item is the one the scan read last.
-  void pNoteRead(const ol::Item& Item);
+  void NoteRead(const ol::Item& Item);
   // Whether a quick scan stops at this item, which was marked as seen.
   bool pQuickScanStops(const std::shared_ptr<ol::Item>& Item);
   std::string FolderName() const;

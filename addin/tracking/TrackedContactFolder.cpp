@@ -297,7 +297,9 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::pCachedCon
     contact =
         std::dynamic_pointer_cast<ol::ContactItem>(addin.Namespace()->GetItemFromID(entryId, StoreID()));
     // Deleted to Deleted Items, it opens still, but it is no longer here.
-    if (contact && !addin.MAPIUtils()->CompareIDs(contact->Parent()->EntryID(), EntryID())) contact.reset();
+    if (contact &&
+        !com::Required(addin.MAPIUtils())->CompareIDs(com::Required(contact->Parent())->EntryID(), EntryID()))
+      contact.reset();
   });
   // The contact the entry names is gone, or cannot be opened now: another
   // contact of the folder may carry the address as well, and the folder
@@ -353,7 +355,7 @@ void TrackedContactFolder::RefreshCache() {
     if (!m_AddressCache || pAddin().Quitting()) return;
     // A folder that was empty until now gets its table on its first fill.
     pInitializeMAPITable();
-    pStartReading();
+    StartReading();
     if (!m_ContactTable || m_MyFolder->Items()->Count() < 1) {
       // Nothing to read: an empty folder's cache is complete at once.
       pFillFinished();
@@ -382,7 +384,7 @@ void TrackedContactFolder::Activate() {
   if (!stepped) pConnectionDied("Error in IJob_Activate");
 }
 
-void TrackedContactFolder::pStartReading() {
+void TrackedContactFolder::StartReading() {
   m_FillingCache.emplace();
   m_RowsRead = 0;
   m_RereadFolder = false;
@@ -390,9 +392,9 @@ void TrackedContactFolder::pStartReading() {
 }
 
 void TrackedContactFolder::pReadChunk() {
-  // No cache, or no fill: caching was switched off, or the fill ended, while
-  // this step waited in the queue.
-  if (!m_AddressCache || !m_FillingCache) return;
+  // No fill: caching was switched off, or the fill ended, while this step
+  // waited in the queue.
+  if (!m_FillingCache) return;
   auto& addin = pAddin();
   auto settings = com::Required(addin.RegSettings());
   auto queue = com::Required(addin.JobQueue());
@@ -408,7 +410,7 @@ void TrackedContactFolder::pReadChunk() {
     modErrorHandling::LogMessage(
         "Cache for folder '" + Name() + "' reading the folder again: a contact left it during the fill.",
         false);
-    pStartReading();
+    StartReading();
   }
   if (m_RowsRead >= com::Required(m_ContactTable)->RowCount()) {
     pFillFinished();
@@ -444,8 +446,7 @@ void TrackedContactFolder::pReadChunk() {
 void TrackedContactFolder::pFillFinished() {
   modErrorHandling::LogMessage("Cache for folder '" + Name() + "' finished refresh process.", false);
   pEndFill();
-  m_AddressCache = std::move(m_FillingCache);
-  m_FillingCache.reset();
+  m_AddressCache = std::exchange(m_FillingCache, std::nullopt);
   if (pFollowsFolder())
     pHookItemEvents();
   else
@@ -460,7 +461,7 @@ void TrackedContactFolder::Abort() {
   m_FillQueued = false;
   bool ended = false;
   Logs(kModule, "IJob_Abort", [&] {
-    pAbortFill();
+    AbortFill();
     ended = true;
   });
   // Half-way, searches may wait for a folderset that nobody will tell them
@@ -469,7 +470,7 @@ void TrackedContactFolder::Abort() {
   if (!ended) pConnectionDied("Error in IJob_Abort");
 }
 
-void TrackedContactFolder::pAbortFill() {
+void TrackedContactFolder::AbortFill() {
   if (Killed()) return;
   pEndFill();
   if (pAddin().Quitting()) {

@@ -122,10 +122,10 @@ class TrackedContactFolder : public IJob {
   void pAddContactToCache(const mapi::TVLContactItem& Contact);
   bool pCacheExpired();
   std::int32_t FolderItemCount();
-  void pStartReading();
+  void StartReading();
   void pReadChunk();
   void pFillFinished();
-  void pAbortFill();
+  void AbortFill();
   void pEndFill();
   void pQueueFill();
   void pDropCache();
