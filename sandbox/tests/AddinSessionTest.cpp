@@ -63,12 +63,16 @@ const Lines kInboxScanLines = {"INFO Scanning Inbox",
 const Lines kQuitLines = {"INFO Shutting down", "INFO ParleyholdApp Quit method called, pQuitting = False",
                           "INFO Initiating scanning on folders that were delayed for processing"};
 
+// A script's step: a mail to Ann from the address given arrives in the Inbox.
+std::string MailArrives(const std::string& subject, const std::string& senderName,
+                        const std::string& address) {
+  return "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"" + subject +
+         "\", \"SenderName\": \"" + senderName + "\", \"SenderEmailAddress\": \"" + address +
+         "\", \"SenderAddressType\": \"SMTP\"}, \"recipients\": [{\"name\": \"Ann\", \"address\": "
+         "\"ann@baker.example\", \"addressType\": \"SMTP\"}]}\n";
+}
 // A script's step: Ruth's mail to Ann arrives in the Inbox.
-constexpr char kRuthsMailArrives[] =
-    "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Site visit\", \"SenderName\": "
-    "\"Ruth\", \"SenderEmailAddress\": \"ruth@ames.example\", \"SenderAddressType\": \"SMTP\"}, "
-    "\"recipients\": [{\"name\": \"Ann\", \"address\": \"ann@baker.example\", \"addressType\": "
-    "\"SMTP\"}]}\n";
+const std::string kRuthsMailArrives = MailArrives("Site visit", "Ruth", "ruth@ames.example");
 
 Lines operator+(Lines a, const Lines& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -481,32 +485,18 @@ TEST_F(AddinSessionTest, AScriptDeletesMovesRemovesAFoldersetAndRestartsTheClien
 // filed to her, as the cache knows her by both until its next fill. And a
 // contact that has gone leaves the address to another who carries it.
 TEST_F(AddinSessionTest, MailFromAContactsOldAddressIsFiledToThatContact) {
-  auto pub = b.AddStore("Public Folders");
-  auto clients = b.AddFolder(pub->RootFolder(), "Clients", mapi::olContactItem);
-  auto clientsMail = b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem);
-  b.AddContact(clients, "Ruth Ames", "ruth@ames.example");
-  b.AddContact(clients, "Ames Office", "office@ames.example");
-  b.AddContact(clients, "Sam Okafor", "office@ames.example");
-  Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{1});
-  for (const auto& [kind, folder] : {std::pair{"Contact", clients}, std::pair{"Email", clientsMail}}) {
-    const std::string at = std::string(kSettings) + "Foldersets\\" + kind + "\\";
-    Set(at + "EntryID\\1", com::Variant(folder->EntryID()));
-    Set(at + "StoreID\\1", com::Variant(pub->StoreID()));
-  }
-  auto mailFrom = [](const std::string& subject, const std::string& address) {
-    return "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"" + subject +
-           "\", \"SenderName\": \"Ames\", \"SenderEmailAddress\": \"" + address +
-           "\", \"SenderAddressType\": \"SMTP\"}, \"recipients\": [{\"name\": \"Ann\", \"address\": "
-           "\"ann@baker.example\", \"addressType\": \"SMTP\"}]}\n";
-  };
+  const auto clients = TrackClients();
+  b.AddContact(clients.contacts, "Ames Office", "office@ames.example");
+  b.AddContact(clients.contacts, "Sam Okafor", "office@ames.example");
   runner->Play(sandbox::SessionScript::Read(
       "start mode=0\n"
       "idle\n"
       "change \"Public Folders/Clients\" \"Ruth Ames\" {\"Email1Address\": \"ruth@newmail.example\"}\n"
       "delete contact \"Public Folders/Clients\" \"Sam Okafor\"\n"
       "idle\n" +
-      mailFrom("Old habits", "ruth@ames.example") + mailFrom("New address", "ruth@newmail.example") +
-      mailFrom("From the office", "office@ames.example") +
+      MailArrives("Old habits", "Ruth", "ruth@ames.example") +
+      MailArrives("New address", "Ruth", "ruth@newmail.example") +
+      MailArrives("From the office", "Ames", "office@ames.example") +
       "idle\n"
       "quit\n"));
 
@@ -516,7 +506,7 @@ TEST_F(AddinSessionTest, MailFromAContactsOldAddressIsFiledToThatContact) {
         "\"From the office\" in Inbox: PLH Logged yes"})
     EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
   std::map<std::string, std::string> filed;
-  for (const auto& m : clientsMail->Messages()) {
+  for (const auto& m : clients.mail->Messages()) {
     std::string names;
     for (const auto& l : m->Links()) names += (names.empty() ? "" : ", ") + l.Name;
     filed[m->Subject()] = names;
@@ -530,31 +520,19 @@ TEST_F(AddinSessionTest, MailFromAContactsOldAddressIsFiledToThatContact) {
 // first time, and the user quits at once: the quit lets the fill finish, the
 // waiting mail is filed then, and the restarted client files none again.
 TEST_F(AddinSessionTest, AQuitWhileTheFirstFillRunsFilesEveryWaitingMailOnce) {
-  auto pub = b.AddStore("Public Folders");
-  auto clients = b.AddFolder(pub->RootFolder(), "Clients", mapi::olContactItem);
-  auto clientsMail = b.AddFolder(pub->RootFolder(), "Clients Mail", mapi::olMailItem);
+  const auto clients = TrackClients();
   for (int i = 0; i < 30; ++i)
-    b.AddContact(clients, "Client " + std::to_string(i), "c" + std::to_string(i) + "@ames.example");
-  Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{1});
-  for (const auto& [kind, folder] : {std::pair{"Contact", clients}, std::pair{"Email", clientsMail}}) {
-    const std::string at = std::string(kSettings) + "Foldersets\\" + kind + "\\";
-    Set(at + "EntryID\\1", com::Variant(folder->EntryID()));
-    Set(at + "StoreID\\1", com::Variant(pub->StoreID()));
-  }
+    b.AddContact(clients.contacts, "Client " + std::to_string(i), "c" + std::to_string(i) + "@ames.example");
   // Ten rows a step: the fill takes several.
   Set(std::string(kSettings) + "GetRowChunkSize", std::int32_t{10});
   std::string script = "start mode=0\n";
   for (int i : {3, 17, 29})
-    script += "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"From " +
-              std::to_string(i) + "\", \"SenderName\": \"Client\", \"SenderEmailAddress\": \"c" +
-              std::to_string(i) +
-              "@ames.example\", \"SenderAddressType\": \"SMTP\"}, \"recipients\": [{\"name\": \"Ann\", "
-              "\"address\": \"ann@baker.example\", \"addressType\": \"SMTP\"}]}\n";
+    script += MailArrives("From " + std::to_string(i), "Client", "c" + std::to_string(i) + "@ames.example");
   script += "restart\nidle\nquit\n";
   runner->Play(sandbox::SessionScript::Read(script));
 
   std::vector<std::string> filed;
-  for (const auto& m : clientsMail->Messages()) filed.push_back(m->Subject());
+  for (const auto& m : clients.mail->Messages()) filed.push_back(m->Subject());
   std::sort(filed.begin(), filed.end());
   EXPECT_EQ(filed, (std::vector<std::string>{"From 17", "From 29", "From 3"}));
   const auto account = Account();
