@@ -352,6 +352,10 @@ TEST_F(ServerProcessTest, NoFrameIsTakenPastTheLargestLegalRecord) {
       {"the largest frame", error(number, number, std::string(room, 'x')), true},
       {"a byte longer", error(number, number, std::string(room + 1, 'y')), false},
   };
+  // The server ends once its last client has gone: one connection stays
+  // open between the rows, so that each row finds it there.
+  const int keeper = Connect(m_Socket);
+  ASSERT_GE(keeper, 0);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     const int fd = Connect(m_Socket);
@@ -364,6 +368,7 @@ TEST_F(ServerProcessTest, NoFrameIsTakenPastTheLargestLegalRecord) {
     }
     close(fd);
   }
+  close(keeper);
   EXPECT_EQ(Wait(pid), 0);
   EXPECT_EQ(Ask(m_Db,
                 "SELECT count(*), length(ProductName), length(MessageFull), length(PropogationTrail), "
