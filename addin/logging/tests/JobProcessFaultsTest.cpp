@@ -1,15 +1,16 @@
 // Store faults on the road of an item: each operation of a run, of every
 // kind the road asks of the store, fails in turn, and the store stops at
 // each of its operations in turn, as if the client died there. Whatever
-// fails, no copy is left that its source does not link and no folder holds
-// two copies. Each run ends one of four ways: the item is filed once with
-// its links (an item or copy may stay tagged "Processing", which the runs
-// count); it is left unmarked, so that the next scan takes it; the job ends
-// with its error message; or the item is lost (marked "PLH Logged" False
-// without a message, a copy its source links deleted, anything else).
+// fails, no folder holds two copies and no link list names a missing copy.
+// Each run ends one of three ways: the item is filed once with its links
+// (an item or copy may stay tagged "Processing", which the runs count); it
+// is left unmarked, so that the next scan takes it; or the job ends with its
+// error message (a copy its source does not list may then stay, found
+// through its contacts). Anything else loses the item (marked "PLH Logged"
+// False without a message, a copy its source links deleted, ...), and no
+// run may.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -31,41 +32,6 @@ using Names = std::vector<std::string>;
 enum Outcome { Filed, Unmarked, Shown, Lost, kOutcomes };
 const char* const kOutcomeNames[] = {"filed", "unmarked", "shown", "LOST"};
 
-// The runs that lose the item today, by variant, kind of operation (or
-// "stop" for the store stopped at its Nth operation) and count. A mend of
-// the road removes its rows; once none is left, no run loses the item.
-struct KnownLoss {
-  const char* variant;
-  const char* kind;
-  int nth;
-};
-const KnownLoss kKnownLost[] = {
-    // The sender's address type cannot be read, or the linked contact
-    // cannot be opened, during discovery: taken for "no contact", the item
-    // is marked "PLH Logged" False without a message.
-    {"mail, library's copy", "read", 6},
-    {"mail, client's copy", "read", 6},
-    {"mail, working copy", "read", 12},
-    {"meeting logged and shared, personal copy", "open", 1},
-    {"meeting routed, client's copy", "open", 1},
-    // The source cannot be opened again for the final step: the copy is
-    // left unlinked while the source is marked logged with no lists.
-    {"mail, working copy", "open", 3},
-    // The working copy cannot be opened to be deleted: it stays in Drafts.
-    {"mail, working copy", "open", 4},
-    // Stopped at the first read or open of discovery (the sender's address
-    // type, the folders' search keys, the linked contact): taken for "no
-    // contact" as above, and the marking that follows fails too, so the
-    // source stays tagged "Processing", which the next start's scan skips.
-    {"mail, library's copy", "stop", 12},
-    {"mail, client's copy", "stop", 12},
-    {"mail, working copy", "stop", 24},
-    {"mail, working copy", "stop", 25},
-    {"mail, working copy", "stop", 26},
-    {"meeting logged and shared, personal copy", "stop", 16},
-    {"meeting routed, client's copy", "stop", 16},
-};
-
 class FaultsTest : public LoggingFixture {
  protected:
   // What a run left, against the clean run: the item's copies, its marks,
@@ -84,6 +50,7 @@ class FaultsTest : public LoggingFixture {
         source ? "the source marked \"" + mark.AsString() + "\"" + (Tag(source).empty() ? "" : " and tagged")
                : std::string("no source");
     leaves += shown ? ", a message" : ", no message";
+    if (a.unlisted > 0) leaves += ", " + std::to_string(a.unlisted) + " copies the source does not list";
     for (const auto& p : a.problems) leaves += ", " + p;
     Outcome outcome = Lost;
     // A routed item the road could not delete is kept, marked and linked.
@@ -91,7 +58,7 @@ class FaultsTest : public LoggingFixture {
         !source || (cleanMark.IsEmpty() ? !mark.IsEmpty() : mark.AsString() == cleanMark.AsString());
     if (!a.problems.empty())
       outcome = Lost;
-    else if (a.copies == clean.copies && marked)
+    else if (a.copies == clean.copies && marked && a.unlisted == 0)
       outcome = Filed;
     else if (source && mark.IsEmpty() && Tag(source).empty() && a.copies == 0)
       outcome = Unmarked;
@@ -152,12 +119,9 @@ TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
     auto record = [&](const char* kind, std::int32_t nth, const Result& r, Tally& tally) {
       ++tally.outcomes[r.outcome];
       if (r.outcome == Filed && r.tagged) ++tally.filedTagged;
-      const bool known = std::any_of(std::begin(kKnownLost), std::end(kKnownLost), [&](const KnownLoss& k) {
-        return std::string(k.variant) == v.name && std::string(k.kind) == kind && k.nth == nth;
-      });
       if (r.outcome == Lost)
         lost.push_back(std::string(v.name) + " / " + kind + " " + std::to_string(nth) + ": " + r.leaves);
-      EXPECT_EQ(r.outcome == Lost, known) << kind << " number " << nth << " leaves " << r.leaves;
+      EXPECT_NE(r.outcome, Lost) << kind << " number " << nth << " leaves " << r.leaves;
     };
 
     for (std::size_t k = 0; k < std::size(kinds); ++k) {
@@ -170,8 +134,11 @@ TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
         Log(run.source);
         session->Faults().Clear();
 
-        // A working copy whose delete fails stays behind, still tagged.
-        const auto a = Finish(run, kinds[k].op == mapi::Op::Delete && v.workingCopy);
+        // A working copy whose delete fails, or the open that precedes it,
+        // stays behind in Drafts, still tagged: a leftover, not a loss.
+        const bool leftover =
+            v.workingCopy && (kinds[k].op == mapi::Op::Delete || kinds[k].op == mapi::Op::OpenItem);
+        const auto a = Finish(run, leftover, true);
         record(kinds[k].name, nth, ResultOf(run, a, complete, cleanMark, ShownSince(boxes)), tally);
         if (!kinds[k].writes) continue;
         EXPECT_EQ(a.problems, Names{});
@@ -205,7 +172,8 @@ TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
       RunJobs();
       for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(folder->Messages()))
         if (m->Subject() == run.source->Subject()) Log(m, !v.meeting, false);
-      record("stop", n, ResultOf(run, Finish(run, true), complete, cleanMark, ShownSince(boxes)), tally);
+      record("stop", n, ResultOf(run, Finish(run, true, true), complete, cleanMark, ShownSince(boxes)),
+             tally);
     }
     std::printf("[ stopped  ] %s, at each of %d operations: %s\n", v.name, operations, tally.Text().c_str());
   }
