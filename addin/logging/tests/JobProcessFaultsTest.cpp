@@ -273,22 +273,142 @@ TEST_F(FaultsTest, TheJobsEndSavesWhatTheFinalStepCouldNot) {
   }
 }
 
-// Once the routed item is deleted, the job ends without touching it: it
-// does not even look it up again by its identifiers.
+// Once the routed item is deleted, the job ends without touching it: no
+// operation of any kind addresses it any more, whichever way it was copied.
 TEST_F(FaultsTest, ADeletedRoutedItemIsLeftAlone) {
-  auto run = Prepare({"meeting routed, working copy", true, 0, true, true});
-  int afterDelete = 0;
+  const RoadVariant variants[] = {
+      {"meeting routed, client's copy", true, 0, false, false},
+      {"meeting routed, library's copy", true, 0, true, false},
+      {"meeting routed, working copy", true, 0, true, true},
+  };
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.name);
+    auto run = Prepare(v);
+    int afterDelete = 0;
+    for (mapi::Op kind : {mapi::Op::OpenItem, mapi::Op::GetProp, mapi::Op::SetProp, mapi::Op::Save,
+                          mapi::Op::AddUserProperty, mapi::Op::NamedId, mapi::Op::Delete})
+      session->Faults().FailWhen(
+          kind,
+          [&](const mapi::Operation& op) {
+            const bool source = op.text == run.sourceId || (op.message && op.message->SameItem(*run.source));
+            if (source && run.source->IsDeleted()) ++afterDelete;
+            return false;
+          },
+          mapi::errFail);
+    Log(run.source);
+    session->Faults().Clear();
+    EXPECT_TRUE(run.source->IsDeleted());
+    EXPECT_EQ(afterDelete, 0);
+    EXPECT_EQ(Finish(run).problems, Names{});
+  }
+}
+
+// The final step cannot write the source's first "PLH Logged" or one of its
+// link lists, and with or without that, the lists cannot be read: the copy
+// stays, finished and linked to its contact, the source is marked logged,
+// and the user hears of the failure. Nothing deletes the copy.
+TEST_F(FaultsTest, AFinalStepThatCannotListItsCopyKeepsIt) {
+  struct Row {
+    const char* name;
+    mapi::Op failing;
+    const char* property;  // the user property added, or the list written
+  };
+  const Row rows[] = {
+      {"the first PLH Logged", mapi::Op::AddUserProperty, PLHPROP_LOGGED},
+      {"the entry list", mapi::Op::SetProp, PLHPROP_LOGGED_ENTRYIDS},
+      {"the store list", mapi::Op::SetProp, PLHPROP_LOGGED_STOREIDS},
+  };
+  for (const auto& row : rows) {
+    for (bool listsUnreadable : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (listsUnreadable ? ", lists unreadable" : ""));
+      auto run = Prepare(kRoadVariants[0]);
+      const auto boxes = Boxes().size();
+      auto store = run.source->GetStore();
+      auto tagOf = [&](const char* list) {
+        return store->NamedTag(PLHPROP_GUID, list, true) | mapi::PT_MV_STRING8;
+      };
+      bool failed = false;
+      session->Faults().FailWhen(
+          row.failing,
+          [&](const mapi::Operation& op) {
+            if (!op.message || !op.message->SameItem(*run.source)) return false;
+            failed =
+                row.failing == mapi::Op::SetProp ? op.tag == tagOf(row.property) : op.text == row.property;
+            return failed;
+          },
+          mapi::errFail, {}, 1);
+      session->Faults().FailWhen(
+          mapi::Op::GetProp,
+          [&](const mapi::Operation& op) {
+            return listsUnreadable && failed &&
+                   (op.tag == tagOf(PLHPROP_LOGGED_ENTRYIDS) || op.tag == tagOf(PLHPROP_LOGGED_STOREIDS));
+          },
+          mapi::errFail);
+      Log(run.source);
+      session->Faults().Clear();
+      ASSERT_TRUE(failed);
+      const auto mail = run.destinations[0];
+      ASSERT_EQ(mail->Messages().size(), 1u);
+      EXPECT_EQ(Tag(mail->Messages().front()), "");
+      EXPECT_EQ(LinkNames(mail->Messages().front()), Names{"Carol Client"});
+      EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+      EXPECT_EQ(Tag(run.source), "");
+      EXPECT_TRUE(ShownSince(boxes));
+      EXPECT_EQ(Finish(run, false, true).problems, Names{});
+    }
+  }
+}
+
+// With a working copy, the source cannot be opened again for the final
+// step: that is the job's error, shown to the user, not a source that has
+// gone. The copy stays, finished and linked to its contact; the source is
+// marked logged at the job's end.
+TEST_F(FaultsTest, ASourceThatCannotBeReopenedIsAnError) {
+  auto run = Prepare(kRoadVariants[2]);
+  const auto mail = run.destinations[0];
   session->Faults().FailWhen(
       mapi::Op::OpenItem,
+      [&](const mapi::Operation& op) { return op.text == run.sourceId && !mail->Messages().empty(); },
+      mapi::errFail, {}, 1);
+  Log(run.source);
+  session->Faults().Clear();
+  ASSERT_EQ(mail->Messages().size(), 1u);
+  EXPECT_EQ(Tag(mail->Messages().front()), "");
+  EXPECT_EQ(LinkNames(mail->Messages().front()), Names{"Carol Client"});
+  EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+  EXPECT_EQ(Tag(run.source), "");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_FALSE(log.Names("Unable to find original item"));
+  EXPECT_EQ(Finish(run, false, true).problems, Names{});
+}
+
+// A routed item's shared copy cannot be finished (its untagging save
+// fails): the source, which would otherwise be deleted and leave the item
+// only in a copy tagged "Processing", is kept, marked and linked to it, and
+// the user hears of the failure.
+TEST_F(FaultsTest, ARoutedItemWhoseCopyCannotBeFinishedIsKept) {
+  auto run = Prepare({"meeting routed", true, 0, true, false});
+  const auto calendar = run.destinations[2];
+  // The copy's save once its tag is cleared.
+  session->Faults().FailWhen(
+      mapi::Op::Save,
       [&](const mapi::Operation& op) {
-        if (op.text == run.sourceId && run.source->IsDeleted()) ++afterDelete;
-        return false;
+        if (op.folder != calendar.get() || !op.message) return false;
+        const int tag = op.message->FindUserProp(PLHPROP_TAG);
+        return tag >= 0 && op.message->UserProps()[static_cast<std::size_t>(tag)].Value.AsString().empty();
       },
       mapi::errFail);
   Log(run.source);
-  EXPECT_TRUE(run.source->IsDeleted());
-  EXPECT_EQ(afterDelete, 0);
-  EXPECT_EQ(Finish(run).problems, Names{});
+  session->Faults().Clear();
+  ASSERT_FALSE(run.source->IsDeleted());
+  ASSERT_EQ(calendar->Messages().size(), 1u);
+  const auto copy = calendar->Messages().front();
+  EXPECT_EQ(Tag(copy), PLHTAG_PROCESSING);
+  EXPECT_EQ(SharedCopies(run.source), Names{copy->EntryID()});
+  EXPECT_TRUE(UserProp(run.source, PLHPROP_SHARED).AsBool());
+  EXPECT_EQ(Tag(run.source), "");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Finish(run, true).problems, Names{});
 }
 
 }  // namespace
