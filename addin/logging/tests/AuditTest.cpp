@@ -45,6 +45,15 @@ class AuditTest : public LoggingFixture {
     RunJobs();
   }
   void Watch() { Watch(Assoc{clientsMail, clientsJournal}); }
+  // Also a shared journal, where items are routed and kept: a journal entry
+  // gets a logged and a shared copy.
+  void WatchWithSharedJournal() {
+    sharedJournal = b.AddFolder(pub->RootFolder(), "Shared Journal", mapi::olJournalItem);
+    Assoc assoc{clientsMail, clientsJournal};
+    assoc.sharedJournal = sharedJournal;
+    Watch(assoc,
+          TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit);
+  }
 
   // A journal entry linked to Carol, saved in the default Journal: the
   // add-in files it as it arrives.
@@ -96,6 +105,7 @@ class AuditTest : public LoggingFixture {
   }
 
   std::shared_ptr<FakeLoggingHost> watcher;
+  std::shared_ptr<mapi::Folder> sharedJournal;
 };
 
 // The road: logging stamps the item, so the change that follows at once is
@@ -103,11 +113,7 @@ class AuditTest : public LoggingFixture {
 // the interval does nothing; later the same day the line is there already;
 // the next day adds a second line.
 TEST_F(AuditTest, AChangeAfterTheIntervalAuditsEveryCopyOnce) {
-  auto sharedJournal = b.AddFolder(pub->RootFolder(), "Shared Journal", mapi::olJournalItem);
-  Assoc assoc{clientsMail, clientsJournal};
-  assoc.sharedJournal = sharedJournal;
-  Watch(assoc,
-        TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit);
+  WatchWithSharedJournal();
   auto item = Logged();
   auto logged = Copy(clientsJournal);
   auto shared = Copy(sharedJournal);
@@ -416,11 +422,7 @@ TEST_F(AuditTest, AnotherUsersChangeOnTheSameDayAddsALine) {
 // the second waits: it ends with the failure message, as any job that had
 // an error, and the copy still waiting is not audited.
 TEST_F(AuditTest, SwitchingTheTrailOffShowsTheMessageOfAJobThatFailed) {
-  auto sharedJournal = b.AddFolder(pub->RootFolder(), "Shared Journal", mapi::olJournalItem);
-  Assoc assoc{clientsMail, clientsJournal};
-  assoc.sharedJournal = sharedJournal;
-  Watch(assoc,
-        TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit);
+  WatchWithSharedJournal();
   auto item = Logged();
   auto logged = Copy(clientsJournal);
   auto shared = Copy(sharedJournal);
