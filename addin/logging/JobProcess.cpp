@@ -251,29 +251,7 @@ std::string JobProcess::SenderAddress(ITrackingHost& Addin, bool SMTP, const std
   try {
     if (!Item && !SafeItem) com::Raise(com::errInvalidCall);
     if (!SafeItem) SafeItem = com::Required(com::Required(Addin.Utils())->SafeItemOf(Item));
-    std::string smtp, native;
-    auto sender = SafeItem->Sender();
-    if (!sender) {
-      if (!SafeItem->SupportsInterface(mapi::TVLSafeItem::IID_SafeReportItem))
-        modErrorHandling::LogWarning("AddressEntry could not be retrieved for the sender of '" + m_ItemText +
-                                     "' " + m_ItemDateText + ".  Resorting to " +
-                                     "old method of retrieving originator address.");
-      const std::string address = SafeItem->Fields(mapi::PR_SENDER_EMAIL_ADDRESS).AsString();
-      const std::string upper = com::UCase(address);
-      if (upper.find("/OU=") != std::string::npos && upper.find("/O=") != std::string::npos)
-        native = address;
-      else
-        smtp = address;
-    } else {
-      std::string type = SafeItem->Fields(mapi::PR_SENDER_ADDRTYPE).AsString();
-      if (type.empty()) type = sender->Type();
-      if (com::IEquals(type, "SMTP")) {
-        smtp = sender->Address();
-      } else if (com::IEquals(type, "EX")) {
-        native = sender->Address();
-        smtp = sender->Fields(mapi::PR_SMTP_ADDRESS).AsString();
-      }
-    }
+    const auto [smtp, native] = SenderAddresses(*SafeItem);
     return SMTP ? smtp : native;
   } catch (...) {
     auto e = Recorded("SenderSMTPAddress");
@@ -282,6 +260,35 @@ std::string JobProcess::SenderAddress(ITrackingHost& Addin, bool SMTP, const std
     modErrorHandling::LogError(e);
     return {};
   }
+}
+
+std::pair<std::string, std::string> JobProcess::SenderAddresses(mapi::TVLSafeItem& SafeItem) {
+  return Propagates(kModule, "SenderAddresses", [&] {
+    std::string smtp, native;
+    auto sender = SafeItem.Sender();
+    if (!sender) {
+      if (!SafeItem.SupportsInterface(mapi::TVLSafeItem::IID_SafeReportItem))
+        modErrorHandling::LogWarning("AddressEntry could not be retrieved for the sender of '" + m_ItemText +
+                                     "' " + m_ItemDateText + ".  Resorting to " +
+                                     "old method of retrieving originator address.");
+      const std::string address = SafeItem.Fields(mapi::PR_SENDER_EMAIL_ADDRESS).AsString();
+      const std::string upper = com::UCase(address);
+      if (upper.find("/OU=") != std::string::npos && upper.find("/O=") != std::string::npos)
+        native = address;
+      else
+        smtp = address;
+    } else {
+      std::string type = SafeItem.Fields(mapi::PR_SENDER_ADDRTYPE).AsString();
+      if (type.empty()) type = sender->Type();
+      if (com::IEquals(type, "SMTP")) {
+        smtp = sender->Address();
+      } else if (com::IEquals(type, "EX")) {
+        native = sender->Address();
+        smtp = sender->Fields(mapi::PR_SMTP_ADDRESS).AsString();
+      }
+    }
+    return std::pair{smtp, native};
+  });
 }
 
 bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item,
@@ -337,7 +344,16 @@ void JobProcess::Kill(bool ForceNoDialog) {
     m_WaitKey.clear();
   }
   auto source = pSourceItem();
-  if (source) {
+  if (source && m_EndedByShutdown) {
+    // The next start's scan takes the item again, from the start: it must
+    // find it unmarked and untagged, and no copy of it waiting unlinked.
+    IgnoreErrors([&] { DropUnfinishedCopies(); });
+    IgnoreErrors([&] {
+      auto& utils = *com::Required(pAddin().Utils());
+      utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+      utils.SaveItem(source, true);
+    });
+  } else if (source) {
     IgnoreErrors([&] {
       auto& utils = *com::Required(pAddin().Utils());
       IgnoreErrors([&] {
@@ -354,7 +370,14 @@ void JobProcess::Kill(bool ForceNoDialog) {
     m_EmailSearch.reset();
   }
   if (m_WorkingCopy) {
-    IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(m_WorkingCopy); });
+    bool deleted = false;
+    IgnoreErrors([&] { deleted = com::Required(pAddin().Utils())->PermDeleteItem(m_WorkingCopy); });
+    // Still tagged, it is left alone by everything; the user may delete it.
+    if (!deleted)
+      IgnoreErrors([&] {
+        modErrorHandling::LogWarning("The working copy of '" + m_ItemText + "' " + m_ItemDateText +
+                                     " could not be deleted from the Drafts folder.");
+      });
     m_WorkingCopy.reset();
   }
   m_SafeItem.reset();
@@ -367,12 +390,43 @@ void JobProcess::Kill(bool ForceNoDialog) {
 }
 
 void JobProcess::Addin_Kill() {
-  Kill(true);
+  EndByShutdown();
 }
 
 void JobProcess::Abort() {
   modErrorHandling::LogMessage("Aborted processing item: '" + m_ItemText + "'", false);
+  // The queue aborts what waits as the add-in quits; only the user's Abort
+  // in the task list gives the item up.
+  bool quitting = true;
+  IgnoreErrors([&] { quitting = pAddin().Quitting(); });
+  if (quitting)
+    EndByShutdown();
+  else
+    Kill(true);
+}
+
+// The add-in stops before the job is done: nothing was decided about the
+// item, so it is left for the next start rather than marked not logged.
+void JobProcess::EndByShutdown() {
+  if (!m_Killed) m_EndedByShutdown = true;
   Kill(true);
+}
+
+// Deletes the copies made so far, which their source does not link yet.
+// One that cannot be deleted stays tagged "Processing", which keeps it out
+// of everything. Never raises.
+void JobProcess::DropUnfinishedCopies() {
+  for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
+    if (!list) continue;
+    for (const auto& entry : *list) {
+      bool deleted = false;
+      IgnoreErrors([&] { deleted = com::Required(pAddin().Utils())->PermDeleteItem(entry.item); });
+      if (!deleted)
+        modErrorHandling::LogWarning("An unfinished copy of '" + m_ItemText + "' " + m_ItemDateText +
+                                     " could not be deleted as the add-in stopped.");
+    }
+    list->Clear();
+  }
 }
 
 std::string JobProcess::JobDescription() {
@@ -402,17 +456,10 @@ bool JobProcess::ValidateItem() {
   }
 }
 
-// The source item: the one held, or, while a working copy stands in for it,
-// the one its identifiers find; none when it cannot be found. One found is
-// held from then on: what the final step writes to it stays in that object
-// until a save, so Kill must save the same object, as it does without a
-// working copy.
+// The source item for the job's end, which goes on without it when it
+// cannot be opened.
 std::shared_ptr<ol::Item> JobProcess::pSourceItem() {
-  if (m_Item) return m_Item;
-  if (!m_SourceEntryID.empty() && !m_SourceStoreID.empty())
-    IgnoreErrors([&] {
-      m_Item = com::Required(pAddin().Namespace())->GetItemFromID(m_SourceEntryID, m_SourceStoreID);
-    });
+  IgnoreErrors([&] { FindSourceItem(); });
   return m_Item;
 }
 
@@ -462,6 +509,11 @@ void JobProcess::Step1_SearchLinks() {
             contact = std::dynamic_pointer_cast<ol::ContactItem>(link->Item());
             if (!contact) com::Raise(com::errTypeMismatch);
           } catch (...) {
+            // A link is unresolved when what it names is gone or is no
+            // contact; a contact that cannot be read is the job's error, not
+            // a finding that nobody is concerned.
+            const std::int32_t number = com::CurrentError().Number();
+            if (number != mapi::errNotFound && number != com::errTypeMismatch) throw;
             Recorded("Step1_SearchLinks").Log();
             modErrorHandling::LogMessage("Link '" + link->Name() + "' on item '" + m_ItemText +
                                              "' is \"unresolved\"; " +
@@ -512,8 +564,10 @@ void JobProcess::Step2_SearchEmails() {
           }
         }
         if (m_IsIncoming) {
-          for (bool smtp : {true, false}) {
-            const std::string address = SenderAddress(addin, smtp, item, safe);
+          // Read here, a sender that cannot be read is the step's error: the
+          // item must not be taken for one from nobody tracked.
+          const auto [smtp, native] = SenderAddresses(*safe);
+          for (const std::string& address : {smtp, native}) {
             if (address.empty()) continue;
             modErrorHandling::LogMessage("Adding sender's email to search: " + address, false);
             addresses.Add(address);
@@ -556,7 +610,8 @@ void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
         }
         if (Aborted) {
           modErrorHandling::LogMessage("Email search aborted for item '" + m_ItemText + "'", false);
-          Kill(true);
+          // A search is aborted only as the add-in quits.
+          EndByShutdown();
           return;
         }
         if (!ValidateItem()) return;
@@ -706,10 +761,10 @@ void JobProcess::JobCreateSharedFinished(const std::string& colKey) {
 
 void JobProcess::Step_Final() {
   auto self = Self();
-  std::shared_ptr<ol::Item> source;
+  bool finished = false;
   try {
     modErrorHandling::LogMessage("Final post-processing for item '" + m_ItemText + "'", false);
-    source = pSourceItem();
+    auto source = FindSourceItem();
     if (!source) {
       modErrorHandling::LogWarning("Unable to find original item '" + m_ItemText + "' " + m_ItemDateText +
                                    " to mark it as logged");
@@ -717,10 +772,16 @@ void JobProcess::Step_Final() {
       auto& utils = *com::Required(pAddin().Utils());
       bool deleted = false;
       // After an error the source stays: a copy that failed would otherwise
-      // take the item with it.
+      // take the item with it. The copies are finished first, and a source
+      // whose copy could not be finished stays too: deleted, it would leave
+      // the item only in a copy still tagged "Processing".
       if (m_ItemHasBeenRoutedToShared && !m_LeaveCopyOfRouted && !m_ErrorEncountered) {
-        deleted = utils.PermDeleteItem(source);
-        if (deleted) {
+        finished = true;
+        if (!pFinishCopies()) {
+          modErrorHandling::LogWarning("The routed item '" + m_ItemText + "' " + m_ItemDateText +
+                                       " is kept: a copy of it could not be finished.");
+        } else if (utils.PermDeleteItem(source)) {
+          deleted = true;
           // Nothing may write to the deleted item any more, Kill included.
           m_Item.reset();
           m_SourceEntryID.clear();
@@ -742,59 +803,50 @@ void JobProcess::Step_Final() {
     }
   } catch (...) {
     Recorded("Step_Final").Log();
-    if (source) IgnoreErrors([&] { pDropUnlinkedCopies(source); });
+    // The copies stay, linked to their contacts: a source that does not list
+    // them only goes unaudited. The user hears that the item may be missing.
+    m_ErrorEncountered = true;
   }
-  IgnoreErrors([&] { pFinishCopies(); });
+  if (!finished) pFinishCopies();
   Kill(false);
 }
 
-// After a failed final step, a copy that its source does not link would be
-// a stray nothing ever finds again: it goes, and the user hears that the
-// item may be missing there.
-void JobProcess::pDropUnlinkedCopies(const std::shared_ptr<ol::Item>& Source) {
-  std::vector<std::string> linked;
-  for (const auto& [entries, stores] : {std::pair{PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS},
-                                        std::pair{PLHPROP_SHARED_ENTRYIDS, PLHPROP_SHARED_STOREIDS}}) {
-    LoggedItemsLink link;
-    IgnoreErrors([&] {
-      link.Initialize(m_Addin, Source, entries, stores);
-      for (const auto& copy : link.LinkedCopies()) linked.push_back(copy.EntryID);
-    });
-    link.Kill();
+// The source item: the one held, or, while a working copy stands in for it,
+// the one its identifiers find; none when it has gone (moved or deleted
+// meanwhile). One that cannot be opened is an error, not an item that has
+// gone: errors reach the caller. One found is held from then on: what the
+// final step writes to it stays in that object until a save, so Kill must
+// save the same object, as it does without a working copy.
+std::shared_ptr<ol::Item> JobProcess::FindSourceItem() {
+  if (m_Item || m_SourceEntryID.empty() || m_SourceStoreID.empty()) return m_Item;
+  try {
+    m_Item = com::Required(pAddin().Namespace())->GetItemFromID(m_SourceEntryID, m_SourceStoreID);
+  } catch (...) {
+    if (com::CurrentError().Number() != mapi::errNotFound) throw;
   }
-  auto& utils = *com::Required(pAddin().Utils());
-  for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
-    for (std::int32_t i = list->Count(); i >= 1; --i) {
-      const auto copy = list->Item(i);
-      std::string id;
-      IgnoreErrors([&] { id = copy->EntryID(); });
-      if (std::any_of(linked.begin(), linked.end(),
-                      [&](const std::string& l) { return com::IEquals(l, id); }))
-        continue;
-      utils.PermDeleteItem(copy);
-      list->Remove(i);
-      m_ErrorEncountered = true;
-    }
-  }
-  m_ItemHasBeenLogged = m_DerivedLogItems->Count() > 0;
+  return m_Item;
 }
 
-// The copies are finished only now that their source links them (or has
-// gone, routed): a copy still tagged "Processing" is one that nothing may
-// rely on yet. A copy whose save fails keeps its tag and its link.
-void JobProcess::pFinishCopies() {
-  auto& utils = *com::Required(pAddin().Utils());
+// The copies are finished only now that their source links them (or is
+// about to go, routed): a copy still tagged "Processing" is one that nothing
+// may rely on yet. A copy whose save fails keeps its tag and its link. True
+// when every copy is finished. Never raises.
+bool JobProcess::pFinishCopies() {
+  bool all = true;
   for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
     for (const auto& entry : *list) {
       try {
+        auto& utils = *com::Required(pAddin().Utils());
         utils.SetUserProperty(entry.item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
         utils.SaveItem(entry.item, false);
       } catch (...) {
         Recorded("pFinishCopies").Log();
         m_ErrorEncountered = true;
+        all = false;
       }
     }
   }
+  return all;
 }
 
 void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "addin/logging/ItemJob.h"
 #include "host/com/Collection.h"
@@ -69,7 +70,9 @@ class JobProcess : public ItemJob {
                   bool IsIncoming = false, bool IsOutgoing = false);
   // Ends the job once: the children end, the failure message is shown after
   // an error (unless ForceNoDialog), the task row and wait-list entry go, and
-  // the source item is marked, stamped and untagged. Never raises.
+  // the source item is marked, stamped and untagged; a job ended by the
+  // add-in's stop only untags it, and deletes the copies it had made, so
+  // that the next start logs the item afresh. Never raises.
   void Kill(bool ForceNoDialog = false);
   // True while the job is alive and its item can still be read; a job whose
   // item has gone ends here, with the failure message.
@@ -117,7 +120,8 @@ class JobProcess : public ItemJob {
 
   // The job's steps from contact discovery on.
   void Activate() override;
-  // Ends the job without the failure message; the item is still marked and untagged.
+  // Ends the job without the failure message. The user's abort marks the
+  // item not logged; one as the add-in quits leaves it for the next start.
   void Abort() override;
   std::string JobDescription() override;
 
@@ -125,6 +129,8 @@ class JobProcess : public ItemJob {
   std::shared_ptr<JobProcess> Self();
   ITrackingHost& pAddin() const;
   void Addin_Kill();
+  void EndByShutdown();
+  void DropUnfinishedCopies();
 
   void pMarkNotLogged(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item, const std::string& Reason);
   bool pSkip(const std::string& Reason);
@@ -133,6 +139,9 @@ class JobProcess : public ItemJob {
   // caller.
   std::shared_ptr<mapi::TVLSafeItem> SafeItemOnce(ITrackingHost& Addin,
                                                   const std::shared_ptr<ol::Item>& Item);
+  // The sender's SMTP and native addresses, each empty when it has none of
+  // that kind. Errors reach the caller.
+  std::pair<std::string, std::string> SenderAddresses(mapi::TVLSafeItem& SafeItem);
   bool HasNoLinksOrRecipients(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item);
   void pForgetForeignCopyLinks(const std::shared_ptr<ol::Item>& Item);
 
@@ -163,8 +172,8 @@ class JobProcess : public ItemJob {
   void Step4_StartJobCreateShareds();
   void Step_Final();
   void pSetupItemCopy(const std::shared_ptr<ol::Item>& Item);
-  void pFinishCopies();
-  void pDropUnlinkedCopies(const std::shared_ptr<ol::Item>& Source);
+  bool pFinishCopies();
+  std::shared_ptr<ol::Item> FindSourceItem();
   std::shared_ptr<ol::Item> pSourceItem();
 
   bool pDeleteLeftBehind(const std::string& EntryID, const std::string& StoreID);
@@ -179,6 +188,7 @@ class JobProcess : public ItemJob {
   bool m_ItemHasBeenLogged = false;
   bool m_LeaveCopyOfRouted = false;
 
+  bool m_EndedByShutdown = false;
   std::string m_TaskKey;
   std::shared_ptr<ol::Item> m_Item;
   std::shared_ptr<ol::Item> m_WorkingCopy;

@@ -45,6 +45,15 @@ class AuditTest : public LoggingFixture {
     RunJobs();
   }
   void Watch() { Watch(Assoc{clientsMail, clientsJournal}); }
+  // Also a shared journal, where items are routed and kept: a journal entry
+  // gets a logged and a shared copy.
+  void WatchWithSharedJournal() {
+    sharedJournal = b.AddFolder(pub->RootFolder(), "Shared Journal", mapi::olJournalItem);
+    Assoc assoc{clientsMail, clientsJournal};
+    assoc.sharedJournal = sharedJournal;
+    Watch(assoc,
+          TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit);
+  }
 
   // A journal entry linked to Carol, saved in the default Journal: the
   // add-in files it as it arrives.
@@ -96,6 +105,7 @@ class AuditTest : public LoggingFixture {
   }
 
   std::shared_ptr<FakeLoggingHost> watcher;
+  std::shared_ptr<mapi::Folder> sharedJournal;
 };
 
 // The road: logging stamps the item, so the change that follows at once is
@@ -103,11 +113,7 @@ class AuditTest : public LoggingFixture {
 // the interval does nothing; later the same day the line is there already;
 // the next day adds a second line.
 TEST_F(AuditTest, AChangeAfterTheIntervalAuditsEveryCopyOnce) {
-  auto sharedJournal = b.AddFolder(pub->RootFolder(), "Shared Journal", mapi::olJournalItem);
-  Assoc assoc{clientsMail, clientsJournal};
-  assoc.sharedJournal = sharedJournal;
-  Watch(assoc,
-        TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit);
+  WatchWithSharedJournal();
   auto item = Logged();
   auto logged = Copy(clientsJournal);
   auto shared = Copy(sharedJournal);
@@ -395,6 +401,56 @@ TEST_F(AuditTest, AFailedAuditSavesTheCopyUntagged) {
   Later(86400);
   Change(item);
   EXPECT_EQ(Lines(copy), 2);
+}
+
+// Another user's change on the same day is a change of its own: the copy
+// gets a second line, with that user's name.
+TEST_F(AuditTest, AnotherUsersChangeOnTheSameDayAddsALine) {
+  Watch();
+  auto item = Logged();
+  auto copy = Copy(clientsJournal);
+  Later(3600);
+  Change(item);
+  Later(3600);
+  session->SetCurrentUser({"Bob Baker", "bob@acme.example", kAnnX500});
+  Change(item);
+  EXPECT_EQ(Body(copy), "Carol asked for a new offer.\r\n\r\n" + std::string(kLine) +
+                            "\r\n\r\nChanged by Bob Baker on 2024-03-05");
+}
+
+// Switching the trail off ends a change job whose first audit failed while
+// the second waits: it ends with the failure message, as any job that had
+// an error, and the copy still waiting is not audited.
+TEST_F(AuditTest, SwitchingTheTrailOffShowsTheMessageOfAJobThatFailed) {
+  WatchWithSharedJournal();
+  auto item = Logged();
+  auto logged = Copy(clientsJournal);
+  auto shared = Copy(sharedJournal);
+  ASSERT_TRUE(logged && shared);
+  bool failed = false;
+  session->Faults().FailWhen(
+      mapi::Op::Save,
+      [&](const mapi::Operation& op) {
+        failed = op.message->SameItem(*logged) || op.message->SameItem(*shared);
+        return failed;
+      },
+      mapi::errFail, {}, 1);
+  Later(3600);
+  item->SetBody("Changed");
+  item->Save();
+  // One job per tick, until the first audit has failed.
+  for (int i = 0; i < 20 && !failed; ++i) win::MessageLoop::Instance().AdvanceBy(10);
+  ASSERT_TRUE(failed);
+  ASSERT_TRUE(Boxes().empty());
+  auto fresh = std::make_shared<RegSettings>();
+  fresh->Read(false, false, false);
+  fresh->SetAuditTrail(false);
+  watcher->ApplySettings(fresh);
+  RunJobs();
+  EXPECT_EQ(Lines(logged) + Lines(shared), 0);
+  EXPECT_EQ(Tag(item), "");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].prompt.rfind(modResourceAccess::GetResString(2800), 0), 0u);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "addin/logging/tests/LoggingFixture.h"
+#include "host/mapi/FaultInjector.h"
 #include "host/mapi/ItemFields.h"
 #include "host/outlook/Item.h"
 #include "host/outlook/Links.h"
+#include "support/modResourceAccess.h"
 
 namespace {
 
@@ -154,6 +156,58 @@ TEST_F(DiscoveryTest, AContactTheFilterRefusesLeadsNowhere) {
   EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(false).AsString());
   EXPECT_EQ(Tag(source), "");
   EXPECT_TRUE(Boxes().empty());
+}
+
+// A read that fails while the job looks for contacts is an error of the
+// job, shown to the user, never a finding that nobody is concerned: the
+// linked contact that cannot be opened, the sender whose address type
+// cannot be read. A link to a contact that was deleted is unresolved: it is
+// skipped, and the item, concerning nobody tracked, is marked not logged.
+TEST_F(DiscoveryTest, AReadThatFailsIsAnErrorNotNobody) {
+  struct Row {
+    const char* name;
+    bool linked;       // Carol is known only through a link to her
+    bool contactGone;  // and was deleted for good
+    mapi::Op failing;  // the read that fails, on Carol's contact or the item
+    std::int32_t tag;  // of a property read
+    bool shown;
+  };
+  const Row rows[] = {
+      {"the linked contact cannot be opened", true, false, mapi::Op::OpenItem, 0, true},
+      {"the sender's address type cannot be read", false, false, mapi::Op::GetProp, mapi::PR_SENDER_ADDRTYPE,
+       true},
+      {"the linked contact was deleted", true, true, mapi::Op::OpenItem, -1, false},
+  };
+  TrackClients();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    win::MessageBoxes::Instance().Reset();
+    auto target = Contact("Carol Linked", "carol.linked@elsewhere.example");
+    auto source = row.linked ? b.AddMail(inbox, row.name, "Someone", "someone@nowhere.example",
+                                         {"ann@acme.example"}, Noonish())
+                             : MailFromCarol(row.name);
+    if (row.linked) LinkTo(source, {target});
+    if (row.contactGone) target->Delete();
+    const std::string targetId = target->EntryID();
+    session->Faults().FailWhen(
+        row.failing,
+        [&](const mapi::Operation& op) {
+          if (row.tag < 0) return false;
+          return row.failing == mapi::Op::OpenItem ? op.text == targetId
+                                                   : op.tag == row.tag && op.message->SameItem(*source);
+        },
+        mapi::errFail);
+    Log(source);
+    session->Faults().Clear();
+    EXPECT_EQ(Tag(source), "");
+    ASSERT_EQ(Boxes().size(), row.shown ? 1u : 0u);
+    if (row.shown) {
+      EXPECT_EQ(Boxes()[0].prompt.rfind(modResourceAccess::GetResString(2700), 0), 0u);
+    } else {
+      EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(false).AsString());
+      EXPECT_TRUE(log.Names("is \"unresolved\""));
+    }
+  }
 }
 
 }  // namespace

@@ -75,44 +75,102 @@ TEST_F(EndTest, AFailureIsReportedOnceAsTheSettingsAllow) {
   }
 }
 
-// A job the queue aborts, or that ends with the add-in, shows nothing; its
-// item is marked not logged, stamped and untagged all the same, and a job
+// How a job that does not finish ends decides what its item is left as. The
+// user's Abort in the task list gives the item up: marked not logged,
+// stamped and untagged. A job ended by the add-in's stop decided nothing:
+// whether the queue aborts it as the add-in quits, its search is aborted
+// as the add-in quits, or the add-in's Kill comes between its two log
+// copies, its item is left unmarked and untagged, a copy it had made goes,
+// and the next start files the item once. None shows a dialog, and a job
 // that waited for its search leaves the wait list.
-TEST_F(EndTest, AnAbortedJobMarksItsItemWithoutADialog) {
-  for (bool waiting : {false, true}) {
-    SCOPED_TRACE(waiting);
+TEST_F(EndTest, AJobEndedByTheStopLeavesItsItemForTheNextStart) {
+  enum class End { UserAborts, QuitWhileQueued, QuitWhileSearching, KillBetweenCopies };
+  struct Row {
+    const char* name;
+    End end;
+    bool givenUp;  // marked not logged for good
+  };
+  const Row rows[] = {
+      {"the user aborts", End::UserAborts, true},
+      {"aborted by the queue as the add-in quits", End::QuitWhileQueued, false},
+      {"its search aborted as the add-in quits", End::QuitWhileSearching, false},
+      {"the add-in's Kill between two log copies", End::KillBetweenCopies, false},
+  };
+  auto suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
+  auto suppliersMail = b.AddFolder(pub->RootFolder(), "Suppliers Mail", mapi::olMailItem);
+  b.AddContact(suppliers, "Carol at Suppliers", "carol@client.example");
+  for (int i = 0; i < 150; ++i)
+    b.AddContact(suppliers, "Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
+  auto copies = [](const std::shared_ptr<mapi::Folder>& folder, const std::string& subject) {
+    const auto& m = folder->Messages();
+    return std::count_if(m.begin(), m.end(), [&](const auto& c) { return c->Subject() == subject; });
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     log.messages.clear();
-    Restart();
-    Configure([&](RegSettings& s) {
-      ClearFoldersets(s);
-      s.SetCacheContactFolders(waiting);
-    });
-    for (int i = 0; i < 150 && waiting; ++i)
-      Contact("Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
-    AddFolderset(clients, Assoc{clientsMail, clientsJournal});
-    Start(true, !waiting);
-    auto source = MailFromCarol();
+    const bool searching = row.end == End::QuitWhileSearching;
+    auto start = [&] {
+      Restart();
+      Configure([&](RegSettings& s) {
+        ClearFoldersets(s);
+        s.SetUniqueEmailAddresses(false);
+        s.SetCacheContactFolders(searching);
+      });
+      AddFolderset(clients, Assoc{clientsMail, clientsJournal});
+      AddFolderset(suppliers, Assoc{suppliersMail, nullptr});
+      Start(true, row.end == End::UserAborts || row.end == End::QuitWhileQueued);
+    };
+    start();
+    auto source = MailFromCarol(row.name);
     auto job = std::make_shared<JobProcess>();
     job->Initialize(addin, Wrap(source), true, false);
     EXPECT_EQ(Tag(source), PLHTAG_PROCESSING);
-    if (waiting) {
-      // One job per tick: the fill's first chunk, then the job, which waits
-      // for the folderset; then the add-in ends.
-      TickUntilActivated("Offer");
-      ASSERT_FALSE(Folderset()->Ready());
-      addin->KillStep();
-    } else {
-      Queue()->Flush(true);
+    switch (row.end) {
+      case End::UserAborts:
+        Queue()->Flush(true);
+        break;
+      case End::QuitWhileQueued:
+        addin->quitting = true;
+        Queue()->Flush(true);
+        break;
+      case End::QuitWhileSearching:
+        // One job per tick: the fills' first chunks, then the job, which
+        // waits for the foldersets; then the add-in quits and ends.
+        TickUntilActivated(row.name);
+        ASSERT_FALSE(Folderset(2)->Ready());
+        addin->quitting = true;
+        addin->KillStep();
+        break;
+      case End::KillBetweenCopies:
+        for (int i = 0; i < 20 && copies(clientsMail, row.name) + copies(suppliersMail, row.name) == 0; ++i)
+          win::MessageLoop::Instance().AdvanceBy(10);
+        ASSERT_EQ(copies(clientsMail, row.name) + copies(suppliersMail, row.name), 1);
+        addin->quitting = true;
+        addin->KillStep();
+        break;
     }
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Tag(source), "");
-    EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(false).AsString());
-    EXPECT_FALSE(source->Named(PLHPROP_GUID, PLHPROP_LASTAUDITED, mapi::PT_SYSTIME).IsEmpty());
+    EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(),
+              row.givenUp ? com::Variant(false).AsString() : std::string());
+    EXPECT_EQ(source->Named(PLHPROP_GUID, PLHPROP_LASTAUDITED, mapi::PT_SYSTIME).IsEmpty(), !row.givenUp);
+    EXPECT_EQ(copies(clientsMail, row.name), 0);
+    EXPECT_EQ(copies(suppliersMail, row.name), 0);
     EXPECT_FALSE(job->ValidateItem());
     EXPECT_FALSE(log.Names("Lingering Job objects")) << "the wait list was released";
-
     job->Kill();
     EXPECT_EQ(Logged("JobProcess_Kill called more than once"), 1);
+    if (row.givenUp) continue;
+
+    // The next start's scan hands the item to a new job.
+    start();
+    Queue()->SetPaused(false);
+    Log(source);
+    EXPECT_EQ(AccountOf(source->EntryID(), row.name, {clientsMail, suppliersMail}).problems, Names{});
+    EXPECT_EQ(copies(clientsMail, row.name), 1);
+    EXPECT_EQ(copies(suppliersMail, row.name), 1);
+    EXPECT_EQ(LoggedCopies(source).size(), 2u);
+    EXPECT_TRUE(Boxes().empty());
   }
 }
 

@@ -1,15 +1,16 @@
 // Store faults on the road of an item: each operation of a run, of every
 // kind the road asks of the store, fails in turn, and the store stops at
 // each of its operations in turn, as if the client died there. Whatever
-// fails, no copy is left that its source does not link and no folder holds
-// two copies. Each run ends one of four ways: the item is filed once with
-// its links (an item or copy may stay tagged "Processing", which the runs
-// count); it is left unmarked, so that the next scan takes it; the job ends
-// with its error message; or the item is lost (marked "PLH Logged" False
-// without a message, a copy its source links deleted, anything else).
+// fails, no folder holds two copies and no link list names a missing copy.
+// Each run ends one of three ways: the item is filed once with its links
+// (an item or copy may stay tagged "Processing", which the runs count); it
+// is left unmarked, so that the next scan takes it; or the job ends with its
+// error message (a copy its source does not list may then stay, found
+// through its contacts). Anything else loses the item (marked "PLH Logged"
+// False without a message, a copy its source links deleted, ...), and no
+// run may.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -31,41 +32,6 @@ using Names = std::vector<std::string>;
 enum Outcome { Filed, Unmarked, Shown, Lost, kOutcomes };
 const char* const kOutcomeNames[] = {"filed", "unmarked", "shown", "LOST"};
 
-// The runs that lose the item today, by variant, kind of operation (or
-// "stop" for the store stopped at its Nth operation) and count. A mend of
-// the road removes its rows; once none is left, no run loses the item.
-struct KnownLoss {
-  const char* variant;
-  const char* kind;
-  int nth;
-};
-const KnownLoss kKnownLost[] = {
-    // The sender's address type cannot be read, or the linked contact
-    // cannot be opened, during discovery: taken for "no contact", the item
-    // is marked "PLH Logged" False without a message.
-    {"mail, library's copy", "read", 6},
-    {"mail, client's copy", "read", 6},
-    {"mail, working copy", "read", 12},
-    {"meeting logged and shared, personal copy", "open", 1},
-    {"meeting routed, client's copy", "open", 1},
-    // The source cannot be opened again for the final step: the copy is
-    // left unlinked while the source is marked logged with no lists.
-    {"mail, working copy", "open", 3},
-    // The working copy cannot be opened to be deleted: it stays in Drafts.
-    {"mail, working copy", "open", 4},
-    // Stopped at the first read or open of discovery (the sender's address
-    // type, the folders' search keys, the linked contact): taken for "no
-    // contact" as above, and the marking that follows fails too, so the
-    // source stays tagged "Processing", which the next start's scan skips.
-    {"mail, library's copy", "stop", 12},
-    {"mail, client's copy", "stop", 12},
-    {"mail, working copy", "stop", 24},
-    {"mail, working copy", "stop", 25},
-    {"mail, working copy", "stop", 26},
-    {"meeting logged and shared, personal copy", "stop", 16},
-    {"meeting routed, client's copy", "stop", 16},
-};
-
 class FaultsTest : public LoggingFixture {
  protected:
   // What a run left, against the clean run: the item's copies, its marks,
@@ -84,6 +50,7 @@ class FaultsTest : public LoggingFixture {
         source ? "the source marked \"" + mark.AsString() + "\"" + (Tag(source).empty() ? "" : " and tagged")
                : std::string("no source");
     leaves += shown ? ", a message" : ", no message";
+    if (a.unlisted > 0) leaves += ", " + std::to_string(a.unlisted) + " copies the source does not list";
     for (const auto& p : a.problems) leaves += ", " + p;
     Outcome outcome = Lost;
     // A routed item the road could not delete is kept, marked and linked.
@@ -91,7 +58,7 @@ class FaultsTest : public LoggingFixture {
         !source || (cleanMark.IsEmpty() ? !mark.IsEmpty() : mark.AsString() == cleanMark.AsString());
     if (!a.problems.empty())
       outcome = Lost;
-    else if (a.copies == clean.copies && marked)
+    else if (a.copies == clean.copies && marked && a.unlisted == 0)
       outcome = Filed;
     else if (source && mark.IsEmpty() && Tag(source).empty() && a.copies == 0)
       outcome = Unmarked;
@@ -152,12 +119,9 @@ TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
     auto record = [&](const char* kind, std::int32_t nth, const Result& r, Tally& tally) {
       ++tally.outcomes[r.outcome];
       if (r.outcome == Filed && r.tagged) ++tally.filedTagged;
-      const bool known = std::any_of(std::begin(kKnownLost), std::end(kKnownLost), [&](const KnownLoss& k) {
-        return std::string(k.variant) == v.name && std::string(k.kind) == kind && k.nth == nth;
-      });
       if (r.outcome == Lost)
         lost.push_back(std::string(v.name) + " / " + kind + " " + std::to_string(nth) + ": " + r.leaves);
-      EXPECT_EQ(r.outcome == Lost, known) << kind << " number " << nth << " leaves " << r.leaves;
+      EXPECT_NE(r.outcome, Lost) << kind << " number " << nth << " leaves " << r.leaves;
     };
 
     for (std::size_t k = 0; k < std::size(kinds); ++k) {
@@ -170,8 +134,11 @@ TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
         Log(run.source);
         session->Faults().Clear();
 
-        // A working copy whose delete fails stays behind, still tagged.
-        const auto a = Finish(run, kinds[k].op == mapi::Op::Delete && v.workingCopy);
+        // A working copy whose delete fails, or the open that precedes it,
+        // stays behind in Drafts, still tagged: a leftover, not a loss.
+        const bool leftover =
+            v.workingCopy && (kinds[k].op == mapi::Op::Delete || kinds[k].op == mapi::Op::OpenItem);
+        const auto a = Finish(run, leftover, true);
         record(kinds[k].name, nth, ResultOf(run, a, complete, cleanMark, ShownSince(boxes)), tally);
         if (!kinds[k].writes) continue;
         EXPECT_EQ(a.problems, Names{});
@@ -205,7 +172,8 @@ TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
       RunJobs();
       for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(folder->Messages()))
         if (m->Subject() == run.source->Subject()) Log(m, !v.meeting, false);
-      record("stop", n, ResultOf(run, Finish(run, true), complete, cleanMark, ShownSince(boxes)), tally);
+      record("stop", n, ResultOf(run, Finish(run, true, true), complete, cleanMark, ShownSince(boxes)),
+             tally);
     }
     std::printf("[ stopped  ] %s, at each of %d operations: %s\n", v.name, operations, tally.Text().c_str());
   }
@@ -305,22 +273,142 @@ TEST_F(FaultsTest, TheJobsEndSavesWhatTheFinalStepCouldNot) {
   }
 }
 
-// Once the routed item is deleted, the job ends without touching it: it
-// does not even look it up again by its identifiers.
+// Once the routed item is deleted, the job ends without touching it: no
+// operation of any kind addresses it any more, whichever way it was copied.
 TEST_F(FaultsTest, ADeletedRoutedItemIsLeftAlone) {
-  auto run = Prepare({"meeting routed, working copy", true, 0, true, true});
-  int afterDelete = 0;
+  const RoadVariant variants[] = {
+      {"meeting routed, client's copy", true, 0, false, false},
+      {"meeting routed, library's copy", true, 0, true, false},
+      {"meeting routed, working copy", true, 0, true, true},
+  };
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.name);
+    auto run = Prepare(v);
+    int afterDelete = 0;
+    for (mapi::Op kind : {mapi::Op::OpenItem, mapi::Op::GetProp, mapi::Op::SetProp, mapi::Op::Save,
+                          mapi::Op::AddUserProperty, mapi::Op::NamedId, mapi::Op::Delete})
+      session->Faults().FailWhen(
+          kind,
+          [&](const mapi::Operation& op) {
+            const bool source = op.text == run.sourceId || (op.message && op.message->SameItem(*run.source));
+            if (source && run.source->IsDeleted()) ++afterDelete;
+            return false;
+          },
+          mapi::errFail);
+    Log(run.source);
+    session->Faults().Clear();
+    EXPECT_TRUE(run.source->IsDeleted());
+    EXPECT_EQ(afterDelete, 0);
+    EXPECT_EQ(Finish(run).problems, Names{});
+  }
+}
+
+// The final step cannot write the source's first "PLH Logged" or one of its
+// link lists, and with or without that, the lists cannot be read: the copy
+// stays, finished and linked to its contact, the source is marked logged,
+// and the user hears of the failure. Nothing deletes the copy.
+TEST_F(FaultsTest, AFinalStepThatCannotListItsCopyKeepsIt) {
+  struct Row {
+    const char* name;
+    mapi::Op failing;
+    const char* property;  // the user property added, or the list written
+  };
+  const Row rows[] = {
+      {"the first PLH Logged", mapi::Op::AddUserProperty, PLHPROP_LOGGED},
+      {"the entry list", mapi::Op::SetProp, PLHPROP_LOGGED_ENTRYIDS},
+      {"the store list", mapi::Op::SetProp, PLHPROP_LOGGED_STOREIDS},
+  };
+  for (const auto& row : rows) {
+    for (bool listsUnreadable : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (listsUnreadable ? ", lists unreadable" : ""));
+      auto run = Prepare(kRoadVariants[0]);
+      const auto boxes = Boxes().size();
+      auto store = run.source->GetStore();
+      auto tagOf = [&](const char* list) {
+        return store->NamedTag(PLHPROP_GUID, list, true) | mapi::PT_MV_STRING8;
+      };
+      bool failed = false;
+      session->Faults().FailWhen(
+          row.failing,
+          [&](const mapi::Operation& op) {
+            if (!op.message || !op.message->SameItem(*run.source)) return false;
+            failed =
+                row.failing == mapi::Op::SetProp ? op.tag == tagOf(row.property) : op.text == row.property;
+            return failed;
+          },
+          mapi::errFail, {}, 1);
+      session->Faults().FailWhen(
+          mapi::Op::GetProp,
+          [&](const mapi::Operation& op) {
+            return listsUnreadable && failed &&
+                   (op.tag == tagOf(PLHPROP_LOGGED_ENTRYIDS) || op.tag == tagOf(PLHPROP_LOGGED_STOREIDS));
+          },
+          mapi::errFail);
+      Log(run.source);
+      session->Faults().Clear();
+      ASSERT_TRUE(failed);
+      const auto mail = run.destinations[0];
+      ASSERT_EQ(mail->Messages().size(), 1u);
+      EXPECT_EQ(Tag(mail->Messages().front()), "");
+      EXPECT_EQ(LinkNames(mail->Messages().front()), Names{"Carol Client"});
+      EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+      EXPECT_EQ(Tag(run.source), "");
+      EXPECT_TRUE(ShownSince(boxes));
+      EXPECT_EQ(Finish(run, false, true).problems, Names{});
+    }
+  }
+}
+
+// With a working copy, the source cannot be opened again for the final
+// step: that is the job's error, shown to the user, not a source that has
+// gone. The copy stays, finished and linked to its contact; the source is
+// marked logged at the job's end.
+TEST_F(FaultsTest, ASourceThatCannotBeReopenedIsAnError) {
+  auto run = Prepare(kRoadVariants[2]);
+  const auto mail = run.destinations[0];
   session->Faults().FailWhen(
       mapi::Op::OpenItem,
+      [&](const mapi::Operation& op) { return op.text == run.sourceId && !mail->Messages().empty(); },
+      mapi::errFail, {}, 1);
+  Log(run.source);
+  session->Faults().Clear();
+  ASSERT_EQ(mail->Messages().size(), 1u);
+  EXPECT_EQ(Tag(mail->Messages().front()), "");
+  EXPECT_EQ(LinkNames(mail->Messages().front()), Names{"Carol Client"});
+  EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+  EXPECT_EQ(Tag(run.source), "");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_FALSE(log.Names("Unable to find original item"));
+  EXPECT_EQ(Finish(run, false, true).problems, Names{});
+}
+
+// A routed item's shared copy cannot be finished (its untagging save
+// fails): the source, which would otherwise be deleted and leave the item
+// only in a copy tagged "Processing", is kept, marked and linked to it, and
+// the user hears of the failure.
+TEST_F(FaultsTest, ARoutedItemWhoseCopyCannotBeFinishedIsKept) {
+  auto run = Prepare({"meeting routed", true, 0, true, false});
+  const auto calendar = run.destinations[2];
+  // The copy's save once its tag is cleared.
+  session->Faults().FailWhen(
+      mapi::Op::Save,
       [&](const mapi::Operation& op) {
-        if (op.text == run.sourceId && run.source->IsDeleted()) ++afterDelete;
-        return false;
+        if (op.folder != calendar.get() || !op.message) return false;
+        const int tag = op.message->FindUserProp(PLHPROP_TAG);
+        return tag >= 0 && op.message->UserProps()[static_cast<std::size_t>(tag)].Value.AsString().empty();
       },
       mapi::errFail);
   Log(run.source);
-  EXPECT_TRUE(run.source->IsDeleted());
-  EXPECT_EQ(afterDelete, 0);
-  EXPECT_EQ(Finish(run).problems, Names{});
+  session->Faults().Clear();
+  ASSERT_FALSE(run.source->IsDeleted());
+  ASSERT_EQ(calendar->Messages().size(), 1u);
+  const auto copy = calendar->Messages().front();
+  EXPECT_EQ(Tag(copy), PLHTAG_PROCESSING);
+  EXPECT_EQ(SharedCopies(run.source), Names{copy->EntryID()});
+  EXPECT_TRUE(UserProp(run.source, PLHPROP_SHARED).AsBool());
+  EXPECT_EQ(Tag(run.source), "");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Finish(run, true).problems, Names{});
 }
 
 }  // namespace

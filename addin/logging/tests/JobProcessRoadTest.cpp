@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "addin/logging/tests/LoggingFixture.h"
+#include "host/mapi/FaultInjector.h"
 #include "host/outlook/Application.h"
 #include "host/outlook/Item.h"
 #include "host/outlook/Links.h"
@@ -157,6 +158,55 @@ TEST_F(RoadTest, AnItemIsCopiedLinkedAndMarkedOnce) {
     }
     EXPECT_EQ(Boxes().size(), boxesBefore);
     EXPECT_EQ(Queue()->QueuedJobsCount(), 0);
+  }
+}
+
+// A meeting for two foldersets with a log folder each and one shared
+// calendar: the shared copy is made only after both logged copies, also
+// when the first of them failed. With "StripAttachments" set, the logged
+// copies lose the meeting's attachment and the shared copy keeps it.
+TEST_F(RoadTest, TheSharedCopyComesAfterBothLogCopies) {
+  auto suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
+  auto suppliersJournal = b.AddFolder(pub->RootFolder(), "Suppliers Journal", mapi::olJournalItem);
+  auto carolAtSuppliers = b.AddContact(suppliers, "Carol at Suppliers", "carol@client.example");
+  Configure([](RegSettings& s) { s.SetStripAttachments(true); });
+  Assoc clientsFolders{nullptr, clientsJournal};
+  clientsFolders.calendar = sharedCalendar;
+  AddFolderset(suppliers, Assoc{nullptr, suppliersJournal});
+  TrackClients(clientsFolders, kLogRouted | kPersonalCopy);
+  for (bool firstFails : {false, true}) {
+    SCOPED_TRACE(firstFails);
+    log.messages.clear();
+    const std::string subject = firstFails ? "Meeting, first copy fails" : "Meeting";
+    auto source = LinkedItem(Store(mapi::olFolderCalendar), "IPM.Appointment", subject);
+    LinkTo(source, {carolAtSuppliers});
+    source->AddAttachment(mapi::Attachment{"agenda.pdf", "agenda.pdf", mapi::olByValue, 0, "%PDF", nullptr});
+    source->Save();
+    if (firstFails)
+      session->Faults().FailWhen(
+          mapi::Op::Save, [&](const mapi::Operation& op) { return op.folder == clientsJournal.get(); },
+          mapi::errFail, {}, 1);
+    Log(source, false, false);
+    session->Faults().Clear();
+    std::vector<std::string> activated;
+    for (const auto& [text, warning] : log.messages)
+      if (text.rfind("Activated: Create ", 0) == 0) activated.push_back(text.substr(18, 6));
+    EXPECT_EQ(activated, (Names{"logged", "logged", "Shared"}));
+    auto copiesOf = [&](const std::shared_ptr<mapi::Folder>& f) {
+      std::vector<std::shared_ptr<mapi::Message>> found;
+      for (const auto& m : f->Messages())
+        if (m->Subject() == subject) found.push_back(m);
+      return found;
+    };
+    ASSERT_EQ(copiesOf(clientsJournal).size(), firstFails ? 0u : 1u);
+    ASSERT_EQ(copiesOf(suppliersJournal).size(), 1u);
+    ASSERT_EQ(copiesOf(sharedCalendar).size(), 1u);
+    EXPECT_TRUE(copiesOf(suppliersJournal).front()->Attachments().empty());
+    if (!firstFails) {
+      EXPECT_TRUE(copiesOf(clientsJournal).front()->Attachments().empty());
+    }
+    EXPECT_EQ(copiesOf(sharedCalendar).front()->Attachments().size(), 1u);
+    EXPECT_EQ(Boxes().size(), firstFails ? 1u : 0u);
   }
 }
 

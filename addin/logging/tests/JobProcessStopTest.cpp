@@ -3,8 +3,8 @@
 // there; the add-in then starts again on what the store holds, scans the
 // item's folder as monitoring does, and runs until it is idle. Whatever N,
 // no folder holds two copies of the item, every copy is linked from its
-// source or still tagged "Processing", no link list names a missing item,
-// and the item is not lost.
+// source, still tagged "Processing" or, routed, the item itself, no link
+// list names a missing item, and the item is not lost.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,7 +49,11 @@ TEST_F(StopTest, TheRoadSurvivesAStopAtEveryChange) {
       for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(folder->Messages()))
         if (m->Subject() == run.source->Subject()) Log(m, !v.meeting, false);
 
-      const auto a = Finish(run, true);
+      // A routed item's copy is finished before its source goes: stopped
+      // in between, the source stays (tagged) and the finished copy, which
+      // is the item now, is one it does not list.
+      const bool routedAway = v.meeting && (v.flags & TrackedContactFolder::Flag_LeavePersonalCopyBit) == 0;
+      const auto a = Finish(run, true, routedAway);
       EXPECT_EQ(a.problems, Names{});
       if (a.unfinished > 0) ++leftProcessing;
     }

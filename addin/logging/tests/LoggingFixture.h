@@ -141,15 +141,20 @@ class LoggingFixture : public TrackingFixture {
   // What the store holds of one item after its road: the items that carry
   // its subject, in every folder, against the source (by its entry
   // identifier) and the destination folders. A run that stopped half-way
-  // may leave items tagged "Processing"; Unfinished counts them.
+  // may leave items tagged "Processing"; Unfinished counts them. A finished
+  // copy its source does not list is a problem, unless the caller judges
+  // it (acceptUnlisted): after a failure the user was told of, such a copy
+  // stays, found through the contacts it links.
   struct Account {
     std::vector<std::string> problems;
     int copies = 0;      // items in the destination folders
     int unfinished = 0;  // items tagged "Processing"
+    int unlisted = 0;    // finished copies their source does not list
     bool sourceThere = false;
   };
   Account AccountOf(const std::string& sourceId, const std::string& subject,
-                    const std::vector<std::shared_ptr<mapi::Folder>>& destinations, bool stopped = false) {
+                    const std::vector<std::shared_ptr<mapi::Folder>>& destinations, bool stopped = false,
+                    bool acceptUnlisted = false) {
     Account a;
     auto source = session->FindMessage(sourceId);
     a.sourceThere = source && !source->IsDeleted();
@@ -182,8 +187,10 @@ class LoggingFixture : public TrackingFixture {
         }
         ++a.copies;
         // Once routed, the copy is the item; otherwise its source links it.
-        if (a.sourceThere && !linked && !(stopped && tagged))
-          a.problems.push_back("a copy nothing links in " + folder->Name());
+        if (a.sourceThere && !linked && !(stopped && tagged)) {
+          ++a.unlisted;
+          if (!acceptUnlisted) a.problems.push_back("a copy nothing links in " + folder->Name());
+        }
       }
       if (destination && here > 1) a.problems.push_back("two copies in " + folder->Name());
     }
@@ -226,8 +233,9 @@ class LoggingFixture : public TrackingFixture {
     run.sourceId = run.source->EntryID();
     return run;
   }
-  Account Finish(const Run& run, bool tolerateUnfinished = false) {
-    return AccountOf(run.sourceId, run.source->Subject(), run.destinations, tolerateUnfinished);
+  Account Finish(const Run& run, bool tolerateUnfinished = false, bool acceptUnlisted = false) {
+    return AccountOf(run.sourceId, run.source->Subject(), run.destinations, tolerateUnfinished,
+                     acceptUnlisted);
   }
 
   std::shared_ptr<mapi::Folder> clientsMail =
