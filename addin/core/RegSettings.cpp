@@ -600,13 +600,16 @@ void RegSettings::pLoadFile() {
 }
 
 // The new text goes to a file beside the old one and then takes its place,
-// so a failure half-way leaves every user's settings as they were.
+// so a failure half-way leaves every user's settings as they were. A file
+// kept behind a link is written where the link leads, under the checks of
+// a plain file there: its mode, and its folder taking the new file.
 void RegSettings::pSaveFile() {
   const std::string path = EnterpriseSettingsPath();
   if (const char* why = RefusalOf(m_FileState))
     return LogUnsaved("pSaveFile", path, com::errPathFileAccess, why);
   try {
-    win::WriteFileAtomic(path, kFileHeader + kCrLf + InsertLinebreaks(m_SettingsText) + kCrLf);
+    win::WriteFileAtomic(win::LinkTarget(path),
+                         kFileHeader + kCrLf + InsertLinebreaks(m_SettingsText) + kCrLf);
   } catch (const com::Error& e) {
     LogUnsaved("pSaveFile", path, e.Number(), e.Description());
   }
@@ -615,8 +618,9 @@ void RegSettings::pSaveFile() {
 // True exactly when pSaveFile could write the file now. A missing file is
 // created empty, as opening it for appending would.
 bool RegSettings::pFileWriteTest() {
-  const std::string path = EnterpriseSettingsPath();
-  if (path.empty()) return false;
+  const std::string policyPath = EnterpriseSettingsPath();
+  if (policyPath.empty()) return false;
+  const std::string path = win::LinkTarget(policyPath);
   const SettingsFile file = LoadSettingsFile(path);
   if (RefusalOf(file.state) || !win::CanWriteFileAtomic(path)) return false;
   if (file.state != FileState::Missing) return true;

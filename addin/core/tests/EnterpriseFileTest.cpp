@@ -359,7 +359,12 @@ TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
       {"read-only file, writable folder", 0755, 0444, false, false},
       {"writable file, read-only folder", 0555, 0644, false, false},
       {"no file, read-only folder", 0555, std::nullopt, false, false},
-      {"link to a writable file", 0755, 0644, true, false},
+      // Shared settings kept behind a link: the file it leads to is written,
+      // under the same checks.
+      {"link to a writable file", 0755, 0644, true, true},
+      {"link to a read-only file", 0755, 0444, true, false},
+      {"link into a read-only folder", 0555, 0644, true, false},
+      {"link to no file", 0755, std::nullopt, true, false},
   };
   int n = 0;
   for (const auto& row : rows) {
