@@ -243,7 +243,7 @@ TEST_F(EnterpriseFileTest, AnElementWithoutClosingTagReadsAsDefaultAndIsLeftAlon
   EXPECT_EQ(s->MinAuditInterval(), 45);
   s->SetAuditTrail(true);
   s->SetMinAuditInterval(50);
-  s->Save(false);
+  EXPECT_EQ(SaveRefusal(*s), NotSaved(m_File));
   const std::string text = ReadAll(m_File);
   EXPECT_NE(text.find("<Software\\Tarvello\\PLH\\AuditTrail>1<Software"), std::string::npos) << text;
   EXPECT_EQ(text.find("</Software\\Tarvello\\PLH\\AuditTrail>"), std::string::npos);
@@ -305,7 +305,7 @@ TEST_F(EnterpriseFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_TRUE(s->UsingEnterpriseSettings());
   EXPECT_FALSE(s->AuditTrail());
   s->SetAuditTrail(true);
-  s->Save(false);
+  EXPECT_EQ(SaveRefusal(*s), NotSaved(m_File));
   EXPECT_TRUE(std::filesystem::is_symlink(m_File));
 }
 
@@ -384,6 +384,7 @@ TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
 
     bool access = false;
     bool logged = false;
+    std::string refusal;
     {
       testsupport::RecordingLogger log;
       testsupport::OrdinaryUser user;
@@ -391,13 +392,14 @@ TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
       auto s = ReadSettings();
       access = s->HasWriteAccess();
       s->SetMinAuditInterval(45);
-      s->Save(false);
+      refusal = SaveRefusal(*s);
       logged = log.Names(file);
     }
     const bool saved = fs::exists(target) && Has(ReadAll(target), "\\MinAuditInterval>45<");
     EXPECT_EQ(saved, row.saves);
     EXPECT_EQ(access, saved);
     EXPECT_EQ(logged, !saved);
+    EXPECT_EQ(refusal, saved ? "" : NotSaved(file));
     if (!saved && row.fileMode) {
       EXPECT_EQ(ReadAll(target), before);
     }
@@ -461,7 +463,7 @@ TEST_F(EnterpriseFileTest, AWriteThatFailsHalfWayLeavesTheOldTextWhole) {
     testsupport::RecordingLogger log;
     {
       testsupport::ScopedFileSizeLimit limit(16 * 1024);
-      s->Save(false);
+      EXPECT_EQ(SaveRefusal(*s), NotSaved(m_File));
     }
     EXPECT_TRUE(log.Names(m_File));
   }
@@ -518,11 +520,12 @@ TEST_F(EnterpriseFileTest, OnlyASettingsFileIsRewritten) {
     auto s = ReadSettings();
     const bool access = s->HasWriteAccess();
     s->SetAuditTrail(true);
-    s->Save(false);
+    const std::string refusal = SaveRefusal(*s);
     const bool rewritten = ReadAll(m_File) != row.contents;
     EXPECT_EQ(rewritten, row.rewritten);
     EXPECT_EQ(access, row.rewritten);
     EXPECT_EQ(log.Names(m_File), !row.rewritten);
+    EXPECT_EQ(refusal, row.rewritten ? "" : NotSaved(m_File));
   }
 }
 
