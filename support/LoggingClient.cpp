@@ -14,6 +14,7 @@
 namespace {
 
 const char kCrLf[] = "\r\n";
+constexpr std::int32_t kNotMovedText = 3002;
 
 std::string Normalised(const std::string& path) {
   std::string p = com::ReplaceAll(path, "\\", "/");
@@ -179,12 +180,18 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   if (SameFile(from, to)) return;
   if (!modUtils::FileExists(from)) return;
   // A database already at the target is never overwritten: both stay, and
-  // since logging goes on in the other one, the user is told where the
-  // records so far are.
+  // since logging goes on in the other one, the user who changed the log
+  // folder is shown where the records so far are. The log alone would not
+  // tell anyone: a warning is filtered out at the usual level, and otherwise
+  // lands in the database that logging is leaving.
   if (!win::CopyFileNoReplace(from, to)) {
     LogMessage(
         "The error database was not moved: " + to + " exists already, and the records so far stay in " + from,
         true);
+    IgnoreErrors([&] {
+      win::MsgBox(modResourceAccess::GetResString(kNotMovedText, to, from),
+                  win::vbOKOnly | win::vbExclamation, modResourceAccess::GetResString(2));
+    });
     return;
   }
   win::DeleteFile(from);

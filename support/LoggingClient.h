@@ -40,8 +40,8 @@ class LoggingClient {
   // one. Errors go to the caller.
   void InitLogging();
   // Moves the error database into NewPath's folder. A database there already
-  // is left alone, and a warning names both files. Errors of the copy and the
-  // delete go to the caller.
+  // is left alone, and a warning naming both files is logged and shown.
+  // Errors of the copy and the delete go to the caller.
   void MoveErrorDatabase(const std::string& NewPath);
 
   // What the module holds.

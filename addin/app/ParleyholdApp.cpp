@@ -399,11 +399,21 @@ void ParleyholdApp::pRaiseRegSettingsChanged(const std::shared_ptr<::RegSettings
 void ParleyholdApp::OLApp_OptionsPagesAdd(const std::shared_ptr<ol::Pages>& Pages) {
   auto self = Self();
   LogsAndShows(kModule, "OLApp_OptionsPagesAdd", [&] {
+    if (!Pages) com::Raise(com::errObjectNotSet);
     auto page = PLHGlobal::CreateObjectChecked(kOptionsPageProgID);
     if (!page) return;
     com::CallByName(page, "Initialize", {com::Variant(self)});
-    if (!Pages) com::Raise(com::errObjectNotSet);
-    Pages->Add(page, modResourceAccess::GetResString(2));
+    try {
+      Pages->Add(page, modResourceAccess::GetResString(2));
+    } catch (...) {
+      // The page paused the queue as it bound. Refused by the client, it is
+      // never shown nor hidden, so nothing else would resume the queue.
+      IgnoreErrors([&] {
+        bool resume = false;
+        PauseJobQueue(resume);
+      });
+      throw;
+    }
   });
 }
 

@@ -12,6 +12,7 @@
 #include "support/CachedError.h"
 #include "support/PLHGlobal.h"
 #include "support/modErrorHandling.h"
+#include "support/modResourceAccess.h"
 #include "support/modUtils.h"
 
 namespace {
@@ -103,14 +104,7 @@ const char* RefusalOf(FileState State) {
   }
 }
 
-// A save to the settings file that cannot be made goes to the error log,
-// naming the file and why.
-void LogUnsaved(const char* ProcName, const std::string& Path, std::int32_t Number, const std::string& Why) {
-  CachedError e;
-  e.SetTo(com::Error(Number, "RegSettings", "The settings file " + Path + " was not saved: " + Why),
-          "RegSettings", ProcName);
-  e.Log();
-}
+constexpr std::int32_t kNotSavedText = 3001;
 
 // A catalogue value as a late-bound caller receives it; a list comes as the
 // object's own list, so the caller's edits change the settings.
@@ -184,7 +178,8 @@ void RegSettings::Read(bool JustCritical, bool IsOutlook9, bool IsOutlook12OrHig
 }
 
 void RegSettings::Save(bool) {
-  Logs("RegSettings", "Save", [&] {
+  Propagates("RegSettings", "Save", [&] {
+    m_Unsaved.reset();
     // Where the settings go is decided now, not by the Read before: a user
     // who has just opted out of the shared file must not write into it.
     m_UsingEnterpriseSettings = UsesEnterpriseFile();
@@ -201,6 +196,8 @@ void RegSettings::Save(bool) {
         SaveStretch(part);
     }
     if (m_UsingEnterpriseSettings) pSaveFile();
+    // Whatever could be written is; the user who saved learns what was not.
+    if (const auto unsaved = std::exchange(m_Unsaved, std::nullopt)) throw *unsaved;
   });
 }
 
@@ -483,7 +480,17 @@ void RegSettings::WriteSetting(const std::string& Name, bool EqualsDefault, cons
   }
   if (GoesToFile(Local)) return pWriteElement(FullPath(Name), Text);
   std::int32_t err = 0;
-  write(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
+  const auto hive = pRootHive(Force);
+  write(hive, KeyOf(Name), ValueOf(Name), err);
+  if (err != 0)
+    NoteUnsaved(com::errPermissionDenied,
+                (hive == modRegistry::HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
+                    KeyOf(Name));
+}
+
+void RegSettings::NoteUnsaved(std::int32_t Number, const std::string& Where) {
+  if (!m_Unsaved)
+    m_Unsaved.emplace(Number, "RegSettings", modResourceAccess::GetResString(kNotSavedText, Where));
 }
 
 void RegSettings::pWriteString(const std::string& Name, const std::string& Value,
@@ -565,8 +572,8 @@ bool RegSettings::EditSettingsText(const char* ProcName, const std::string& Full
     return true;
   } catch (const com::Error& e) {
     if (e.Number() != com::errInvalidCall) throw;
-    LogUnsaved(ProcName, EnterpriseSettingsPath(), e.Number(),
-               "the element " + FullPath + " has no closing tag, so its value was left as it is");
+    pFileUnsaved(ProcName, e.Number(),
+                 "the element " + FullPath + " has no closing tag, so its value was left as it is");
     return false;
   }
 }
@@ -592,6 +599,17 @@ void RegSettings::pDeleteElement(const std::string& FullPath) {
   if (changed && !m_Batch) pSaveFile();
 }
 
+// A save to the settings file that cannot be made goes to the error log,
+// naming the file and why, and is reported by the Save it belongs to.
+void RegSettings::pFileUnsaved(const char* ProcName, std::int32_t Number, const std::string& Why) {
+  const std::string path = EnterpriseSettingsPath();
+  CachedError e;
+  e.SetTo(com::Error(Number, "RegSettings", "The settings file " + path + " was not saved: " + Why),
+          "RegSettings", ProcName);
+  e.Log();
+  NoteUnsaved(Number, path);
+}
+
 void RegSettings::pLoadFile() {
   if (m_Batch) return;
   const SettingsFile file = LoadSettingsFile(EnterpriseSettingsPath());
@@ -600,23 +618,26 @@ void RegSettings::pLoadFile() {
 }
 
 // The new text goes to a file beside the old one and then takes its place,
-// so a failure half-way leaves every user's settings as they were.
+// so a failure half-way leaves every user's settings as they were. A file
+// kept behind a link is written where the link leads, under the checks of
+// a plain file there: its mode, and its folder taking the new file.
 void RegSettings::pSaveFile() {
   const std::string path = EnterpriseSettingsPath();
-  if (const char* why = RefusalOf(m_FileState))
-    return LogUnsaved("pSaveFile", path, com::errPathFileAccess, why);
+  if (const char* why = RefusalOf(m_FileState)) return pFileUnsaved("pSaveFile", com::errPathFileAccess, why);
   try {
-    win::WriteFileAtomic(path, kFileHeader + kCrLf + InsertLinebreaks(m_SettingsText) + kCrLf);
+    win::WriteFileAtomic(win::LinkTarget(path),
+                         kFileHeader + kCrLf + InsertLinebreaks(m_SettingsText) + kCrLf);
   } catch (const com::Error& e) {
-    LogUnsaved("pSaveFile", path, e.Number(), e.Description());
+    pFileUnsaved("pSaveFile", e.Number(), e.Description());
   }
 }
 
 // True exactly when pSaveFile could write the file now. A missing file is
 // created empty, as opening it for appending would.
 bool RegSettings::pFileWriteTest() {
-  const std::string path = EnterpriseSettingsPath();
-  if (path.empty()) return false;
+  const std::string policyPath = EnterpriseSettingsPath();
+  if (policyPath.empty()) return false;
+  const std::string path = win::LinkTarget(policyPath);
   const SettingsFile file = LoadSettingsFile(path);
   if (RefusalOf(file.state) || !win::CanWriteFileAtomic(path)) return false;
   if (file.state != FileState::Missing) return true;

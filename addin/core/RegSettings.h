@@ -3,9 +3,9 @@
 // machine when the add-in is registered for all users) or, when an
 // administrator names one in the policy key, in an enterprise settings file
 // shared by every user; the logging values are always kept on this machine.
-// Storage never raises: a value that cannot be read takes its default and a
-// write that cannot be made is dropped; a save of the enterprise settings
-// file that cannot be made is logged.
+// A value that cannot be read takes its default; a write that cannot be
+// made is dropped, and Save then tells its caller; a save of the enterprise
+// settings file that cannot be made is also logged.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "addin/core/RegSettingsCatalogue.h"
 #include "addin/core/SettingsEnums.h"
 #include "host/com/Collection.h"
+#include "host/com/Error.h"
 #include "host/com/Object.h"
 #include "support/modRegistry.h"
 
@@ -76,7 +77,8 @@ class PLH_EXPORT RegSettings : public com::Object {
   // finding the default log folder raises.
   void Read(bool JustCritical, bool IsOutlook9, bool IsOutlook12OrHigher);
   // Writes every stored setting; a value equal to its default is deleted.
-  // Never raises: whatever fails is logged.
+  // A write that is refused does not stop the others; once all are made,
+  // Save raises, naming where the first refused one was to go.
   void Save(bool IsOutlook9);
 
   // Whether Save can write now, where it would write: the enterprise settings
@@ -227,6 +229,10 @@ class PLH_EXPORT RegSettings : public com::Object {
   void pDeleteElement(const std::string& FullPath);
   template <class Edit>
   bool EditSettingsText(const char* ProcName, const std::string& FullPath, Edit&& edit);
+  // A write that was not made: the first is what Save reports, naming the
+  // key or file it was to go to. The file's is logged with why.
+  void NoteUnsaved(std::int32_t Number, const std::string& Where);
+  void pFileUnsaved(const char* ProcName, std::int32_t Number, const std::string& Why);
   void pLoadFile();
   void pSaveFile();
   bool pFileWriteTest();
@@ -245,4 +251,6 @@ class PLH_EXPORT RegSettings : public com::Object {
   settings_detail::FileState m_FileState = settings_detail::FileState::Missing;
   // Set while Save runs: file writes then only change the held text.
   bool m_Batch = false;
+  // The first write of the running Save that was not made.
+  std::optional<com::Error> m_Unsaved;
 };

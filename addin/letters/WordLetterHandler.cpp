@@ -34,6 +34,7 @@ using modResourceAccess::GetResString;
 // filed nor a file left or planted under its name; the name is what the
 // journal entry's attachment shows.
 constexpr const char* kLetterFileName = WordLetterHandler::kLetterFileName;
+constexpr char kCopyFolderPrefix[] = "letter-";
 constexpr std::int32_t kLetterTypeText = 55;
 constexpr std::int32_t kCouldNotLogText = 1901;
 constexpr std::int32_t kNotAJournalText = 1902;
@@ -45,6 +46,22 @@ std::shared_ptr<ol::Application>& HeldOutlook() {
 
 std::string VariableOf(const word::Document& Doc, const char* Name) {
   return Doc.Variables()->Item(Name)->Value();
+}
+
+// The folder of the copy that a failed try left the letter on (see
+// LogDocument), or "" when FileName is none of these copies.
+std::string EarlierCopyFolder(const std::string& FileName) {
+  const std::string folder = modUtils::FolderOf(FileName) + "/";
+  const std::string temp = modUtils::TempPath();
+  const bool ours = !temp.empty() && folder.starts_with(temp + kCopyFolderPrefix) &&
+                    folder.find('/', temp.size()) == folder.size() - 1 &&
+                    modUtils::FileNameOf(FileName) == kLetterFileName;
+  return ours ? folder : std::string();
+}
+
+void RemoveCopy(const std::string& Folder) {
+  IgnoreErrors([&] { win::DeleteFile(Folder + kLetterFileName); });
+  IgnoreErrors([&] { win::RemoveFolder(Folder); });
 }
 
 }  // namespace
@@ -66,6 +83,7 @@ void WordLetterHandler::LogDocument(const std::shared_ptr<word::Document>& Doc) 
   std::shared_ptr<ol::NameSpace> session;
   std::string copyFolder;
   bool savedAsCopy = false;  // the document now stands for the copy, not for a file of the user's
+  std::string ownFile;       // the letter's file before the copy, when it had one
   bool logged = false;
   try {
     auto app = pOutlook();
@@ -76,7 +94,8 @@ void WordLetterHandler::LogDocument(const std::shared_ptr<word::Document>& Doc) 
     entry->SetType(GetResString(kLetterTypeText));
     entry->Links()->Add(session->GetItemFromID(VariableOf(*Doc, kLinkTo)));
     entry->SetSubject(VariableOf(*Doc, kSubject));
-    copyFolder = win::MakeUniqueFolder(modUtils::TempPath(), "letter-");
+    copyFolder = win::MakeUniqueFolder(modUtils::TempPath(), kCopyFolderPrefix);
+    if (Doc->FullName() != Doc->Name()) ownFile = Doc->FullName();
     savedAsCopy = true;
     Doc->SaveAs(copyFolder + kLetterFileName);
     entry->Attachments()->Add(copyFolder + kLetterFileName, ol::olByValue, 0, entry->Subject());
@@ -99,15 +118,24 @@ void WordLetterHandler::LogDocument(const std::shared_ptr<word::Document>& Doc) 
       IgnoreErrors([&] { Doc->Variables()->Item(name)->Delete(); });
     IgnoreErrors([&] { Doc->SetSaved(true); });
     IgnoreErrors([&] { Doc->Close(false); });
+    // The copy that an earlier try left the letter on goes too.
+    if (const std::string earlier = EarlierCopyFolder(ownFile); !earlier.empty()) RemoveCopy(earlier);
   } else if (savedAsCopy) {
-    // The copy goes below, so the letter is in no file at all: the word
-    // processor must ask before the user closes it.
+    // Saved as the copy, the document stands for it, and with the copy's
+    // folder gone the user's own save would fail: a letter that had a file
+    // goes back to it; one that had none stays on the copy, which is kept.
+    // The letter is not filed: the word processor asks before the user
+    // closes it.
+    const std::string copy = copyFolder + kLetterFileName;
+    IgnoreErrors([&] {
+      if (Doc->FullName() == copy && !ownFile.empty()) Doc->SaveAs(ownFile);
+    });
+    IgnoreErrors([&] {
+      if (Doc->FullName() == copy) copyFolder.clear();
+    });
     IgnoreErrors([&] { Doc->SetSaved(false); });
   }
-  if (!copyFolder.empty()) {
-    IgnoreErrors([&] { win::DeleteFile(copyFolder + kLetterFileName); });
-    IgnoreErrors([&] { win::RemoveFolder(copyFolder); });
-  }
+  if (!copyFolder.empty()) RemoveCopy(copyFolder);
 }
 
 void WordLetterHandler::ReleaseOutlookForTesting() {

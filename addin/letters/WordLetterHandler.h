@@ -41,9 +41,10 @@ class PLH_EXPORT WordLetterHandler : public com::Object {
   // linked to the contact, with a copy of the letter attached; then the
   // letter closes. A document without the journal folder's variable is left
   // alone. A folder that is not the journal folder of a folderset is
-  // refused. A failure is shown to the user and leaves the letter open as it
-  // was, unsaved and with its variables, so that nothing is lost and it can
-  // be filed again. Never raises.
+  // refused. A failure is shown to the user and leaves the letter open,
+  // unsaved and with its variables, so that nothing is lost and it can be
+  // filed again; its file stays one the user can save to: its own, or, for a
+  // letter that had none, the copy made for the entry. Never raises.
   void LogDocument(const std::shared_ptr<word::Document>& Doc);
 
   // The mail client's application object is kept for the life of the

@@ -365,22 +365,29 @@ void Toolbars::NewLetter(const std::shared_ptr<ol::ContactItem>& contact) {
     auto journal = com::Required(folderset->JournalFolder());
 
     auto word = com::CreateObjectAs<word::Application>("Word.Application");
-    auto doc = word->Documents()->Add(AppObject().Path() + "/" + WordLetterHandler::kTemplateName, true);
-    const std::string subject =
-        GetResString(kLetterSubjectText, contact->FileAs(), win::Now().ShortDate(win::UserLanguage()));
+    try {
+      auto doc = word->Documents()->Add(AppObject().Path() + "/" + WordLetterHandler::kTemplateName, true);
+      const std::string subject =
+          GetResString(kLetterSubjectText, contact->FileAs(), win::Now().ShortDate(win::UserLanguage()));
 
-    auto letter = doc->GetLetterContent();
-    letter->SetRecipientName(contact->FullName());
-    letter->SetRecipientAddress(contact->BusinessAddress());
-    letter->SetSalutationType(word::wdSalutationBusiness);
-    letter->SetSenderName(
-        PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(PLHGlobal::TVLCurrentUser)->Name());
+      auto letter = doc->GetLetterContent();
+      letter->SetRecipientName(contact->FullName());
+      letter->SetRecipientAddress(contact->BusinessAddress());
+      letter->SetSalutationType(word::wdSalutationBusiness);
+      letter->SetSenderName(
+          PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(PLHGlobal::TVLCurrentUser)->Name());
 
-    doc->Variables()->Add(WordLetterHandler::kLogTo, journal->EntryID());
-    doc->Variables()->Add(WordLetterHandler::kLinkTo, contact->EntryID());
-    doc->Variables()->Add(WordLetterHandler::kSubject, subject);
+      doc->Variables()->Add(WordLetterHandler::kLogTo, journal->EntryID());
+      doc->Variables()->Add(WordLetterHandler::kLinkTo, contact->EntryID());
+      doc->Variables()->Add(WordLetterHandler::kSubject, subject);
 
-    word->SetVisible(true);
-    doc->RunLetterWizard(letter, true);
+      word->SetVisible(true);
+      doc->RunLetterWizard(letter, true);
+    } catch (...) {
+      // The word processor started for this letter alone: left running, it
+      // would hold a half-made letter, unseen, until the user logs off.
+      IgnoreErrors([&] { word->Quit(); });
+      throw;
+    }
   });
 }

@@ -94,7 +94,8 @@ class Toolbars : public com::Object {
                             const std::shared_ptr<ol::ContactItem>& contact);
   // Opens a letter to the contact in the word processor, from the letter
   // template, naming the folderset's journal folder, the contact and the
-  // subject in its variables. Raises.
+  // subject in its variables. Raises; the word processor it started is
+  // quit first, with the letter it had begun.
   void NewLetter(const std::shared_ptr<ol::ContactItem>& contact);
 
   std::shared_ptr<IToolbarsHost> m_Addin;

@@ -18,6 +18,9 @@ class Pages : public com::OneBasedList<com::Object> {
   // The tab caption of the page Item gives.
   std::string Caption(std::int32_t index) const;
 
+  // Test control: the next Add refuses its page with this error.
+  void FailNextAdd(std::int32_t number) { m_AddFault = number; }
+
  private:
   std::size_t Size() const override { return m_Pages.size(); }
   com::ObjectPtr At(std::size_t position) const override { return m_Pages[position].page; }
@@ -27,6 +30,7 @@ class Pages : public com::OneBasedList<com::Object> {
     std::string caption;
   };
   std::vector<Page> m_Pages;
+  std::int32_t m_AddFault = 0;
 };
 
 }  // namespace ol

@@ -261,6 +261,16 @@ void RenameFile(const std::string& from, const std::string& to) {
   DeleteFile(from);
 }
 
+std::string LinkTarget(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
 std::string ReadFile(const std::string& path) {
   return ReadWhole(path).contents;
 }

@@ -40,6 +40,11 @@ void RenameFile(const std::string& from, const std::string& to);
 // of the same folder included). Never raises.
 bool SameFile(const std::string& a, const std::string& b);
 
+// The file that path leads to when it is a link (links on the way
+// followed, the result free of links); path itself when it is no link, or
+// when nothing is where it leads. Never raises.
+std::string LinkTarget(const std::string& path);
+
 std::string ReadFile(const std::string& path);
 // The file's length in bytes.
 std::int64_t FileLen(const std::string& path);

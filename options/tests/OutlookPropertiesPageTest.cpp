@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "addin/jobs/Monitoring.h"
+#include "host/outlook/Pages.h"
 #include "host/win/Shell.h"
 #include "options/OutlookPropertiesPage.h"
 #include "options/frmAdvanced.h"
@@ -293,6 +295,33 @@ TEST_F(OutlookPropertiesPageTest, ApplyMakesTheCopyLiveOnceAndBindsAFreshOne) {
   for (const auto& e : log.errors) EXPECT_NE(e.Procedure, "PropertyPage_Apply");
 }
 
+// The registry refuses the writes only after the page was bound: the user
+// who applies is told that the settings were not all stored, and the add-in
+// goes on with them for this session.
+TEST_F(OutlookPropertiesPageTest, ASaveTheRegistryRefusesIsShownToTheUserWhoApplied) {
+  auto& page = OpenOptions();
+  ASSERT_TRUE(page.gd.SimulateClick(1, 0));
+  ASSERT_TRUE(page.cmdRemove.SimulateClick());
+  DenySettingsWrites();
+  dialog->SimulateOK();
+
+  // (The tracked contacts, rebuilt for the new settings, say what they miss.)
+  const std::string refusal =
+      "The settings could not all be saved in HKEY_CURRENT_USER\\" + std::string(kSettingsKey);
+  EXPECT_EQ(std::count_if(boxes.Shown().begin(), boxes.Shown().end(),
+                          [&](const auto& b) { return b.prompt.find(refusal) != std::string::npos; }),
+            1);
+  std::vector<std::int32_t> applyErrors;
+  for (const auto& e : log.errors)
+    if (e.Procedure == "PropertyPage_Apply") applyErrors.push_back(e.Number);
+  EXPECT_EQ(applyErrors, std::vector<std::int32_t>{com::errPermissionDenied});
+  EXPECT_EQ(announcements, 1);
+  EXPECT_EQ(Live(), (FoldersetTable{foldersets[1], foldersets[2]}));
+  reg::Registry::Instance().ClearDenials();
+  EXPECT_EQ(Stored(), foldersets);
+  EXPECT_FALSE(QueuePaused());
+}
+
 TEST_F(OutlookPropertiesPageTest, CancelChangesNothing) {
   auto& page = OpenOptions();
   ASSERT_TRUE(page.gd.SimulateClick(3, 0));
@@ -402,6 +431,26 @@ TEST_F(OutlookPropertiesPageTest, AFailedBindingLeavesTheQueueRunning) {
   EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
+// The page pauses the queue as it binds; one the client refuses is never
+// shown nor hidden, and the queue must not stay paused for the session.
+TEST_F(OutlookPropertiesPageTest, APageTheClientRefusesLeavesTheQueueRunning) {
+  auto pages = std::make_shared<ol::Pages>();
+  pages->FailNextAdd(com::errOutOfMemory);
+  client->OptionsPagesAdd.Raise(pages);
+  EXPECT_EQ(pages->Count(), 0);
+  EXPECT_FALSE(QueuePaused());
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Procedure, "OLApp_OptionsPagesAdd");
+  EXPECT_EQ(log.errors[0].Number, com::errOutOfMemory);
+  EXPECT_EQ(boxes.Shown().size(), 1u);
+
+  // The next dialog gets its page, which pauses the queue while it is bound.
+  OpenOptions();
+  EXPECT_TRUE(QueuePaused());
+  dialog->SimulateCancel();
+  EXPECT_FALSE(QueuePaused());
+}
+
 TEST_F(OutlookPropertiesPageTest, AFailedApplyIsShownAndThePageBindsToAFreshCopy) {
   auto refusing = std::make_shared<RefusingApp>(app);
   auto object = std::make_shared<OutlookPropertiesPageObject>();
@@ -467,6 +516,11 @@ TEST_F(OutlookPropertiesPageTest, OnAReadOnlyPageTheUsersOwnLoggingChangeIsAppli
   dialog->SimulateOK();
 
   EXPECT_EQ(announcements, 1);
+  // The shared settings could not be saved, as the page said; the user is
+  // told so on Apply.
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].prompt.find(scratch.Path("missing/enterprise.xml")), std::string::npos)
+      << boxes.Shown()[0].prompt;
   EXPECT_EQ(Settings(app->RegSettings()).Long("LogLevel"), 0);
   Settings stored = Settings::New();
   stored.Read(false, false);

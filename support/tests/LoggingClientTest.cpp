@@ -313,6 +313,32 @@ TEST_F(MoveDatabaseTest, TheSameFileUnderAnotherSpellingStaysWhereItIs) {
   EXPECT_TRUE(std::filesystem::exists(fallback + "/PLHERRORS.MDB"));
 }
 
+// The user who changed the log folder sees that the database stayed where it
+// was, whatever the log level: a warning in the log reaches nobody when the
+// level filters it out, and lands in the database being left otherwise.
+TEST_F(MoveDatabaseTest, ADatabaseLeftBehindIsShownToTheUserAtEveryLevel) {
+  const std::string target = m_Root + "/New";
+  std::filesystem::create_directories(target);
+  std::ofstream(target + "/PLHERRORS.MDB") << "someone else's";
+  for (std::int32_t level : {LogNone, LogErrors, LogErrorsAndWarnings, LogAll}) {
+    SCOPED_TRACE(level);
+    m_Settings.level = level;
+    m_Client.InitLogging();
+    win::MessageBoxes::Instance().Reset();
+    m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
+
+    const auto& shown = win::MessageBoxes::Instance().Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, "The error database was not moved: " + target +
+                                   "/PLHERRORS.MDB exists already. New errors are logged there; those logged "
+                                   "so far stay in " +
+                                   m_Old + "/PLHERRORS.MDB.");
+    EXPECT_EQ(shown[0].title, "Tallyweave");
+    EXPECT_EQ(shown[0].style & win::vbExclamation, win::vbExclamation);
+    EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
+  }
+}
+
 TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   const std::string target = m_Root + "/New";
   std::filesystem::create_directories(target);

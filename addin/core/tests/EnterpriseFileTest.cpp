@@ -243,7 +243,7 @@ TEST_F(EnterpriseFileTest, AnElementWithoutClosingTagReadsAsDefaultAndIsLeftAlon
   EXPECT_EQ(s->MinAuditInterval(), 45);
   s->SetAuditTrail(true);
   s->SetMinAuditInterval(50);
-  s->Save(false);
+  EXPECT_EQ(SaveRefusal(*s), NotSaved(m_File));
   const std::string text = ReadAll(m_File);
   EXPECT_NE(text.find("<Software\\Tarvello\\PLH\\AuditTrail>1<Software"), std::string::npos) << text;
   EXPECT_EQ(text.find("</Software\\Tarvello\\PLH\\AuditTrail>"), std::string::npos);
@@ -305,7 +305,7 @@ TEST_F(EnterpriseFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_TRUE(s->UsingEnterpriseSettings());
   EXPECT_FALSE(s->AuditTrail());
   s->SetAuditTrail(true);
-  s->Save(false);
+  EXPECT_EQ(SaveRefusal(*s), NotSaved(m_File));
   EXPECT_TRUE(std::filesystem::is_symlink(m_File));
 }
 
@@ -359,7 +359,12 @@ TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
       {"read-only file, writable folder", 0755, 0444, false, false},
       {"writable file, read-only folder", 0555, 0644, false, false},
       {"no file, read-only folder", 0555, std::nullopt, false, false},
-      {"link to a writable file", 0755, 0644, true, false},
+      // Shared settings kept behind a link: the file it leads to is written,
+      // under the same checks.
+      {"link to a writable file", 0755, 0644, true, true},
+      {"link to a read-only file", 0755, 0444, true, false},
+      {"link into a read-only folder", 0555, 0644, true, false},
+      {"link to no file", 0755, std::nullopt, true, false},
   };
   int n = 0;
   for (const auto& row : rows) {
@@ -379,6 +384,7 @@ TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
 
     bool access = false;
     bool logged = false;
+    std::string refusal;
     {
       testsupport::RecordingLogger log;
       testsupport::OrdinaryUser user;
@@ -386,13 +392,14 @@ TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
       auto s = ReadSettings();
       access = s->HasWriteAccess();
       s->SetMinAuditInterval(45);
-      s->Save(false);
+      refusal = SaveRefusal(*s);
       logged = log.Names(file);
     }
     const bool saved = fs::exists(target) && Has(ReadAll(target), "\\MinAuditInterval>45<");
     EXPECT_EQ(saved, row.saves);
     EXPECT_EQ(access, saved);
     EXPECT_EQ(logged, !saved);
+    EXPECT_EQ(refusal, saved ? "" : NotSaved(file));
     if (!saved && row.fileMode) {
       EXPECT_EQ(ReadAll(target), before);
     }
@@ -456,7 +463,7 @@ TEST_F(EnterpriseFileTest, AWriteThatFailsHalfWayLeavesTheOldTextWhole) {
     testsupport::RecordingLogger log;
     {
       testsupport::ScopedFileSizeLimit limit(16 * 1024);
-      s->Save(false);
+      EXPECT_EQ(SaveRefusal(*s), NotSaved(m_File));
     }
     EXPECT_TRUE(log.Names(m_File));
   }
@@ -513,11 +520,12 @@ TEST_F(EnterpriseFileTest, OnlyASettingsFileIsRewritten) {
     auto s = ReadSettings();
     const bool access = s->HasWriteAccess();
     s->SetAuditTrail(true);
-    s->Save(false);
+    const std::string refusal = SaveRefusal(*s);
     const bool rewritten = ReadAll(m_File) != row.contents;
     EXPECT_EQ(rewritten, row.rewritten);
     EXPECT_EQ(access, row.rewritten);
     EXPECT_EQ(log.Names(m_File), !row.rewritten);
+    EXPECT_EQ(refusal, row.rewritten ? "" : NotSaved(m_File));
   }
 }
 

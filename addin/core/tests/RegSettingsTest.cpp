@@ -379,7 +379,8 @@ TEST_F(RegSettingsTest, RefusedAccessGivesDefaultsAndDropsWrites) {
   Registry::Instance().Deny(HKCU, kSettingsKey, reg::kDenyWrite | reg::kDenyDelete);
   s->SetAuditTrail(false);
   s->SetMinAuditInterval(99);
-  s->Save(false);  // reports nothing
+  // The user who saved is told; the first refused write names its key.
+  EXPECT_EQ(SaveRefusal(*s), NotSaved("HKEY_CURRENT_USER\\" + kSettingsKey + "\\Logging"));
   s->SetUserFirstRun(false);
   EXPECT_FALSE(s->HasWriteAccess());
   Registry::Instance().ClearDenials();

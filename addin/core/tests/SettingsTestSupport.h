@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "addin/core/RegSettings.h"
+#include "host/com/Error.h"
 #include "host/com/Variant.h"
 #include "host/registry/Registry.h"
 #include "support/PLHGlobal.h"
@@ -73,6 +74,21 @@ inline std::string ReadAll(const std::string& path) {
 inline void WriteAll(const std::string& path, const std::string& text) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << text;
+}
+
+// What Save told its caller: the description of the error it raised, ""
+// when it raised none.
+inline std::string SaveRefusal(RegSettings& s) {
+  try {
+    s.Save(false);
+    return {};
+  } catch (const com::Error& e) {
+    return e.Description();
+  }
+}
+// What Save says when a write to the key or file at `where` was refused.
+inline std::string NotSaved(const std::string& where) {
+  return "The settings could not all be saved in " + where + ".";
 }
 
 enum class Kind { Bool, Long, Integer, String };

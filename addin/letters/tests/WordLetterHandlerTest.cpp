@@ -182,7 +182,8 @@ TEST_F(WordLetterHandlerTest, EveryFailureKeepsTheLetterAndSaysWhy) {
     std::string logTo;
     std::string linkTo;
     std::function<void(word::Document&)> arrange;
-    std::string why;  // what the message says after string 1901
+    std::string why;        // what the message says after string 1901
+    bool pastCopy = false;  // the copy to attach was made: the letter stays on it
   } rows[] = {
       {"a folder that is no folderset's journal", inbox->EntryID(), ruth->EntryID(), nullptr,
        "The letter is to be filed in a folder that is not the associated journal of any tracked contact "
@@ -199,7 +200,7 @@ TEST_F(WordLetterHandlerTest, EveryFailureKeepsTheLetterAndSaysWhy) {
        [](word::Document& doc) { doc.FailNextSaveAs(com::errDiskFull); }, "Disk full"},
       {"the entry cannot be saved", customerJournal->EntryID(), ruth->EntryID(),
        [&](word::Document&) { session->Faults().FailNext(mapi::Op::Save, mapi::errFail, "Store is full"); },
-       "Store is full"},
+       "Store is full", true},
       {"the mail client cannot be started", customerJournal->EntryID(), ruth->EntryID(),
        [&](word::Document&) {
          WordLetterHandler::ReleaseOutlookForTesting();
@@ -231,8 +232,58 @@ TEST_F(WordLetterHandlerTest, EveryFailureKeepsTheLetterAndSaysWhy) {
     for (const auto& folder : {customerJournal, inbox, customers}) {
       for (const auto& m : folder->Messages()) EXPECT_NE(m->MessageClass(), "IPM.Activity");
     }
-    EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
-    doc->Close(false);
+    const auto left = TempLeftovers();
+    if (row.pastCopy) {
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(doc->FullName(), modUtils::TempPath() + left[0] + "/Letter (Logged by PLH).doc");
+      doc->Close(true);
+      EXPECT_EQ(win::ReadFile(doc->FullName()), kText);
+      fs::remove_all(modUtils::TempPath() + left[0]);
+    } else {
+      EXPECT_EQ(left, std::vector<std::string>{});
+      doc->Close(false);
+    }
+  }
+}
+
+// A failure after the letter was saved as the copy to attach leaves it on a
+// file the user can save to: its own file, when the user had saved it, with
+// the text it was filed with; else the copy, which is kept for it.
+TEST_F(WordLetterHandlerTest, AFailureAfterTheCopyLeavesTheLetterOnAFileTheUserCanSave) {
+  struct Row {
+    const char* what;
+    bool ownFile;
+  } rows[] = {{"a letter never saved", false}, {"a letter the user saved", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto doc = NewLetter();
+    const std::string own = m_Scratch.Path("Ruth.doc");
+    if (row.ownFile) {
+      doc->SaveAs(own);
+      doc->TypeText(" We look forward to it.");
+    }
+    session->Faults().FailNext(mapi::Op::Save, mapi::errFail, "Store is full");
+    doc->FinishLetter();
+    ASSERT_TRUE(customerJournal->Messages().empty());
+    EXPECT_FALSE(doc->Saved());
+    const std::string text = doc->Text();
+    EXPECT_NE(text.find("Ruth Ames"), std::string::npos) << "the letter as it was finished";
+
+    const std::string file = doc->FullName();
+    if (row.ownFile) {
+      EXPECT_EQ(file, own);
+      EXPECT_EQ(win::ReadFile(own), text);
+      EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(file.rfind(modUtils::TempPath() + "letter-", 0), 0u) << file;
+      EXPECT_EQ(win::ReadFile(file), text);
+    }
+    // The user writes on and saves.
+    doc->TypeText(" Yours.");
+    const std::string written = doc->Text();
+    EXPECT_NO_THROW(doc->Close(true));
+    EXPECT_EQ(win::ReadFile(file), written);
+    if (!row.ownFile) fs::remove_all(fs::path(file).parent_path());
   }
 }
 
@@ -252,6 +303,8 @@ TEST_F(WordLetterHandlerTest, ALetterThatFailedAfterItsCopyWasMadeIsFiledOnceOnT
   EXPECT_EQ(customerJournal->Messages()[0]->Attachments().at(0).Data, kText);
   EXPECT_FALSE(doc->IsOpen());
   EXPECT_EQ(win::MessageBoxes::Instance().Shown().size(), 1u);
+  // Filed, the letter needs the copy that the failure left it on no more.
+  EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
 }
 
 // The copy goes into a folder of its own: a file waiting under the copy's

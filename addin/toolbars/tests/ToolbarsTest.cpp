@@ -19,6 +19,7 @@
 #include "host/word/LetterContent.h"
 #include "host/word/Variable.h"
 #include "host/word/Variables.h"
+#include "testsupport/ScopedClass.h"
 
 namespace {
 
@@ -416,6 +417,33 @@ TEST_F(ToolbarsTest, TheLetterButtonOpensALetterToTheContactNamingItsJournalAndS
   EXPECT_EQ(shown[0].title, "Tallyweave");
   EXPECT_EQ(shown[0].style & win::vbCritical, win::vbCritical);
   EXPECT_NE(shown[0].prompt.find(log.errors[0].Message), std::string::npos) << shown[0].prompt;
+}
+
+// A letter that cannot be made once the word processor has started leaves
+// nothing running unseen: the word processor started for it quits with the
+// half-made letter; one the user had open goes on as it was.
+TEST_F(ToolbarsTest, ALetterThatFailsClosesTheWordProcessorItStarted) {
+  StartWithButtons();
+  auto users = word::Application::Create();
+  auto own = users->Documents()->Add();
+  own->TypeText("Minutes");
+  auto explorer = ExplorerOn(clients);
+  Select(explorer, {ruth});
+  {
+    testsupport::ScopedClass noUser("TVLRedemption.TVLCurrentUser",
+                                    []() -> com::ObjectPtr { com::Raise(com::errCantCreateObject); });
+    Click(explorer, "PLH_Letter");
+  }
+  EXPECT_EQ(word::Application::Running(), std::vector<std::shared_ptr<word::Application>>{users});
+  EXPECT_TRUE(own->IsOpen());
+  EXPECT_EQ(own->Text(), "Minutes");
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Number, com::errCantCreateObject);
+
+  // The next letter is made as usual.
+  Click(explorer, "PLH_Letter");
+  ASSERT_EQ(word::Application::Running().size(), 2u);
+  EXPECT_EQ(word::Application::Running()[1]->Documents()->Count(), 1);
 }
 
 }  // namespace

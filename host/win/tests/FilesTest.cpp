@@ -241,6 +241,32 @@ TEST_F(FilesTest, SameFileFollowsLinks) {
   EXPECT_FALSE(win::SameFile(Path("missing"), Path("missing")));
 }
 
+TEST_F(FilesTest, LinkTargetIsTheFileALinkLeadsTo) {
+  const std::string real = fs::canonical(Make("real.txt")).string();
+  fs::create_directory(Path("folder"));
+  fs::create_symlink(real, Path("folder/absolute.txt"));
+  fs::create_symlink("real.txt", Path("relative.txt"));
+  fs::create_symlink("relative.txt", Path("chain.txt"));
+  fs::create_symlink("missing.txt", Path("dangling.txt"));
+  fs::create_symlink("loop.txt", Path("loop.txt"));
+  struct Row {
+    std::string path;
+    std::string target;
+  } rows[] = {
+      {Path("folder/absolute.txt"), real},
+      {Path("relative.txt"), real},
+      {Path("chain.txt"), real},
+      {Path("real.txt"), Path("real.txt")},
+      {Path("missing.txt"), Path("missing.txt")},
+      {Path("dangling.txt"), Path("dangling.txt")},
+      {Path("loop.txt"), Path("loop.txt")},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.path);
+    EXPECT_EQ(win::LinkTarget(r.path), r.target);
+  }
+}
+
 // Replacing a link would cut it and leave a plain file where the link was.
 TEST_F(FilesTest, AtomicWriteLeavesALinkAndWhatItLeadsTo) {
   Make("real.txt", "kept");
