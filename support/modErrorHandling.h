@@ -24,6 +24,11 @@ void ShowError(const CachedError& e);
 void LogError(const CachedError& e);
 // Sends a diagnostic line (a warning when IsWarning) to the error log; never raises.
 void LogMessage(const std::string& Text, bool IsWarning);
+// The same with the text made only when the line is sent: a line put
+// together from parts costs nothing at a level that sends none.
+template <class MakeText>
+requires std::is_invocable_r_v<std::string, MakeText&>
+void LogMessage(MakeText&& Text, bool IsWarning);
 void LogWarning(const std::string& Text);
 // Whether LogMessage sends a line of this kind now: what only a diagnostic
 // line shows need not be read when it would not be sent. Never raises.
@@ -39,6 +44,12 @@ void InitLogging();
 void MoveErrorDatabase(const std::string& NewPath);
 // This deliverable's logging client and its state.
 LoggingClient& Client();
+
+template <class MakeText>
+requires std::is_invocable_r_v<std::string, MakeText&>
+void LogMessage(MakeText&& Text, bool IsWarning) {
+  if (SendsMessage(IsWarning)) LogMessage(std::string(Text()), IsWarning);
+}
 
 }  // namespace modErrorHandling
 

@@ -448,9 +448,12 @@ bool PLHUtils::GeneralScreening(const std::string& InterceptionType, const std::
 
     // Names the item at the most verbose level only, which an administrator
     // turns on to trace what the add-in did with which item.
-    modErrorHandling::LogMessage("Screening " + InterceptionType + " " + Item->TypeName() + " '" + subject +
-                                     "' in '" + parentName + "' " + date,
-                                 false);
+    modErrorHandling::LogMessage(
+        [&] {
+          return "Screening " + InterceptionType + " " + Item->TypeName() + " '" + subject + "' in '" +
+                 parentName + "' " + date;
+        },
+        false);
 
     if (!GetUserProperty(Item->UserProperties(), PLHPROP_TAG).AsString().empty())
       return skip("PLHPROP_TAG is not empty");

@@ -306,7 +306,7 @@ bool JobQueue::OnlySupportTasks() const {
 std::string JobQueue::TaskListAdd(const std::string& Description, std::int32_t IconResId,
                                   float TotalWorkUnits, bool Support) {
   auto self = weak_from_this().lock();
-  modErrorHandling::LogMessage("Adding task " + Description, false);
+  modErrorHandling::LogMessage([&] { return "Adding task " + Description; }, false);
   std::string key;
   Logs("JobQueue", "TaskListAdd", [&] {
     key = KeyGenerator::GenerateKey();

@@ -44,7 +44,8 @@ class ChildJob : public IJob {
   void Start() {
     auto self = std::dynamic_pointer_cast<IJob>(shared_from_this());
     try {
-      modErrorHandling::LogMessage(std::string("Queueing ") + ModuleName() + ": " + m_Description, false);
+      modErrorHandling::LogMessage(
+          [&] { return std::string("Queueing ") + ModuleName() + ": " + m_Description; }, false);
       auto& addin = *com::Required(com::Required(m_Parent)->Addin());
       com::Required(addin.JobQueue())->Queue(self, 0);
     } catch (...) {
@@ -61,7 +62,7 @@ class ChildJob : public IJob {
     auto self = shared_from_this();
     auto parent = m_Parent;
     try {
-      modErrorHandling::LogMessage("Activated: " + m_Description, false);
+      modErrorHandling::LogMessage([&] { return "Activated: " + m_Description; }, false);
       pRun(*com::Required(parent));
       Kill();
     } catch (...) {

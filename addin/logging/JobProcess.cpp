@@ -107,7 +107,7 @@ void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
     auto queue = com::Required(m_Addin->JobQueue());
     m_UseRedemptionCopy = settings->UseRedemptionCopy();
 
-    modErrorHandling::LogMessage("Begin processing for item '" + m_ItemText + "'", false);
+    modErrorHandling::LogMessage([&] { return "Begin processing for item '" + m_ItemText + "'"; }, false);
     m_SourceEntryID = Item->EntryID();
     m_SourceStoreID = com::Required(Item->Parent())->StoreID();
 
@@ -124,7 +124,7 @@ void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
       m_Item.reset();
     }
 
-    modErrorHandling::LogMessage("JobProcess queuing " + m_ItemText, false);
+    modErrorHandling::LogMessage([&] { return "JobProcess queuing " + m_ItemText; }, false);
     queue->Queue(self, 0);
   } catch (...) {
     Recorded("Initialize").Log();
@@ -331,10 +331,12 @@ bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_pt
 void JobProcess::Kill(bool ForceNoDialog) {
   auto self = Self();
   if (!pBeginKill()) return;
-  pReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemProcessingItem, 2700,
-                 "Failed processing item: '" + m_ItemText + "' " + m_ItemDateText +
-                     (m_ExtraErrorText.empty() ? "" : ".  " + m_ExtraErrorText),
-                 " " + m_ItemDateText + (m_ExtraErrorText.empty() ? "" : "\r\n\r\n" + m_ExtraErrorText));
+  // The report's texts are made only for a job that failed.
+  if (m_ErrorEncountered)
+    pReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemProcessingItem, 2700,
+                   "Failed processing item: '" + m_ItemText + "' " + m_ItemDateText +
+                       (m_ExtraErrorText.empty() ? "" : ".  " + m_ExtraErrorText),
+                   " " + m_ItemDateText + (m_ExtraErrorText.empty() ? "" : "\r\n\r\n" + m_ExtraErrorText));
   if (!m_TaskKey.empty()) {
     IgnoreErrors([&] { com::Required(pAddin().JobQueue())->TaskListRemove(m_TaskKey); });
     m_TaskKey.clear();
@@ -481,7 +483,7 @@ void JobProcess::pRunStep(const char* StepName, Body&& body, Next&& next) {
 
 void JobProcess::Activate() {
   auto self = Self();
-  modErrorHandling::LogMessage("JobProcess Activate for item '" + m_ItemText + "'", false);
+  modErrorHandling::LogMessage([&] { return "JobProcess Activate for item '" + m_ItemText + "'"; }, false);
   if (ValidateItem()) {
     Step1_SearchLinks();
   } else {
@@ -494,12 +496,12 @@ void JobProcess::Step1_SearchLinks() {
   pRunStep(
       "Step1_SearchLinks",
       [&] {
-        modErrorHandling::LogMessage("Searching for tracked contacts in links for item '" + m_ItemText + "'",
-                                     false);
+        modErrorHandling::LogMessage(
+            [&] { return "Searching for tracked contacts in links for item '" + m_ItemText + "'"; }, false);
         auto links = Item()->Links();
         const std::int32_t count = links->Count();
-        modErrorHandling::LogMessage("Item '" + m_ItemText + "' has " + std::to_string(count) + " links",
-                                     false);
+        modErrorHandling::LogMessage(
+            [&] { return "Item '" + m_ItemText + "' has " + std::to_string(count) + " links"; }, false);
         if (count > 0) m_HasLinks = true;
         auto& utils = *com::Required(pAddin().Utils());
         for (std::int32_t i = 1; i <= count; ++i) {
@@ -550,7 +552,8 @@ void JobProcess::Step2_SearchEmails() {
           IgnoreErrors([&] { Step3_StartJobLogs(); });
           return;
         }
-        modErrorHandling::LogMessage("Searching email recipients for item '" + m_ItemText + "'", false);
+        modErrorHandling::LogMessage(
+            [&] { return "Searching email recipients for item '" + m_ItemText + "'"; }, false);
         auto safe = SafeItemOnce(addin, item);
         TrackedContacts::EmailList addresses;
         if (m_IsOutgoing) {
@@ -615,9 +618,10 @@ void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
           return;
         }
         if (!ValidateItem()) return;
-        modErrorHandling::LogMessage("Email search complete for item '" + m_ItemText + "'", false);
+        modErrorHandling::LogMessage([&] { return "Email search complete for item '" + m_ItemText + "'"; },
+                                     false);
         auto groups = com::Required(com::Required(m_EmailSearch)->GroupedResults());
-        modErrorHandling::LogMessage("Results: " + std::to_string(groups->Count()), false);
+        modErrorHandling::LogMessage([&] { return "Results: " + std::to_string(groups->Count()); }, false);
         for (const auto& group : *groups)
           for (const auto& contact : group.item->Found)
             FoundLinkedContact(contact.item, group.item->Folderset);
@@ -643,7 +647,7 @@ void JobProcess::FoundLinkedContact(const std::shared_ptr<ol::ContactItem>& C,
           "FoundLinkedContact: '" + name + "', but " + "containing folderset was killed.", false);
       return;
     }
-    modErrorHandling::LogMessage("FoundLinkedContact: '" + name + "'", false);
+    modErrorHandling::LogMessage([&] { return "FoundLinkedContact: '" + name + "'"; }, false);
     m_AssocContacts->Add(C);
     if (auto shared = pJobCreateSharedFor(Folderset)) {
       pAddAssocContactToSupport(C, Folderset, *shared->Foldersets(), *shared->AssocContacts());
@@ -723,8 +727,8 @@ void JobProcess::pStartChildren(const char* StepName, const char* Kind,
           IgnoreErrors(next);
           return;
         }
-        modErrorHandling::LogMessage(std::string("Starting ") + Kind + " for item '" + m_ItemText + "'",
-                                     false);
+        modErrorHandling::LogMessage(
+            [&] { return std::string("Starting ") + Kind + " for item '" + m_ItemText + "'"; }, false);
         for (const auto& child : children) {
           if (m_Killed) break;
           child->Start();
@@ -763,7 +767,8 @@ void JobProcess::Step_Final() {
   auto self = Self();
   bool finished = false;
   try {
-    modErrorHandling::LogMessage("Final post-processing for item '" + m_ItemText + "'", false);
+    modErrorHandling::LogMessage([&] { return "Final post-processing for item '" + m_ItemText + "'"; },
+                                 false);
     auto source = FindSourceItem();
     if (!source) {
       modErrorHandling::LogWarning("Unable to find original item '" + m_ItemText + "' " + m_ItemDateText +

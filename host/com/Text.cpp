@@ -7,11 +7,13 @@
 namespace com {
 
 namespace {
+// The run time compares letter case in ASCII only (the process never changes
+// its C locale); folding inline keeps each comparison free of library calls.
 char Up(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 char Low(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 }  // namespace
 
@@ -28,8 +30,9 @@ std::string LCase(std::string_view s) {
 }
 
 bool IEquals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Low(x) == Low(y); });
+  if (a.size() != b.size()) return false;
+  // Most texts compared are spelt alike: one plain comparison settles them.
+  return a == b || std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Low(x) == Low(y); });
 }
 
 std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t start) {
@@ -70,15 +73,37 @@ double Val(std::string_view s) {
 }
 
 std::string Trim(std::string_view s) {
+  return std::string(TrimView(s));
+}
+
+std::string_view TrimView(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && s[b] == ' ') ++b;
   while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
+  return s.substr(b, e - b);
+}
+
+int ICompare(std::string_view a, std::string_view b) {
+  if (a == b) return 0;
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(Low(a[i])), y = static_cast<unsigned char>(Low(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 bool ILess::operator()(std::string_view a, std::string_view b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return Low(x) < Low(y); });
+  return ICompare(a, b) < 0;
+}
+
+std::size_t IHash::operator()(std::string_view s) const {
+  std::size_t h = 1469598103934665603ull;
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(Low(c));
+    h *= 1099511628211ull;
+  }
+  return h;
 }
 
 }  // namespace com

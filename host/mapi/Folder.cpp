@@ -20,6 +20,7 @@ std::shared_ptr<Folder> Folder::Create(const std::shared_ptr<Store>& store,
   f->m_Name = name;
   f->m_DefaultItemType = defaultItemType;
   f->m_EntryIdBytes = entryIdBytes;
+  f->m_EntryId = ToHex(entryIdBytes);
   if (auto session = store->GetSession()) session->RegisterFolder(f->EntryID(), f);
   return f;
 }
@@ -27,10 +28,6 @@ std::shared_ptr<Folder> Folder::Create(const std::shared_ptr<Store>& store,
 std::shared_ptr<Session> Folder::GetSession() const {
   auto store = m_Store.lock();
   return store ? store->GetSession() : nullptr;
-}
-
-std::string Folder::EntryID() const {
-  return ToHex(m_EntryIdBytes);
 }
 
 std::string Folder::StoreID() const {

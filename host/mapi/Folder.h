@@ -28,7 +28,7 @@ class Folder : public com::Object {
 
   const std::string& Name() const { return m_Name; }
   void SetName(std::string name) { m_Name = std::move(name); }
-  std::string EntryID() const;
+  std::string EntryID() const { return m_EntryId; }
   const std::string& EntryIdBytes() const { return m_EntryIdBytes; }
   std::string StoreID() const;
   std::int32_t DefaultItemType() const { return m_DefaultItemType; }
@@ -99,6 +99,7 @@ class Folder : public com::Object {
   std::weak_ptr<Folder> m_Parent;
   std::string m_Name;
   std::string m_EntryIdBytes;
+  std::string m_EntryId;  // hexadecimal, as the views show it
   std::int32_t m_DefaultItemType = 0;
   std::vector<std::shared_ptr<Folder>> m_Folders;
   std::vector<MessagePtr> m_Messages;

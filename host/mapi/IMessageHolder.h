@@ -19,6 +19,8 @@ class IMessageHolder {
   // The stored item behind an object: a Message itself or a holder of one.
   // Error 91 for no object, 13 for an object that stands for no item.
   static std::shared_ptr<Message> MessageOf(const com::ObjectPtr& obj);
+  // The same, but none for no object or one that is neither.
+  static std::shared_ptr<Message> MessageOrNone(const com::ObjectPtr& obj);
 };
 
 }  // namespace mapi

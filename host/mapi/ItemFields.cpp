@@ -47,8 +47,8 @@ const Alias kAliases[] = {
 }  // namespace
 
 const Field* Find(std::string_view name) {
-  std::string n = com::Trim(name);
-  if (n.size() >= 2 && n.front() == '[' && n.back() == ']') n = com::Trim(n.substr(1, n.size() - 2));
+  std::string_view n = com::TrimView(name);
+  if (n.size() >= 2 && n.front() == '[' && n.back() == ']') n = com::TrimView(n.substr(1, n.size() - 2));
   for (const auto& a : kAliases)
     if (com::IEquals(a.Shown, n)) n = a.Name;
   for (const auto& f : kFields)

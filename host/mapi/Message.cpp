@@ -79,15 +79,16 @@ FaultInjector& Message::Faults() const {
   return RequireSession().Faults();
 }
 
-std::string Message::EntryID() const {
-  return ToHex(m_Item->EntryIdBytes);
+void Message::SetEntryIdBytes(std::string bytes) {
+  m_Item->EntryId = ToHex(bytes);
+  m_Item->EntryIdBytes = std::move(bytes);
 }
 
 void Message::AssignEntryID(const std::string& entryId) {
   if (IsSaved()) com::Raise(com::errInvalidCall, "mapi", "The item already has an identifier");
   if (RequireSession().IdInUse(entryId))
     com::Raise(com::errDuplicateKey, "mapi", "An object with this identifier exists");
-  m_Item->EntryIdBytes = FromHex(entryId);
+  SetEntryIdBytes(FromHex(entryId));
 }
 
 std::string Message::StoreID() const {
@@ -261,7 +262,7 @@ void Message::Commit(bool raiseEvents, bool stamp) {
   m_Changes.reset();
   if (!item.Saved) {
     if (stamp && !HasProp(PR_CREATION_TIME)) PutProp(item.Held, PR_CREATION_TIME, now);
-    if (item.EntryIdBytes.empty()) item.EntryIdBytes = session.NewEntryId(store->Uid(), 'M');
+    if (item.EntryIdBytes.empty()) SetEntryIdBytes(session.NewEntryId(store->Uid(), 'M'));
     // The store's own object, apart from this one, which its holder may go on writing to.
     auto listed = Open();
     item.Listed = listed;

@@ -39,7 +39,7 @@ class Message : public com::Object {
   std::string TypeName() const override { return "Message"; }
 
   // Identity. The entry identifier is empty until the first save.
-  std::string EntryID() const;
+  std::string EntryID() const { return m_Item->EntryId; }
   const std::string& EntryIdBytes() const { return m_Item->EntryIdBytes; }
   // Gives a new item the identifier it had in a mailbox file (before its first save).
   void AssignEntryID(const std::string& entryId);
@@ -176,6 +176,7 @@ class Message : public com::Object {
     std::weak_ptr<mapi::Store> Store;
     std::weak_ptr<mapi::Folder> Folder;
     std::string EntryIdBytes;
+    std::string EntryId;  // hexadecimal, as the views show it
     bool Saved = false;
     bool Deleted = false;
     Content Held;                   // what was saved
@@ -189,6 +190,7 @@ class Message : public com::Object {
   Content& Edited();
   void Commit(bool raiseEvents, bool stamp = true);
   static void PutProp(Content& content, std::int32_t tag, const PropValue& value);
+  void SetEntryIdBytes(std::string bytes);
   std::shared_ptr<Message> Self() { return std::static_pointer_cast<Message>(shared_from_this()); }
   Session& RequireSession() const;
 

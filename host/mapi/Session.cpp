@@ -75,7 +75,7 @@ std::shared_ptr<Store> Session::FindStore(const std::string& storeId) const {
 }
 
 std::shared_ptr<Message> Session::FindMessage(const std::string& entryId, const std::string& storeId) const {
-  auto it = m_MessageIds.find(com::UCase(entryId));
+  auto it = m_MessageIds.find(entryId);
   if (it == m_MessageIds.end()) return nullptr;
   auto m = it->second.lock();
   if (!m || m->IsDeleted()) return nullptr;
@@ -84,7 +84,7 @@ std::shared_ptr<Message> Session::FindMessage(const std::string& entryId, const 
 }
 
 std::shared_ptr<Folder> Session::FindFolder(const std::string& entryId, const std::string& storeId) const {
-  auto it = m_FolderIds.find(com::UCase(entryId));
+  auto it = m_FolderIds.find(entryId);
   if (it == m_FolderIds.end()) return nullptr;
   auto f = it->second.lock();
   if (!f) return nullptr;
@@ -148,21 +148,20 @@ std::string Session::NewEntryId(const std::string& storeUid, char kind) {
 }
 
 void Session::RegisterMessage(const std::string& entryId, const std::shared_ptr<Message>& m) {
-  m_MessageIds[com::UCase(entryId)] = m;
+  m_MessageIds[entryId] = m;
 }
 
 void Session::RegisterFolder(const std::string& entryId, const std::shared_ptr<Folder>& f) {
-  m_FolderIds[com::UCase(entryId)] = f;
+  m_FolderIds[entryId] = f;
 }
 
 void Session::Unregister(const std::string& entryId) {
-  m_MessageIds.erase(com::UCase(entryId));
-  m_FolderIds.erase(com::UCase(entryId));
+  m_MessageIds.erase(entryId);
+  m_FolderIds.erase(entryId);
 }
 
 bool Session::IdInUse(const std::string& entryId) const {
-  auto key = com::UCase(entryId);
-  return m_MessageIds.count(key) > 0 || m_FolderIds.count(key) > 0;
+  return m_MessageIds.count(entryId) > 0 || m_FolderIds.count(entryId) > 0;
 }
 
 }  // namespace mapi

@@ -4,13 +4,14 @@
 // client's object model and the MAPI library's objects read and write.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/com/Date.h"
 #include "host/com/Object.h"
+#include "host/com/Text.h"
 #include "host/mapi/FaultInjector.h"
 
 namespace mapi {
@@ -96,8 +97,9 @@ class Session : public com::Object {
 
   std::vector<std::shared_ptr<Store>> m_Stores;
   std::weak_ptr<Store> m_DefaultStore;
-  std::map<std::string, std::weak_ptr<Message>> m_MessageIds;
-  std::map<std::string, std::weak_ptr<Folder>> m_FolderIds;
+  // By identifier, without regard to case.
+  std::unordered_map<std::string, std::weak_ptr<Message>, com::IHash, com::IEqual> m_MessageIds;
+  std::unordered_map<std::string, std::weak_ptr<Folder>, com::IHash, com::IEqual> m_FolderIds;
   std::uint32_t m_Serial = 0;
   std::int32_t m_DeliveryRequests = 0;
   User m_User;

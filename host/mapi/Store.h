@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/com/Object.h"
@@ -26,7 +28,7 @@ class Store : public com::Object {
   std::string TypeName() const override { return "Store"; }
 
   const std::string& Name() const { return m_Name; }
-  std::string StoreID() const;
+  const std::string& StoreID() const { return m_StoreId; }
   // Sixteen bytes that make this store's entry identifiers unique.
   const std::string& Uid() const { return m_Uid; }
   std::shared_ptr<Folder> RootFolder() const { return m_Root; }
@@ -53,12 +55,26 @@ class Store : public com::Object {
 
   std::weak_ptr<Session> m_Session;
   std::string m_Name;
-  std::string m_StoreIdBytes;
+  std::string m_StoreId;  // hexadecimal, as the views show it
   std::string m_Uid;
   std::shared_ptr<Folder> m_Root;
   std::map<std::int32_t, std::weak_ptr<Folder>> m_Defaults;
+  // A name in its property set (the set without regard to case), stored or
+  // looked up, ordered without building a text per look-up.
+  using NameKey = std::pair<std::string, PropName>;
+  using NameRef = std::pair<std::string_view, const PropName&>;
+  struct NameOrder {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return Compare(a.first, a.second, b.first, b.second) < 0;
+    }
+  };
+  static int Compare(std::string_view guid1, const PropName& name1, std::string_view guid2,
+                     const PropName& name2);
+
   std::vector<NamedEntry> m_Named;
-  std::map<std::string, std::uint32_t> m_NamedIndex;
+  std::map<NameKey, std::uint32_t, NameOrder> m_NamedIndex;
 };
 
 }  // namespace mapi

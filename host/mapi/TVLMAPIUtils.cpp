@@ -12,14 +12,6 @@
 
 namespace mapi {
 
-namespace {
-std::shared_ptr<Message> AsMessage(const com::ObjectPtr& obj) {
-  if (std::dynamic_pointer_cast<Message>(obj) || std::dynamic_pointer_cast<IMessageHolder>(obj))
-    return IMessageHolder::MessageOf(obj);
-  return nullptr;
-}
-}  // namespace
-
 Session& TVLMAPIUtils::LoggedOnSession() {
   if (m_CleanedUp)
     com::Raise(com::errObjectNotSet, "TVLRedemption", "The utilities object has been cleaned up.");
@@ -35,7 +27,7 @@ bool TVLMAPIUtils::CompareIDs(const std::string& id1, const std::string& id2) {
 
 PropValue TVLMAPIUtils::GetProp(const com::ObjectPtr& obj, std::int32_t tag) {
   auto& session = LoggedOnSession();
-  if (auto m = AsMessage(obj)) return m->GetPropChecked(tag);
+  if (auto m = IMessageHolder::MessageOrNone(obj)) return m->GetPropChecked(tag);
   auto f = IFolderHolder::FolderOf(obj);
   f->CheckReachable();
   session.Faults().Check(Operation{Op::GetProp, nullptr, f.get(), tag, {}});
@@ -60,7 +52,7 @@ std::int32_t TVLMAPIUtils::GetIDFromName(const com::ObjectPtr& obj, const std::s
                                          const PropName& name, bool create) {
   auto& session = LoggedOnSession();
   std::shared_ptr<Store> store;
-  if (auto m = AsMessage(obj)) {
+  if (auto m = IMessageHolder::MessageOrNone(obj)) {
     store = m->GetStore();
   } else {
     store = IFolderHolder::FolderOf(obj)->GetStore();

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/win/MessageBox.h"
+#include "support/LogLevels.h"
 #include "support/modErrorHandling.h"
 #include "testsupport/HostState.h"
 #include "testsupport/RecordingLogger.h"
@@ -29,6 +32,39 @@ TEST_F(ErrorFormsTest, PropagatesAddsOneEntryPerLevel) {
     EXPECT_EQ(e.Source(), "Lib\r\n-->modInner.Inner-->Outer.Run");
   }
   EXPECT_TRUE(log.errors.empty());
+}
+
+// A line made from parts is made only at a level that sends it, and then
+// sent as the same line would be.
+TEST_F(ErrorFormsTest, ALineMadeFromPartsIsMadeOnlyWhenSent) {
+  struct Row {
+    std::int32_t level;
+    bool warning;
+    bool made;
+  };
+  const Row rows[] = {
+      {LogNone, false, false},
+      {LogErrors, true, false},
+      {LogErrorsAndWarnings, false, false},
+      {LogErrorsAndWarnings, true, true},
+      {LogAll, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.level) + (row.warning ? " warning" : " information"));
+    log.SetLevel(row.level);
+    log.messages.clear();
+    int made = 0;
+    modErrorHandling::LogMessage(
+        [&] {
+          ++made;
+          return "item " + std::to_string(made);
+        },
+        row.warning);
+    EXPECT_EQ(made, row.made ? 1 : 0);
+    using Lines = std::vector<std::pair<std::string, bool>>;
+    const Lines sent = row.made ? Lines{{"item 1", row.warning}} : Lines{};
+    EXPECT_EQ(log.messages, sent);
+  }
 }
 
 TEST_F(ErrorFormsTest, PropagatesReturnsTheBodysResult) {

@@ -111,7 +111,12 @@ class Logger {
 // Runs the logger on kItems fresh mails per iteration, each iteration on a
 // world of its own, and counts the store's changes per item.
 void Measure(benchmark::State& state, Logger& logger) {
-  std::unique_ptr<World> world;
+  // One run first, untimed: each row then works on a heap its own work has
+  // grown, rather than the first row paying for the process's memory and
+  // the second reusing what the first left.
+  auto world = std::make_unique<World>();
+  logger.Prepare(*world);
+  logger.Log(*world, world->Arrivals(kItems));
   double saves = 0, copies = 0, writes = 0;
   for (auto _ : state) {
     state.PauseTiming();

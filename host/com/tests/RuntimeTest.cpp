@@ -179,4 +179,37 @@ TEST(TextTest, ValAndCaseInsensitiveSearch) {
   EXPECT_EQ(com::ReplaceAll("a|na|n", "|n", "\r\n"), "a\r\na\r\n");
 }
 
+// Letter case folds in ASCII only: the characters beside the letters and the
+// bytes of other letters compare as they are.
+TEST(TextTest, CaseFoldsAsciiLettersOnly) {
+  struct Row {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Row rows[] = {
+      {"Clients Mail", "CLIENTS mail", true},
+      {"az", "AZ", true},
+      {"@[", "`{", false},
+      {"a@", "A`", false},
+      {"z[", "Z{", false},
+      {"Reçu", "REÇU", false},
+      {"Reçu", "reçu", true},
+      {"ab", "abc", false},
+      {"", "", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.a) + " / " + row.b);
+    EXPECT_EQ(com::IEquals(row.a, row.b), row.equal);
+    EXPECT_EQ(com::UCase(row.a) == com::UCase(row.b), row.equal);
+    EXPECT_EQ(com::LCase(row.a) == com::LCase(row.b), row.equal);
+    EXPECT_EQ(!com::ILess()(row.a, row.b) && !com::ILess()(row.b, row.a), row.equal);
+    if (row.equal) {
+      EXPECT_EQ(com::IHash()(row.a), com::IHash()(row.b));
+    }
+  }
+  EXPECT_EQ(com::UCase("mailbox - ann @acme [1]"), "MAILBOX - ANN @ACME [1]");
+  EXPECT_EQ(com::LCase("Reçu @[`{"), "reçu @[`{");
+}
+
 }  // namespace

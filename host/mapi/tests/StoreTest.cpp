@@ -5,6 +5,7 @@
 
 #include "host/com/Error.h"
 #include "host/com/ErrorNumberOf.h"
+#include "host/com/Text.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/ItemFields.h"
 #include "host/mapi/MailboxBuilder.h"
@@ -250,6 +251,64 @@ TEST_F(StoreTest, PropertiesKeepTheirTagsType) {
   // Writing nothing removes the property.
   m->SetProp(PR_SUBJECT, PropValue());
   EXPECT_FALSE(m->HasProp(PR_SUBJECT));
+}
+
+// A named property is its set, without regard to case, and its name: a
+// number and a text that reads alike are two names, and a text's case counts.
+TEST_F(StoreTest, NamedPropertiesAreKnownByTheirSetAndName) {
+  const std::string set = "{1431FEFD-624F-4E83-B1E7-2FB23BE33AF4}";
+  const std::int32_t text = box->NamedTag(set, "PLH Logged", true);
+  const std::int32_t number = box->NamedTag(set, 0x8005, true);
+  ASSERT_NE(text, 0);
+  ASSERT_NE(number, 0);
+  struct Row {
+    std::string set;
+    PropName name;
+    std::int32_t tag;
+  };
+  const Row rows[] = {
+      {set, "PLH Logged", text}, {com::LCase(set), "PLH Logged", text},
+      {set, 0x8005, number},     {com::LCase(set), 0x8005, number},
+      {set, "32773", 0},         {set, "plh logged", 0},
+      {set, 0x8006, 0},          {PSETID_ClientFields, "PLH Logged", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.set + " " + row.name.Key());
+    EXPECT_EQ(box->NamedTag(row.set, row.name, false), row.tag);
+  }
+  const auto named = box->NamedProps().size();
+  EXPECT_EQ(box->NamedTag(com::LCase(set), "PLH Logged", true), text);
+  EXPECT_EQ(box->NamedProps().size(), named) << "the set in another case is the same set";
+  EXPECT_NE(box->NamedTag(set, "plh logged", true), text);
+}
+
+// Items, folders and stores are found by their identifiers in any case,
+// which the views show in upper case.
+TEST_F(StoreTest, IdentifiersAreFoundWithoutRegardToCase) {
+  auto m = b.AddItem(inbox, "IPM.Note", "x");
+  const std::string id = m->EntryID(), store = box->StoreID(), folder = inbox->EntryID();
+  EXPECT_EQ(id, com::UCase(id));
+  EXPECT_EQ(session->FindMessage(com::LCase(id), com::LCase(store)), m->StoreObject());
+  EXPECT_EQ(session->FindFolder(com::LCase(folder), com::LCase(store)), inbox);
+  EXPECT_EQ(session->FindStore(com::LCase(store)), box);
+  EXPECT_TRUE(session->IdInUse(com::LCase(id)));
+  EXPECT_EQ(session->FindMessage(id, session->AddStore("Other")->StoreID()), nullptr);
+
+  // An identifier given in lower case reads in upper case, and is taken.
+  auto n = inbox->CreateMessage("IPM.Note");
+  const std::string given = "0000000000112233445566778899aabbccddeeff00000042";
+  n->AssignEntryID(given);
+  n->Save();
+  EXPECT_EQ(n->EntryID(), com::UCase(given));
+  EXPECT_EQ(session->FindMessage(given), n->StoreObject());
+  EXPECT_EQ(com::ErrorNumberOf([&] { inbox->CreateMessage("IPM.Note")->AssignEntryID(com::UCase(given)); }),
+            com::errDuplicateKey);
+
+  // A moved item takes a new identifier; the old one finds nothing.
+  auto moved = m->MoveTo(box->RootFolder());
+  EXPECT_NE(moved->EntryID(), id);
+  EXPECT_EQ(session->FindMessage(com::LCase(id)), nullptr);
+  EXPECT_EQ(session->FindMessage(com::LCase(moved->EntryID())), moved->StoreObject());
 }
 
 TEST_F(StoreTest, ANewItemHasNoIdentifierUntilItsFirstSave) {
