@@ -4,7 +4,7 @@ BUILD_SAN ?= build-san
 JOBS      ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps build build-san test test-plain test-san format-check demo clean
+.PHONY: all deps build build-san test test-plain test-san format-check names-check demo clean
 
 all: build
 
@@ -33,7 +33,10 @@ test-san: build-san
 format-check: deps
 	@bash scripts/check-format
 
-test: format-check test-plain test-san
+names-check:
+	@bash scripts/check-p-names
+
+test: format-check names-check test-plain test-san
 
 # The session plays on a copy of the example mailbox, so that the client's
 # command bars are kept beside it and not beside the example; the mailbox as

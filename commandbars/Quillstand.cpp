@@ -4,7 +4,7 @@
 
 namespace {
 
-__attribute__((constructor)) void pOnLoad() {
+__attribute__((constructor)) void OnLibraryLoad() {
   QuillstandClasses::Register();
 }
 

@@ -188,14 +188,14 @@ void frmAdvanced::Initialize(const com::ObjectPtr& AddinApp, const Settings& Tem
                              IDirty& Parent) {
   m_InitFailed = true;
   Logs(kModule, "Initialize", [&] {
-    pInitialize(AddinApp, TempRegSettings, Parent);
+    InitializeDialog(AddinApp, TempRegSettings, Parent);
     m_InitFailed = false;
   });
   cmdOk.SetEnabled(false);
 }
 
-void frmAdvanced::pInitialize(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings,
-                              IDirty& Parent) {
+void frmAdvanced::InitializeDialog(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings,
+                                   IDirty& Parent) {
   Load();  // captions and layout first, then the values
   m_AddinApp = AddinApp;
   m_TempRegSettings = TempRegSettings;

@@ -91,7 +91,7 @@ class frmAdvanced : public forms::Form, public IDirty {
   void Form_QueryUnload(std::int16_t* Cancel, std::int16_t UnloadMode) override;
 
  private:
-  void pInitialize(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings, IDirty& Parent);
+  void InitializeDialog(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings, IDirty& Parent);
   bool Outlook9() const;
   // The advice messages speak only to a user facing the dialog.
   bool Advising() const { return Visible() && !m_RestoringDefaults; }

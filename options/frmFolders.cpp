@@ -266,14 +266,14 @@ void frmFolders::pFillFolders(const std::shared_ptr<ol::MAPIFolder>& Folder, for
   Hourglass pointer(*this);
   // The whole level is read before the tree changes, so a failure leaves
   // the node as it was, placeholder included, to be expanded again.
-  const std::vector<FolderNode> level = pReadFolders(Folder, ParentNode == nullptr);
+  const std::vector<FolderNode> level = ReadFolders(Folder, ParentNode == nullptr);
   if (ParentNode && ParentNode->Children() == 1 && ParentNode->Child()->Text() == kPlaceholder)
     tvFolders.Remove(*ParentNode->Child());
   for (const auto& folder : level) pAddFolderNode(folder, ParentNode);
 }
 
-std::vector<frmFolders::FolderNode> frmFolders::pReadFolders(const std::shared_ptr<ol::MAPIFolder>& Folder,
-                                                             bool IsStoreRoot) {
+std::vector<frmFolders::FolderNode> frmFolders::ReadFolders(const std::shared_ptr<ol::MAPIFolder>& Folder,
+                                                            bool IsStoreRoot) {
   const std::shared_ptr<ol::Folders> folders = Folder ? Folder->Folders() : m_Namespace->Folders();
   std::vector<FolderNode> level;
   for (std::int32_t i = 1; i <= folders->Count(); ++i) {

@@ -81,7 +81,7 @@ class frmFolders : public forms::Form {
   };
 
   void pFillFolders(const std::shared_ptr<ol::MAPIFolder>& Folder, forms::Node* ParentNode);
-  std::vector<FolderNode> pReadFolders(const std::shared_ptr<ol::MAPIFolder>& Folder, bool IsStoreRoot);
+  std::vector<FolderNode> ReadFolders(const std::shared_ptr<ol::MAPIFolder>& Folder, bool IsStoreRoot);
   void pAddFolderNode(const FolderNode& Folder, forms::Node* ParentNode);
   std::int32_t pFolderImage(const std::shared_ptr<ol::MAPIFolder>& Folder, bool IsStoreRoot);
   static bool pFolderIsAccessible(const std::shared_ptr<ol::MAPIFolder>& Folder);

@@ -6,7 +6,7 @@
 
 namespace {
 
-__attribute__((constructor)) void pOnLoad() {
+__attribute__((constructor)) void OnLibraryLoad() {
   Faultbook::RegisterTVLDBLogger();
   options::RegisterOutlookPropertiesPage();
 }

@@ -119,7 +119,7 @@ void Connect::Startup() {
   }
   // The last window closed while Initialize let the client's events run:
   // the add-in quits now that it has started, or it would never be stopped.
-  if (m_PendingQuit) pQuitAddin(*std::exchange(m_PendingQuit, std::nullopt));
+  if (m_PendingQuit) QuitAddin(*std::exchange(m_PendingQuit, std::nullopt));
 }
 
 void Connect::Shutdown(bool OutlookClosing) {
@@ -128,12 +128,12 @@ void Connect::Shutdown(bool OutlookClosing) {
   IgnoreErrors([&] { TrackNoWindow(); });
   IgnoreErrors([&] { m_OLApp.reset(); });
   if (m_Started)
-    pQuitAddin(OutlookClosing);
+    QuitAddin(OutlookClosing);
   else if (m_Initializing)
     m_PendingQuit = OutlookClosing;
 }
 
-void Connect::pQuitAddin(bool OutlookClosing) {
+void Connect::QuitAddin(bool OutlookClosing) {
   auto app = std::move(m_AddinApp);
   // Its error stays with it: the application object is let go either way.
   IgnoreErrors([&] {

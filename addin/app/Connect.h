@@ -47,7 +47,7 @@ class Connect : public com::Object, public ol::IDTExtensibility2 {
  private:
   void Startup();
   void Shutdown(bool OutlookClosing);
-  void pQuitAddin(bool OutlookClosing);
+  void QuitAddin(bool OutlookClosing);
   // The other open window that is to be tracked next; none when there is none.
   std::shared_ptr<ol::Explorer> OtherExplorerOpen();
   std::shared_ptr<ol::Inspector> OtherInspectorOpen();

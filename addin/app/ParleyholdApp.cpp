@@ -152,13 +152,14 @@ void ParleyholdApp::Initialize(const std::shared_ptr<ol::Application>& theOLApp,
   const auto client = theOLApp;
   bool failed = true;
   Logs(kModule, "Initialize", [&] {
-    pInitialize(client, ProgID);
+    InitializeAddin(client, ProgID);
     failed = false;
   });
   if (failed) pKill(true);
 }
 
-void ParleyholdApp::pInitialize(const std::shared_ptr<ol::Application>& theOLApp, const std::string& ProgID) {
+void ParleyholdApp::InitializeAddin(const std::shared_ptr<ol::Application>& theOLApp,
+                                    const std::string& ProgID) {
   AppObject thisLibrary;
   modErrorHandling::SetFileVersions("", "",
                                     std::to_string(thisLibrary.Major()) + "." +
@@ -386,11 +387,11 @@ void ParleyholdApp::SetRegSettings(std::shared_ptr<::RegSettings> New) {
   }
   // The new settings are live whatever failed: every part is told, or each
   // would go on with the old values it copied. The error comes after.
-  pRaiseRegSettingsChanged(Old);
+  RaiseRegSettingsChanged(Old);
   if (failed) failed->Raise();
 }
 
-void ParleyholdApp::pRaiseRegSettingsChanged(const std::shared_ptr<::RegSettings>& Old) {
+void ParleyholdApp::RaiseRegSettingsChanged(const std::shared_ptr<::RegSettings>& Old) {
   RegSettingsChanged.Raise(Old);
   com::Args args{com::Variant(Old)};
   m_Sinks.Raise("RegSettingsChanged", args);

@@ -148,9 +148,9 @@ class ParleyholdApp : public com::Object,
 
  private:
   std::shared_ptr<ParleyholdApp> Self();
-  void pInitialize(const std::shared_ptr<ol::Application>& theOLApp, const std::string& ProgID);
+  void InitializeAddin(const std::shared_ptr<ol::Application>& theOLApp, const std::string& ProgID);
   void pKill(bool IgnoreErrors);
-  void pRaiseRegSettingsChanged(const std::shared_ptr<::RegSettings>& Old);
+  void RaiseRegSettingsChanged(const std::shared_ptr<::RegSettings>& Old);
 
   void OLApp_ItemSend(const std::shared_ptr<ol::Item>& Item, bool* Cancel);
   void OLApp_Quit();

@@ -89,7 +89,7 @@ std::string ScreeningDate(com::Date When) {
 
 }  // namespace
 
-IUtilsHost& PLHUtils::pAddin() const {
+IUtilsHost& PLHUtils::AddinHost() const {
   if (!m_Addin) com::Raise(com::errObjectNotSet);
   return *m_Addin;
 }
@@ -107,13 +107,13 @@ void PLHUtils::Kill() {
 // Versions, keys, folders
 
 bool PLHUtils::Outlook9() {
-  return OutlookUtils::IsOutlook9(*Required(pAddin().OLApp()));
+  return OutlookUtils::IsOutlook9(*Required(AddinHost().OLApp()));
 }
 bool PLHUtils::Outlook10() {
-  return OutlookUtils::IsOutlook10(*Required(pAddin().OLApp()));
+  return OutlookUtils::IsOutlook10(*Required(AddinHost().OLApp()));
 }
 bool PLHUtils::Outlook12OrHigher() {
-  return OutlookUtils::IsOutlook12OrHigher(*Required(pAddin().OLApp()));
+  return OutlookUtils::IsOutlook12OrHigher(*Required(AddinHost().OLApp()));
 }
 
 std::string PLHUtils::GenerateKey() {
@@ -151,7 +151,7 @@ com::ObjectPtr PLHUtils::VBAppObject() {
 void PLHUtils::OptionalMsgBox(SuppressableDialogs DialogIdx, const std::string& Message,
                               const std::string& Caption, const std::shared_ptr<forms::Form>& OwnerForm) {
   Propagates(kModule, "OptionalMsgBox", [&] {
-    auto settings = Required(pAddin().RegSettings());
+    auto settings = Required(AddinHost().RegSettings());
     if (settings->DialogSuppressed(DialogIdx)) return;
     auto form = std::make_shared<frmOptionalMsgBox>();
     form->Display(Message, Caption, modResourceAccess::GetResString(504),
@@ -163,7 +163,7 @@ void PLHUtils::OptionalMsgBox(SuppressableDialogs DialogIdx, const std::string& 
 
 std::string PLHUtils::Foldername(const std::string& EntryID, const std::string& StoreID) {
   std::string name;
-  IgnoreErrors([&] { name = Required(pAddin().Namespace())->GetFolderFromID(EntryID, StoreID)->Name(); });
+  IgnoreErrors([&] { name = Required(AddinHost().Namespace())->GetFolderFromID(EntryID, StoreID)->Name(); });
   return name;
 }
 
@@ -198,13 +198,13 @@ std::shared_ptr<ol::MAPIFolder> PLHUtils::RootFolder(const std::shared_ptr<ol::M
 }
 
 std::shared_ptr<ol::MAPIFolder> PLHUtils::PersonalStoreRoot() {
-  return RootFolder(Required(pAddin().Namespace())->GetDefaultFolder(ol::olFolderInbox));
+  return RootFolder(Required(AddinHost().Namespace())->GetDefaultFolder(ol::olFolderInbox));
 }
 
 bool PLHUtils::FoldersSame(const std::shared_ptr<ol::MAPIFolder>& f1,
                            const std::shared_ptr<ol::MAPIFolder>& f2, bool FailIfCached) {
   return Propagates(kModule, "FoldersSame", [&] {
-    auto utils = Required(pAddin().MAPIUtils());
+    auto utils = Required(AddinHost().MAPIUtils());
     Required(f1);
     Required(f2);
     if (!utils->CompareIDs(f1->StoreID(), f2->StoreID())) return false;
@@ -245,7 +245,7 @@ std::shared_ptr<mapi::TVLSafeItem> PLHUtils::SafeItemOf(const std::shared_ptr<ol
 void PLHUtils::AddToLinksCollection(const std::shared_ptr<ol::Links>& Links,
                                     const std::shared_ptr<ol::Item>& Contact) {
   Propagates(kModule, "AddToLinksCollection", [&] {
-    auto utils = Required(pAddin().MAPIUtils());
+    auto utils = Required(AddinHost().MAPIUtils());
     Required(Contact);
     // The contact's identifiers are read once, and only when a link is there
     // to be compared with them: most items a contact is linked to have none.
@@ -274,7 +274,7 @@ void PLHUtils::SetRDOUserProperty(const std::shared_ptr<mapi::TVLUserProperties>
                                   const std::string& PropName, std::int32_t PropType,
                                   const com::Variant& value, bool ForceNoAddToFolderFields) {
   Propagates(kModule, "SetRDOUserProperty", [&] {
-    SetUserProp(*Required(pAddin().RegSettings()), Props, PropName, PropType, value,
+    SetUserProp(*Required(AddinHost().RegSettings()), Props, PropName, PropType, value,
                 ForceNoAddToFolderFields);
   });
 }
@@ -288,7 +288,7 @@ void PLHUtils::SetUserProperty(const std::shared_ptr<ol::UserProperties>& Props,
                                std::int32_t PropType, const com::Variant& value,
                                bool ForceNoAddToFolderFields) {
   Propagates(kModule, "SetUserProperty", [&] {
-    SetUserProp(*Required(pAddin().RegSettings()), Props, PropName, PropType, value,
+    SetUserProp(*Required(AddinHost().RegSettings()), Props, PropName, PropType, value,
                 ForceNoAddToFolderFields);
   });
 }
@@ -313,7 +313,7 @@ std::int32_t NamedTag(mapi::TVLMAPIUtils& Utils, const com::ObjectPtr& MAPIObjec
 mapi::PropValue PLHUtils::GetNamedProp(const com::ObjectPtr& MAPIObject, const mapi::PropName& PropertyName,
                                        std::int16_t ValueType, bool Create, const std::string& GUID) {
   return Propagates(kModule, "GetNamedProp", [&] {
-    auto utils = Required(pAddin().MAPIUtils());
+    auto utils = Required(AddinHost().MAPIUtils());
     return utils->GetProp(MAPIObject, NamedTag(*utils, MAPIObject, PropertyName, ValueType, Create, GUID));
   });
 }
@@ -323,7 +323,7 @@ void PLHUtils::SetNamedProp(const com::ObjectPtr& MAPIObject, const mapi::PropNa
                             const std::string& GUID, bool SaveItem) {
   bool guarded = false;
   try {
-    auto utils = Required(pAddin().MAPIUtils());
+    auto utils = Required(AddinHost().MAPIUtils());
     const std::int32_t tag = NamedTag(*utils, MAPIObject, PropertyName, ValueType, Create, GUID);
     const mapi::PropValue v = ValueType == mapi::PT_STRING8 ? mapi::PropValue(value.AsString()) : value;
     if (SaveItem) {
@@ -337,7 +337,7 @@ void PLHUtils::SetNamedProp(const com::ObjectPtr& MAPIObject, const mapi::PropNa
     }
   } catch (...) {
     auto e = Recorded("SetNamedProp");
-    pPostSaveIfOwned(guarded);
+    PostSaveIfOwned(guarded);
     e.Raise();
     throw;
   }
@@ -356,19 +356,19 @@ void PLHUtils::PostSaveItem() {
   m_SquelchItemSend = false;
 }
 
-void PLHUtils::pPostSaveIfOwned(bool owned) {
+void PLHUtils::PostSaveIfOwned(bool owned) {
   if (owned) PostSaveItem();
 }
 
 void PLHUtils::SaveItem(const std::shared_ptr<ol::Item>& Item, bool IgnoreErrors) {
-  pSaveUnderGuard([&] { Required(Item)->Save(); }, IgnoreErrors);
+  SaveUnderGuard([&] { Required(Item)->Save(); }, IgnoreErrors);
 }
 
 void PLHUtils::SaveRDOItem(const std::shared_ptr<mapi::TVLRDOItem>& Item, bool IgnoreErrors) {
-  pSaveUnderGuard([&] { Required(Item)->Save(); }, IgnoreErrors);
+  SaveUnderGuard([&] { Required(Item)->Save(); }, IgnoreErrors);
 }
 
-void PLHUtils::pSaveUnderGuard(const std::function<void()>& Save, bool IgnoreErrors) {
+void PLHUtils::SaveUnderGuard(const std::function<void()>& Save, bool IgnoreErrors) {
   bool guarded = false;
   try {
     PreSaveItem();
@@ -378,7 +378,7 @@ void PLHUtils::pSaveUnderGuard(const std::function<void()>& Save, bool IgnoreErr
     PostSaveItem();
   } catch (...) {
     auto e = Recorded("SaveItem");
-    pPostSaveIfOwned(guarded);
+    PostSaveIfOwned(guarded);
     if (!IgnoreErrors) {
       e.Raise();
       throw;
@@ -399,17 +399,17 @@ void PLHUtils::StampAndUntag(const std::shared_ptr<ol::Item>& Item) {
 bool PLHUtils::PermDeleteItem(const std::shared_ptr<ol::Item>& Item) {
   bool guarded = ::IgnoreErrors([&] { PreSaveItem(); });
   ::IgnoreErrors([&] { Required(Item)->Save(); });
-  pPostSaveIfOwned(guarded);
+  PostSaveIfOwned(guarded);
 
   std::shared_ptr<mapi::TVLMAPIUtils> utils;
   std::shared_ptr<mapi::Message> message;
   ::IgnoreErrors([&] {
-    utils = Required(pAddin().MAPIUtils());
+    utils = Required(AddinHost().MAPIUtils());
     message = utils->OpenMessage(Required(Item)->EntryID());
   });
   guarded = ::IgnoreErrors([&] { PreSaveItem(); });
   const bool deleted = ::IgnoreErrors([&] { Required(utils)->DeleteMessage(message); });
-  pPostSaveIfOwned(guarded);
+  PostSaveIfOwned(guarded);
   return deleted;
 }
 

@@ -167,11 +167,11 @@ class PLH_EXPORT PLHUtils : public com::Object {
   void CheckLingering();
 
  private:
-  IUtilsHost& pAddin() const;
+  IUtilsHost& AddinHost() const;
   // Clears the guard for a caller that set it; a nested save that failed
   // must leave the guard of the save around it alone.
-  void pPostSaveIfOwned(bool owned);
-  void pSaveUnderGuard(const std::function<void()>& Save, bool IgnoreErrors);
+  void PostSaveIfOwned(bool owned);
+  void SaveUnderGuard(const std::function<void()>& Save, bool IgnoreErrors);
 
   std::shared_ptr<IUtilsHost> m_Addin;
   std::optional<std::vector<std::weak_ptr<ICheckLinger>>> m_LingerList;

@@ -572,8 +572,8 @@ bool RegSettings::EditSettingsText(const char* ProcName, const std::string& Full
     return true;
   } catch (const com::Error& e) {
     if (e.Number() != com::errInvalidCall) throw;
-    pFileUnsaved(ProcName, e.Number(),
-                 "the element " + FullPath + " has no closing tag, so its value was left as it is");
+    FileUnsaved(ProcName, e.Number(),
+                "the element " + FullPath + " has no closing tag, so its value was left as it is");
     return false;
   }
 }
@@ -601,7 +601,7 @@ void RegSettings::pDeleteElement(const std::string& FullPath) {
 
 // A save to the settings file that cannot be made goes to the error log,
 // naming the file and why, and is reported by the Save it belongs to.
-void RegSettings::pFileUnsaved(const char* ProcName, std::int32_t Number, const std::string& Why) {
+void RegSettings::FileUnsaved(const char* ProcName, std::int32_t Number, const std::string& Why) {
   const std::string path = EnterpriseSettingsPath();
   CachedError e;
   e.SetTo(com::Error(Number, "RegSettings", "The settings file " + path + " was not saved: " + Why),
@@ -623,12 +623,12 @@ void RegSettings::pLoadFile() {
 // a plain file there: its mode, and its folder taking the new file.
 void RegSettings::pSaveFile() {
   const std::string path = EnterpriseSettingsPath();
-  if (const char* why = RefusalOf(m_FileState)) return pFileUnsaved("pSaveFile", com::errPathFileAccess, why);
+  if (const char* why = RefusalOf(m_FileState)) return FileUnsaved("pSaveFile", com::errPathFileAccess, why);
   try {
     win::WriteFileAtomic(win::LinkTarget(path),
                          kFileHeader + kCrLf + InsertLinebreaks(m_SettingsText) + kCrLf);
   } catch (const com::Error& e) {
-    pFileUnsaved("pSaveFile", e.Number(), e.Description());
+    FileUnsaved("pSaveFile", e.Number(), e.Description());
   }
 }
 

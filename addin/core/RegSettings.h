@@ -232,7 +232,7 @@ class PLH_EXPORT RegSettings : public com::Object {
   // A write that was not made: the first is what Save reports, naming the
   // key or file it was to go to. The file's is logged with why.
   void NoteUnsaved(std::int32_t Number, const std::string& Where);
-  void pFileUnsaved(const char* ProcName, std::int32_t Number, const std::string& Why);
+  void FileUnsaved(const char* ProcName, std::int32_t Number, const std::string& Why);
   void pLoadFile();
   void pSaveFile();
   bool pFileWriteTest();

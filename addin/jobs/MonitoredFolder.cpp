@@ -209,7 +209,7 @@ void MonitoredFolder::Scan(bool StopWhenFound) {
   });
 }
 
-std::shared_ptr<ol::Item> MonitoredFolder::pNextItem() {
+std::shared_ptr<ol::Item> MonitoredFolder::NextItem() {
   std::shared_ptr<ol::Item> item;
   if (m_ItemsProcessed == 0) {
     m_Items->Sort(modResourceAccess::GetResString(kCreatedFieldResId), true);
@@ -252,7 +252,7 @@ void MonitoredFolder::NoteRead(const ol::Item& Item) {
   m_ReadAtScanPosition.push_back(Item.EntryID());
 }
 
-bool MonitoredFolder::pQuickScanStops(const std::shared_ptr<ol::Item>& Item) {
+bool MonitoredFolder::QuickScanStops(const std::shared_ptr<ol::Item>& Item) {
   if (m_FirstLoggedDate == kNoDate) m_FirstLoggedDate = m_ScanPosition;
   const std::int32_t overlapHours = Required(m_Addin->RegSettings())->QuickscanOverlapHours();
   if (overlapHours >= 1 && com::Date::HoursBetween(m_ScanPosition, m_FirstLoggedDate) <= overlapHours)
@@ -269,7 +269,7 @@ void MonitoredFolder::Activate() {
   EndsScanOnError(*this, "Activate", "Interrupted: " + m_ScanDescription, [&] {
     // Killed, or the scan was ended, while this step waited in the queue.
     if (!m_Addin || !m_Scanning) return;
-    auto item = pNextItem();
+    auto item = NextItem();
     if (!item) {
       modErrorHandling::LogMessage(
           "Completing scan for folder '" + FolderName() + "'; reached end of messages.", false);
@@ -279,7 +279,7 @@ void MonitoredFolder::Activate() {
     NoteRead(*item);
     const auto utils = Required(m_Addin->Utils());
     if (m_StopWhenFound && !utils->GetUserProperty(item->UserProperties(), PLHPROP_LOGGED).IsEmpty() &&
-        pQuickScanStops(item)) {
+        QuickScanStops(item)) {
       Abort();
       return;
     }

@@ -61,13 +61,13 @@ class MonitoredFolder : public IJob {
   void Items_ItemChange(const std::shared_ptr<ol::Item>& Item);
   // The scan's next item after the bumps an arrival ahead of it asked for;
   // none at the end.
-  std::shared_ptr<ol::Item> pNextItem();
+  std::shared_ptr<ol::Item> NextItem();
   // Whether this scan has read the item already.
   bool ReadAlready(const ol::Item& Item) const;
   // The item is the one the scan read last.
   void NoteRead(const ol::Item& Item);
   // Whether a quick scan stops at this item, which was marked as seen.
-  bool pQuickScanStops(const std::shared_ptr<ol::Item>& Item);
+  bool QuickScanStops(const std::shared_ptr<ol::Item>& Item);
   std::string FolderName() const;
 
   bool m_Scanning = false;

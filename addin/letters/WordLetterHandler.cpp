@@ -86,9 +86,9 @@ void WordLetterHandler::LogDocument(const std::shared_ptr<word::Document>& Doc) 
   std::string ownFile;       // the letter's file before the copy, when it had one
   bool logged = false;
   try {
-    auto app = pOutlook();
+    auto app = OutlookApp();
     session = app->Session();
-    auto folder = pJournalFolder(*app, logTo);
+    auto folder = LetterJournalFolder(*app, logTo);
     auto entry = std::dynamic_pointer_cast<ol::JournalItem>(folder->Items()->Add(ol::olJournalItem));
     if (!entry) com::Raise(com::errTypeMismatch);
     entry->SetType(GetResString(kLetterTypeText));
@@ -142,7 +142,7 @@ void WordLetterHandler::ReleaseOutlookForTesting() {
   HeldOutlook().reset();
 }
 
-std::shared_ptr<ol::Application> WordLetterHandler::pOutlook() {
+std::shared_ptr<ol::Application> WordLetterHandler::OutlookApp() {
   auto& app = HeldOutlook();
   if (!app) {
     app = std::dynamic_pointer_cast<ol::Application>(PLHGlobal::CreateObjectChecked("Outlook.Application"));
@@ -151,8 +151,8 @@ std::shared_ptr<ol::Application> WordLetterHandler::pOutlook() {
   return app;
 }
 
-std::shared_ptr<ol::MAPIFolder> WordLetterHandler::pJournalFolder(ol::Application& OLApp,
-                                                                  const std::string& EntryID) {
+std::shared_ptr<ol::MAPIFolder> WordLetterHandler::LetterJournalFolder(ol::Application& OLApp,
+                                                                       const std::string& EntryID) {
   // The variables come with the document, from wherever it came: only a
   // folder the settings name as a journal folder may receive the entry.
   auto settings = std::make_shared<RegSettings>();

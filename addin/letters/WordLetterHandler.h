@@ -53,8 +53,9 @@ class PLH_EXPORT WordLetterHandler : public com::Object {
 
  private:
   // The mail client, started when this process has none yet.
-  static std::shared_ptr<ol::Application> pOutlook();
+  static std::shared_ptr<ol::Application> OutlookApp();
   // The journal folder of a folderset whose entry identifier is EntryID;
   // raises when the settings name no such folder.
-  static std::shared_ptr<ol::MAPIFolder> pJournalFolder(ol::Application& OLApp, const std::string& EntryID);
+  static std::shared_ptr<ol::MAPIFolder> LetterJournalFolder(ol::Application& OLApp,
+                                                             const std::string& EntryID);
 };

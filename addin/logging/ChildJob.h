@@ -34,10 +34,10 @@ class ChildJob : public IJob {
     m_Killed = true;
     // The parent goes on with its next step from here when this was its last
     // child; a parent that no longer holds the key is ending anyway.
-    if (m_Parent) IgnoreErrors([&] { pReportFinished(*m_Parent, m_colKey); });
+    if (m_Parent) IgnoreErrors([&] { ReportFinished(*m_Parent, m_colKey); });
     m_ParentKillSink.Reset();
     m_Parent.reset();
-    pRelease();
+    ReleaseHeld();
   }
   const std::string& Description() const { return m_Description; }
   // Queues the job. Never raises: a failure flags the parent and ends the job.
@@ -63,18 +63,18 @@ class ChildJob : public IJob {
     auto parent = m_Parent;
     try {
       modErrorHandling::LogMessage([&] { return "Activated: " + m_Description; }, false);
-      pRun(*com::Required(parent));
+      DoWork(*com::Required(parent));
       Kill();
     } catch (...) {
       auto e = Recorded("IJob_Activate");
       e.Log();
-      IgnoreErrors([&] { pCleanUp(*parent); });
+      IgnoreErrors([&] { CleanUpAfterFailure(*parent); });
       bool itemThere = false;
       IgnoreErrors([&] { itemThere = parent->ValidateItem(); });
       // A parent whose item has gone has ended, and this child with it.
       if (!itemThere) return;
       IgnoreErrors([&] {
-        pExplainFailure(*parent, e.Number());
+        ExplainFailure(*parent, e.Number());
         parent->SetErrorEncountered(true);
       });
       Kill();
@@ -90,8 +90,8 @@ class ChildJob : public IJob {
   // job after the parent's item and the folder worked on; OnParentKill is
   // the kind's handler of the parent's Kill event. An error reaches the
   // caller after Kill has run.
-  void pKeepParent(std::shared_ptr<Parent> P, const std::shared_ptr<ol::MAPIFolder>& Folder,
-                   const std::string& colKey, std::function<void()> OnParentKill) {
+  void KeepParent(std::shared_ptr<Parent> P, const std::shared_ptr<ol::MAPIFolder>& Folder,
+                  const std::string& colKey, std::function<void()> OnParentKill) {
     auto kill = [this] { Kill(); };
     PropagatesAfter(ModuleName(), "Initialize", kill, [&] {
       m_colKey = colKey;
@@ -109,15 +109,15 @@ class ChildJob : public IJob {
   // The first part of the description, before the item's text.
   virtual const char* DescriptionPrefix() const = 0;
   // The work. Errors reach the caller.
-  virtual void pRun(Parent& P) = 0;
+  virtual void DoWork(Parent& P) = 0;
   // What a failed run must not leave behind. Errors are ignored.
-  virtual void pCleanUp(Parent& /*P*/) {}
+  virtual void CleanUpAfterFailure(Parent& /*P*/) {}
   // The parent's callback for this kind of child.
-  virtual void pReportFinished(Parent& P, const std::string& colKey) = 0;
+  virtual void ReportFinished(Parent& P, const std::string& colKey) = 0;
   // What the parent's failure message gets for an error of this number.
-  virtual void pExplainFailure(Parent& /*P*/, std::int32_t /*Number*/) {}
+  virtual void ExplainFailure(Parent& /*P*/, std::int32_t /*Number*/) {}
   // Lets go of what the kind holds; Kill calls it last.
-  virtual void pRelease() {}
+  virtual void ReleaseHeld() {}
 
  private:
   // The error being handled, recorded with the job's module and the procedure.

@@ -9,23 +9,23 @@
 
 void CopyJob::Initialize(std::shared_ptr<JobProcess> Parent,
                          std::shared_ptr<ol::MAPIFolder> DestForLoggedEntry, const std::string& colKey) {
-  pKeepParent(std::move(Parent), DestForLoggedEntry, colKey, [this] { JobProcess_Kill(); });
+  KeepParent(std::move(Parent), DestForLoggedEntry, colKey, [this] { JobProcess_Kill(); });
   m_Folder = std::move(DestForLoggedEntry);
   m_Foldersets = std::make_shared<FoldersetList>();
   m_AssocContacts = std::make_shared<ContactList>();
 }
 
-void CopyJob::pRun(JobProcess& Parent) {
-  pMakeCopy(Parent, m_Copy);
+void CopyJob::DoWork(JobProcess& Parent) {
+  MakeCopy(Parent, m_Copy);
   // The parent holds the finished copy.
   m_Copy.reset();
 }
 
-void CopyJob::pCleanUp(JobProcess& Parent) {
+void CopyJob::CleanUpAfterFailure(JobProcess& Parent) {
   if (auto copy = std::move(m_Copy)) com::Required(Parent.Addin()->Utils())->PermDeleteItem(copy);
 }
 
-void CopyJob::pRelease() {
+void CopyJob::ReleaseHeld() {
   m_Folder.reset();
   m_Copy.reset();
   m_Foldersets.reset();

@@ -32,13 +32,13 @@ class CopyJob : public ChildJob<JobProcess> {
  protected:
   // Copies, prepares and saves the copy, then hands it to the parent. Copy
   // is set as soon as the copy exists. Errors reach the caller.
-  virtual void pMakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) = 0;
+  virtual void MakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) = 0;
 
-  void pRun(JobProcess& Parent) override;
+  void DoWork(JobProcess& Parent) override;
   // A copy that was not finished must not stay behind: it would be a second,
   // unlinked copy of the item.
-  void pCleanUp(JobProcess& Parent) override;
-  void pRelease() override;
+  void CleanUpAfterFailure(JobProcess& Parent) override;
+  void ReleaseHeld() override;
 
  private:
   // The handler of the parent's Kill event.

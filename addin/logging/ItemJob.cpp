@@ -6,7 +6,7 @@
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
 
-bool ItemJob::pBeginKill() {
+bool ItemJob::BeginKill() {
   if (m_Killed) {
     modErrorHandling::LogWarning(TypeName() + "_Kill called more than once");
     return false;
@@ -16,9 +16,9 @@ bool ItemJob::pBeginKill() {
   return true;
 }
 
-void ItemJob::pReportFailure(bool ForceNoDialog, const std::shared_ptr<ITrackingHost>& Addin,
-                             SuppressableDialogs Dialog, std::int32_t MessageID, const std::string& Warning,
-                             const std::string& Details) {
+void ItemJob::ReportFailure(bool ForceNoDialog, const std::shared_ptr<ITrackingHost>& Addin,
+                            SuppressableDialogs Dialog, std::int32_t MessageID, const std::string& Warning,
+                            const std::string& Details) {
   if (ForceNoDialog || !m_ErrorEncountered) return;
   IgnoreErrors([&] {
     modErrorHandling::LogWarning(Warning);

@@ -30,13 +30,13 @@ class ItemJob : public IJob {
 
   // The start of Kill: marks the job ended and ends its children. False,
   // with a warning, when the job had ended already.
-  bool pBeginKill();
+  bool BeginKill();
   // After an error, unless ForceNoDialog: logs the warning and shows the
   // message MessageID, two line breaks, the item's description (or "no
   // subject") and Details, in a box the user may hide for good. Never raises.
-  void pReportFailure(bool ForceNoDialog, const std::shared_ptr<ITrackingHost>& Addin,
-                      SuppressableDialogs Dialog, std::int32_t MessageID, const std::string& Warning,
-                      const std::string& Details = {});
+  void ReportFailure(bool ForceNoDialog, const std::shared_ptr<ITrackingHost>& Addin,
+                     SuppressableDialogs Dialog, std::int32_t MessageID, const std::string& Warning,
+                     const std::string& Details = {});
 
   bool m_Killed = false;
   bool m_ErrorEncountered = false;

@@ -16,14 +16,14 @@
 
 void JobAudit::Initialize(std::shared_ptr<JobChanged> Parent, std::shared_ptr<ol::Item> ItemChanged,
                           std::shared_ptr<ol::Item> LoggedItemToUpdate, const std::string& colKey) {
-  pKeepParent(std::move(Parent), LoggedItemToUpdate ? LoggedItemToUpdate->Parent() : nullptr, colKey,
-              [this] { JobChanged_Kill(); });
+  KeepParent(std::move(Parent), LoggedItemToUpdate ? LoggedItemToUpdate->Parent() : nullptr, colKey,
+             [this] { JobChanged_Kill(); });
   m_LoggedItem = std::move(LoggedItemToUpdate);
   m_ChangedItem = std::move(ItemChanged);
   Start();
 }
 
-void JobAudit::pRun(JobChanged& Parent) {
+void JobAudit::DoWork(JobChanged& Parent) {
   auto& utils = *com::Required(com::Required(Parent.Addin())->Utils());
   const auto copy = com::Required(m_LoggedItem);
   if (utils.GetUserProperty(copy->UserProperties(), PLHPROP_TAG).AsString().empty()) {
@@ -51,7 +51,7 @@ void JobAudit::pAuditChanges(JobChanged& Parent) {
   if (body.find(line) == std::string::npos) m_LoggedItem->SetBody(body + "\r\n\r\n" + line);
 }
 
-void JobAudit::pCleanUp(JobChanged& Parent) {
+void JobAudit::CleanUpAfterFailure(JobChanged& Parent) {
   if (!m_Tagged) return;
   m_Tagged = false;
   auto& utils = *com::Required(com::Required(Parent.Addin())->Utils());
@@ -60,7 +60,7 @@ void JobAudit::pCleanUp(JobChanged& Parent) {
   utils.SaveItem(m_LoggedItem, true);
 }
 
-void JobAudit::pRelease() {
+void JobAudit::ReleaseHeld() {
   m_LoggedItem.reset();
   m_ChangedItem.reset();
 }

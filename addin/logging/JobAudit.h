@@ -29,14 +29,14 @@ class JobAudit : public ChildJob<JobChanged> {
  protected:
   const char* ModuleName() const override { return "JobAudit"; }
   const char* DescriptionPrefix() const override { return "Audit '"; }
-  void pRun(JobChanged& Parent) override;
+  void DoWork(JobChanged& Parent) override;
   // A copy this job tagged is untagged, and saved so: a copy left saved as
   // "Processing" would never be audited or processed again.
-  void pCleanUp(JobChanged& Parent) override;
-  void pReportFinished(JobChanged& Parent, const std::string& colKey) override {
+  void CleanUpAfterFailure(JobChanged& Parent) override;
+  void ReportFinished(JobChanged& Parent, const std::string& colKey) override {
     Parent.JobAuditFinished(colKey);
   }
-  void pRelease() override;
+  void ReleaseHeld() override;
 
  private:
   // The handler of the parent's Kill event.

@@ -46,7 +46,7 @@ std::shared_ptr<JobChanged> JobChanged::Self() {
 void JobChanged::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::shared_ptr<ol::Item>& Item) {
   auto self = Self();
   try {
-    if (!pAuditDue(*com::Required(AddinApp), Item)) return;
+    if (!AuditDue(*com::Required(AddinApp), Item)) return;
 
     m_AddinKillSink = AddinApp->KillEvent().Subscribe([this] { Addin_Kill(); });
     m_SettingsChangedSink = AddinApp->RegSettingsChangedEvent().Subscribe(
@@ -76,7 +76,7 @@ void JobChanged::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
   }
 }
 
-bool JobChanged::pAuditDue(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item) {
+bool JobChanged::AuditDue(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item) {
   auto& utils = *com::Required(Addin.Utils());
   if (!com::Required(Addin.RegSettings())->AuditTrail()) return false;
   // A change raised by the add-in's own save is its own work, whatever the
@@ -142,7 +142,7 @@ void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* Store
       // A copy that was deleted or moved gives no item.
       IgnoreErrors([&] { copy = ns->GetItemFromID(linked.EntryID, linked.StoreID); });
       if (!copy) continue;
-      if (!pInFoldersetFolder(copy)) {
+      if (!InFoldersetFolder(copy)) {
         modErrorHandling::LogWarning("Item '" + m_ItemText + "' names a copy in folder '" +
                                      copy->Parent()->Name() +
                                      "', which is no folder of a folderset; it is not audited.");
@@ -163,7 +163,7 @@ void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* Store
 
 // The link lists are read from the item, which anyone may have written:
 // only a folder the add-in files copies into is one whose items it edits.
-bool JobChanged::pInFoldersetFolder(const std::shared_ptr<ol::Item>& Copy) {
+bool JobChanged::InFoldersetFolder(const std::shared_ptr<ol::Item>& Copy) {
   const auto folder = com::Required(Copy->Parent());
   const std::string entryId = folder->EntryID();
   const std::string storeId = folder->StoreID();
@@ -201,9 +201,9 @@ void JobChanged::Step_Final() {
 
 void JobChanged::Kill(bool ForceNoDialog) {
   auto self = Self();
-  if (!pBeginKill()) return;
-  pReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemAuditingItem, 2800,
-                 "Failed auditing item: '" + m_ItemText + "'");
+  if (!BeginKill()) return;
+  ReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemAuditingItem, 2800,
+                "Failed auditing item: '" + m_ItemText + "'");
   if (!m_TaskKey.empty()) {
     IgnoreErrors([&] { com::Required(m_Addin->JobQueue())->TaskListRemove(m_TaskKey); });
     m_TaskKey.clear();

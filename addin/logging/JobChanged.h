@@ -57,12 +57,12 @@ class JobChanged : public ItemJob {
  private:
   std::shared_ptr<JobChanged> Self();
   // Whether the change is to be audited. Errors reach the caller.
-  bool pAuditDue(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item);
+  bool AuditDue(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item);
   void Addin_Kill();
   void Addin_RegSettingsChanged(const std::shared_ptr<::RegSettings>& Old);
   void Step1_CreateJobAudits();
   void pCreateJobAuditsFor(const char* EntryIDsName, const char* StoreIDsName);
-  bool pInFoldersetFolder(const std::shared_ptr<ol::Item>& Copy);
+  bool InFoldersetFolder(const std::shared_ptr<ol::Item>& Copy);
   void Step_Final();
 
   std::string m_TaskKey;

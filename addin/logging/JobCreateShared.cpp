@@ -5,7 +5,7 @@
 #include "addin/tracking/TrackedContactFolder.h"
 #include "host/outlook/Item.h"
 
-void JobCreateShared::pMakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) {
+void JobCreateShared::MakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) {
   auto& addin = *com::Required(Parent.Addin());
   for (const auto& folderset : *com::Required(Foldersets())) {
     if (folderset.item->Flag_LeavePersonalCopy()) {

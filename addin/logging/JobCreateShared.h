@@ -16,8 +16,8 @@ class JobCreateShared : public CopyJob {
  protected:
   const char* ModuleName() const override { return "JobCreateShared"; }
   const char* DescriptionPrefix() const override { return "Create Shared Folder copy of '"; }
-  void pMakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) override;
-  void pReportFinished(JobProcess& Parent, const std::string& colKey) override {
+  void MakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) override;
+  void ReportFinished(JobProcess& Parent, const std::string& colKey) override {
     Parent.JobCreateSharedFinished(colKey);
   }
 };

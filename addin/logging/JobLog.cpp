@@ -7,7 +7,7 @@
 #include "host/outlook/Item.h"
 #include "support/modResourceAccess.h"
 
-void JobLog::pMakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) {
+void JobLog::MakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) {
   auto& addin = *com::Required(Parent.Addin());
   Copy = com::Required(Parent.CopyTo(LogFolder()));
   Parent.pDeleteLinks(Copy);
@@ -23,6 +23,6 @@ void JobLog::pMakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) {
   Parent.SetItemHasBeenLogged(true);
 }
 
-void JobLog::pExplainFailure(JobProcess& Parent, std::int32_t Number) {
+void JobLog::ExplainFailure(JobProcess& Parent, std::int32_t Number) {
   if (Number == mapi::errFail) Parent.SetExtraErrorText(modResourceAccess::GetResString(2701));
 }

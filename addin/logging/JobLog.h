@@ -16,9 +16,9 @@ class JobLog : public CopyJob {
  protected:
   const char* ModuleName() const override { return "JobLog"; }
   const char* DescriptionPrefix() const override { return "Create logged copy of '"; }
-  void pMakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) override;
-  void pReportFinished(JobProcess& Parent, const std::string& colKey) override {
+  void MakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) override;
+  void ReportFinished(JobProcess& Parent, const std::string& colKey) override {
     Parent.JobLogFinished(colKey);
   }
-  void pExplainFailure(JobProcess& Parent, std::int32_t Number) override;
+  void ExplainFailure(JobProcess& Parent, std::int32_t Number) override;
 };

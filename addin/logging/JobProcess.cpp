@@ -79,7 +79,7 @@ std::shared_ptr<JobProcess> JobProcess::Self() {
   return std::dynamic_pointer_cast<JobProcess>(shared_from_this());
 }
 
-ITrackingHost& JobProcess::pAddin() const {
+ITrackingHost& JobProcess::AddinHost() const {
   if (!m_Addin) com::Raise(com::errObjectNotSet);
   return *m_Addin;
 }
@@ -115,7 +115,7 @@ void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
     m_TaskKey = queue->TaskListAdd(caption + m_ItemText, modResource::ItemTypeResID(Item), 1, false);
 
     utils.SetUserProperty(Item->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
-    pForgetForeignCopyLinks(Item);
+    ForgetForeignCopyLinks(Item);
     utils.SaveItem(Item, false);
     m_Item = Item;
 
@@ -137,8 +137,8 @@ void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
 // lists on it were written by someone else. They would lead a later audit of
 // the item to write into whatever items they name; the job's own lists
 // replace them, and the copies made from the item do not inherit them.
-void JobProcess::pForgetForeignCopyLinks(const std::shared_ptr<ol::Item>& Item) {
-  auto& utils = *com::Required(pAddin().Utils());
+void JobProcess::ForgetForeignCopyLinks(const std::shared_ptr<ol::Item>& Item) {
+  auto& utils = *com::Required(AddinHost().Utils());
   const auto mapiObject = Item->MAPIOBJECT();
   for (const char* list :
        {PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS, PLHPROP_SHARED_ENTRYIDS, PLHPROP_SHARED_STOREIDS}) {
@@ -149,13 +149,13 @@ void JobProcess::pForgetForeignCopyLinks(const std::shared_ptr<ol::Item>& Item) 
   }
 }
 
-bool JobProcess::pSkip(const std::string& Reason) {
+bool JobProcess::Skip(const std::string& Reason) {
   modErrorHandling::LogMessage("Item '" + m_ItemText + "' skipped because " + Reason, false);
   return false;
 }
 
-void JobProcess::pMarkNotLogged(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item,
-                                const std::string& Reason) {
+void JobProcess::MarkNotLogged(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item,
+                               const std::string& Reason) {
   modErrorHandling::LogMessage(
       "Item '" + m_ItemText + "' being marked not-logged and aborted because " + Reason, false);
   auto& utils = *com::Required(Addin.Utils());
@@ -173,10 +173,10 @@ bool JobProcess::pPreScreen(ITrackingHost& Addin, const std::shared_ptr<ol::Item
     std::string reason;
     if (!utils.GeneralScreening("new", Item, IsIncoming, IsOutgoing, &reason, &m_ItemText, nullptr,
                                 &m_ItemDateText))
-      return pSkip(reason);
+      return Skip(reason);
 
     const com::Variant logged = utils.GetUserProperty(Item->UserProperties(), PLHPROP_LOGGED);
-    if (!logged.IsEmpty()) return pSkip("already marked logged");
+    if (!logged.IsEmpty()) return Skip("already marked logged");
     modErrorHandling::LogMessage(
         "'" + m_ItemText + "' has PLH Logged property of '" + logged.AsString() + "'; continuing screening.",
         false);
@@ -184,7 +184,7 @@ bool JobProcess::pPreScreen(ITrackingHost& Addin, const std::shared_ptr<ol::Item
     std::string messageClass;
     IgnoreErrors([&] { messageClass = Item->MessageClass(); });
     if (com::UCase(messageClass.substr(0, kVoiceMailPrefix.size())) == kVoiceMailPrefix)
-      return pSkip("AVT MessageClass");
+      return Skip("AVT MessageClass");
 
     if (auto task = std::dynamic_pointer_cast<ol::TaskItem>(Item)) {
       if (utils.FoldersSame(Item->Parent(), ns->GetDefaultFolder(ol::olFolderTasks), false)) {
@@ -192,12 +192,12 @@ bool JobProcess::pPreScreen(ITrackingHost& Addin, const std::shared_ptr<ol::Item
         safeTask->SetItem(Item);
         if (utils.Outlook9()) {
           if (safeTask->Recipients()->Count() > 0 || !safeTask->Delegator().empty())
-            return pSkip(
+            return Skip(
                 "Task (owned by '" + safeTask->Owner() + "') is not owned by the current user ('" +
                 PLHGlobal::CreateRedemptionObjectAs<mapi::TVLCurrentUser>(PLHGlobal::TVLCurrentUser)->Name() +
                 "').");
         } else if (safeTask->Ownership() == 1) {
-          return pSkip("Task is not owned by the current user.");
+          return Skip("Task is not owned by the current user.");
         }
       }
     }
@@ -205,21 +205,21 @@ bool JobProcess::pPreScreen(ITrackingHost& Addin, const std::shared_ptr<ol::Item
     std::int32_t sensitivity = 0;
     IgnoreErrors([&] { sensitivity = Item->Sensitivity(); });
     if (sensitivity == ol::olPersonal || sensitivity == ol::olPrivate || sensitivity == ol::olConfidential) {
-      pMarkNotLogged(Addin, Item, "Item is marked personal/private/confidential");
+      MarkNotLogged(Addin, Item, "Item is marked personal/private/confidential");
       return false;
     }
     if (HasNoLinksOrRecipients(Addin, Item)) {
-      pMarkNotLogged(Addin, Item, "Item has no links or recipients");
+      MarkNotLogged(Addin, Item, "Item has no links or recipients");
       return false;
     }
     if (IsIncoming && settings->IgnoreItemsFromInternal() && ItemFromInternalUser(Addin, Item, false)) {
-      pMarkNotLogged(Addin, Item, "Item has no links or recipients outside organization");
+      MarkNotLogged(Addin, Item, "Item has no links or recipients outside organization");
       return false;
     }
     if (std::dynamic_pointer_cast<ol::AppointmentItem>(Item) &&
         utils.FoldersSame(Item->Parent(), ns->GetDefaultFolder(ol::olFolderCalendar), false) &&
         ItemFromInternalUser(Addin, Item, true)) {
-      pMarkNotLogged(Addin, Item, "Item has no links or recipients outside organization");
+      MarkNotLogged(Addin, Item, "Item has no links or recipients outside organization");
       return false;
     }
     return true;
@@ -330,34 +330,34 @@ bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_pt
 
 void JobProcess::Kill(bool ForceNoDialog) {
   auto self = Self();
-  if (!pBeginKill()) return;
+  if (!BeginKill()) return;
   // The report's texts are made only for a job that failed.
   if (m_ErrorEncountered)
-    pReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemProcessingItem, 2700,
-                   "Failed processing item: '" + m_ItemText + "' " + m_ItemDateText +
-                       (m_ExtraErrorText.empty() ? "" : ".  " + m_ExtraErrorText),
-                   " " + m_ItemDateText + (m_ExtraErrorText.empty() ? "" : "\r\n\r\n" + m_ExtraErrorText));
+    ReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemProcessingItem, 2700,
+                  "Failed processing item: '" + m_ItemText + "' " + m_ItemDateText +
+                      (m_ExtraErrorText.empty() ? "" : ".  " + m_ExtraErrorText),
+                  " " + m_ItemDateText + (m_ExtraErrorText.empty() ? "" : "\r\n\r\n" + m_ExtraErrorText));
   if (!m_TaskKey.empty()) {
-    IgnoreErrors([&] { com::Required(pAddin().JobQueue())->TaskListRemove(m_TaskKey); });
+    IgnoreErrors([&] { com::Required(AddinHost().JobQueue())->TaskListRemove(m_TaskKey); });
     m_TaskKey.clear();
   }
   if (!m_WaitKey.empty()) {
-    IgnoreErrors([&] { com::Required(pAddin().JobQueue())->WaitListRelease(m_WaitKey); });
+    IgnoreErrors([&] { com::Required(AddinHost().JobQueue())->WaitListRelease(m_WaitKey); });
     m_WaitKey.clear();
   }
-  auto source = pSourceItem();
+  auto source = SourceItem();
   if (source && m_EndedByShutdown) {
     // The next start's scan takes the item again, from the start: it must
     // find it unmarked and untagged, and no copy of it waiting unlinked.
     IgnoreErrors([&] { DropUnfinishedCopies(); });
     IgnoreErrors([&] {
-      auto& utils = *com::Required(pAddin().Utils());
+      auto& utils = *com::Required(AddinHost().Utils());
       utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
       utils.SaveItem(source, true);
     });
   } else if (source) {
     IgnoreErrors([&] {
-      auto& utils = *com::Required(pAddin().Utils());
+      auto& utils = *com::Required(AddinHost().Utils());
       IgnoreErrors([&] {
         utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
                               false);
@@ -373,7 +373,7 @@ void JobProcess::Kill(bool ForceNoDialog) {
   }
   if (m_WorkingCopy) {
     bool deleted = false;
-    IgnoreErrors([&] { deleted = com::Required(pAddin().Utils())->PermDeleteItem(m_WorkingCopy); });
+    IgnoreErrors([&] { deleted = com::Required(AddinHost().Utils())->PermDeleteItem(m_WorkingCopy); });
     // Still tagged, it is left alone by everything; the user may delete it.
     if (!deleted)
       IgnoreErrors([&] {
@@ -400,7 +400,7 @@ void JobProcess::Abort() {
   // The queue aborts what waits as the add-in quits; only the user's Abort
   // in the task list gives the item up.
   bool quitting = true;
-  IgnoreErrors([&] { quitting = pAddin().Quitting(); });
+  IgnoreErrors([&] { quitting = AddinHost().Quitting(); });
   if (quitting)
     EndByShutdown();
   else
@@ -422,7 +422,7 @@ void JobProcess::DropUnfinishedCopies() {
     if (!list) continue;
     for (const auto& entry : *list) {
       bool deleted = false;
-      IgnoreErrors([&] { deleted = com::Required(pAddin().Utils())->PermDeleteItem(entry.item); });
+      IgnoreErrors([&] { deleted = com::Required(AddinHost().Utils())->PermDeleteItem(entry.item); });
       if (!deleted)
         modErrorHandling::LogWarning("An unfinished copy of '" + m_ItemText + "' " + m_ItemDateText +
                                      " could not be deleted as the add-in stopped.");
@@ -460,7 +460,7 @@ bool JobProcess::ValidateItem() {
 
 // The source item for the job's end, which goes on without it when it
 // cannot be opened.
-std::shared_ptr<ol::Item> JobProcess::pSourceItem() {
+std::shared_ptr<ol::Item> JobProcess::SourceItem() {
   IgnoreErrors([&] { FindSourceItem(); });
   return m_Item;
 }
@@ -469,7 +469,7 @@ std::shared_ptr<ol::Item> JobProcess::pSourceItem() {
 // Contact discovery
 
 template <class Body, class Next>
-void JobProcess::pRunStep(const char* StepName, Body&& body, Next&& next) {
+void JobProcess::RunStep(const char* StepName, Body&& body, Next&& next) {
   auto self = Self();
   try {
     body();
@@ -493,7 +493,7 @@ void JobProcess::Activate() {
 }
 
 void JobProcess::Step1_SearchLinks() {
-  pRunStep(
+  RunStep(
       "Step1_SearchLinks",
       [&] {
         modErrorHandling::LogMessage(
@@ -503,7 +503,7 @@ void JobProcess::Step1_SearchLinks() {
         modErrorHandling::LogMessage(
             [&] { return "Item '" + m_ItemText + "' has " + std::to_string(count) + " links"; }, false);
         if (count > 0) m_HasLinks = true;
-        auto& utils = *com::Required(pAddin().Utils());
+        auto& utils = *com::Required(AddinHost().Utils());
         for (std::int32_t i = 1; i <= count; ++i) {
           auto link = links->Item(i);
           std::shared_ptr<ol::ContactItem> contact;
@@ -528,7 +528,7 @@ void JobProcess::Step1_SearchLinks() {
           modErrorHandling::LogMessage("Checking if linked contact '" + contact->FullName() +
                                            "' in folder '" + utils.FullMAPIPathName(folder) + "' is tracked",
                                        false);
-          if (auto folderset = com::Required(pAddin().TrackedContacts())->FoldersetFor(folder))
+          if (auto folderset = com::Required(AddinHost().TrackedContacts())->FoldersetFor(folder))
             FoundLinkedContact(contact, folderset);
         }
         Step2_SearchEmails();
@@ -537,10 +537,10 @@ void JobProcess::Step1_SearchLinks() {
 }
 
 void JobProcess::Step2_SearchEmails() {
-  pRunStep(
+  RunStep(
       "Step2_SearchEmails",
       [&] {
-        auto& addin = pAddin();
+        auto& addin = AddinHost();
         auto settings = com::Required(addin.RegSettings());
         auto item = Item();
         const bool searchable = std::dynamic_pointer_cast<ol::AppointmentItem>(item) ||
@@ -604,12 +604,12 @@ void JobProcess::Step2_SearchEmails() {
 }
 
 void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
-  pRunStep(
+  RunStep(
       "EmailSearch_SearchComplete",
       [&] {
         if (!m_WaitKey.empty()) {
           const std::string key = std::exchange(m_WaitKey, std::string());
-          com::Required(pAddin().JobQueue())->WaitListRelease(key);
+          com::Required(AddinHost().JobQueue())->WaitListRelease(key);
         }
         if (Aborted) {
           modErrorHandling::LogMessage("Email search aborted for item '" + m_ItemText + "'", false);
@@ -636,7 +636,7 @@ void JobProcess::FoundLinkedContact(const std::shared_ptr<ol::ContactItem>& C,
     // The name only goes into diagnostic lines: it is read when they are sent.
     std::string name = "{Unknown}";
     if (modErrorHandling::SendsMessage(false)) IgnoreErrors([&] { name = C->FullName(); });
-    if (!com::Required(pAddin().TrackedContacts())->ShouldTrack(*C)) {
+    if (!com::Required(AddinHost().TrackedContacts())->ShouldTrack(*C)) {
       modErrorHandling::LogMessage("FoundLinkedContact: '" + name + "', but " +
                                        "filters or sensitivity specify this contact should not be tracked.",
                                    false);
@@ -662,9 +662,9 @@ void JobProcess::FoundLinkedContact(const std::shared_ptr<ol::ContactItem>& C,
 // The child of the list whose folder is this one, made and entered under a
 // new key when there is none yet: one child, and one copy, per folder.
 template <class Child>
-std::shared_ptr<Child> JobProcess::pChildFor(com::Collection<std::shared_ptr<Child>>& Children,
-                                             const std::shared_ptr<ol::MAPIFolder>& Folder) {
-  auto& utils = *com::Required(pAddin().Utils());
+std::shared_ptr<Child> JobProcess::ChildFor(com::Collection<std::shared_ptr<Child>>& Children,
+                                            const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  auto& utils = *com::Required(AddinHost().Utils());
   for (const auto& entry : Children)
     if (utils.FoldersSame(entry.item->Folder(), Folder, false)) return entry.item;
   const std::string key = utils.GenerateKey();
@@ -685,7 +685,7 @@ std::shared_ptr<JobCreateShared> JobProcess::pJobCreateSharedFor(
       folder = Folderset->SharedJournal();
     else if (std::dynamic_pointer_cast<ol::TaskItem>(item))
       folder = Folderset->SharedTaskList();
-    return folder ? pChildFor(m_SharedChildren, folder) : nullptr;
+    return folder ? ChildFor(m_SharedChildren, folder) : nullptr;
   });
 }
 
@@ -694,7 +694,7 @@ std::shared_ptr<JobLog> JobProcess::pJobLogFor(const std::shared_ptr<TrackedCont
     std::shared_ptr<ol::MAPIFolder> folder;
     if (std::dynamic_pointer_cast<ol::MailItem>(Item())) folder = Folderset->EmailFolder();
     if (!folder) folder = Folderset->JournalFolder();
-    return pChildFor(m_LogChildren, folder);
+    return ChildFor(m_LogChildren, folder);
   });
 }
 
@@ -716,9 +716,9 @@ void JobProcess::pAddAssocContactToSupport(const std::shared_ptr<ol::ContactItem
 // synchronous queue outside any job) leaves the list before the walk has
 // moved on, and the last one to end runs the next step, which must run once.
 template <class Child, class Next>
-void JobProcess::pStartChildren(const char* StepName, const char* Kind,
-                                const com::Collection<std::shared_ptr<Child>>& Children, Next next) {
-  pRunStep(
+void JobProcess::StartChildren(const char* StepName, const char* Kind,
+                               const com::Collection<std::shared_ptr<Child>>& Children, Next next) {
+  RunStep(
       StepName,
       [&] {
         std::vector<std::shared_ptr<Child>> children;
@@ -739,8 +739,8 @@ void JobProcess::pStartChildren(const char* StepName, const char* Kind,
 
 // A child has ended; the last one runs the next step unless the job has ended.
 template <class Child, class Next>
-void JobProcess::pChildFinished(const char* ProcName, com::Collection<std::shared_ptr<Child>>& Children,
-                                const std::string& colKey, Next next) {
+void JobProcess::ChildFinished(const char* ProcName, com::Collection<std::shared_ptr<Child>>& Children,
+                               const std::string& colKey, Next next) {
   Propagates(kModule, ProcName, [&] {
     Children.Remove(colKey);
     if (!m_Killed && Children.Count() == 0) next();
@@ -748,19 +748,19 @@ void JobProcess::pChildFinished(const char* ProcName, com::Collection<std::share
 }
 
 void JobProcess::Step3_StartJobLogs() {
-  pStartChildren("Step3_StartJobLogs", "JobLogs", m_LogChildren, [&] { Step4_StartJobCreateShareds(); });
+  StartChildren("Step3_StartJobLogs", "JobLogs", m_LogChildren, [&] { Step4_StartJobCreateShareds(); });
 }
 
 void JobProcess::JobLogFinished(const std::string& colKey) {
-  pChildFinished("JobLogFinished", m_LogChildren, colKey, [&] { Step4_StartJobCreateShareds(); });
+  ChildFinished("JobLogFinished", m_LogChildren, colKey, [&] { Step4_StartJobCreateShareds(); });
 }
 
 void JobProcess::Step4_StartJobCreateShareds() {
-  pStartChildren("Step4_StartJobCreateShareds", "JobCreateShareds", m_SharedChildren, [&] { Step_Final(); });
+  StartChildren("Step4_StartJobCreateShareds", "JobCreateShareds", m_SharedChildren, [&] { Step_Final(); });
 }
 
 void JobProcess::JobCreateSharedFinished(const std::string& colKey) {
-  pChildFinished("JobCreateSharedFinished", m_SharedChildren, colKey, [&] { Step_Final(); });
+  ChildFinished("JobCreateSharedFinished", m_SharedChildren, colKey, [&] { Step_Final(); });
 }
 
 void JobProcess::Step_Final() {
@@ -774,7 +774,7 @@ void JobProcess::Step_Final() {
       modErrorHandling::LogWarning("Unable to find original item '" + m_ItemText + "' " + m_ItemDateText +
                                    " to mark it as logged");
     } else {
-      auto& utils = *com::Required(pAddin().Utils());
+      auto& utils = *com::Required(AddinHost().Utils());
       bool deleted = false;
       // After an error the source stays: a copy that failed would otherwise
       // take the item with it. The copies are finished first, and a source
@@ -782,7 +782,7 @@ void JobProcess::Step_Final() {
       // the item only in a copy still tagged "Processing".
       if (m_ItemHasBeenRoutedToShared && !m_LeaveCopyOfRouted && !m_ErrorEncountered) {
         finished = true;
-        if (!pFinishCopies()) {
+        if (!FinishCopies()) {
           modErrorHandling::LogWarning("The routed item '" + m_ItemText + "' " + m_ItemDateText +
                                        " is kept: a copy of it could not be finished.");
         } else if (utils.PermDeleteItem(source)) {
@@ -812,7 +812,7 @@ void JobProcess::Step_Final() {
     // them only goes unaudited. The user hears that the item may be missing.
     m_ErrorEncountered = true;
   }
-  if (!finished) pFinishCopies();
+  if (!finished) FinishCopies();
   Kill(false);
 }
 
@@ -825,7 +825,7 @@ void JobProcess::Step_Final() {
 std::shared_ptr<ol::Item> JobProcess::FindSourceItem() {
   if (m_Item || m_SourceEntryID.empty() || m_SourceStoreID.empty()) return m_Item;
   try {
-    m_Item = com::Required(pAddin().Namespace())->GetItemFromID(m_SourceEntryID, m_SourceStoreID);
+    m_Item = com::Required(AddinHost().Namespace())->GetItemFromID(m_SourceEntryID, m_SourceStoreID);
   } catch (...) {
     if (com::CurrentError().Number() != mapi::errNotFound) throw;
   }
@@ -836,16 +836,16 @@ std::shared_ptr<ol::Item> JobProcess::FindSourceItem() {
 // about to go, routed): a copy still tagged "Processing" is one that nothing
 // may rely on yet. A copy whose save fails keeps its tag and its link. True
 // when every copy is finished. Never raises.
-bool JobProcess::pFinishCopies() {
+bool JobProcess::FinishCopies() {
   bool all = true;
   for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
     for (const auto& entry : *list) {
       try {
-        auto& utils = *com::Required(pAddin().Utils());
+        auto& utils = *com::Required(AddinHost().Utils());
         utils.SetUserProperty(entry.item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
         utils.SaveItem(entry.item, false);
       } catch (...) {
-        Recorded("pFinishCopies").Log();
+        Recorded("FinishCopies").Log();
         m_ErrorEncountered = true;
         all = false;
       }
@@ -858,7 +858,7 @@ void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
   LoggedItemsLink link;
   try {
     pLinkAssocContactsToItem(*m_AssocContacts, Item);
-    auto& utils = *com::Required(pAddin().Utils());
+    auto& utils = *com::Required(AddinHost().Utils());
     struct CopyList {
       const std::shared_ptr<ItemList>& copies;
       const char* entries;
@@ -892,7 +892,7 @@ void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
 void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
                                           const std::shared_ptr<ol::Item>& Item) {
   Propagates(kModule, "pLinkAssocContactsToItem", [&] {
-    auto& utils = *com::Required(pAddin().Utils());
+    auto& utils = *com::Required(AddinHost().Utils());
     for (const auto& entry : AssocContacts) {
       try {
         utils.AddToLinksCollection(Item->Links(), entry.item);
@@ -917,7 +917,7 @@ std::shared_ptr<ol::Item> JobProcess::CopyTo(const std::shared_ptr<ol::MAPIFolde
     if (!m_WorkingCopy && !m_Item) return nullptr;
     // The library's copy is unknown to the first client version, and notes
     // have no item of the library.
-    if (com::Required(pAddin().Utils())->Outlook9() || std::dynamic_pointer_cast<ol::NoteItem>(Item()))
+    if (com::Required(AddinHost().Utils())->Outlook9() || std::dynamic_pointer_cast<ol::NoteItem>(Item()))
       return pCopyTo1(Folder);
     return m_UseRedemptionCopy ? pCopyTo2(Folder) : pCopyTo1(Folder);
   });
@@ -925,13 +925,13 @@ std::shared_ptr<ol::Item> JobProcess::CopyTo(const std::shared_ptr<ol::MAPIFolde
 
 // Deletes the item these identifiers find, when one is there. False when
 // it stays behind. Never raises.
-bool JobProcess::pDeleteLeftBehind(const std::string& EntryID, const std::string& StoreID) {
+bool JobProcess::DeleteLeftBehind(const std::string& EntryID, const std::string& StoreID) {
   std::shared_ptr<ol::Item> left;
   if (EntryID.empty() ||
-      !IgnoreErrors([&] { left = com::Required(pAddin().Namespace())->GetItemFromID(EntryID, StoreID); }))
+      !IgnoreErrors([&] { left = com::Required(AddinHost().Namespace())->GetItemFromID(EntryID, StoreID); }))
     return true;
   bool deleted = false;
-  IgnoreErrors([&] { deleted = com::Required(pAddin().Utils())->PermDeleteItem(left); });
+  IgnoreErrors([&] { deleted = com::Required(AddinHost().Utils())->PermDeleteItem(left); });
   return deleted;
 }
 
@@ -939,7 +939,7 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFol
   std::string tempEntryID, tempStoreID;
   std::shared_ptr<ol::Item> temp, moved;
   try {
-    auto& utils = *com::Required(pAddin().Utils());
+    auto& utils = *com::Required(AddinHost().Utils());
     auto item = Item();
     temp = item->Copy();
     if (utils.GetUserProperty(temp->UserProperties(), PLHPROP_TAG).AsString().empty())
@@ -963,16 +963,16 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFol
     }
     // A move that copied leaves the temporary copy behind. One that cannot
     // be deleted fails the copy, whose clean-up tries once more.
-    if (!pDeleteLeftBehind(tempEntryID, tempStoreID))
+    if (!DeleteLeftBehind(tempEntryID, tempStoreID))
       com::Raise(mapi::errFail, kModule, "The temporary copy could not be deleted");
     return moved;
   } catch (...) {
     auto e = Recorded("pCopyTo1");
     // The client saves a copy as it makes it: one that fails before the move
     // is already in the item's folder.
-    if (temp && !moved) IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(temp); });
-    pDeleteLeftBehind(tempEntryID, tempStoreID);
-    if (moved) IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(moved); });
+    if (temp && !moved) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(temp); });
+    DeleteLeftBehind(tempEntryID, tempStoreID);
+    if (moved) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(moved); });
     e.Raise();
     throw;
   }
@@ -982,7 +982,7 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFol
   std::string newEntryID, newStoreID;
   std::shared_ptr<ol::Item> copy;
   try {
-    auto& addin = pAddin();
+    auto& addin = AddinHost();
     auto& utils = *com::Required(addin.Utils());
     auto session = com::Required(addin.RDOSession());
     auto item = Item();
@@ -1008,7 +1008,7 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFol
       modErrorHandling::LogWarning("Adding an item to '" + Folder->Name() + "' created an item in '" +
                                    copy->Parent()->Name() + "' instead");
       copy = copy->Move(Folder);
-      if (!pDeleteLeftBehind(newEntryID, newStoreID))
+      if (!DeleteLeftBehind(newEntryID, newStoreID))
         com::Raise(mapi::errFail, kModule, "The misplaced copy could not be deleted");
     }
     return copy;
@@ -1016,8 +1016,8 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFol
     auto e = Recorded("pCopyTo2");
     // A copy saved before the failure would stay behind tagged "Processing",
     // a stray that nothing links: it goes, as the client way's does.
-    pDeleteLeftBehind(newEntryID, newStoreID);
-    if (copy) IgnoreErrors([&] { com::Required(pAddin().Utils())->PermDeleteItem(copy); });
+    DeleteLeftBehind(newEntryID, newStoreID);
+    if (copy) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(copy); });
     e.Raise();
     throw;
   }
@@ -1026,7 +1026,7 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFol
 void JobProcess::pCopyFieldsRedemptionDidnt(const std::shared_ptr<ol::Item>& Item, mapi::TVLRDOItem& New) {
   try {
     if (Item->MessageClass() != New.MessageClass()) New.SetMessageClass(Item->MessageClass());
-    auto utils = com::Required(pAddin().MAPIUtils());
+    auto utils = com::Required(AddinHost().MAPIUtils());
     const auto source = Item->MAPIOBJECT();
     const auto target = New.MAPIOBJECT();
     for (std::int32_t tag : {mapi::PR_CLIENT_SUBMIT_TIME, mapi::PR_MESSAGE_DELIVERY_TIME})

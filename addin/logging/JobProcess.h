@@ -127,13 +127,13 @@ class JobProcess : public ItemJob {
 
  private:
   std::shared_ptr<JobProcess> Self();
-  ITrackingHost& pAddin() const;
+  ITrackingHost& AddinHost() const;
   void Addin_Kill();
   void EndByShutdown();
   void DropUnfinishedCopies();
 
-  void pMarkNotLogged(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item, const std::string& Reason);
-  bool pSkip(const std::string& Reason);
+  void MarkNotLogged(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item, const std::string& Reason);
+  bool Skip(const std::string& Reason);
   // The safe item of Item, made once per item object: screening and the
   // address search read the item through the same one. Errors reach the
   // caller.
@@ -143,12 +143,12 @@ class JobProcess : public ItemJob {
   // that kind. Errors reach the caller.
   std::pair<std::string, std::string> SenderAddresses(mapi::TVLSafeItem& SafeItem);
   bool HasNoLinksOrRecipients(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item);
-  void pForgetForeignCopyLinks(const std::shared_ptr<ol::Item>& Item);
+  void ForgetForeignCopyLinks(const std::shared_ptr<ol::Item>& Item);
 
   // Runs a step; an error is logged with its name and, while the item is
   // still there, flags the job and goes on with the next step.
   template <class Body, class Next>
-  void pRunStep(const char* StepName, Body&& body, Next&& next);
+  void RunStep(const char* StepName, Body&& body, Next&& next);
   void Step1_SearchLinks();
   void Step2_SearchEmails();
   void EmailSearch_SearchComplete(bool Aborted);
@@ -156,27 +156,27 @@ class JobProcess : public ItemJob {
       const std::shared_ptr<TrackedContactFolder>& Folderset);
   std::shared_ptr<JobLog> pJobLogFor(const std::shared_ptr<TrackedContactFolder>& Folderset);
   template <class Child>
-  std::shared_ptr<Child> pChildFor(com::Collection<std::shared_ptr<Child>>& Children,
-                                   const std::shared_ptr<ol::MAPIFolder>& Folder);
+  std::shared_ptr<Child> ChildFor(com::Collection<std::shared_ptr<Child>>& Children,
+                                  const std::shared_ptr<ol::MAPIFolder>& Folder);
   void pAddAssocContactToSupport(const std::shared_ptr<ol::ContactItem>& C,
                                  const std::shared_ptr<TrackedContactFolder>& Folderset,
                                  FoldersetList& Foldersets, ContactList& AssocContacts);
 
   template <class Child, class Next>
-  void pStartChildren(const char* StepName, const char* Kind,
-                      const com::Collection<std::shared_ptr<Child>>& Children, Next next);
+  void StartChildren(const char* StepName, const char* Kind,
+                     const com::Collection<std::shared_ptr<Child>>& Children, Next next);
   template <class Child, class Next>
-  void pChildFinished(const char* ProcName, com::Collection<std::shared_ptr<Child>>& Children,
-                      const std::string& colKey, Next next);
+  void ChildFinished(const char* ProcName, com::Collection<std::shared_ptr<Child>>& Children,
+                     const std::string& colKey, Next next);
   void Step3_StartJobLogs();
   void Step4_StartJobCreateShareds();
   void Step_Final();
   void pSetupItemCopy(const std::shared_ptr<ol::Item>& Item);
-  bool pFinishCopies();
+  bool FinishCopies();
   std::shared_ptr<ol::Item> FindSourceItem();
-  std::shared_ptr<ol::Item> pSourceItem();
+  std::shared_ptr<ol::Item> SourceItem();
 
-  bool pDeleteLeftBehind(const std::string& EntryID, const std::string& StoreID);
+  bool DeleteLeftBehind(const std::string& EntryID, const std::string& StoreID);
   std::shared_ptr<ol::Item> pCopyTo1(const std::shared_ptr<ol::MAPIFolder>& Folder);
   std::shared_ptr<ol::Item> pCopyTo2(const std::shared_ptr<ol::MAPIFolder>& Folder);
   void pCopyFieldsRedemptionDidnt(const std::shared_ptr<ol::Item>& Item, mapi::TVLRDOItem& New);

@@ -137,7 +137,7 @@ void Toolbars::Initialize(std::shared_ptr<IToolbarsHost> ParleyholdApp, const st
         m_AddinRegSettingsChanged = m_Addin->RegSettingsChangedEvent().Subscribe(
             [this](const std::shared_ptr<::RegSettings>& Old) { Addin_RegSettingsChanged(Old); });
         m_ProgID = theProgID;
-        pStartManager();
+        StartManager();
         // Switched on where the options page did not install them (a value
         // set by an administrator or a settings file, a saved layout lost):
         // they are made now, or the user would never see them.
@@ -146,10 +146,10 @@ void Toolbars::Initialize(std::shared_ptr<IToolbarsHost> ParleyholdApp, const st
       });
 }
 
-void Toolbars::pStartManager() {
+void Toolbars::StartManager() {
   // A manager left alive would go on tracking every window and holding its
   // bars for nobody.
-  pKillManager();
+  KillManager();
   m_DeckWarden = com::CreateObject(kDeckWardenProgID);
   m_DeckWardenEvents = com::Advise(
       m_DeckWarden, std::make_shared<ManagerSink>(std::static_pointer_cast<Toolbars>(shared_from_this())));
@@ -158,7 +158,7 @@ void Toolbars::pStartManager() {
   Specify();
 }
 
-void Toolbars::pKillManager() {
+void Toolbars::KillManager() {
   auto manager = std::exchange(m_DeckWarden, nullptr);
   m_DeckWardenEvents.Reset();
   if (manager) IgnoreErrors([&] { com::CallByName(manager, "Kill"); });
@@ -208,7 +208,7 @@ void Toolbars::Kill() {
   m_AddinKill.Reset();
   m_AddinRegSettingsChanged.Reset();
   m_Addin.reset();
-  pKillManager();
+  KillManager();
 }
 
 void Toolbars::Addin_RegSettingsChanged(const std::shared_ptr<::RegSettings>& OldSettings) {
@@ -225,10 +225,10 @@ void Toolbars::Addin_RegSettingsChanged(const std::shared_ptr<::RegSettings>& Ol
         now && before && settings->ShowPLH2ButtonsOnInspectors() != old->ShowPLH2ButtonsOnInspectors();
     if (before && (!now || redeclare) && m_DeckWarden) {
       com::CallByName(m_DeckWarden, "Uninstall");
-      pKillManager();
+      KillManager();
     }
     if (now && (!before || redeclare)) {
-      pStartManager();
+      StartManager();
       com::CallByName(m_DeckWarden, "Install");
     }
   });

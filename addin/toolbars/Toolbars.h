@@ -75,8 +75,8 @@ class Toolbars : public com::Object {
 
   // A new manager, initialised and with the bar and buttons declared, held
   // in place of the one before, which is killed first. Raises.
-  void pStartManager();
-  void pKillManager();
+  void StartManager();
+  void KillManager();
   // Declares the bar for both kinds of window and the buttons for
   // explorers, and for inspectors when the settings ask and the client is
   // not the 2000 release. Raises.

@@ -37,28 +37,28 @@ void LoggedItemsLink::Addin_Kill() {
   Kill();
 }
 
-PLHUtils& LoggedItemsLink::pUtils() const {
+PLHUtils& LoggedItemsLink::MapiUtils() const {
   if (!m_Addin) com::Raise(com::errObjectNotSet);
   auto utils = m_Addin->Utils();
   if (!utils) com::Raise(com::errObjectNotSet);
   return *utils;
 }
 
-mapi::PropValue LoggedItemsLink::pReadList(const std::string& PropName) {
-  return pUtils().GetNamedProp(m_MAPIObject, PropName, mapi::PT_MV_STRING8, false, PLHPROP_GUID);
+mapi::PropValue LoggedItemsLink::ReadList(const std::string& PropName) {
+  return MapiUtils().GetNamedProp(m_MAPIObject, PropName, mapi::PT_MV_STRING8, false, PLHPROP_GUID);
 }
 
 mapi::PropValue LoggedItemsLink::LinkedEntryIDs() {
-  return Propagates(kModule, "LinkedEntryIDs", [&] { return pReadList(m_EntryIDProp); });
+  return Propagates(kModule, "LinkedEntryIDs", [&] { return ReadList(m_EntryIDProp); });
 }
 
 mapi::PropValue LoggedItemsLink::LinkedStoreIDs() {
-  return Propagates(kModule, "LinkedStoreIDs", [&] { return pReadList(m_StoreIDProp); });
+  return Propagates(kModule, "LinkedStoreIDs", [&] { return ReadList(m_StoreIDProp); });
 }
 
 mapi::PropValue LoggedItemsLink::EntryListOrNone() {
   mapi::PropValue list;
-  IgnoreErrors([&] { list = pReadList(m_EntryIDProp); });
+  IgnoreErrors([&] { list = ReadList(m_EntryIDProp); });
   return list;
 }
 
@@ -68,7 +68,7 @@ bool LoggedItemsLink::HasLinks() {
 
 bool LoggedItemsLink::Validate() {
   bool valid = false;
-  IgnoreErrors([&] { valid = !pReadList(m_EntryIDProp).IsEmpty() && !pReadList(m_StoreIDProp).IsEmpty(); });
+  IgnoreErrors([&] { valid = !ReadList(m_EntryIDProp).IsEmpty() && !ReadList(m_StoreIDProp).IsEmpty(); });
   return valid;
 }
 
@@ -93,7 +93,7 @@ void LoggedItemsLink::LinkToItem(const std::shared_ptr<ol::Item>& Item) {
     if (!folder) com::Raise(com::errObjectNotSet);
     stores[n] = folder->StoreID();
 
-    auto& utils = pUtils();
+    auto& utils = MapiUtils();
     utils.SetNamedProp(m_MAPIObject, m_EntryIDProp, entries, mapi::PT_MV_STRING8, true, PLHPROP_GUID, false);
     utils.SetNamedProp(m_MAPIObject, m_StoreIDProp, stores, mapi::PT_MV_STRING8, true, PLHPROP_GUID, true);
   });
@@ -102,8 +102,8 @@ void LoggedItemsLink::LinkToItem(const std::shared_ptr<ol::Item>& Item) {
 std::vector<LoggedItemsLink::LinkedCopy> LoggedItemsLink::LinkedCopies() {
   return Propagates(kModule, "LinkedCopies", [&] {
     std::vector<LinkedCopy> copies;
-    const auto entries = pReadList(m_EntryIDProp);
-    const auto stores = pReadList(m_StoreIDProp);
+    const auto entries = ReadList(m_EntryIDProp);
+    const auto stores = ReadList(m_StoreIDProp);
     if (!entries.IsList() || !stores.IsList()) return copies;
     const auto& e = entries.AsList();
     const auto& s = stores.AsList();

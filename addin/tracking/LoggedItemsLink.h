@@ -61,8 +61,8 @@ class LoggedItemsLink {
 
  private:
   void Addin_Kill();
-  PLHUtils& pUtils() const;
-  mapi::PropValue pReadList(const std::string& PropName);
+  PLHUtils& MapiUtils() const;
+  mapi::PropValue ReadList(const std::string& PropName);
   // The entry-identifier list, or nothing when it is missing or cannot be read.
   mapi::PropValue EntryListOrNone();
 

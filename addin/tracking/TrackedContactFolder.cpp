@@ -50,7 +50,7 @@ std::string AddressFilter(const std::string& EmailAddress) {
 
 }  // namespace
 
-ITrackingHost& TrackedContactFolder::pAddin() const {
+ITrackingHost& TrackedContactFolder::AddinHost() const {
   if (!m_Addin) com::Raise(com::errObjectNotSet);
   return *m_Addin;
 }
@@ -82,7 +82,7 @@ bool TrackedContactFolder::Initialize(std::shared_ptr<ITrackingHost> ParleyholdA
 
   bool working = false;
   Logs(kModule, "Initialize", [&] {
-    m_MyFolder = com::Required(pAddin().Namespace())->GetFolderFromID(entryId, storeId);
+    m_MyFolder = com::Required(AddinHost().Namespace())->GetFolderFromID(entryId, storeId);
     m_myName = m_MyFolder->Name();
     SetAssocFolders(RegIndex);
     pInitializeMAPITable();
@@ -100,8 +100,8 @@ bool TrackedContactFolder::Initialize(std::shared_ptr<ITrackingHost> ParleyholdA
 void TrackedContactFolder::SetAssocFolders(std::int32_t RegIndex) {
   Propagates(kModule, "SetAssocFolders", [&] {
     m_EmailFolder = m_JournalFolder = m_SharedCalendar = m_SharedJournal = m_SharedTaskList = nullptr;
-    auto settings = com::Required(pAddin().RegSettings());
-    auto ns = com::Required(pAddin().Namespace());
+    auto settings = com::Required(AddinHost().RegSettings());
+    auto ns = com::Required(AddinHost().Namespace());
     auto open = [&](const RegSettings::StringList& EntryIDs,
                     const RegSettings::StringList& StoreIDs) -> std::shared_ptr<ol::MAPIFolder> {
       const std::string& entryId = EntryIDs.Item(RegIndex);
@@ -122,11 +122,11 @@ void TrackedContactFolder::Kill() {
   // Telling the owner may drop its last reference to this object.
   auto self = Self();
   if (!m_TaskKey.empty()) {
-    IgnoreErrors([&] { com::Required(pAddin().JobQueue())->TaskListRemove(m_TaskKey); });
+    IgnoreErrors([&] { com::Required(AddinHost().JobQueue())->TaskListRemove(m_TaskKey); });
     m_TaskKey.clear();
   }
   if (!m_Addin) return;
-  IgnoreErrors([&] { pUnhookItemEvents(); });
+  IgnoreErrors([&] { UnhookItemEvents(); });
   m_AddinKillSink.Reset();
   m_Addin.reset();
   auto parent = std::move(m_myParent);
@@ -153,7 +153,7 @@ void TrackedContactFolder::pConnectionDied(const std::string& Reason) {
     modErrorHandling::LogWarning("Connection to folder " + m_myName + " died for reason:\r\n" + Reason);
   });
   IgnoreErrors([&] {
-    com::Required(pAddin().Utils())
+    com::Required(AddinHost().Utils())
         ->OptionalMsgBox(HideMsg_ContactFolderConnectionFailed,
                          modResourceAccess::GetResString(1100) + "\r\n\r\n" + m_myName,
                          modResourceAccess::GetResString(2));
@@ -165,25 +165,26 @@ void TrackedContactFolder::UpdateSettingsFromReg() {
   auto self = Self();
   bool applied = false;
   Logs(kModule, "UpdateSettingsFromReg", [&] {
-    auto settings = com::Required(pAddin().RegSettings());
+    auto settings = com::Required(AddinHost().RegSettings());
     if (!settings->CacheContactFolders()) {
       // A first fill that stops here must not leave searches waiting for a
       // folderset that is now uncached, nor its row in the task list.
       const bool wasReady = Ready();
-      pDropCache();
-      pEndFill();
+      DropCache();
+      EndFill();
       if (!wasReady) m_myParent->FolderReady(m_key);
     } else if (!m_AddressCache) {
       m_AddressCache.emplace();
       RefreshCache();
-    } else if (m_FillingCache || pFollowsFolder()) {
+    } else if (m_FillingCache || FollowsFolder()) {
       // A running fill follows the folder until it ends, and then as the
       // setting says.
-      pHookItemEvents();
+      HookItemEvents();
     } else {
-      pUnhookItemEvents();
+      UnhookItemEvents();
     }
-    const com::Variant index = settings->utilFindFoldersetIndex(EntryID(), StoreID(), pAddin().MAPIUtils());
+    const com::Variant index =
+        settings->utilFindFoldersetIndex(EntryID(), StoreID(), AddinHost().MAPIUtils());
     SetAssocFolders(index.AsLong());
     applied = true;
   });
@@ -256,16 +257,16 @@ std::int32_t TrackedContactFolder::CacheLeftToFill() {
 std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::GetContactItems(
     const std::string& EmailAddress) {
   return Propagates(kModule, "GetContactItems", [&] {
-    return m_AddressCache ? pCachedContacts(EmailAddress) : pFindContacts(EmailAddress);
+    return m_AddressCache ? CachedContacts(EmailAddress) : FindContacts(EmailAddress);
   });
 }
 
-std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::pFindContacts(
+std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::FindContacts(
     const std::string& EmailAddress) {
   auto found = std::make_shared<Contacts>();
   // An empty value would match every contact with an empty address field.
   if (EmailAddress.empty()) return found;
-  const bool unique = com::Required(pAddin().RegSettings())->UniqueEmailAddresses();
+  const bool unique = com::Required(AddinHost().RegSettings())->UniqueEmailAddresses();
   auto& owner = *com::Required(m_myParent);
   auto items = com::Required(m_MyFolder)->Items();
   try {
@@ -282,7 +283,7 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::pFindConta
   return found;
 }
 
-std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::pCachedContacts(
+std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::CachedContacts(
     const std::string& EmailAddress) {
   if (!Ready()) return nullptr;
   std::string entryId;
@@ -293,7 +294,7 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::pCachedCon
   if (entryId.empty()) return std::make_shared<Contacts>();
   std::shared_ptr<ol::ContactItem> contact;
   IgnoreErrors([&] {
-    auto& addin = pAddin();
+    auto& addin = AddinHost();
     contact =
         std::dynamic_pointer_cast<ol::ContactItem>(addin.Namespace()->GetItemFromID(entryId, StoreID()));
     // Deleted to Deleted Items, it opens still, but it is no longer here.
@@ -304,7 +305,7 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::pCachedCon
   // The contact the entry names is gone, or cannot be opened now: another
   // contact of the folder may carry the address as well, and the folder
   // itself tells.
-  if (!contact) return pFindContacts(EmailAddress);
+  if (!contact) return FindContacts(EmailAddress);
   // A contact that still exists is the address's until the next fill, even
   // when it no longer carries it: mail from an old address still reaches it.
   auto found = std::make_shared<Contacts>();
@@ -352,24 +353,24 @@ void TrackedContactFolder::pInitializeMAPITable() {
 
 void TrackedContactFolder::RefreshCache() {
   Propagates(kModule, "RefreshCache", [&] {
-    if (!m_AddressCache || pAddin().Quitting()) return;
+    if (!m_AddressCache || AddinHost().Quitting()) return;
     // A folder that was empty until now gets its table on its first fill.
     pInitializeMAPITable();
     StartReading();
     if (!m_ContactTable || m_MyFolder->Items()->Count() < 1) {
       // Nothing to read: an empty folder's cache is complete at once.
-      pFillFinished();
+      FillFinished();
       return;
     }
-    auto queue = com::Required(pAddin().JobQueue());
-    pEndFill();
+    auto queue = com::Required(AddinHost().JobQueue());
+    EndFill();
     m_TaskKey =
         queue->TaskListAdd(JobDescription(), kFillIcon, static_cast<float>(m_ContactTable->RowCount()), true);
     modErrorHandling::LogMessage("Cache for folder '" + Name() + "' beginning refresh process.", false);
     // What changes while the rows are read is followed whatever the
     // setting: the finished cache must hold what the folder holds.
-    pHookItemEvents();
-    pQueueFill();
+    HookItemEvents();
+    QueueFill();
   });
 }
 
@@ -378,7 +379,7 @@ void TrackedContactFolder::Activate() {
   m_FillQueued = false;
   bool stepped = false;
   Logs(kModule, "IJob_Activate", [&] {
-    pReadChunk();
+    ReadChunk();
     stepped = true;
   });
   if (!stepped) pConnectionDied("Error in IJob_Activate");
@@ -391,18 +392,18 @@ void TrackedContactFolder::StartReading() {
   if (m_ContactTable) m_ContactTable->GoToFirst();
 }
 
-void TrackedContactFolder::pReadChunk() {
+void TrackedContactFolder::ReadChunk() {
   // No fill: caching was switched off, or the fill ended, while this step
   // waited in the queue.
   if (!m_FillingCache) return;
-  auto& addin = pAddin();
+  auto& addin = AddinHost();
   auto settings = com::Required(addin.RegSettings());
   auto queue = com::Required(addin.JobQueue());
   if (addin.Quitting() && (settings->StopFillingCachesOnExit() || queue->OnlySupportTasks())) {
     modErrorHandling::LogMessage(
         "Cache for folder '" + Name() + "' switched to uncached mode for Outlook exit.", false);
-    pDropCache();
-    pEndFill();
+    DropCache();
+    EndFill();
     m_myParent->FolderReady(m_key);
     return;
   }
@@ -413,7 +414,7 @@ void TrackedContactFolder::pReadChunk() {
     StartReading();
   }
   if (m_RowsRead >= com::Required(m_ContactTable)->RowCount()) {
-    pFillFinished();
+    FillFinished();
     return;
   }
   const std::int16_t chunk =
@@ -440,17 +441,17 @@ void TrackedContactFolder::pReadChunk() {
   // The progress refresh may let the client run events: the folderset may
   // have been killed or its cache dropped meanwhile.
   if (Killed() || !m_FillingCache) return;
-  pQueueFill();
+  QueueFill();
 }
 
-void TrackedContactFolder::pFillFinished() {
+void TrackedContactFolder::FillFinished() {
   modErrorHandling::LogMessage("Cache for folder '" + Name() + "' finished refresh process.", false);
-  pEndFill();
+  EndFill();
   m_AddressCache = std::exchange(m_FillingCache, std::nullopt);
-  if (pFollowsFolder())
-    pHookItemEvents();
+  if (FollowsFolder())
+    HookItemEvents();
   else
-    pUnhookItemEvents();
+    UnhookItemEvents();
   m_CacheComplete = true;
   m_LastFillTime = win::Now();
   m_myParent->FolderReady(m_key);
@@ -472,8 +473,8 @@ void TrackedContactFolder::Abort() {
 
 void TrackedContactFolder::AbortFill() {
   if (Killed()) return;
-  pEndFill();
-  if (pAddin().Quitting()) {
+  EndFill();
+  if (AddinHost().Quitting()) {
     Kill();
     return;
   }
@@ -481,7 +482,7 @@ void TrackedContactFolder::AbortFill() {
   if (!m_AddressCache) return;
   modErrorHandling::LogMessage(
       "Cache for folder '" + Name() + "' switched to uncached mode due to job abort.", false);
-  pDropCache();
+  DropCache();
   m_myParent->FolderReady(m_key);
 }
 
@@ -489,34 +490,34 @@ std::string TrackedContactFolder::JobDescription() {
   return "Fill cache for '" + m_myName + "'";
 }
 
-void TrackedContactFolder::pEndFill() {
+void TrackedContactFolder::EndFill() {
   if (m_TaskKey.empty()) return;
-  com::Required(pAddin().JobQueue())->TaskListRemove(std::exchange(m_TaskKey, std::string()));
+  com::Required(AddinHost().JobQueue())->TaskListRemove(std::exchange(m_TaskKey, std::string()));
 }
 
-void TrackedContactFolder::pQueueFill() {
+void TrackedContactFolder::QueueFill() {
   if (m_FillQueued) return;
   m_FillQueued = true;
   try {
-    com::Required(pAddin().JobQueue())->Queue(Self());
+    com::Required(AddinHost().JobQueue())->Queue(Self());
   } catch (...) {
     m_FillQueued = false;
     throw;
   }
 }
 
-void TrackedContactFolder::pDropCache() {
-  pUnhookItemEvents();
+void TrackedContactFolder::DropCache() {
+  UnhookItemEvents();
   m_AddressCache.reset();
   m_FillingCache.reset();
   // Caching switched on again starts with a first fill, not ready until done.
   m_CacheComplete = false;
 }
 
-bool TrackedContactFolder::pFollowsFolder() {
+bool TrackedContactFolder::FollowsFolder() {
   // A folder that was empty at its fill has no table yet: only its item
   // events can tell the cache of the contacts that arrive later.
-  return !m_TableBuilt || com::Required(pAddin().RegSettings())->KeepCacheSynched();
+  return !m_TableBuilt || com::Required(AddinHost().RegSettings())->KeepCacheSynched();
 }
 
 // A contact the folder's events bring goes into the cache lookups answer
@@ -562,7 +563,7 @@ std::int32_t TrackedContactFolder::FolderItemCount() {
   return com::Required(m_MyFolder)->Items()->Count();
 }
 
-void TrackedContactFolder::pHookItemEvents() {
+void TrackedContactFolder::HookItemEvents() {
   if (m_Items_EventsOnly) return;
   auto items = com::Required(m_MyFolder)->Items();
   m_ItemAddSink = items->ItemAdd.Subscribe(
@@ -573,7 +574,7 @@ void TrackedContactFolder::pHookItemEvents() {
   m_Items_EventsOnly = std::move(items);
 }
 
-void TrackedContactFolder::pUnhookItemEvents() {
+void TrackedContactFolder::UnhookItemEvents() {
   m_ItemAddSink.Reset();
   m_ItemChangeSink.Reset();
   m_ItemRemoveSink.Reset();
@@ -581,14 +582,14 @@ void TrackedContactFolder::pUnhookItemEvents() {
 }
 
 void TrackedContactFolder::Items_EventsOnly_ItemAdd(const std::shared_ptr<ol::Item>& Item) {
-  pFollowItem("Items_EventsOnly_ItemAdd", Item);
+  FollowItem("Items_EventsOnly_ItemAdd", Item);
 }
 
 void TrackedContactFolder::Items_EventsOnly_ItemChange(const std::shared_ptr<ol::Item>& Item) {
-  pFollowItem("Items_EventsOnly_ItemChange", Item);
+  FollowItem("Items_EventsOnly_ItemChange", Item);
 }
 
-void TrackedContactFolder::pFollowItem(const char* ProcName, const std::shared_ptr<ol::Item>& Item) {
+void TrackedContactFolder::FollowItem(const char* ProcName, const std::shared_ptr<ol::Item>& Item) {
   auto self = Self();
   Logs(kModule, ProcName, [&] {
     if (!m_FillingCache && pCacheExpired()) {

@@ -106,13 +106,13 @@ class TrackedContactFolder : public IJob {
   using AddressMap = std::unordered_map<std::string, std::string>;
   std::shared_ptr<ol::MAPIFolder> MyFolder() const { return m_MyFolder; }
 
-  ITrackingHost& pAddin() const;
+  ITrackingHost& AddinHost() const;
   std::shared_ptr<TrackedContactFolder> Self();
   void Addin_Kill();
   void SetAssocFolders(std::int32_t RegIndex);
   void pConnectionDied(const std::string& Reason);
-  std::shared_ptr<Contacts> pFindContacts(const std::string& EmailAddress);
-  std::shared_ptr<Contacts> pCachedContacts(const std::string& EmailAddress);
+  std::shared_ptr<Contacts> FindContacts(const std::string& EmailAddress);
+  std::shared_ptr<Contacts> CachedContacts(const std::string& EmailAddress);
 
   void pInitializeMAPITable();
   void pAddAddressesToCache(const std::string& Email1, const std::string& Email2, const std::string& Email3,
@@ -123,19 +123,19 @@ class TrackedContactFolder : public IJob {
   bool pCacheExpired();
   std::int32_t FolderItemCount();
   void StartReading();
-  void pReadChunk();
-  void pFillFinished();
+  void ReadChunk();
+  void FillFinished();
   void AbortFill();
-  void pEndFill();
-  void pQueueFill();
-  void pDropCache();
-  bool pFollowsFolder();
-  void pHookItemEvents();
-  void pUnhookItemEvents();
+  void EndFill();
+  void QueueFill();
+  void DropCache();
+  bool FollowsFolder();
+  void HookItemEvents();
+  void UnhookItemEvents();
   void Items_EventsOnly_ItemAdd(const std::shared_ptr<ol::Item>& Item);
   void Items_EventsOnly_ItemChange(const std::shared_ptr<ol::Item>& Item);
   void Items_EventsOnly_ItemRemove();
-  void pFollowItem(const char* ProcName, const std::shared_ptr<ol::Item>& Item);
+  void FollowItem(const char* ProcName, const std::shared_ptr<ol::Item>& Item);
 
   std::shared_ptr<ITrackingHost> m_Addin;
   com::Subscription m_AddinKillSink;

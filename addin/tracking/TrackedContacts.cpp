@@ -40,7 +40,7 @@ std::vector<std::string> CategoryNames(const std::string& List) {
 
 }  // namespace
 
-ITrackingHost& TrackedContacts::pAddin() const {
+ITrackingHost& TrackedContacts::AddinHost() const {
   if (!m_Addin) com::Raise(com::errObjectNotSet);
   return *m_Addin;
 }
@@ -66,9 +66,9 @@ void TrackedContacts::Kill() {
 // ---------------------------------------------------------------------------
 // Building the foldersets
 
-bool TrackedContacts::pMatchesIndex(TrackedContactFolder& Folderset, std::int32_t j) {
-  auto settings = com::Required(pAddin().RegSettings());
-  auto utils = com::Required(pAddin().MAPIUtils());
+bool TrackedContacts::MatchesIndex(TrackedContactFolder& Folderset, std::int32_t j) {
+  auto settings = com::Required(AddinHost().RegSettings());
+  auto utils = com::Required(AddinHost().MAPIUtils());
   return utils->CompareIDs(Folderset.EntryID(), settings->ContactFolderEntryIDs()->Item(j)) &&
          utils->CompareIDs(Folderset.StoreID(), settings->ContactFolderStoreIDs()->Item(j));
 }
@@ -76,11 +76,11 @@ bool TrackedContacts::pMatchesIndex(TrackedContactFolder& Folderset, std::int32_
 void TrackedContacts::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& /*OldSettings*/) {
   auto self = shared_from_this();
   LogsAndShows(kModule, "Addin_RegSettingsChanged", [&] {
-    auto settings = com::Required(pAddin().RegSettings());
+    auto settings = com::Required(AddinHost().RegSettings());
     const std::int32_t count = settings->FoldersetCount();
     auto listed = [&](TrackedContactFolder& f) {
       for (std::int32_t j = 1; j <= count; ++j)
-        if (pMatchesIndex(f, j)) return true;
+        if (MatchesIndex(f, j)) return true;
       return false;
     };
 
@@ -105,15 +105,15 @@ void TrackedContacts::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings
     for (std::int32_t j = 1; j <= count; ++j) {
       bool tracked = false;
       for (std::int32_t i = 1; i <= m_pTrackedFoldersets.Count() && !tracked; ++i)
-        tracked = pMatchesIndex(*m_pTrackedFoldersets.Item(i), j);
+        tracked = MatchesIndex(*m_pTrackedFoldersets.Item(i), j);
       if (tracked) continue;
       auto folderset = std::make_shared<TrackedContactFolder>();
-      const std::string key = com::Required(pAddin().Utils())->GenerateKey();
+      const std::string key = com::Required(AddinHost().Utils())->GenerateKey();
       if (!folderset->Initialize(m_Addin, self, key, j)) ++failures;
     }
 
     if (failures > 0)
-      com::Required(pAddin().Utils())
+      com::Required(AddinHost().Utils())
           ->OptionalMsgBox(HideMsg_CantConnectToFolders, modResourceAccess::GetResString(1101),
                            modResourceAccess::GetResString(2));
   });
@@ -148,7 +148,7 @@ std::int32_t TrackedContacts::ReadyFolderCount() const {
 std::shared_ptr<TrackedContactFolder> TrackedContacts::FoldersetFor(
     const std::shared_ptr<ol::MAPIFolder>& ContactFolder) {
   return Propagates(kModule, "FoldersetFor", [&]() -> std::shared_ptr<TrackedContactFolder> {
-    auto utils = com::Required(pAddin().Utils());
+    auto utils = com::Required(AddinHost().Utils());
     for (std::int32_t i = 1; i <= m_pTrackedFoldersets.Count(); ++i) {
       auto f = m_pTrackedFoldersets.Item(i);
       if (utils->FoldersSame(ContactFolder, f->MyFolder())) return f;
@@ -162,27 +162,27 @@ bool TrackedContacts::IsTrackedFolder(const std::shared_ptr<ol::MAPIFolder>& fol
 }
 
 template <class Pred>
-bool TrackedContacts::pAnyFolderset(Pred pred) const {
+bool TrackedContacts::AnyFolderset(Pred pred) const {
   for (const auto& entry : m_pTrackedFoldersets)
     if (pred(*entry.item)) return true;
   return false;
 }
 
 bool TrackedContacts::JournalSharingActive() const {
-  return pAnyFolderset([](const TrackedContactFolder& f) { return f.SharedJournal() != nullptr; });
+  return AnyFolderset([](const TrackedContactFolder& f) { return f.SharedJournal() != nullptr; });
 }
 
 bool TrackedContacts::CalendarSharingActive() const {
-  return pAnyFolderset([](const TrackedContactFolder& f) { return f.SharedCalendar() != nullptr; });
+  return AnyFolderset([](const TrackedContactFolder& f) { return f.SharedCalendar() != nullptr; });
 }
 
 bool TrackedContacts::TaskSharingActive() const {
-  return pAnyFolderset([](const TrackedContactFolder& f) { return f.SharedTaskList() != nullptr; });
+  return AnyFolderset([](const TrackedContactFolder& f) { return f.SharedTaskList() != nullptr; });
 }
 
 bool TrackedContacts::ShouldTrack(const ol::ContactItem& C) {
   return Propagates(kModule, "ShouldTrack", [&] {
-    auto settings = com::Required(pAddin().RegSettings());
+    auto settings = com::Required(AddinHost().RegSettings());
     if (settings->IgnorePrivateContacts()) {
       std::int32_t sensitivity = 0;
       IgnoreErrors([&] { sensitivity = C.Sensitivity(); });
@@ -208,7 +208,7 @@ std::shared_ptr<ContactSearch> TrackedContacts::Search(const EmailList* EmailAdd
   return Propagates(kModule, "Search", [&] {
     if (!EmailAddresses) com::Raise(com::errInvalidCall, kModule, "No emails to search specified");
     auto search = std::make_shared<ContactSearch>();
-    const std::string key = com::Required(pAddin().Utils())->GenerateKey();
+    const std::string key = com::Required(AddinHost().Utils())->GenerateKey();
     search->Initialize(m_Addin, shared_from_this(), key, *EmailAddresses);
     return search;
   });

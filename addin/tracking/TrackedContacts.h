@@ -84,13 +84,13 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
   void AddSearch(std::shared_ptr<ContactSearch> Search, const std::string& key);
   void RemoveSearch(const std::string& key);
 
-  ITrackingHost& pAddin() const;
+  ITrackingHost& AddinHost() const;
   void Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& OldSettings);
-  bool pMatchesIndex(TrackedContactFolder& Folderset, std::int32_t j);
+  bool MatchesIndex(TrackedContactFolder& Folderset, std::int32_t j);
   void pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset);
   void pSearchesComplete(bool Aborted);
   template <class Pred>
-  bool pAnyFolderset(Pred pred) const;
+  bool AnyFolderset(Pred pred) const;
 
   std::shared_ptr<ITrackingHost> m_Addin;
   com::Subscription m_RegSettingsChangedSink;
