@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "addin/jobs/Monitoring.h"
+#include "host/forms/Screen.h"
 #include "host/outlook/Pages.h"
 #include "host/win/Shell.h"
 #include "options/OutlookPropertiesPage.h"
@@ -106,7 +106,17 @@ TEST_F(OutlookPropertiesPageTest, BindsPausingTheQueueShowsTheFoldersetsAndLetsG
   EXPECT_EQ(Row(page.gd, 1), (std::vector<std::string>{"Clients A", "Journal A", "Mail A"}));
   EXPECT_EQ(Row(page.gd, 2), (std::vector<std::string>{"Clients B", "Journal B", "(not found)"}));
   EXPECT_EQ(Row(page.gd, 3), (std::vector<std::string>{"Clients C", "Journal C", "(none)"}));
-  EXPECT_EQ(page.gd.ColWidth(0), std::lround(page.gd.Width() * 15 / 3.0 - 40));
+  // The columns fit inside the grid's borders beside its scroll bar, each
+  // wide enough for its header.
+  std::int32_t widths = 0;
+  for (std::int32_t c = 0; c < 3; ++c) {
+    widths += page.gd.ColWidth(c);
+    EXPECT_GE(page.gd.ColWidth(c),
+              (forms::Screen::Metrics().TextWidth(page.gd.GetFont(), Row(page.gd, 0)[c]) + 6) *
+                  forms::Screen::TwipsPerPixelX);
+  }
+  EXPECT_LE(widths,
+            (page.gd.Width() - 4 - forms::Screen::VerticalScrollBarWidth) * forms::Screen::TwipsPerPixelX);
   EXPECT_FALSE(page.lblFooter.Visible());
   EXPECT_EQ(page.cmdChange.Caption(), "Change...");
   EXPECT_TRUE(page.cmdAdd.Enabled());
