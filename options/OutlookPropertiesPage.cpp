@@ -1,5 +1,7 @@
 #include "options/OutlookPropertiesPage.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 
@@ -354,9 +356,20 @@ void OutlookPropertiesPage::FillGrid() {
   gd.SetCols(3);
   gd.SetFixedRows(1);
   for (std::int32_t c = 0; c < 3; ++c) gd.SetTextMatrix(0, c, Res(2001 + c));
-  const auto width =
-      static_cast<std::int32_t>(std::lround(gd.Width() * forms::Screen::TwipsPerPixelX / 3.0 - 40));
-  for (std::int32_t c = 0; c < 3; ++c) gd.SetColWidth(c, width);
+  // The columns share the room beside the vertical scroll bar, so that the
+  // headers show whole also once there are more foldersets than rows in
+  // view: each is as wide as its header needs, and what is left goes to the
+  // three in equal parts.
+  constexpr double kTwips = forms::Screen::TwipsPerPixelX;
+  constexpr float kHeaderMargin = 8;  // pixels beside a cell's text
+  const double room = (gd.Width() - forms::Screen::VerticalScrollBarWidth) * kTwips - 3 * 40;
+  std::array<double, 3> need{};
+  for (std::int32_t c = 0; c < 3; ++c)
+    need[c] =
+        (forms::Screen::Metrics().TextWidth(gd.GetFont(), gd.TextMatrix(0, c)) + kHeaderMargin) * kTwips;
+  const double spare = std::max(0.0, (room - need[0] - need[1] - need[2]) / 3);
+  for (std::int32_t c = 0; c < 3; ++c)
+    gd.SetColWidth(c, static_cast<std::int32_t>(std::lround(need[c] + spare)));
   for (std::int32_t c = 0; c < 3; ++c) gd.SetColAlignment(c, forms::flexAlignLeftCenter);
   const std::int32_t count = m_RegSettings.Long("FoldersetCount");
   for (std::int16_t i = 1; i <= count; ++i) ShowFoldersetRow(i);

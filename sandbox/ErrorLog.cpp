@@ -51,8 +51,12 @@ void Query(const std::string& path, const char* sql, std::int32_t after, Row&& r
 
 }  // namespace
 
+bool Loaded() {
+  return com::IsClassRegistered(LoggingClient::kSettingsProgID);
+}
+
 std::string DatabasePath() {
-  if (!com::IsClassRegistered(LoggingClient::kSettingsProgID)) return {};
+  if (!Loaded()) return {};
   auto settings = com::CreateObject(LoggingClient::kSettingsProgID);
   com::CallByName(settings, "Read", {true, false, false});
   return LoggingClient::DatabasePathFor(com::CallByName(settings, "LogPath").AsString());

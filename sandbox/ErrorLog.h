@@ -18,8 +18,10 @@ struct Record {
 };
 
 // Where the add-in logs: the error database its own settings name. Empty
-// while its settings class is not loaded.
+// while its settings class is not loaded (Loaded), and when no folder of the
+// user's own can hold the database.
 std::string DatabasePath();
+bool Loaded();
 
 // The highest record number in the file; 0 when there is no file yet.
 std::int32_t LastID(const std::string& path);

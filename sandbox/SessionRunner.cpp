@@ -786,7 +786,11 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
     const std::string path = ErrorLog::DatabasePath();
     const auto records = ErrorLogRecords();
     if (records.empty()) out << " no records of this session";
-    out << (path.empty() ? "" : " (" + path + ")") << "\n";
+    if (!path.empty())
+      out << " (" << path << ")";
+    else if (ErrorLog::Loaded())
+      out << " (kept nowhere: no folder of the user's own can hold the error database)";
+    out << "\n";
     for (const auto& r : records) {
       out << "  " << r.Kind << std::string(8 - r.Kind.size(), ' ');
       PrintIndented(out, "  ", r.Text);

@@ -1,7 +1,13 @@
 #include "support/LoggingClient.h"
 
+#include <iostream>
+#include <utility>
+
 #include "host/com/Error.h"
 #include "host/com/Text.h"
+#include "host/dao/DBEngine.h"
+#include "host/dao/Database.h"
+#include "host/dao/Recordset.h"
 #include "host/win/Files.h"
 #include "host/win/MessageBox.h"
 #include "support/LogLevels.h"
@@ -15,6 +21,7 @@ namespace {
 
 const char kCrLf[] = "\r\n";
 constexpr std::int32_t kNotMovedText = 3002;
+constexpr std::int32_t kNotADatabaseText = 3003;
 
 std::string Normalised(const std::string& path) {
   std::string p = com::ReplaceAll(path, "\\", "/");
@@ -32,6 +39,28 @@ bool SameFile(const std::string& a, const std::string& b) {
   return Normalised(a) == Normalised(b) || win::SameFile(a, b);
 }
 
+// Whether the file is an error database, which the error-log server goes on
+// writing into; into any other file it can write nothing.
+bool IsErrorDatabase(const std::string& path) {
+  try {
+    dao::DBEngine engine;
+    auto db = engine.OpenDatabase(path);
+    auto rs = db->OpenRecordset("DB_Management", dao::dbOpenSnapshot);
+    rs->MoveFirst();
+    rs->Close();
+    db->Close();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Where the error-log server writes a record that its database does not take.
+std::string TextLogPath() {
+  const std::string folder = modUtils::TempPath();
+  return folder.empty() ? std::string() : folder + "TVLLogging.log";
+}
+
 }  // namespace
 
 LoggingClient::LoggingClient() = default;
@@ -42,8 +71,19 @@ std::string LoggingClient::FolderOfDeliverable() const {
 
 std::string LoggingClient::DatabasePathFor(const std::string& LogPath) {
   const std::string p = modUtils::StripTrailingBackslash(LogPath);
-  if (com::Trim(p).empty()) return PLHGlobal::DefaultLogFolder() + "/" + kDatabaseName;
-  return p + "/" + kDatabaseName;
+  if (!com::Trim(p).empty()) return p + "/" + kDatabaseName;
+  // Without a folder of the user's own the database has no place at all:
+  // never the root of the file system.
+  const std::string folder = PLHGlobal::DefaultLogFolder();
+  return folder.empty() ? std::string() : folder + "/" + kDatabaseName;
+}
+
+void LoggingClient::SayNoPlace() {
+  if (std::exchange(m_NoPlaceSaid, true)) return;
+  // There is no text log either: its folder is the one that is missing.
+  std::cerr << kProductName
+            << ": the error log has no place: neither the private temporary folder nor one in the home "
+               "folder can be used, so errors are not logged\n";
 }
 
 void LoggingClient::EnsureLogger() {
@@ -73,6 +113,11 @@ void LoggingClient::InitLogging() {
   com::CallByName(settings, "Read", {true, false, false});
   m_Level = com::CallByName(settings, "LogLevel").AsLong();
   m_DatabasePath = DatabasePathFor(com::CallByName(settings, "LogPath").AsString());
+  if (m_DatabasePath.empty()) {
+    SayNoPlace();
+    m_LoggerInitialized = true;  // there is nothing to hand over
+    return;
+  }
   if (!m_Logger) return;
   const std::int16_t maxSizeKB = com::CallByName(settings, "LogMaxSizeKB").AsInteger();
   // Until the logger has taken these values, the next log call hands them
@@ -86,7 +131,7 @@ void LoggingClient::LogError(const CachedError& e) {
   IgnoreErrors([&] {
     if (e.Number() == 0) return;
     EnsureLogger();
-    if (m_Level == LogNone) return;
+    if (m_Level == LogNone || m_DatabasePath.empty()) return;
     FillFileVersions();
     com::CallByName(m_Logger, "LogError", ErrorRecord(e));
   });
@@ -97,7 +142,8 @@ bool LoggingClient::SendsMessage(bool IsWarning) {
   IgnoreErrors([&] {
     // The server is started by the first message even when nothing is sent.
     EnsureLogger();
-    sends = m_Level != LogNone && m_Level != LogErrors && (m_Level != LogErrorsAndWarnings || IsWarning);
+    sends = !m_DatabasePath.empty() && m_Level != LogNone && m_Level != LogErrors &&
+            (m_Level != LogErrorsAndWarnings || IsWarning);
   });
   return sends;
 }
@@ -177,21 +223,26 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   const std::string from = m_DatabasePath;
   if (from.empty()) return;
   const std::string to = DatabasePathFor(modUtils::FolderOf(NewPath));
-  if (SameFile(from, to)) return;
+  if (to.empty() || SameFile(from, to)) return;
   if (!modUtils::FileExists(from)) return;
-  // A database already at the target is never overwritten: both stay, and
-  // since logging goes on in the other one, the user who changed the log
-  // folder is shown where the records so far are. The log alone would not
-  // tell anyone: a warning is filtered out at the usual level, and otherwise
-  // lands in the database that logging is leaving.
+  // A file already at the target is never overwritten: both stay, and
+  // since logging goes on at the target, the user who changed the log folder
+  // is shown where new records go and where the records so far are. The log
+  // alone would not tell anyone: a warning is filtered out at the usual
+  // level, and otherwise lands in the database that logging is leaving.
   if (!win::CopyFileNoReplace(from, to)) {
-    LogMessage(
-        "The error database was not moved: " + to + " exists already, and the records so far stay in " + from,
-        true);
-    IgnoreErrors([&] {
-      win::MsgBox(modResourceAccess::GetResString(kNotMovedText, to, from),
-                  win::vbOKOnly | win::vbExclamation, modResourceAccess::GetResString(2));
-    });
+    std::string line = "The error database was not moved: " + to + " exists already";
+    std::string text;
+    if (IsErrorDatabase(to)) {
+      text = modResourceAccess::GetResString(kNotMovedText, to, from);
+    } else {
+      const std::string textLog = TextLogPath();
+      line += " but is not an error database, so new records go to the text log " + textLog;
+      text = modResourceAccess::GetResString(kNotADatabaseText, to, textLog, from);
+    }
+    LogMessage(line + ", and the records so far stay in " + from, true);
+    IgnoreErrors(
+        [&] { win::MsgBox(text, win::vbOKOnly | win::vbExclamation, modResourceAccess::GetResString(2)); });
     return;
   }
   win::DeleteFile(from);

@@ -37,11 +37,12 @@ class LoggingClient {
                        const std::string& ControlsVersion, const std::string& QuillkitVersion,
                        const std::string& KeepAliveVersion, std::optional<bool> AsyncMode = std::nullopt);
   // Reads the logging settings and hands them to the logger when there is
-  // one. Errors go to the caller.
+  // one. Errors go to the caller. When the database has no place, nothing is
+  // logged, and the process's error output says so once.
   void InitLogging();
-  // Moves the error database into NewPath's folder. A database there already
-  // is left alone, and a warning naming both files is logged and shown.
-  // Errors of the copy and the delete go to the caller.
+  // Moves the error database into NewPath's folder. A file there already is
+  // left alone, and a warning naming both files, and where new records go,
+  // is logged and shown. Errors of the copy and the delete go to the caller.
   void MoveErrorDatabase(const std::string& NewPath);
 
   // What the module holds.
@@ -50,11 +51,13 @@ class LoggingClient {
   // The environment text sent with every record.
   std::string ExtraDiagnostics() const;
   // The database path that a log folder setting gives: one trailing
-  // separator dropped, a blank folder meaning the default log folder.
+  // separator dropped, a blank folder meaning the default log folder; empty
+  // when the folder is blank and there is no default log folder.
   static std::string DatabasePathFor(const std::string& LogPath);
 
  private:
   void EnsureLogger();
+  void SayNoPlace();
   void FillFileVersions();
   com::Args ErrorRecord(const CachedError& e) const;
   com::Args MessageRecord(const std::string& Text, bool IsWarning) const;
@@ -76,4 +79,5 @@ class LoggingClient {
   std::string m_KeepAliveVersion;
   std::optional<bool> m_AsyncMode;
   bool m_FailureShown = false;
+  bool m_NoPlaceSaid = false;
 };

@@ -44,6 +44,7 @@ constexpr char kKeepAliveProgID[] = "PLHKeepAlive.KeepAlive";
 constexpr char kOptionsPageProgID[] = "Parleyview.OutlookPropertiesPage";
 constexpr char kLingerDescription[] = "Debugging helper: Linger";
 constexpr std::int32_t kLingerIcon = 146;
+constexpr std::int32_t kToolbarsUnavailableText = 3004;
 
 // The number a version text begins with, as the run time's Val reads it:
 // digits, then a point and digits ("8.5.0.1234" is 8.5); 0 for none.
@@ -216,7 +217,10 @@ void ParleyholdApp::InitializeAddin(const std::shared_ptr<ol::Application>& theO
       toolbars->Initialize(Self(), ProgID);
       started = true;
     });
-    if (!started) m_Toolbars.reset();
+    if (!started) {
+      m_Toolbars.reset();
+      m_ToolbarsFailed = true;
+    }
   }
 
   // Scans the Inbox unless this is the user's first run.
@@ -374,21 +378,47 @@ void ParleyholdApp::SetRegSettings(std::shared_ptr<::RegSettings> New) {
     Old = std::exchange(m_RegSettings, New);
   });
 
+  // Each step runs whatever failed before it: a refused write in Save must
+  // not leave the add-in loader, the error database and logging behind the
+  // settings just stored. The first failure is the one the caller gets.
   std::optional<CachedError> failed;
-  try {
-    New->Save(com::Required(m_Utils)->Outlook9());
+  auto step = [&](const std::function<void()>& statement) {
+    try {
+      statement();
+    } catch (...) {
+      if (failed) return;
+      failed.emplace();
+      failed->SetTo(com::CurrentError(), kModule, "RegSettings");
+    }
+  };
+  step([&] { New->Save(com::Required(m_Utils)->Outlook9()); });
+  step([&] {
     if (!Old || New->MultiUser() != Old->MultiUser()) New->WriteAddinLoader(New->MultiUser() ? kHKLM : kHKCU);
+  });
+  step([&] {
     if (!Old || New->LogPath() != Old->LogPath())
       modErrorHandling::MoveErrorDatabase(New->LogPath() + "\\" + LoggingClient::kDatabaseName);
-    modErrorHandling::InitLogging();
-  } catch (...) {
-    failed.emplace();
-    failed->SetTo(com::CurrentError(), kModule, "RegSettings");
-  }
+  });
+  step([&] { modErrorHandling::InitLogging(); });
   // The new settings are live whatever failed: every part is told, or each
   // would go on with the old values it copied. The error comes after.
   RaiseRegSettingsChanged(Old);
+  TellToolbarsUnavailable(Old);
   if (failed) failed->Raise();
+}
+
+void ParleyholdApp::TellToolbarsUnavailable(const std::shared_ptr<::RegSettings>& Old) {
+  if (!m_ToolbarsFailed || m_ToolbarsUnavailableTold || !m_RegSettings || !m_RegSettings->ShowPLH2Buttons())
+    return;
+  if (Old && Old->ShowPLH2Buttons()) return;
+  m_ToolbarsUnavailableTold = true;
+  modErrorHandling::LogWarning(
+      "The buttons were switched on, but the command bar cannot be shown in this session: it failed to "
+      "start");
+  IgnoreErrors([] {
+    win::MsgBox(modResourceAccess::GetResString(kToolbarsUnavailableText), win::vbOKOnly | win::vbExclamation,
+                modResourceAccess::GetResString(2));
+  });
 }
 
 void ParleyholdApp::RaiseRegSettingsChanged(const std::shared_ptr<::RegSettings>& Old) {

@@ -104,8 +104,8 @@ class ParleyholdApp : public com::Object,
   // The live settings object itself. Setting applies new settings: saved,
   // the load key and the error database moved when they changed, logging
   // re-initialised, then RegSettingsChanged with the old object. A step that
-  // fails still leaves the new settings live and announced; its error then
-  // reaches the caller.
+  // fails keeps none of the others from running: the new settings are live
+  // and announced, and the first failure then reaches the caller.
   std::shared_ptr<::RegSettings> RegSettings() override { return m_RegSettings; }
   void SetRegSettings(std::shared_ptr<::RegSettings> New);
   // Accepted and not acted on.
@@ -151,6 +151,9 @@ class ParleyholdApp : public com::Object,
   void InitializeAddin(const std::shared_ptr<ol::Application>& theOLApp, const std::string& ProgID);
   void pKill(bool IgnoreErrors);
   void RaiseRegSettingsChanged(const std::shared_ptr<::RegSettings>& Old);
+  // Buttons switched on where the command bar failed to start: the user is
+  // told, once a session, that they cannot show.
+  void TellToolbarsUnavailable(const std::shared_ptr<::RegSettings>& Old);
 
   void OLApp_ItemSend(const std::shared_ptr<ol::Item>& Item, bool* Cancel);
   void OLApp_Quit();
@@ -179,6 +182,8 @@ class ParleyholdApp : public com::Object,
   bool m_Killed = false;
   bool m_UserUnloaded = false;
   bool m_ShutdownDone = false;
+  bool m_ToolbarsFailed = false;
+  bool m_ToolbarsUnavailableTold = false;
   bool m_LingerRowStarted = false;
   std::string m_LingerRowKey;
 };

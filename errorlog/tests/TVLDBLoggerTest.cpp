@@ -338,7 +338,9 @@ TEST_F(TVLDBLoggerTest, TheTextLogStaysInThePrivateFolderAndFollowsNoLink) {
   logger.Initialize("", 0);
   const std::string target = m_Root + "/elsewhere.txt";
   std::ofstream(target) << "untouched";
-  std::filesystem::create_directories(std::filesystem::path(TextLogPath()).parent_path());
+  const auto folder = std::filesystem::path(TextLogPath()).parent_path();
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);  // private, or it is refused
   std::filesystem::create_symlink(target, TextLogPath());
   Error(logger, "via a link");
   EXPECT_EQ(ReadAll(target), "untouched");

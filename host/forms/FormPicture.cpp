@@ -37,8 +37,7 @@ std::vector<HiddenText> HiddenTexts(Form& F) {
   };
   std::vector<HiddenText> hidden;
   for (const auto& t : s->DrawnTexts()) {
-    const Control* owner = t.control < 0 ? nullptr : controls[static_cast<std::size_t>(t.control)].control;
-    if (t.cut && !(owner && owner->ScrollsItsText())) {
+    if (t.cut && !t.scrolls) {
       hidden.push_back(HiddenText{nameOf(t.control), t.text, {}});
       continue;
     }

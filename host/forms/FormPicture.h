@@ -29,7 +29,8 @@ struct HiddenText {
 };
 // Draws the form as DrawForm does and lists the texts that do not show
 // whole. Data that scrolls inside its control (a text box's text, a list's
-// rows) may run past the control's edge; only a control over it hides it.
+// rows, a grid's rows under its fixed ones) may run past the control's edge;
+// only a control over it hides it.
 std::vector<HiddenText> HiddenTexts(Form& F);
 
 // The same, written to a PNG file; error 75 when it cannot be written.

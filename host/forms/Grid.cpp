@@ -265,6 +265,7 @@ void Grid::Draw(Surface& S) {
                                                           : vbLeftJustify;
       {
         Surface::Area cell(S, x + 3, y, w - 6, kRowHeight);
+        if (r < m_FixedRows) S.MarkFixedText();
         painting::TextBlock(S, GetFont(), selected ? vbHighlightText : vbWindowText, 0, 0, w - 6, kRowHeight,
                             m_Cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], horz, false,
                             true, Enabled());

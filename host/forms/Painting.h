@@ -11,6 +11,7 @@
 
 #include "host/forms/Color.h"
 #include "host/forms/Font.h"
+#include "host/forms/Screen.h"
 
 namespace forms {
 
@@ -47,7 +48,7 @@ std::optional<std::int32_t> RowAfterKey(std::int16_t KeyCode, std::int32_t Row, 
 // from row First (counted from 0): how it looks, and where a click on it
 // takes the list.
 struct VerticalScrollBar {
-  static constexpr float kWidth = 17;
+  static constexpr float kWidth = Screen::VerticalScrollBarWidth;
   std::int32_t First, Shown, Total;
 
   // Arrows at both ends, the track between them with the thumb.

@@ -12,6 +12,9 @@ namespace forms::Screen {
 
 inline constexpr std::int32_t TwipsPerPixelX = 15;
 inline constexpr std::int32_t TwipsPerPixelY = 15;
+// The width of a vertical scroll bar in pixels, as the system's metrics give
+// it: what a layout keeps free beside a list that may draw one.
+inline constexpr std::int32_t VerticalScrollBarWidth = 17;
 
 enum class Kind { Test, Raster };
 

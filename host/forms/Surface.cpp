@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/com/Error.h"
+#include "host/forms/Control.h"
 #include "host/win/Picture.h"
 
 namespace forms {
@@ -47,7 +48,7 @@ void Surface::DrawLine(float X1, float Y1, float X2, float Y2, OleColor Color, f
 void Surface::DrawText(const Font& F, OleColor Color, float X, float Y, std::string_view Text) {
   if (Text.empty()) return;
   const auto& c = Current();
-  DrawnText drawn{std::string(Text), c.originX + X, c.originY + Y, 0, 0, false, c.control};
+  DrawnText drawn{std::string(Text), c.originX + X, c.originY + Y, 0, 0, false, c.control, c.scrolls};
   drawn.right = drawn.left + TextWidth(F, Text);
   drawn.bottom = drawn.top + TextHeight(F, Text);
   // A text that ends a rounding error past the edge still shows whole.
@@ -67,7 +68,12 @@ void Surface::DrawEmbossing(const Font& F, OleColor Color, float X, float Y, std
 void Surface::MarkControl(const Control& C) {
   Clip& c = m_Areas.back();
   c.control = static_cast<std::ptrdiff_t>(m_DrawnControls.size());
+  c.scrolls = C.ScrollsItsText();
   m_DrawnControls.push_back(DrawnControl{&C, c.left, c.top, c.right, c.bottom});
+}
+
+void Surface::MarkFixedText() {
+  m_Areas.back().scrolls = false;
 }
 
 void Surface::DrawPicture(const win::Picture& P, float X, float Y, float W, float H) {
@@ -95,6 +101,7 @@ void Surface::PushArea(float X, float Y, float W, float H) {
   inner.right = std::max(inner.left, std::min(outer.right, inner.originX + std::max(W, 0.0f)));
   inner.bottom = std::max(inner.top, std::min(outer.bottom, inner.originY + std::max(H, 0.0f)));
   inner.control = outer.control;
+  inner.scrolls = outer.scrolls;
   m_Areas.push_back(inner);
 }
 

@@ -74,12 +74,17 @@ class Surface {
     float left, top, right, bottom;  // device pixels: the text's whole extent
     bool cut;                        // part of it lies outside the area it was drawn in
     std::ptrdiff_t control;          // into DrawnControls(); -1 for the window's own
+    bool scrolls;                    // it scrolls inside its control, which may cut it
   };
   const std::vector<DrawnControl>& DrawnControls() const { return m_DrawnControls; }
   const std::vector<DrawnText>& DrawnTexts() const { return m_DrawnTexts; }
   // The current area is the control's: what is drawn in it, and in the
-  // areas pushed inside it, is the control's.
+  // areas pushed inside it, is the control's, and scrolls as the control's
+  // texts do (Control::ScrollsItsText).
   void MarkControl(const Control& C);
+  // What is drawn in the current area stays put, although its control
+  // scrolls its other texts: a grid's fixed rows.
+  void MarkFixedText();
 
   // A pushed area for one scope.
   class Area {
@@ -99,6 +104,7 @@ class Surface {
     float originX = 0, originY = 0;
     float left = 0, top = 0, right = 0, bottom = 0;
     std::ptrdiff_t control = -1;  // the control drawn in it, into m_DrawnControls
+    bool scrolls = false;         // what is drawn in it scrolls inside the control
   };
   const Clip& Current() const { return m_Areas.back(); }
   // True while no area is pushed.

@@ -59,6 +59,15 @@ class LanguagesTest : public PageFixture {
       leave(f);
     });
   }
+  // Stores the fixture's foldersets over and over, `count` in all.
+  void StoreFoldersets(std::size_t count) {
+    FoldersetTable table;
+    while (table.size() < count) table.push_back(foldersets[table.size() % foldersets.size()]);
+    Settings stored = Settings::New();
+    stored.Read(false, false);
+    WriteFoldersets(stored, table);
+    com::CallByName(stored.Object(), "Save", {false});
+  }
   // The forms are laid out with the fonts they are drawn with.
   forms::Screen::ScopedSurfaceKind raster{forms::Screen::Kind::Raster};
   forms::ModalDriver& driver = forms::ModalDriver::Instance();
@@ -133,6 +142,15 @@ TEST_F(LanguagesTest, ThePageAndEveryDialogShowEachTextWhole) {
     dialog->SimulateCancel();
     modRegistry::DeleteValue(modRegistry::HKEY_CURRENT_USER, "Software\\Policies\\Tarvello\\PLH",
                              "EnterpriseSettingsPath", err);
+
+    // More foldersets than the grid shows: its scroll bar takes room from
+    // the columns.
+    StoreFoldersets(foldersets.size() * 3);
+    auto& crowded = OpenOptions();
+    EXPECT_TRUE(crowded.gd.ShowsVerticalScrollBar());
+    ExpectWhole(pageObject->Window(), "more foldersets than the grid shows");
+    dialog->SimulateCancel();
+    StoreFoldersets(foldersets.size());
 
     // Read-only: the buttons that only show read "View...".
     DenySettingsWrites();

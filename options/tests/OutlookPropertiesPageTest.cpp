@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "addin/jobs/Monitoring.h"
+#include "host/forms/Screen.h"
 #include "host/outlook/Pages.h"
 #include "host/win/Shell.h"
 #include "options/OutlookPropertiesPage.h"
@@ -14,6 +16,7 @@
 #include "options/tests/PageFixture.h"
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
+#include "testsupport/HostState.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace options {
@@ -72,7 +75,22 @@ class ScanNotingApp : public com::Object {
   std::shared_ptr<NotingMonitoring> m_Monitoring;
 };
 
-class OutlookPropertiesPageTest : public PageFixture {};
+class OutlookPropertiesPageTest : public PageFixture {
+ protected:
+  // The Apply just made told the user once that the settings were not all
+  // saved in `where`, failed with `number`, and announced the settings.
+  void ExpectRefusalShownOnce(const std::string& where, std::int32_t number) {
+    const std::string refusal = "The settings could not all be saved in " + where;
+    EXPECT_EQ(std::count_if(boxes.Shown().begin(), boxes.Shown().end(),
+                            [&](const auto& b) { return b.prompt.find(refusal) != std::string::npos; }),
+              1);
+    std::vector<std::int32_t> applyErrors;
+    for (const auto& e : log.errors)
+      if (e.Procedure == "PropertyPage_Apply") applyErrors.push_back(e.Number);
+    EXPECT_EQ(applyErrors, std::vector<std::int32_t>{number});
+    EXPECT_EQ(announcements, 1);
+  }
+};
 
 TEST_F(OutlookPropertiesPageTest, BindsPausingTheQueueShowsTheFoldersetsAndLetsGoWhenTheDialogCloses) {
   EXPECT_FALSE(QueuePaused());
@@ -88,7 +106,17 @@ TEST_F(OutlookPropertiesPageTest, BindsPausingTheQueueShowsTheFoldersetsAndLetsG
   EXPECT_EQ(Row(page.gd, 1), (std::vector<std::string>{"Clients A", "Journal A", "Mail A"}));
   EXPECT_EQ(Row(page.gd, 2), (std::vector<std::string>{"Clients B", "Journal B", "(not found)"}));
   EXPECT_EQ(Row(page.gd, 3), (std::vector<std::string>{"Clients C", "Journal C", "(none)"}));
-  EXPECT_EQ(page.gd.ColWidth(0), std::lround(page.gd.Width() * 15 / 3.0 - 40));
+  // The columns fit inside the grid's borders beside its scroll bar, each
+  // wide enough for its header.
+  std::int32_t widths = 0;
+  for (std::int32_t c = 0; c < 3; ++c) {
+    widths += page.gd.ColWidth(c);
+    EXPECT_GE(page.gd.ColWidth(c),
+              (forms::Screen::Metrics().TextWidth(page.gd.GetFont(), Row(page.gd, 0)[c]) + 6) *
+                  forms::Screen::TwipsPerPixelX);
+  }
+  EXPECT_LE(widths,
+            (page.gd.Width() - 4 - forms::Screen::VerticalScrollBarWidth) * forms::Screen::TwipsPerPixelX);
   EXPECT_FALSE(page.lblFooter.Visible());
   EXPECT_EQ(page.cmdChange.Caption(), "Change...");
   EXPECT_TRUE(page.cmdAdd.Enabled());
@@ -306,20 +334,42 @@ TEST_F(OutlookPropertiesPageTest, ASaveTheRegistryRefusesIsShownToTheUserWhoAppl
   dialog->SimulateOK();
 
   // (The tracked contacts, rebuilt for the new settings, say what they miss.)
-  const std::string refusal =
-      "The settings could not all be saved in HKEY_CURRENT_USER\\" + std::string(kSettingsKey);
-  EXPECT_EQ(std::count_if(boxes.Shown().begin(), boxes.Shown().end(),
-                          [&](const auto& b) { return b.prompt.find(refusal) != std::string::npos; }),
-            1);
-  std::vector<std::int32_t> applyErrors;
-  for (const auto& e : log.errors)
-    if (e.Procedure == "PropertyPage_Apply") applyErrors.push_back(e.Number);
-  EXPECT_EQ(applyErrors, std::vector<std::int32_t>{com::errPermissionDenied});
-  EXPECT_EQ(announcements, 1);
+  ExpectRefusalShownOnce("HKEY_CURRENT_USER\\" + std::string(kSettingsKey), com::errPermissionDenied);
   EXPECT_EQ(Live(), (FoldersetTable{foldersets[1], foldersets[2]}));
   reg::Registry::Instance().ClearDenials();
   EXPECT_EQ(Stored(), foldersets);
   EXPECT_FALSE(QueuePaused());
+}
+
+// A write to the shared settings file is refused (an element an
+// administrator left open) as the user moves the log folder: the rest of the
+// Apply still happens. The error database moves, logging follows it, and the
+// user is told of the refusal once.
+TEST_F(OutlookPropertiesPageTest, ARefusedSharedWriteLeavesNoApplyHalfWay) {
+  testsupport::ScratchFolder scratch;
+  testsupport::ScopedTempFolder temp{scratch.Root()};
+  modErrorHandling::InitLogging();
+  const std::string before = modErrorHandling::Client().DatabasePath();
+  ASSERT_EQ(before.rfind(scratch.Root(), 0), 0u) << before;
+  std::ofstream(before) << "the records";
+  const std::string file = scratch.Make(
+      "enterprise.xml", "; PLH3.0.x Settings File\r\n<Software\\Tarvello\\PLH\\AuditTrail>1\r\n");
+  std::int32_t err = 0;
+  modRegistry::SetString(modRegistry::HKEY_CURRENT_USER, "Software\\Policies\\Tarvello\\PLH",
+                         "EnterpriseSettingsPath", file, err);
+  const std::string folder = scratch.Path("Logs");
+  std::filesystem::create_directory(folder);
+
+  auto& page = OpenOptions();
+  page.RegSettings().Let("LogPath", folder);
+  page.SetDirty();
+  dialog->SimulateApply();
+
+  EXPECT_EQ(modErrorHandling::Client().DatabasePath(), folder + "/PLHERRORS.MDB");
+  EXPECT_TRUE(std::filesystem::exists(folder + "/PLHERRORS.MDB"));
+  EXPECT_FALSE(std::filesystem::exists(before));
+  ExpectRefusalShownOnce(file, com::errInvalidCall);
+  dialog->SimulateCancel();
 }
 
 TEST_F(OutlookPropertiesPageTest, CancelChangesNothing) {

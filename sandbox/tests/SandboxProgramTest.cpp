@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -17,6 +21,7 @@
 #include "sandbox/SandboxProgram.h"
 #include "tests/StoreWalk.h"
 #include "testsupport/HostState.h"
+#include "testsupport/OrdinaryUser.h"
 #include "testsupport/Pictures.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -172,10 +177,13 @@ struct Ran {
 
 class BuiltSandboxTest : public SandboxProgramTest {
  protected:
-  Ran Play(const std::string& script, std::vector<std::string> args) {
+  // Env is the environment the program is given beyond the shell's: by
+  // default the scratch folder is its temporary folder.
+  Ran Play(const std::string& script, std::vector<std::string> args, std::string env = {}) {
     std::ofstream(Path("session.script")) << script;
+    if (env.empty()) env = "TMPDIR='" + m_Root + "'";
     // Pictures the script takes land in the scratch folder too.
-    std::string command = "cd '" + m_Root + "' && TMPDIR='" + m_Root + "' '" SANDBOX_PROGRAM "' --script '" +
+    std::string command = "cd '" + m_Root + "' && " + env + " '" SANDBOX_PROGRAM "' --script '" +
                           Path("session.script") + "' --at '2024-05-06 09:00:00'";
     for (const auto& a : args) command += " '" + a + "'";
     command += " >'" + Path("out.txt") + "' 2>'" + Path("err.txt") + "'";
@@ -233,6 +241,73 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
   ASSERT_EQ(correspondence->Messages().size(), 1u);
   EXPECT_EQ(correspondence->Messages()[0]->Subject(), "Site visit");
   EXPECT_NE(Slurp(Path("registry.txt")).find("\"LogLevel\"=dword:00000003"), std::string::npos);
+}
+
+// The private temporary folder cannot be used: the session's records land
+// in a private folder in the user's home, which the account names, and never
+// in the root of the file system. With no home of the user's own either,
+// the account says that they were kept nowhere, and so does the program.
+TEST_F(BuiltSandboxTest, WithoutItsPrivateTemporaryFolderTheErrorLogGoesWhereTheAccountSays) {
+  const std::string script =
+      "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\n"
+      "start\n";
+  const std::string own = "plh-" + std::to_string(geteuid());
+  const std::string home = Path("home");
+  const std::string inHome = home + "/." + own;
+  ASSERT_TRUE(fs::create_directory(home));
+  fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const bool rootHadOne = fs::exists("/PLHERRORS.MDB");
+  struct Row {
+    const char* what;
+    std::function<bool()> plant;  // false: it cannot be planted here
+    std::string env;
+    std::string database;  // empty: none
+  } rows[] = {
+      {"a temporary folder that does not exist", [] { return true; },
+       "TMPDIR='" + Path("gone") + "' HOME='" + home + "'", inHome + "/PLHERRORS.MDB"},
+      {"a private folder of another user's",
+       [&] {
+         // Only root can give a folder away.
+         return geteuid() == 0 && fs::create_directory(Path(own)) &&
+                chown(Path(own).c_str(), testsupport::OrdinaryUser::Uid(),
+                      testsupport::OrdinaryUser::Gid()) == 0;
+       },
+       "TMPDIR='" + m_Root + "' HOME='" + home + "'", inHome + "/PLHERRORS.MDB"},
+      {"no home either", [] { return true; }, "TMPDIR='" + Path("gone") + "' HOME='" + Path("nohome") + "'",
+       ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    fs::remove_all(inHome);
+    if (!r.plant()) {
+      std::cout << "skipped (only root can give a folder away): " << r.what << "\n";
+      continue;
+    }
+    fs::copy_file(kExample, Path("mailbox.json"), fs::copy_options::overwrite_existing);
+    const auto ran = Play(script, {Path("mailbox.json")}, r.env);
+    ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+    if (r.database.empty()) {
+      EXPECT_NE(ran.out.find("\nError log: no records of this session (kept nowhere: no folder of the user's "
+                             "own can hold the error database)\n"),
+                std::string::npos)
+          << ran.out;
+      EXPECT_NE(ran.err.find("PLH3: the error log has no place"), std::string::npos) << ran.err;
+      EXPECT_FALSE(fs::exists(inHome));
+    } else {
+      for (const std::string& line :
+           {"\nError log: (" + r.database + ")\n", std::string("  INFO    Initializing the addin\n")})
+        EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\nin\n" << ran.out;
+      EXPECT_TRUE(fs::exists(r.database));
+      struct stat st {};
+      ASSERT_EQ(stat(inHome.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, geteuid());
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    EXPECT_EQ(fs::exists("/PLHERRORS.MDB"), rootHadOne);
+    EXPECT_FALSE(fs::exists(Path("gone")));
+  }
 }
 
 // The demo: the suppliers, added as a folderset through the Options

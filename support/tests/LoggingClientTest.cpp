@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "host/com/Text.h"
+#include "host/dao/DBEngine.h"
+#include "host/dao/Database.h"
+#include "host/dao/Recordset.h"
 #include "host/win/MessageBox.h"
+#include "host/win/TempFolder.h"
 #include "support/LoggingClient.h"
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
@@ -271,6 +275,40 @@ TEST_F(LoggingClientTest, ALoggerWhoseSettingsFailedGetsThemOnTheNextCall) {
   EXPECT_EQ(m_Creations, 1);
 }
 
+// With no folder of the user's own for the default place, the database has
+// none: nothing is logged, never into the root of the file system, and the
+// process's error output says so once.
+TEST_F(LoggingClientTest, WithoutADefaultFolderNothingIsLoggedAndThatIsSaidOnce) {
+  win::SetTempFolderMissing(true);
+  testing::internal::CaptureStderr();
+  for (const char* path : {"", "   ", "/"}) {
+    SCOPED_TRACE(path);
+    m_Settings.path = path;
+    m_Client.InitLogging();
+    EXPECT_EQ(m_Client.DatabasePath(), "");
+    m_Client.LogError(SampleError());
+    m_Client.LogMessage("nowhere to go", true);
+    EXPECT_FALSE(m_Client.SendsMessage(true));
+    m_Client.MoveErrorDatabase("/PLHERRORS.MDB");
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(
+      said,
+      "PLH3: the error log has no place: neither the private temporary folder nor one in the home folder "
+      "can be used, so errors are not logged\n");
+  EXPECT_TRUE(m_Client.HasLogger()) << "the server is started all the same";
+  EXPECT_EQ(Methods(), std::vector<std::string>{}) << "nothing handed to it";
+  EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+
+  // A folder of its own again: logging follows at the next InitLogging.
+  win::SetTempFolderMissing(false);
+  m_Settings.path = "";
+  m_Client.InitLogging();
+  m_Client.LogMessage("found", true);
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"Initialize", "LogMessage"}));
+  EXPECT_EQ(m_Client.DatabasePath(), modUtils::TempPath() + "PLHERRORS.MDB");
+}
+
 class MoveDatabaseTest : public LoggingClientTest {
  protected:
   void SetUp() override {
@@ -282,6 +320,21 @@ class MoveDatabaseTest : public LoggingClientTest {
     std::ofstream(m_Old + "/PLHERRORS.MDB") << "the records";
   }
   std::string Db() const { return m_Client.DatabasePath(); }
+  // A file the error-log server writes into: it holds the database's own
+  // values.
+  static void MakeErrorDatabase(const std::string& path) {
+    dao::DBEngine engine;
+    auto db = engine.CreateDatabase(path, dao::dbLangGeneral);
+    auto management = db->CreateTableDef("DB_Management");
+    management->Fields().Append(management->CreateField("NextID", dao::dbLong));
+    db->TableDefs().Append(management);
+    auto rs = db->OpenRecordset("DB_Management", dao::dbOpenDynaset);
+    rs->AddNew();
+    rs->Fields("NextID").SetValue(std::int32_t{1});
+    rs->Update();
+    rs->Close();
+    db->Close();
+  }
   std::string m_Old;
 };
 
@@ -314,28 +367,51 @@ TEST_F(MoveDatabaseTest, TheSameFileUnderAnotherSpellingStaysWhereItIs) {
 }
 
 // The user who changed the log folder sees that the database stayed where it
-// was, whatever the log level: a warning in the log reaches nobody when the
-// level filters it out, and lands in the database being left otherwise.
+// was, and where new records go, whatever the log level: a warning in the
+// log reaches nobody when the level filters it out, and lands in the
+// database being left otherwise. The error-log server goes on in a database
+// at the target; any other file there it cannot write into, and records
+// then go to its text log.
 TEST_F(MoveDatabaseTest, ADatabaseLeftBehindIsShownToTheUserAtEveryLevel) {
   const std::string target = m_Root + "/New";
-  std::filesystem::create_directories(target);
-  std::ofstream(target + "/PLHERRORS.MDB") << "someone else's";
-  for (std::int32_t level : {LogNone, LogErrors, LogErrorsAndWarnings, LogAll}) {
-    SCOPED_TRACE(level);
-    m_Settings.level = level;
-    m_Client.InitLogging();
-    win::MessageBoxes::Instance().Reset();
-    m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
+  const std::string there = target + "/PLHERRORS.MDB";
+  const std::string left = " Those logged so far stay in " + m_Old + "/PLHERRORS.MDB.";
+  struct Row {
+    const char* what;
+    std::function<void()> plant;
+    std::string shown;
+  } rows[] = {
+      {"an error database", [&] { MakeErrorDatabase(there); },
+       "The error database was not moved: " + there +
+           " exists already. New errors are logged there; those logged so far stay in " + m_Old +
+           "/PLHERRORS.MDB."},
+      {"another file", [&] { std::ofstream(there) << "someone else's"; },
+       "The error database was not moved: " + there +
+           " exists already but is not an error database, so new errors go to the text log " +
+           modUtils::TempPath() + "TVLLogging.log." + left},
+      {"an empty file", [&] { std::ofstream{there}; },
+       "The error database was not moved: " + there +
+           " exists already but is not an error database, so new errors go to the text log " +
+           modUtils::TempPath() + "TVLLogging.log." + left},
+  };
+  for (const auto& r : rows) {
+    std::filesystem::remove_all(target);
+    std::filesystem::create_directories(target);
+    r.plant();
+    for (std::int32_t level : {LogNone, LogErrors, LogErrorsAndWarnings, LogAll}) {
+      SCOPED_TRACE(testing::Message() << r.what << ", level " << level);
+      m_Settings.level = level;
+      m_Client.InitLogging();
+      win::MessageBoxes::Instance().Reset();
+      m_Client.MoveErrorDatabase(there);
 
-    const auto& shown = win::MessageBoxes::Instance().Shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].prompt, "The error database was not moved: " + target +
-                                   "/PLHERRORS.MDB exists already. New errors are logged there; those logged "
-                                   "so far stay in " +
-                                   m_Old + "/PLHERRORS.MDB.");
-    EXPECT_EQ(shown[0].title, "Tallyweave");
-    EXPECT_EQ(shown[0].style & win::vbExclamation, win::vbExclamation);
-    EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
+      const auto& shown = win::MessageBoxes::Instance().Shown();
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].prompt, r.shown);
+      EXPECT_EQ(shown[0].title, "Tallyweave");
+      EXPECT_EQ(shown[0].style & win::vbExclamation, win::vbExclamation);
+      EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
+    }
   }
 }
 
@@ -343,7 +419,8 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   const std::string target = m_Root + "/New";
   std::filesystem::create_directories(target);
 
-  std::ofstream(target + "/PLHERRORS.MDB") << "someone else's";
+  MakeErrorDatabase(target + "/PLHERRORS.MDB");
+  const auto before = std::filesystem::file_size(target + "/PLHERRORS.MDB");
   m_Calls.clear();
   m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
   EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
@@ -352,12 +429,10 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
             "The error database was not moved: " + target +
                 "/PLHERRORS.MDB exists already, and the records so far stay in " + m_Old + "/PLHERRORS.MDB");
   EXPECT_TRUE(m_Calls[0].args[2].AsBool()) << "as a warning";
-  std::ifstream keep(target + "/PLHERRORS.MDB");
-  std::string text;
-  std::getline(keep, text);
-  EXPECT_EQ(text, "someone else's");
+  EXPECT_EQ(std::filesystem::file_size(target + "/PLHERRORS.MDB"), before);
   EXPECT_TRUE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
   std::filesystem::remove(target + "/PLHERRORS.MDB");
+  std::string text;
 
   EXPECT_THROW(m_Client.MoveErrorDatabase(m_Root + "/Missing/PLHERRORS.MDB"), com::Error);
   EXPECT_TRUE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB")) << "no copy, no delete";

@@ -19,7 +19,17 @@
 
 namespace {
 
-using ParleyholdAppTest = AppFixture;
+class ParleyholdAppTest : public AppFixture {
+ protected:
+  // A note shown in an inspector whose window handle cannot be read: the
+  // command-bar manager cannot watch it, so it cannot start.
+  std::shared_ptr<ol::Item> ShowUnwatchableNote() {
+    auto note = client->Wrap(b.AddItem(box->DefaultFolder(ol::olFolderNotes), "IPM.StickyNote", "Call Ruth"));
+    note->Display();
+    note->GetInspector()->SetWindowUnavailable(true);
+    return note;
+  }
+};
 
 constexpr char kLoadKey[] = "SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect";
 
@@ -295,9 +305,7 @@ TEST_F(ParleyholdAppTest, TheCommandBarStartsUnlessNeverLoadedFollowsItsSwitchAn
 // The command-bar manager cannot watch a note whose window handle cannot be
 // read, so it cannot start: the user is told, and everything else starts.
 TEST_F(ParleyholdAppTest, ACommandBarThatCannotStartIsShownAndTheRestStartsWithoutIt) {
-  auto note = client->Wrap(b.AddItem(box->DefaultFolder(ol::olFolderNotes), "IPM.StickyNote", "Call Ruth"));
-  note->Display();
-  note->GetInspector()->SetWindowUnavailable(true);
+  ShowUnwatchableNote();
   Start();
 
   EXPECT_FALSE(app->Toolbars());
@@ -319,6 +327,54 @@ TEST_F(ParleyholdAppTest, ACommandBarThatCannotStartIsShownAndTheRestStartsWitho
   app->Quit(true);
   EXPECT_EQ(Logged(kQuitLine), 1);
   EXPECT_FALSE(app->Monitoring());
+}
+
+// Buttons switched on in a session whose command bar failed to start cannot
+// show: the user who switched them on is told so, once.
+TEST_F(ParleyholdAppTest, ButtonsSwitchedOnWithoutACommandBarAreToldOnce) {
+  auto note = ShowUnwatchableNote();
+  Start();
+  ASSERT_FALSE(app->Toolbars());
+  win::MessageBoxes::Instance().Reset();
+  const std::string told =
+      "The command bar cannot be shown in this session because it could not be started when Outlook "
+      "started. Restart Outlook to try again.";
+
+  for (const bool on : {false, true, false, true}) {
+    auto next = std::make_shared<RegSettings>();
+    next->Read(false, false, false);
+    next->SetShowPLH2Buttons(on);
+    app->SetRegSettings(next);
+  }
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].prompt, told);
+  EXPECT_EQ(shown[0].style & win::vbExclamation, win::vbExclamation);
+  EXPECT_EQ(log.Warnings(), std::vector<std::string>{
+                                "The buttons were switched on, but the command bar cannot be shown in this "
+                                "session: it failed to start"});
+  EXPECT_EQ(testsupport::BarCount(explorer, "PLH"), 0);
+
+  // A command bar that started, or that the settings never load, says nothing.
+  for (const bool never : {false, true}) {
+    SCOPED_TRACE(never);
+    note->GetInspector()->SetWindowUnavailable(false);
+    app->Quit(true);
+    {
+      RegSettings start;
+      start.Read(false, false, false);
+      start.SetShowPLH2Buttons(false);
+      start.SetNeverLoadToolbars(never);
+      start.Save(false);
+    }
+    Start();
+    win::MessageBoxes::Instance().Reset();
+    auto next = std::make_shared<RegSettings>();
+    next->Read(false, false, false);
+    next->SetShowPLH2Buttons(true);
+    app->SetRegSettings(next);
+    EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+  }
 }
 
 TEST_F(ParleyholdAppTest, NewSettingsAreSavedMovedAndAnnouncedOnce) {

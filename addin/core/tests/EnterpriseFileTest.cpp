@@ -345,6 +345,12 @@ TEST_F(EnterpriseFileTest, SaveDecidesWhereTheSettingsGoWhenItSaves) {
 // HasWriteAccess and Save agree, whatever the modes of the file and its
 // folder; a file that is not saved keeps its text, and the log says why.
 TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
+  // The ordinary user's error log needs a temporary folder of its own, as
+  // a shared one like /tmp gives.
+  const std::string temp = Path("tmp");
+  fs::create_directory(temp);
+  fs::permissions(temp, fs::perms::all | fs::perms::sticky_bit);
+  testsupport::ScopedTempFolder tempFolder{temp};
   const std::string before =
       kHeader + "\r\n<Software\\Tarvello\\PLH\\AuditTrail>1</Software\\Tarvello\\PLH\\AuditTrail>\r\n\r\n";
   struct Row {

@@ -158,10 +158,11 @@ struct Crowded : forms::Form {
   forms::CheckBox over{*this, "over"};
   forms::CommandButton narrow{*this, "narrow"};
   forms::TextBox path{*this, "path"};
+  forms::Grid table{*this, "table"};
   Crowded() {
     SetBorderStyle(forms::vbFixedDialog);
     SetWidth(300);
-    SetHeight(200);
+    SetHeight(260);
     SetCaption("A caption far too long for the title bar of so narrow a window");
     fits.Move(8, 8, 280, 17);
     fits.SetCaption("Short and sweet.");
@@ -175,6 +176,13 @@ struct Crowded : forms::Form {
     narrow.SetCaption("Unbreakable");
     path.Move(8, 140, 100, 21);
     path.SetText("\\Mailbox - Ann\\Inbox\\A folder deep down with a long name");
+    table.Move(8, 170, 200, 50);
+    table.SetFixedCols(0);
+    for (std::int32_t c = 0; c < 2; ++c) table.SetColWidth(c, 1400);
+    table.SetTextMatrix(0, 0, "Name");
+    table.SetTextMatrix(0, 1, "A header far wider than its column");
+    table.SetTextMatrix(1, 0, "A name far wider than its column");
+    table.AddItem("Row two\tx");
   }
 };
 
@@ -186,13 +194,15 @@ TEST(PictureTest, ATextCutByItsControlsEdgeOrCoveredByAnotherControlIsHidden) {
     found.push_back(h.control + ": " + h.text + (h.coveredBy.empty() ? "" : " / " + h.coveredBy));
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found.front(), ": " + f.Caption());  // the title bar ends before the close box
-  // The label's second line, the word wider than its button, and the line under the check box; the
-  // text box's text scrolls and the short label fits.
+  // The label's second line, the word wider than its button, the line under the check box, and the
+  // grid's header wider than its column; the text box's text and the grid's rows scroll, and the short
+  // label fits.
   const std::vector<std::string> rest(found.begin() + 1, found.end());
-  ASSERT_EQ(rest.size(), 3u) << ::testing::PrintToString(found);
+  ASSERT_EQ(rest.size(), 4u) << ::testing::PrintToString(found);
   EXPECT_TRUE(rest[0].starts_with("wraps: ")) << rest[0];
   EXPECT_TRUE(rest[1].starts_with("under: ") && rest[1].ends_with(" / over")) << rest[1];
   EXPECT_EQ(rest[2], "narrow: Unbreakable");
+  EXPECT_EQ(rest[3], "table: A header far wider than its column");
 }
 
 }  // namespace
