@@ -225,6 +225,78 @@ TEST_F(FaultsTest, ACopyThatFailedIsNotListed) {
       << "a general failure of a log copy may be a full store";
 }
 
+// A folderset's log folder has gone (deleted, or out of reach) when the
+// item's children are made: its child cannot be made, counts as one that
+// failed, and the other folderset's child still files its copy. The item is
+// marked with every contact found, and the user is told once.
+TEST_F(FaultsTest, AChildWhoseFolderHasGoneFailsAloneAndTheOthersGoOn) {
+  struct Row {
+    const char* name;
+    int gone;  // the folderset whose e-mail folder has gone
+    bool deleted;
+  };
+  const Row rows[] = {
+      {"the first folderset's folder deleted", 1, true},
+      {"the second folderset's folder out of reach", 2, false},
+  };
+  auto second = b.AddFolder(pub->RootFolder(), "Second", mapi::olContactItem);
+  b.AddContact(second, "Carol at Second", "carol@client.example");
+  Configure([](RegSettings& s) { s.SetUniqueEmailAddresses(false); });
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart();
+    Configure([](RegSettings& s) { ClearFoldersets(s); });
+    const std::string suffix = " " + std::to_string(++n);
+    std::vector<std::shared_ptr<mapi::Folder>> mail;
+    for (const char* name : {"Clients Mail", "Second Mail"})
+      mail.push_back(b.AddFolder(pub->RootFolder(), name + suffix, mapi::olMailItem));
+    AddFolderset(clients, Assoc{mail[0], clientsJournal});
+    AddFolderset(second, Assoc{mail[1], nullptr});
+    Start();
+    RunJobs();
+    const auto gone = mail[static_cast<std::size_t>(row.gone - 1)];
+    const auto kept = mail[static_cast<std::size_t>(2 - row.gone)];
+    if (row.deleted)
+      gone->Delete();
+    else
+      gone->SetReachable(false);
+    const auto boxes = Boxes().size();
+    log.messages.clear();
+    auto source = MailFromCarol("Offer" + suffix);
+    Log(source);
+    gone->SetReachable(true);
+
+    EXPECT_EQ(Queue()->QueuedJobsCount(), 0);
+    EXPECT_TRUE(log.Names("Final post-processing for item 'Offer" + suffix + "'"));
+    EXPECT_TRUE(clientsJournal->Messages().empty());
+    ASSERT_EQ(kept->Messages().size(), 1u);
+    EXPECT_EQ(LoggedCopies(source), Names{kept->Messages().front()->EntryID()});
+    EXPECT_EQ(LinkNames(source), (Names{"Carol Client", "Carol at Second"}));
+    EXPECT_TRUE(UserProp(source, PLHPROP_LOGGED).AsBool());
+    EXPECT_EQ(Tag(source), "");
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_TRUE(ShownSince(boxes));
+  }
+}
+
+// A routed meeting whose shared calendar has gone: its child cannot be
+// made, so the meeting is not routed; it stays, marked with its contact and
+// neither logged nor shared, and the user is told.
+TEST_F(FaultsTest, ARoutedItemWhoseSharedFolderHasGoneStaysMarkedWithItsContact) {
+  auto run = Prepare({"meeting routed", true, 0, true, false});
+  run.destinations[2]->Delete();
+  Log(run.source);
+  ASSERT_FALSE(run.source->IsDeleted());
+  EXPECT_EQ(LinkNames(run.source), Names{"Carol Client"});
+  EXPECT_FALSE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+  EXPECT_FALSE(UserProp(run.source, PLHPROP_SHARED).AsBool());
+  EXPECT_EQ(Tag(run.source), "");
+  EXPECT_TRUE(run.destinations[1]->Messages().empty()) << "a routed item is not logged for the folderset";
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_TRUE(ShownSince(0));
+}
+
 // The library's copy lands in another folder and cannot be moved on, or
 // cannot be opened again: nothing stays behind in either folder.
 TEST_F(FaultsTest, ALibraryCopyThatFailsAfterItsSaveLeavesNoStray) {
