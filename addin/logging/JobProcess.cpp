@@ -625,6 +625,15 @@ void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
         for (const auto& group : *groups)
           for (const auto& contact : group.item->Found)
             FoundLinkedContact(contact.item, group.item->Folderset);
+        // A folder that could not be searched may hold the item's contacts:
+        // the contacts found are filed, and the user hears that the item
+        // may be missing where the others would have led.
+        if (m_EmailSearch->LookupFailed()) {
+          modErrorHandling::LogWarning("Not every tracked contact folder could be searched for item '" +
+                                       m_ItemText + "' " + m_ItemDateText +
+                                       ".  The error was logged before.");
+          m_ErrorEncountered = true;
+        }
         IgnoreErrors([&] { Step3_StartJobLogs(); });
       },
       [&] { Step3_StartJobLogs(); });

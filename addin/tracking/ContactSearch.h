@@ -53,6 +53,10 @@ class ContactSearch : public com::Object {
   // The groups themselves (not a copy); none after Kill.
   std::shared_ptr<Groups> GroupedResults() const { return m_Groups; }
   bool Completed() const { return m_Completed; }
+  // A folderset could not be searched: a lookup in it failed (the error
+  // went to whoever handed the folderset over). What the search found may
+  // then be short of the contacts its addresses have.
+  bool LookupFailed() const { return m_LookupFailed; }
 
   // Raised once, when the search completes; Aborted: the add-in was
   // quitting. Never raised by Kill.
@@ -66,7 +70,8 @@ class ContactSearch : public com::Object {
   void Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp, std::shared_ptr<::TrackedContacts> Parent,
                   const std::string& key, const com::Collection<std::string>& EmailAddresses);
   void pComplete(bool Aborted);
-  // Searches a ready folderset for every address still pending.
+  // Searches a ready folderset for every address still pending. Errors
+  // reach the caller, and the search notes that a lookup failed.
   void pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset);
   void pAddResult(const std::shared_ptr<ol::ContactItem>& Contact,
                   const std::shared_ptr<TrackedContactFolder>& Folderset);
@@ -82,4 +87,5 @@ class ContactSearch : public com::Object {
   std::int32_t m_FoundCount = 0;
   std::shared_ptr<Groups> m_Groups;
   bool m_Completed = false;
+  bool m_LookupFailed = false;
 };
