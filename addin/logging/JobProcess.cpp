@@ -628,7 +628,7 @@ void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
         // A folder that could not be searched may hold the item's contacts:
         // the contacts found are filed, and the user hears that the item
         // may be missing where the others would have led.
-        if (m_EmailSearch->LookupFailed()) {
+        if (m_EmailSearch->Incomplete()) {
           modErrorHandling::LogWarning("Not every tracked contact folder could be searched for item '" +
                                        m_ItemText + "' " + m_ItemDateText +
                                        ".  The error was logged before.");

@@ -64,7 +64,7 @@ void ContactSearch::pSearchFolder(const std::shared_ptr<TrackedContactFolder>& F
       try {
         found = Folderset->GetContactItems(address);
       } catch (...) {
-        m_LookupFailed = true;
+        m_Incomplete = true;
         throw;
       }
       const std::int32_t count = found ? found->Count() : 0;

@@ -158,6 +158,8 @@ void TrackedContactFolder::pConnectionDied(const std::string& Reason) {
                          modResourceAccess::GetResString(1100) + "\r\n\r\n" + m_myName,
                          modResourceAccess::GetResString(2));
   });
+  // The searches that run now cannot have what this folder holds.
+  IgnoreErrors([&] { com::Required(m_myParent)->FolderLost(); });
   Kill();
 }
 

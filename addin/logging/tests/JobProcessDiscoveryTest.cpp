@@ -2,6 +2,7 @@
 // the addresses of its sender or recipients, and which copies they lead to.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,22 +212,35 @@ TEST_F(DiscoveryTest, AReadThatFailsIsAnErrorNotNobody) {
   }
 }
 
-// With caches, a cached contact that cannot be opened for a moment is an
-// error of the job, shown to the user, never a finding that nobody is
-// concerned: whether the cache was complete when the job searched, or the
-// job waited for its first fill and the lookup failed as the folderset was
-// handed over (which loses the folderset, as the user hears too). The mail
-// comes from an address Carol no longer carries, so that a search of the
-// folder would find nobody.
-TEST_F(DiscoveryTest, WithCachesAContactThatCannotBeOpenedIsAnErrorNotNobody) {
+// With caches, a read that fails is an error of the job, shown to the user,
+// never a finding that nobody is concerned: a cached contact that cannot be
+// opened for a moment, whether the cache was complete when the job searched
+// or the job waited for the first fill and the lookup failed as the
+// folderset was handed over; or the fill the job waits for fails. Either of
+// the last two loses the folderset, as the user hears too. The mail comes
+// from an address Carol no longer carries, so that a search of the folder
+// would find nobody.
+TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
+  auto& faults = session->Faults();
+  const auto openingCarol = [&] {
+    faults.FailWhen(
+        mapi::Op::OpenItem, [&](const mapi::Operation& op) { return op.text == carol->EntryID(); },
+        mapi::errFail, {}, 1);
+  };
   struct Row {
     const char* name;
     bool filling;  // the job searches while the first fill runs
+    std::function<void()> failing;
     std::vector<std::int32_t> messages;
   };
   const Row rows[] = {
-      {"the cache complete", false, {2700}},
-      {"handed over as the first fill ends", true, {1100, 2700}},
+      {"the cache complete", false, openingCarol, {2700}},
+      {"handed over as the first fill ends", true, openingCarol, {1100, 2700}},
+      // Its second step reads more rows; the job waits for its third.
+      {"the first fill fails",
+       true,
+       [&] { faults.FailNth(mapi::Op::GetRows, 2, mapi::errFail); },
+       {1100, 2700}},
   };
   for (int i = 0; i < 5; ++i) Contact("Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
   for (const auto& row : rows) {
@@ -257,11 +271,9 @@ TEST_F(DiscoveryTest, WithCachesAContactThatCannotBeOpenedIsAnErrorNotNobody) {
     contact->SetEmail1Address("carol@newclient.example");
     contact->Save();
     auto source = MailFromCarol(row.name);
-    session->Faults().FailWhen(
-        mapi::Op::OpenItem, [&](const mapi::Operation& op) { return op.text == carol->EntryID(); },
-        mapi::errFail, {}, 1);
+    row.failing();
     Log(source);
-    session->Faults().Clear();
+    faults.Clear();
     EXPECT_EQ(Tag(source), "");
     EXPECT_TRUE(clientsMail->Messages().empty());
     std::vector<std::int32_t> shown;
