@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addin/core/ItemMarkers.h"
@@ -225,7 +226,8 @@ class LoggingFixture : public TrackingFixture {
   // variant, whose subject is new each time. With caches, the item comes as
   // the client starts, while the first fill runs, a row a step: its search
   // waits for the fill and gets the folderset as the fill ends. The Inbox
-  // holds only an earlier mail, filed, besides a new mail.
+  // holds only an earlier mail, filed, besides a new mail, and the Calendar
+  // only a new meeting.
   struct Run {
     std::shared_ptr<mapi::Message> source;
     std::string sourceId;
@@ -234,6 +236,9 @@ class LoggingFixture : public TrackingFixture {
   Run Prepare(const RoadVariant& v, bool cached = false) {
     const std::string n = std::to_string(++m_Runs);
     Restart();
+    // What the last run left goes, so that each run looks through a store
+    // of the same size.
+    for (const auto& f : std::exchange(m_LastDestinations, {})) f->Delete();
     Configure([&](RegSettings& s) {
       ClearFoldersets(s);
       s.SetUseRedemptionCopy(v.libraryCopy);
@@ -252,12 +257,14 @@ class LoggingFixture : public TrackingFixture {
     AddFolderset(clients, assoc, v.flags);
     Start();
     if (!cached) RunJobs();
-    for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(inbox->Messages())) m->Delete();
+    for (const auto& folder : {inbox, Store(mapi::olFolderCalendar)})
+      for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(folder->Messages())) m->Delete();
     auto earlier = Wrap(b.AddMail(inbox, "Earlier " + n, "Carol", "carol@client.example",
                                   {"ann@acme.example"}, Noonish().AddSeconds(-3600)));
     utils->SetUserProperty(earlier->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, true, false);
     earlier->Save();
     run.destinations = {mail, journal, calendar};
+    m_LastDestinations = run.destinations;
     if (v.meeting) {
       run.source = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Meeting " + n);
       run.source->AddRecipient(
@@ -283,4 +290,5 @@ class LoggingFixture : public TrackingFixture {
       b.AddFolder(pub->RootFolder(), "Shared Tasks", mapi::olTaskItem);
   std::shared_ptr<mapi::Message> carol = Contact("Carol Client", "carol@client.example");
   int m_Runs = 0;
+  std::vector<std::shared_ptr<mapi::Folder>> m_LastDestinations;
 };
