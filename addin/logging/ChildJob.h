@@ -40,8 +40,10 @@ class ChildJob : public IJob {
     ReleaseHeld();
   }
   const std::string& Description() const { return m_Description; }
-  // Queues the job. Never raises: a failure flags the parent and ends the job.
+  // Queues the job. Never raises: a failure flags the parent and ends the
+  // job. A job that has ended does nothing more.
   void Start() {
+    if (m_Killed) return;
     auto self = std::dynamic_pointer_cast<IJob>(shared_from_this());
     try {
       modErrorHandling::LogMessage(
@@ -50,7 +52,7 @@ class ChildJob : public IJob {
       com::Required(addin.JobQueue())->Queue(self, 0);
     } catch (...) {
       Recorded("Start").Log();
-      IgnoreErrors([&] { m_Parent->SetErrorEncountered(true); });
+      if (m_Parent) IgnoreErrors([&] { m_Parent->SetErrorEncountered(true); });
       Kill();
     }
   }

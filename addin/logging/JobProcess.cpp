@@ -625,6 +625,15 @@ void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
         for (const auto& group : *groups)
           for (const auto& contact : group.item->Found)
             FoundLinkedContact(contact.item, group.item->Folderset);
+        // A folder that could not be searched may hold the item's contacts:
+        // the contacts found are filed, and the user hears that the item
+        // may be missing where the others would have led.
+        if (m_EmailSearch->Incomplete()) {
+          modErrorHandling::LogWarning("Not every tracked contact folder could be searched for item '" +
+                                       m_ItemText + "' " + m_ItemDateText +
+                                       ".  The error was logged before.");
+          m_ErrorEncountered = true;
+        }
         IgnoreErrors([&] { Step3_StartJobLogs(); });
       },
       [&] { Step3_StartJobLogs(); });
@@ -649,43 +658,59 @@ void JobProcess::FoundLinkedContact(const std::shared_ptr<ol::ContactItem>& C,
     }
     modErrorHandling::LogMessage([&] { return "FoundLinkedContact: '" + name + "'"; }, false);
     m_AssocContacts->Add(C);
-    if (auto shared = pJobCreateSharedFor(Folderset)) {
-      pAddAssocContactToSupport(C, Folderset, *shared->Foldersets(), *shared->AssocContacts());
+    // A child that cannot be made has failed: the contact still goes to the
+    // folderset's other child and is linked to the item.
+    if (SharedFolderFor(*Folderset)) {
+      if (auto shared = pJobCreateSharedFor(Folderset))
+        pAddAssocContactToSupport(C, Folderset, *shared->Foldersets(), *shared->AssocContacts());
       // A routed item is also logged for the folderset only when it asks.
       if (!Folderset->Flag_LogRoutedItems()) return;
     }
-    auto log = pJobLogFor(Folderset);
-    pAddAssocContactToSupport(C, Folderset, *log->Foldersets(), *log->AssocContacts());
+    if (auto log = pJobLogFor(Folderset))
+      pAddAssocContactToSupport(C, Folderset, *log->Foldersets(), *log->AssocContacts());
   });
 }
 
 // The child of the list whose folder is this one, made and entered under a
-// new key when there is none yet: one child, and one copy, per folder.
+// new key when there is none yet: one child, and one copy, per folder. A
+// child that cannot be made (its folder has gone, say) is never listed or
+// started, so it can never leave the job waiting for its report: it counts
+// as a child that failed, the job is flagged and none is returned.
 template <class Child>
-std::shared_ptr<Child> JobProcess::ChildFor(com::Collection<std::shared_ptr<Child>>& Children,
+std::shared_ptr<Child> JobProcess::ChildFor(const char* ProcName,
+                                            com::Collection<std::shared_ptr<Child>>& Children,
                                             const std::shared_ptr<ol::MAPIFolder>& Folder) {
-  auto& utils = *com::Required(AddinHost().Utils());
-  for (const auto& entry : Children)
-    if (utils.FoldersSame(entry.item->Folder(), Folder, false)) return entry.item;
-  const std::string key = utils.GenerateKey();
-  auto child = std::make_shared<Child>();
-  Children.Add(child, key);
-  child->Initialize(Self(), Folder, key);
-  return child;
+  try {
+    auto& utils = *com::Required(AddinHost().Utils());
+    for (const auto& entry : Children)
+      if (utils.FoldersSame(entry.item->Folder(), Folder, false)) return entry.item;
+    const std::string key = utils.GenerateKey();
+    auto child = std::make_shared<Child>();
+    child->Initialize(Self(), Folder, key);
+    Children.Add(child, key);
+    return child;
+  } catch (...) {
+    Recorded(ProcName).Log();
+    m_ErrorEncountered = true;
+    return nullptr;
+  }
+}
+
+// The folderset's shared folder for the item's type; none when it has none.
+// Errors reach the caller.
+std::shared_ptr<ol::MAPIFolder> JobProcess::SharedFolderFor(const TrackedContactFolder& Folderset) {
+  auto item = Item();
+  if (std::dynamic_pointer_cast<ol::AppointmentItem>(item)) return Folderset.SharedCalendar();
+  if (std::dynamic_pointer_cast<ol::JournalItem>(item)) return Folderset.SharedJournal();
+  if (std::dynamic_pointer_cast<ol::TaskItem>(item)) return Folderset.SharedTaskList();
+  return nullptr;
 }
 
 std::shared_ptr<JobCreateShared> JobProcess::pJobCreateSharedFor(
     const std::shared_ptr<TrackedContactFolder>& Folderset) {
   return Propagates(kModule, "pJobCreateSharedFor", [&]() -> std::shared_ptr<JobCreateShared> {
-    auto item = Item();
-    std::shared_ptr<ol::MAPIFolder> folder;
-    if (std::dynamic_pointer_cast<ol::AppointmentItem>(item))
-      folder = Folderset->SharedCalendar();
-    else if (std::dynamic_pointer_cast<ol::JournalItem>(item))
-      folder = Folderset->SharedJournal();
-    else if (std::dynamic_pointer_cast<ol::TaskItem>(item))
-      folder = Folderset->SharedTaskList();
-    return folder ? ChildFor(m_SharedChildren, folder) : nullptr;
+    const auto folder = SharedFolderFor(*Folderset);
+    return folder ? ChildFor("pJobCreateSharedFor", m_SharedChildren, folder) : nullptr;
   });
 }
 
@@ -694,7 +719,7 @@ std::shared_ptr<JobLog> JobProcess::pJobLogFor(const std::shared_ptr<TrackedCont
     std::shared_ptr<ol::MAPIFolder> folder;
     if (std::dynamic_pointer_cast<ol::MailItem>(Item())) folder = Folderset->EmailFolder();
     if (!folder) folder = Folderset->JournalFolder();
-    return ChildFor(m_LogChildren, folder);
+    return ChildFor("pJobLogFor", m_LogChildren, folder);
   });
 }
 

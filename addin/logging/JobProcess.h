@@ -152,11 +152,14 @@ class JobProcess : public ItemJob {
   void Step1_SearchLinks();
   void Step2_SearchEmails();
   void EmailSearch_SearchComplete(bool Aborted);
+  std::shared_ptr<ol::MAPIFolder> SharedFolderFor(const TrackedContactFolder& Folderset);
+  // The child for the folderset's destination folder; none when the item
+  // has none there, or when it could not be made (a child that failed).
   std::shared_ptr<JobCreateShared> pJobCreateSharedFor(
       const std::shared_ptr<TrackedContactFolder>& Folderset);
   std::shared_ptr<JobLog> pJobLogFor(const std::shared_ptr<TrackedContactFolder>& Folderset);
   template <class Child>
-  std::shared_ptr<Child> ChildFor(com::Collection<std::shared_ptr<Child>>& Children,
+  std::shared_ptr<Child> ChildFor(const char* ProcName, com::Collection<std::shared_ptr<Child>>& Children,
                                   const std::shared_ptr<ol::MAPIFolder>& Folder);
   void pAddAssocContactToSupport(const std::shared_ptr<ol::ContactItem>& C,
                                  const std::shared_ptr<TrackedContactFolder>& Folderset,

@@ -60,7 +60,13 @@ void ContactSearch::pSearchFolder(const std::shared_ptr<TrackedContactFolder>& F
     const bool unique = com::Required(com::Required(m_Addin)->RegSettings())->UniqueEmailAddresses();
     for (std::int32_t i = 1; i <= m_PendingAddresses.Count();) {
       const std::string address = m_PendingAddresses.Item(i);
-      auto found = Folderset->GetContactItems(address);
+      std::shared_ptr<Contacts> found;
+      try {
+        found = Folderset->GetContactItems(address);
+      } catch (...) {
+        m_Incomplete = true;
+        throw;
+      }
       const std::int32_t count = found ? found->Count() : 0;
       if (found) {
         for (const auto& entry : *found) {

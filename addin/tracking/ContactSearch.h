@@ -53,6 +53,11 @@ class ContactSearch : public com::Object {
   // The groups themselves (not a copy); none after Kill.
   std::shared_ptr<Groups> GroupedResults() const { return m_Groups; }
   bool Completed() const { return m_Completed; }
+  // Not every folderset could be searched: a lookup in one failed (the
+  // error went to whoever handed the folderset over), or one was lost to a
+  // failure while the search ran. What the search found may then be short
+  // of the contacts its addresses have.
+  bool Incomplete() const { return m_Incomplete; }
 
   // Raised once, when the search completes; Aborted: the add-in was
   // quitting. Never raised by Kill.
@@ -66,8 +71,11 @@ class ContactSearch : public com::Object {
   void Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp, std::shared_ptr<::TrackedContacts> Parent,
                   const std::string& key, const com::Collection<std::string>& EmailAddresses);
   void pComplete(bool Aborted);
-  // Searches a ready folderset for every address still pending.
+  // Searches a ready folderset for every address still pending. Errors
+  // reach the caller, and the search notes that a lookup failed.
   void pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset);
+  // A folderset was lost to a failure while the search ran.
+  void FolderLost() { m_Incomplete = true; }
   void pAddResult(const std::shared_ptr<ol::ContactItem>& Contact,
                   const std::shared_ptr<TrackedContactFolder>& Folderset);
   void Addin_Kill();
@@ -82,4 +90,5 @@ class ContactSearch : public com::Object {
   std::int32_t m_FoundCount = 0;
   std::shared_ptr<Groups> m_Groups;
   bool m_Completed = false;
+  bool m_Incomplete = false;
 };

@@ -158,6 +158,8 @@ void TrackedContactFolder::pConnectionDied(const std::string& Reason) {
                          modResourceAccess::GetResString(1100) + "\r\n\r\n" + m_myName,
                          modResourceAccess::GetResString(2));
   });
+  // The searches that run now cannot have what this folder holds.
+  IgnoreErrors([&] { com::Required(m_myParent)->FolderLost(); });
   Kill();
 }
 
@@ -292,19 +294,22 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::CachedCont
     if (it != m_AddressCache->end()) entryId = it->second;
   });
   if (entryId.empty()) return std::make_shared<Contacts>();
+  auto& addin = AddinHost();
   std::shared_ptr<ol::ContactItem> contact;
-  IgnoreErrors([&] {
-    auto& addin = AddinHost();
+  try {
     contact =
         std::dynamic_pointer_cast<ol::ContactItem>(addin.Namespace()->GetItemFromID(entryId, StoreID()));
-    // Deleted to Deleted Items, it opens still, but it is no longer here.
-    if (contact &&
-        !com::Required(addin.MAPIUtils())->CompareIDs(com::Required(contact->Parent())->EntryID(), EntryID()))
-      contact.reset();
-  });
-  // The contact the entry names is gone, or cannot be opened now: another
-  // contact of the folder may carry the address as well, and the folder
-  // itself tells.
+  } catch (...) {
+    // Only a contact that has gone may be taken for one that is not there;
+    // one that cannot be opened now may be the one the mail concerns.
+    if (com::CurrentError().Number() != mapi::errNotFound) throw;
+  }
+  // Deleted to Deleted Items, it may open still, but it is no longer here.
+  if (contact &&
+      !com::Required(addin.MAPIUtils())->CompareIDs(com::Required(contact->Parent())->EntryID(), EntryID()))
+    contact.reset();
+  // The contact the entry names has gone: another contact of the folder may
+  // carry the address as well, and the folder itself tells.
   if (!contact) return FindContacts(EmailAddress);
   // A contact that still exists is the address's until the next fill, even
   // when it no longer carries it: mail from an old address still reaches it.
@@ -387,6 +392,10 @@ void TrackedContactFolder::Activate() {
 
 void TrackedContactFolder::StartReading() {
   m_FillingCache.emplace();
+  ReadFromTheFirstRow();
+}
+
+void TrackedContactFolder::ReadFromTheFirstRow() {
   m_RowsRead = 0;
   m_RereadFolder = false;
   if (m_ContactTable) m_ContactTable->GoToFirst();
@@ -411,7 +420,11 @@ void TrackedContactFolder::ReadChunk() {
     modErrorHandling::LogMessage(
         "Cache for folder '" + Name() + "' reading the folder again: a contact left it during the fill.",
         false);
-    StartReading();
+    // What the fill learned so far stays, from the rows as from the
+    // folder's changes: a contact that has left takes nothing out of a
+    // cache, and one changed after its row was read keeps its old address
+    // until the next fill, as it would without the second reading.
+    ReadFromTheFirstRow();
   }
   if (m_RowsRead >= com::Required(m_ContactTable)->RowCount()) {
     FillFinished();

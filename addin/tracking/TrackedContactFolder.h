@@ -122,7 +122,10 @@ class TrackedContactFolder : public IJob {
   void pAddContactToCache(const mapi::TVLContactItem& Contact);
   bool pCacheExpired();
   std::int32_t FolderItemCount();
+  // A fill starts empty, from the table's first row; reading the folder
+  // again keeps what the fill has learned.
   void StartReading();
+  void ReadFromTheFirstRow();
   void ReadChunk();
   void FillFinished();
   void AbortFill();
@@ -156,7 +159,8 @@ class TrackedContactFolder : public IJob {
   // that a refill's lookups keep the whole cache meanwhile. None: no fill.
   std::optional<AddressMap> m_FillingCache;
   // A contact left the folder during the fill: the rows after it moved up,
-  // and one may have passed unread. The fill reads the folder again.
+  // and one may have passed unread. The fill reads the folder again, on top
+  // of what it has read.
   bool m_RereadFolder = false;
   bool m_CacheComplete = false;
   std::int32_t m_RowsRead = 0;

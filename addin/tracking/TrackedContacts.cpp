@@ -241,6 +241,10 @@ void TrackedContacts::FolderKilled(const std::string& key) {
   });
 }
 
+void TrackedContacts::FolderLost() {
+  for (auto& entry : m_pSearches) entry.item->FolderLost();
+}
+
 void TrackedContacts::pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset) {
   // A search that completes leaves the list, and its handlers may start or
   // end others: walk the searches as they were, skipping those done since.

@@ -75,6 +75,10 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
 
   // A folderset is dying; it is still listed during the call. Never raises.
   void FolderKilled(const std::string& key);
+  // A folderset is lost to a failure: a running search either has not
+  // searched it or will not be able to use what it found there, so each is
+  // told it is incomplete. Never raises.
+  void FolderLost();
   // A folderset's cache is complete, or it dropped to uncached mode: the
   // running searches get it, and complete once every folderset is ready,
   // with what they found, also while the add-in quits: nothing is missing.

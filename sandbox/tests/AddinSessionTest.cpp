@@ -542,6 +542,78 @@ TEST_F(AddinSessionTest, AQuitWhileTheFirstFillRunsFilesEveryWaitingMailOnce) {
   }
 }
 
+// A folderset's journal or e-mail folder is deleted while the client runs:
+// before a client's mail arrives, or while the mail's job waits in the
+// queue. The client goes on; the mail is marked with its contact, and the
+// user is told once that it could not be filed. At the next start the
+// folderset, whose folder cannot be opened, is dropped, and the user is
+// told that once too.
+TEST_F(AddinSessionTest, AFoldersetsFolderDeletedWhileTheClientRunsIsReportedAndDroppedAtTheNextStart) {
+  struct Row {
+    const char* name;
+    bool emailFolder;  // the folderset files mail in an e-mail folder, else in its journal
+    bool whileQueued;  // deleted once the mail's job waits in the queue
+  };
+  const Row rows[] = {
+      {"the journal, before the mail arrives", false, false},
+      {"the journal, while the mail waits in the queue", false, true},
+      {"the e-mail folder, before the mail arrives", true, false},
+  };
+  const std::string cannotFile = "PLH encountered an error while trying to log or route the message";
+  const std::string cannotConnect = "PLH cannot connect to one or more contact folders.";
+  auto pub = b.AddStore("Public Folders");
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string suffix = " " + std::to_string(++n);
+    auto contactFolder = b.AddFolder(pub->RootFolder(), "Clients" + suffix, mapi::olContactItem);
+    auto journal = b.AddFolder(pub->RootFolder(), "Journal" + suffix, mapi::olJournalItem);
+    auto mail = b.AddFolder(pub->RootFolder(), "Mail" + suffix, mapi::olMailItem);
+    b.AddContact(contactFolder, "Ruth Ames", "ruth@ames.example");
+    const auto gone = row.emailFolder ? mail : journal;
+    const std::string at = std::string(kSettings) + "Foldersets\\";
+    Set(at + "Count", std::int32_t{1});
+    for (const auto& [kind, folder] : {std::pair{"Contact", contactFolder}, std::pair{"Journal", journal},
+                                       std::pair{"Email", row.emailFolder ? mail : nullptr}}) {
+      Set(at + kind + "\\EntryID\\1", com::Variant(folder ? folder->EntryID() : std::string()));
+      Set(at + kind + "\\StoreID\\1", com::Variant(folder ? pub->StoreID() : std::string()));
+    }
+    const std::string subject = "Site visit" + suffix;
+    const std::string deleteFolder = "delete folder \"Public Folders/" + gone->Name() + "\"\n";
+    runner.reset();
+    runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
+    runner->Play(sandbox::SessionScript::Read("start mode=0\nidle\n" + (row.whileQueued ? "" : deleteFolder) +
+                                              MailArrives(subject, "Ruth", "ruth@ames.example")));
+    auto arrived = inbox->Messages().back();
+    ASSERT_EQ(arrived->Subject(), subject);
+    const int tag = arrived->FindUserProp("PLH Tag");
+    ASSERT_GE(tag, 0);
+    EXPECT_EQ(arrived->UserProps()[static_cast<std::size_t>(tag)].Value.AsString(), "Processing")
+        << "the mail's job waits in the queue";
+    // The two boxes to come, answered as they show.
+    runner->Play(sandbox::SessionScript::Read((row.whileQueued ? deleteFolder : "") + "answer 1\n"
+                                                                                      "answer 1\n"
+                                                                                      "idle\n"
+                                                                                      "restart\n"
+                                                                                      "idle\n"
+                                                                                      "quit\n"));
+
+    ASSERT_EQ(arrived->Links().size(), 1u);
+    EXPECT_EQ(arrived->Links()[0].Name, "Ruth Ames");
+    EXPECT_TRUE(journal->Messages().empty());
+    EXPECT_TRUE(mail->Messages().empty());
+    const auto& shown = win::MessageBoxes::Instance().Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].prompt.rfind(cannotFile, 0), 0u) << shown[0].prompt;
+    EXPECT_NE(shown[0].prompt.find(subject), std::string::npos) << shown[0].prompt;
+    EXPECT_EQ(shown[1].prompt.rfind(cannotConnect, 0), 0u) << shown[1].prompt;
+    const auto account = Account();
+    EXPECT_NE(account.find("\"" + subject + "\" in Inbox: PLH Logged no, PLH Shared no, PLH Tag \"\""),
+              std::string::npos)
+        << account;
+  }
+}
+
 // The monitored-folders dialog's tree grows as the user expands it: a
 // script reaches a folder below those shown at first by its path.
 TEST_F(AddinSessionTest, SelectReachesAFolderOfTheMonitoredFoldersTreeByItsPath) {

@@ -2,6 +2,7 @@
 // the addresses of its sender or recipients, and which copies they lead to.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/mapi/ItemFields.h"
 #include "host/outlook/Item.h"
 #include "host/outlook/Links.h"
+#include "host/win/MessageLoop.h"
 #include "support/modResourceAccess.h"
 
 namespace {
@@ -207,6 +209,79 @@ TEST_F(DiscoveryTest, AReadThatFailsIsAnErrorNotNobody) {
       EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(false).AsString());
       EXPECT_TRUE(log.Names("is \"unresolved\""));
     }
+  }
+}
+
+// With caches, a read that fails is an error of the job, shown to the user,
+// never a finding that nobody is concerned: a cached contact that cannot be
+// opened for a moment, whether the cache was complete when the job searched
+// or the job waited for the first fill and the lookup failed as the
+// folderset was handed over; or the fill the job waits for fails. Either of
+// the last two loses the folderset, as the user hears too. The mail comes
+// from an address Carol no longer carries, so that a search of the folder
+// would find nobody.
+TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
+  auto& faults = session->Faults();
+  const auto openingCarol = [&] {
+    faults.FailWhen(
+        mapi::Op::OpenItem, [&](const mapi::Operation& op) { return op.text == carol->EntryID(); },
+        mapi::errFail, {}, 1);
+  };
+  struct Row {
+    const char* name;
+    bool filling;  // the job searches while the first fill runs
+    std::function<void()> failing;
+    std::vector<std::int32_t> messages;
+  };
+  const Row rows[] = {
+      {"the cache complete", false, openingCarol, {2700}},
+      {"handed over as the first fill ends", true, openingCarol, {1100, 2700}},
+      // Its second step reads more rows; the job waits for its third.
+      {"the first fill fails",
+       true,
+       [&] { faults.FailNth(mapi::Op::GetRows, 2, mapi::errFail); },
+       {1100, 2700}},
+  };
+  for (int i = 0; i < 5; ++i) Contact("Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart();
+    win::MessageBoxes::Instance().Reset();
+    Configure([&](RegSettings& s) {
+      ClearFoldersets(s);
+      s.SetCacheContactFolders(true);
+      s.SetGetRowChunkSize(2);
+    });
+    auto contact = AsContact(carol);
+    contact->SetEmail1Address("carol@client.example");
+    contact->Save();
+    AddFolderset(clients, Assoc{clientsMail, clientsJournal});
+    Start();
+    // The fill reads Carol's row in its first step.
+    if (row.filling) {
+      const std::int32_t rows = Folderset()->CacheLeftToFill();
+      for (int i = 0; i < 10 && Folderset()->CacheLeftToFill() == rows; ++i)
+        win::MessageLoop::Instance().AdvanceBy(10);
+      ASSERT_FALSE(Folderset()->Ready());
+    } else {
+      RunJobs();
+    }
+    // She moves to a new address; the cache, following the folder, knows
+    // her by both.
+    contact->SetEmail1Address("carol@newclient.example");
+    contact->Save();
+    auto source = MailFromCarol(row.name);
+    row.failing();
+    Log(source);
+    faults.Clear();
+    EXPECT_EQ(Tag(source), "");
+    EXPECT_TRUE(clientsMail->Messages().empty());
+    std::vector<std::int32_t> shown;
+    for (const auto& box : Boxes())
+      for (std::int32_t id : {1100, 2700})
+        if (box.prompt.rfind(modResourceAccess::GetResString(id), 0) == 0) shown.push_back(id);
+    EXPECT_EQ(shown, row.messages);
+    EXPECT_EQ(Boxes().size(), row.messages.size());
   }
 }
 

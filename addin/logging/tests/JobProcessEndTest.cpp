@@ -217,6 +217,36 @@ TEST_F(EndTest, AnItemDeletedBeforeItsJobRunsEndsTheJob) {
   EXPECT_EQ(Queue()->QueuedJobsCount(), 0);
 }
 
+// The user files an item away while its job waits in the queue: the job no
+// longer reaches it, and the moved item keeps its tag "Processing", which
+// keeps it from every later scan (and from a second client that watches the
+// same folder). The user is told, unless a working copy stood in for it:
+// then the entry is filed from the copy, and only the moved item stays
+// tagged.
+TEST_F(EndTest, AnItemMovedWhileItsJobWaitsStaysTagged) {
+  auto archive = b.AddFolder(inbox, "Archive", mapi::olMailItem);
+  for (bool workingCopy : {false, true}) {
+    SCOPED_TRACE(workingCopy ? "with a working copy" : "without");
+    Restart();
+    win::MessageBoxes::Instance().Reset();
+    Configure([&](RegSettings& s) { s.SetMakeWorkingCopy(workingCopy); });
+    TrackClients();
+    const std::string subject = workingCopy ? "Filed from its copy" : "Not filed";
+    auto source = MailFromCarol(subject);
+    auto job = std::make_shared<JobProcess>();
+    job->Initialize(addin, Wrap(source), true, false);
+    auto moved = source->MoveTo(archive);
+    RunJobs();
+    EXPECT_EQ(Tag(moved), PLHTAG_PROCESSING);
+    EXPECT_TRUE(UserProp(moved, PLHPROP_LOGGED).IsEmpty());
+    const auto& m = clientsMail->Messages();
+    EXPECT_EQ(std::count_if(m.begin(), m.end(), [&](const auto& c) { return c->Subject() == subject; }),
+              workingCopy ? 1 : 0);
+    EXPECT_EQ(Boxes().size(), workingCopy ? 0u : 1u);
+    EXPECT_TRUE(Store(mapi::olFolderDrafts)->Messages().empty());
+  }
+}
+
 // The job waits for its search while a folderset fills its cache, and the
 // user aborts the work in the task list: the fill gives way, the search
 // completes, and the children, aborted as they start, end inside their own

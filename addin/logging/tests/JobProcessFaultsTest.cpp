@@ -1,14 +1,21 @@
-// Store faults on the road of an item: each operation of a run, of every
-// kind the road asks of the store, fails in turn, and the store stops at
-// each of its operations in turn, as if the client died there. Whatever
-// fails, no folder holds two copies and no link list names a missing copy.
-// Each run ends one of three ways: the item is filed once with its links
-// (an item or copy may stay tagged "Processing", which the runs count); it
-// is left unmarked, so that the next scan takes it; or the job ends with its
-// error message (a copy its source does not list may then stay, found
-// through its contacts). Anything else loses the item (marked "PLH Logged"
-// False without a message, a copy its source links deleted, ...), and no
-// run may.
+// Store faults on the road of an item, with caches and without. Each
+// operation of a run, of every kind the road asks of the store, fails in
+// turn; the store stops at each of its operations in turn, as if the client
+// died there; and the add-in stops after each step of the client's message
+// loop, as when it is ended while it works. After a stop the client starts
+// again, and the add-in's start files what its Inbox scan takes. Whatever
+// happens, no folder holds two copies and no link list names a missing
+// copy. Each run ends one of three ways: the item is filed once with its
+// links (an item or copy may stay tagged "Processing", which the runs
+// count); the job ends with its error message and the item untagged (a copy
+// its source does not list may then stay, found through its contacts), or
+// the folder of its contacts is lost, which the user is told; or,
+// after a stop, the item is left unfiled as a crash leaves it: tagged
+// "Processing", or untouched where the start's scan does not look. A
+// stopped client shows nothing, so a message does not count after a stop.
+// Anything else loses the item (marked "PLH Logged" False without a
+// message, left tagged after one, living on only in a copy that was never
+// finished, a copy its source links deleted, ...), and no run may.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,48 +30,61 @@
 #include "host/outlook/Application.h"
 #include "host/outlook/Item.h"
 #include "host/outlook/Links.h"
+#include "host/win/MessageLoop.h"
 #include "support/modResourceAccess.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-enum Outcome { Filed, Unmarked, Shown, Lost, kOutcomes };
-const char* const kOutcomeNames[] = {"filed", "unmarked", "shown", "LOST"};
+enum Outcome { Filed, LeftUnfiled, Shown, Lost, kOutcomes };
+const char* const kOutcomeNames[] = {"filed", "left unfiled", "shown", "LOST"};
 
 class FaultsTest : public LoggingFixture {
  protected:
   // What a run left, against the clean run: the item's copies, its marks,
-  // whether the user heard of a failure.
+  // and whether the user heard of a failure, which counts only when the
+  // client did not stop. Filed as the clean run files it; left unfiled as a
+  // crash leaves it, tagged "Processing" after a stop, or untouched where
+  // the next start's scan does not look; shown, and untagged, after a
+  // message; else lost.
   struct Result {
     Outcome outcome;
     std::string leaves;
     bool tagged;  // an item or copy left tagged "Processing"
   };
   Result ResultOf(const Run& run, const Account& a, const Account& clean, const com::Variant& cleanMark,
-                  bool shown) {
-    auto source = session->FindMessage(run.sourceId);
+                  bool shown, bool stopped) {
+    const auto source = a.sourceThere ? session->FindMessage(run.sourceId) : nullptr;
     const com::Variant mark = source ? UserProp(source, PLHPROP_LOGGED) : com::Variant();
+    const bool tagged = source && Tag(source) == PLHTAG_PROCESSING;
     std::string leaves = std::to_string(a.copies) + " of " + std::to_string(clean.copies) + " copies, ";
     leaves +=
         source ? "the source marked \"" + mark.AsString() + "\"" + (Tag(source).empty() ? "" : " and tagged")
                : std::string("no source");
-    leaves += shown ? ", a message" : ", no message";
+    if (!stopped) leaves += shown ? ", a message" : ", no message";
     if (a.unlisted > 0) leaves += ", " + std::to_string(a.unlisted) + " copies the source does not list";
     for (const auto& p : a.problems) leaves += ", " + p;
-    Outcome outcome = Lost;
     // A routed item the road could not delete is kept, marked and linked.
     const bool marked =
         !source || (cleanMark.IsEmpty() ? !mark.IsEmpty() : mark.AsString() == cleanMark.AsString());
+    Outcome outcome = Lost;
     if (!a.problems.empty())
       outcome = Lost;
     else if (a.copies == clean.copies && marked && a.unlisted == 0)
       outcome = Filed;
-    else if (source && mark.IsEmpty() && Tag(source).empty() && a.copies == 0)
-      outcome = Unmarked;
-    else if (shown)
+    else if ((stopped && tagged) || (Untouched(run, a) && source->Parent() != inbox))
+      outcome = LeftUnfiled;
+    else if (!stopped && shown && !tagged)
       outcome = Shown;
     return {outcome, leaves, a.unfinished > 0};
+  }
+  // Nothing was done to the item: the next start's scan takes it, when it
+  // looks where the item is.
+  bool Untouched(const Run& run, const Account& a) {
+    if (!a.sourceThere || a.copies > 0) return false;
+    const auto source = session->FindMessage(run.sourceId);
+    return UserProp(source, PLHPROP_LOGGED).IsEmpty() && Tag(source).empty();
   }
   struct Tally {
     std::array<int, kOutcomes> outcomes{};
@@ -75,50 +95,72 @@ class FaultsTest : public LoggingFixture {
       return t + "of the filed " + std::to_string(filedTagged) + " left tagged";
     }
   };
-  // Whether a box that reports the failure of the job appeared since `before`.
-  bool ShownSince(std::size_t before) {
-    const std::string failureText = modResourceAccess::GetResString(2700);
+  // Whether a box that reports the failure of the job appeared since
+  // `before`; with `orFolder`, or one that reports the loss of the folder
+  // of the item's contacts, after which nothing of theirs is logged.
+  bool ShownSince(std::size_t before, bool orFolder = false) {
     for (std::size_t i = before; i < Boxes().size(); ++i)
-      if (Boxes()[i].prompt.rfind(failureText, 0) == 0) return true;
+      for (std::int32_t id : {2700, 1100})
+        if ((id == 2700 || orFolder) && Boxes()[i].prompt.rfind(modResourceAccess::GetResString(id), 0) == 0)
+          return true;
     return false;
   }
 };
 
-// Every operation of every kind the road asks of the store fails in turn.
-// For the kinds that write (copy, create, save, move, list write, delete),
-// a copy that did not make it is always reported to the user.
-TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
+// The road's runs, with caches (the item comes while the first fill runs)
+// and without.
+class RoadFaultsTest : public FaultsTest, public testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Caches, RoadFaultsTest, testing::Bool(), CachedOrNot);
+
+TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
+  const bool cached = GetParam();
   struct Kind {
     mapi::Op op;
     const char* name;
     bool writes;
   };
   const Kind kinds[] = {
-      {mapi::Op::Copy, "copy", true},          {mapi::Op::Create, "create", true},
-      {mapi::Op::Save, "save", true},          {mapi::Op::Move, "move", true},
-      {mapi::Op::SetProp, "list write", true}, {mapi::Op::Delete, "delete", true},
-      {mapi::Op::OpenItem, "open", false},     {mapi::Op::GetProp, "read", false},
-      {mapi::Op::NamedId, "named id", false},  {mapi::Op::AddUserProperty, "user property", false},
-      {mapi::Op::AddLink, "link add", false},  {mapi::Op::RemoveLink, "link remove", false},
+      {mapi::Op::Copy, "copy", true},
+      {mapi::Op::Create, "create", true},
+      {mapi::Op::Save, "save", true},
+      {mapi::Op::Move, "move", true},
+      {mapi::Op::SetProp, "list write", true},
+      {mapi::Op::Delete, "delete", true},
+      {mapi::Op::OpenItem, "open", false},
+      {mapi::Op::GetProp, "read", false},
+      {mapi::Op::NamedId, "named id", false},
+      {mapi::Op::AddUserProperty, "user property", false},
+      {mapi::Op::AddLink, "link add", false},
+      {mapi::Op::RemoveLink, "link remove", false},
+      {mapi::Op::Find, "search", false},
+      {mapi::Op::GetRows, "row read", false},
+      {mapi::Op::OpenFolder, "folder open", false},
   };
+  auto& faults = session->Faults();
+  auto& loop = win::MessageLoop::Instance();
   std::vector<std::string> lost;
+  enum Family { Failed, StoreStopped, AddinStopped, kFamilies };
+  std::array<Tally, kFamilies> totals{};
   for (const auto& v : kRoadVariants) {
     SCOPED_TRACE(v.name);
     // A clean run counts the operations of each kind.
-    auto clean = Prepare(v);
-    session->Faults().ResetCounts();
+    auto clean = Prepare(v, cached);
+    faults.ResetCounts();
     Log(clean.source);
     const auto complete = Finish(clean);
     ASSERT_EQ(complete.problems, Names{});
     const auto cleanSource = session->FindMessage(clean.sourceId);
     const com::Variant cleanMark = cleanSource ? UserProp(cleanSource, PLHPROP_LOGGED) : com::Variant();
     std::vector<std::int32_t> counts;
-    for (const auto& k : kinds) counts.push_back(session->Faults().Count(k.op));
-    const std::int32_t operations = session->Faults().Operations();
+    for (const auto& k : kinds) counts.push_back(faults.Count(k.op));
+    const std::int32_t operations = faults.Operations();
 
-    auto record = [&](const char* kind, std::int32_t nth, const Result& r, Tally& tally) {
-      ++tally.outcomes[r.outcome];
-      if (r.outcome == Filed && r.tagged) ++tally.filedTagged;
+    auto record = [&](Family family, const char* kind, std::int32_t nth, const Result& r, Tally& tally) {
+      for (Tally* t : {&tally, &totals[family]}) {
+        ++t->outcomes[r.outcome];
+        if (r.outcome == Filed && r.tagged) ++t->filedTagged;
+      }
       if (r.outcome == Lost)
         lost.push_back(std::string(v.name) + " / " + kind + " " + std::to_string(nth) + ": " + r.leaves);
       EXPECT_NE(r.outcome, Lost) << kind << " number " << nth << " leaves " << r.leaves;
@@ -128,18 +170,24 @@ TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
       Tally tally;
       for (std::int32_t nth = 1; nth <= counts[k]; ++nth) {
         SCOPED_TRACE(std::string(kinds[k].name) + " number " + std::to_string(nth));
-        auto run = Prepare(v);
+        auto run = Prepare(v, cached);
         const auto boxes = Boxes().size();
-        session->Faults().FailNth(kinds[k].op, nth, mapi::errFail);
+        faults.FailNth(kinds[k].op, nth, mapi::errFail);
         Log(run.source);
-        session->Faults().Clear();
+        faults.Clear();
 
         // A working copy whose delete fails, or the open that precedes it,
         // stays behind in Drafts, still tagged: a leftover, not a loss.
         const bool leftover =
             v.workingCopy && (kinds[k].op == mapi::Op::Delete || kinds[k].op == mapi::Op::OpenItem);
-        const auto a = Finish(run, leftover, true);
-        record(kinds[k].name, nth, ResultOf(run, a, complete, cleanMark, ShownSince(boxes)), tally);
+        auto a = Finish(run, leftover, true);
+        const bool shown = ShownSince(boxes, true);
+        // An item the failure left as it was is the next start's to take.
+        if (Untouched(run, a)) {
+          NextStart();
+          a = Finish(run, leftover, true);
+        }
+        record(Failed, kinds[k].name, nth, ResultOf(run, a, complete, cleanMark, shown, false), tally);
         if (!kinds[k].writes) continue;
         EXPECT_EQ(a.problems, Names{});
         // A routed item that cannot be deleted is kept, marked and linked:
@@ -153,30 +201,51 @@ TEST_F(FaultsTest, EveryStoreOperationOfTheRoadMayFail) {
                   tally.Text().c_str());
     }
 
-    // The store stops at its Nth operation of any kind; the add-in starts
-    // again on what it holds and scans the item's folder, as in the test of
-    // stops at every change.
+    // The store stops at its Nth operation of any kind, and the add-in with
+    // it, its kill step refused by the store as everything after; the
+    // client then starts again on what the store holds.
     Tally tally;
     for (std::int32_t n = 1; n <= operations; ++n) {
-      SCOPED_TRACE("stopped at operation " + std::to_string(n));
-      auto run = Prepare(v);
-      auto folder = run.source->Parent();
-      const auto boxes = Boxes().size();
-      session->Faults().ResetCounts();
-      session->Faults().StopAtOperation(n);
+      SCOPED_TRACE("store stopped at operation " + std::to_string(n));
+      auto run = Prepare(v, cached);
+      faults.ResetCounts();
+      faults.StopAtOperation(n);
       Log(run.source);
       addin->KillStep();
-      session->Faults().Resume();
-      Restart();
-      Start();
-      RunJobs();
-      for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(folder->Messages()))
-        if (m->Subject() == run.source->Subject()) Log(m, !v.meeting, false);
-      record("stop", n, ResultOf(run, Finish(run, true, true), complete, cleanMark, ShownSince(boxes)),
-             tally);
+      faults.Resume();
+      NextStart();
+      record(StoreStopped, "store stop", n,
+             ResultOf(run, Finish(run, true, true), complete, cleanMark, false, true), tally);
     }
-    std::printf("[ stopped  ] %s, at each of %d operations: %s\n", v.name, operations, tally.Text().c_str());
+    std::printf("[ stopped  ] %s, the store at each of %d operations: %s\n", v.name, operations,
+                tally.Text().c_str());
+
+    // The add-in is ended (its kill step, the store working) after each
+    // step of the client's message loop until the road is done; the client
+    // then starts again.
+    tally = {};
+    int steps = 0;
+    for (int k = 0;; ++k) {
+      SCOPED_TRACE("add-in stopped after step " + std::to_string(k));
+      auto run = Prepare(v, cached);
+      auto job = std::make_shared<JobProcess>();
+      job->Initialize(addin, Wrap(run.source), true, false);
+      bool done = false;
+      for (int step = 0; step < k && !done; ++step) done = loop.RunUntilIdle(1);
+      if (done) break;
+      ++steps;
+      addin->quitting = true;
+      NextStart();
+      record(AddinStopped, "add-in stop", k,
+             ResultOf(run, Finish(run, true, true), complete, cleanMark, false, true), tally);
+    }
+    std::printf("[ stopped  ] %s, the add-in after each of %d steps: %s\n", v.name, steps,
+                tally.Text().c_str());
   }
+  const char* const familyNames[] = {"store operations failed", "the store stopped", "the add-in stopped"};
+  for (int f = 0; f < kFamilies; ++f)
+    std::printf("[ total    ] %s, %s: %s\n", cached ? "cached" : "uncached", familyNames[f],
+                totals[static_cast<std::size_t>(f)].Text().c_str());
   for (const auto& l : lost) std::printf("[ LOST     ] %s\n", l.c_str());
 }
 
@@ -223,6 +292,78 @@ TEST_F(FaultsTest, ACopyThatFailedIsNotListed) {
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].prompt.find(modResourceAccess::GetResString(2701)), std::string::npos)
       << "a general failure of a log copy may be a full store";
+}
+
+// A folderset's log folder has gone (deleted, or out of reach) when the
+// item's children are made: its child cannot be made, counts as one that
+// failed, and the other folderset's child still files its copy. The item is
+// marked with every contact found, and the user is told once.
+TEST_F(FaultsTest, AChildWhoseFolderHasGoneFailsAloneAndTheOthersGoOn) {
+  struct Row {
+    const char* name;
+    int gone;  // the folderset whose e-mail folder has gone
+    bool deleted;
+  };
+  const Row rows[] = {
+      {"the first folderset's folder deleted", 1, true},
+      {"the second folderset's folder out of reach", 2, false},
+  };
+  auto second = b.AddFolder(pub->RootFolder(), "Second", mapi::olContactItem);
+  b.AddContact(second, "Carol at Second", "carol@client.example");
+  Configure([](RegSettings& s) { s.SetUniqueEmailAddresses(false); });
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart();
+    Configure([](RegSettings& s) { ClearFoldersets(s); });
+    const std::string suffix = " " + std::to_string(++n);
+    std::vector<std::shared_ptr<mapi::Folder>> mail;
+    for (const char* name : {"Clients Mail", "Second Mail"})
+      mail.push_back(b.AddFolder(pub->RootFolder(), name + suffix, mapi::olMailItem));
+    AddFolderset(clients, Assoc{mail[0], clientsJournal});
+    AddFolderset(second, Assoc{mail[1], nullptr});
+    Start();
+    RunJobs();
+    const auto gone = mail[static_cast<std::size_t>(row.gone - 1)];
+    const auto kept = mail[static_cast<std::size_t>(2 - row.gone)];
+    if (row.deleted)
+      gone->Delete();
+    else
+      gone->SetReachable(false);
+    const auto boxes = Boxes().size();
+    log.messages.clear();
+    auto source = MailFromCarol("Offer" + suffix);
+    Log(source);
+    gone->SetReachable(true);
+
+    EXPECT_EQ(Queue()->QueuedJobsCount(), 0);
+    EXPECT_TRUE(log.Names("Final post-processing for item 'Offer" + suffix + "'"));
+    EXPECT_TRUE(clientsJournal->Messages().empty());
+    ASSERT_EQ(kept->Messages().size(), 1u);
+    EXPECT_EQ(LoggedCopies(source), Names{kept->Messages().front()->EntryID()});
+    EXPECT_EQ(LinkNames(source), (Names{"Carol Client", "Carol at Second"}));
+    EXPECT_TRUE(UserProp(source, PLHPROP_LOGGED).AsBool());
+    EXPECT_EQ(Tag(source), "");
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_TRUE(ShownSince(boxes));
+  }
+}
+
+// A routed meeting whose shared calendar has gone: its child cannot be
+// made, so the meeting is not routed; it stays, marked with its contact and
+// neither logged nor shared, and the user is told.
+TEST_F(FaultsTest, ARoutedItemWhoseSharedFolderHasGoneStaysMarkedWithItsContact) {
+  auto run = Prepare({"meeting routed", true, 0, true, false});
+  run.destinations[2]->Delete();
+  Log(run.source);
+  ASSERT_FALSE(run.source->IsDeleted());
+  EXPECT_EQ(LinkNames(run.source), Names{"Carol Client"});
+  EXPECT_FALSE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+  EXPECT_FALSE(UserProp(run.source, PLHPROP_SHARED).AsBool());
+  EXPECT_EQ(Tag(run.source), "");
+  EXPECT_TRUE(run.destinations[1]->Messages().empty()) << "a routed item is not logged for the folderset";
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_TRUE(ShownSince(0));
 }
 
 // The library's copy lands in another folder and cannot be moved on, or

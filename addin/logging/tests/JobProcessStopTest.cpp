@@ -1,10 +1,11 @@
-// The add-in stopped at every step of an item's road: the store stops at its
-// Nth change, for every N until the road is complete, as if the client died
-// there; the add-in then starts again on what the store holds, scans the
-// item's folder as monitoring does, and runs until it is idle. Whatever N,
-// no folder holds two copies of the item, every copy is linked from its
-// source, still tagged "Processing" or, routed, the item itself, no link
-// list names a missing item, and the item is not lost.
+// The add-in stopped at every step of an item's road, with caches and
+// without: the store stops at its Nth change, for every N until the road is
+// complete, as if the client died there; the client then starts again on
+// what the store holds, and the add-in's start scans the Inbox as it does
+// and runs until it is idle. Whatever N, no folder holds two copies of the
+// item, every copy is linked from its source, still tagged "Processing" or,
+// routed, the item itself, no link list names a missing item, and the item
+// is not lost.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,13 +19,17 @@
 namespace {
 
 using Names = std::vector<std::string>;
-using StopTest = LoggingFixture;
 
-TEST_F(StopTest, TheRoadSurvivesAStopAtEveryChange) {
+class StopTest : public LoggingFixture, public testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Caches, StopTest, testing::Bool(), CachedOrNot);
+
+TEST_P(StopTest, TheRoadSurvivesAStopAtEveryChange) {
+  const bool cached = GetParam();
   auto& faults = session->Faults();
   for (const auto& v : kRoadVariants) {
     SCOPED_TRACE(v.name);
-    auto clean = Prepare(v);
+    auto clean = Prepare(v, cached);
     faults.ResetCounts();
     Log(clean.source);
     const std::int32_t changes = faults.Changes();
@@ -33,21 +38,13 @@ TEST_F(StopTest, TheRoadSurvivesAStopAtEveryChange) {
     int leftProcessing = 0;
     for (std::int32_t n = 1; n <= changes; ++n) {
       SCOPED_TRACE("stopped at change " + std::to_string(n));
-      auto run = Prepare(v);
-      auto folder = run.source->Parent();
+      auto run = Prepare(v, cached);
       faults.ResetCounts();
       faults.StopAt(n);
       Log(run.source);
       addin->KillStep();
       faults.Resume();
-
-      // The next start: monitoring's scan hands every item of the folder to
-      // a logging job; screening decides.
-      Restart();
-      Start();
-      RunJobs();
-      for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(folder->Messages()))
-        if (m->Subject() == run.source->Subject()) Log(m, !v.meeting, false);
+      NextStart();
 
       // A routed item's copy is finished before its source goes: stopped
       // in between, the source stays (tagged) and the finished copy, which
@@ -59,8 +56,8 @@ TEST_F(StopTest, TheRoadSurvivesAStopAtEveryChange) {
     }
     // How often an item is left tagged "Processing" for good; the report of
     // the road quotes it.
-    std::printf("[ stopped  ] %s: %d changes, %d of them leave an item tagged \"Processing\"\n", v.name,
-                changes, leftProcessing);
+    std::printf("[ stopped  ] %s, %s: %d changes, %d of them leave an item tagged \"Processing\"\n",
+                cached ? "cached" : "uncached", v.name, changes, leftProcessing);
   }
 }
 

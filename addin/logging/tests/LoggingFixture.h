@@ -13,10 +13,12 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addin/core/ItemMarkers.h"
 #include "addin/logging/JobProcess.h"
+#include "addin/logging/tests/FakeLoggingHost.h"
 #include "addin/tracking/LoggedItemsLink.h"
 #include "addin/tracking/tests/TrackingFixture.h"
 #include "host/com/Date.h"
@@ -51,6 +53,11 @@ inline const RoadVariant kRoadVariants[] = {
     {"meeting routed, client's copy", true, 0, false, false},
 };
 
+// Names the two runs of a test that runs with caches and without.
+inline std::string CachedOrNot(const testing::TestParamInfo<bool>& info) {
+  return info.param ? "Cached" : "Uncached";
+}
+
 class LoggingFixture : public TrackingFixture {
  protected:
   static constexpr const char* kAnnX500 = "/O=ACME/OU=FIRST ADMINISTRATIVE GROUP/CN=RECIPIENTS/CN=ANN";
@@ -77,6 +84,20 @@ class LoggingFixture : public TrackingFixture {
     job->Initialize(addin, Wrap(m), incoming, outgoing);
     RunJobs();
     return job;
+  }
+
+  // The client's next session as the add-in lives it: the add-in ends by its
+  // kill step, starts again watching its folders, scans the Inbox as after
+  // the user's first run (newest first, stopping at the first item already
+  // marked), and runs until it is idle.
+  void NextStart() {
+    addin->KillStep();
+    Configure([](RegSettings& s) { s.SetUserFirstRun(false); });
+    utils->Initialize(host);
+    auto watcher = FakeLoggingHost::Make(utils, host);
+    addin = watcher;
+    watcher->StartWatching();
+    RunJobs();
   }
 
   // Links the contacts to the item in the client, as the user does, and saves it.
@@ -152,6 +173,8 @@ class LoggingFixture : public TrackingFixture {
     int unlisted = 0;    // finished copies their source does not list
     bool sourceThere = false;
   };
+  // A routed item whose source has gone lives on in its copies, which must
+  // be finished then.
   Account AccountOf(const std::string& sourceId, const std::string& subject,
                     const std::vector<std::shared_ptr<mapi::Folder>>& destinations, bool stopped = false,
                     bool acceptUnlisted = false) {
@@ -186,6 +209,7 @@ class LoggingFixture : public TrackingFixture {
           continue;
         }
         ++a.copies;
+        if (!a.sourceThere && tagged) a.problems.push_back("the item lives on in an unfinished copy");
         // Once routed, the copy is the item; otherwise its source links it.
         if (a.sourceThere && !linked && !(stopped && tagged)) {
           ++a.unlisted;
@@ -199,28 +223,48 @@ class LoggingFixture : public TrackingFixture {
   }
 
   // A fresh start with new destination folders, and a new item of the
-  // variant, whose subject is new each time.
+  // variant, whose subject is new each time. With caches, the item comes as
+  // the client starts, while the first fill runs, a row a step: its search
+  // waits for the fill and gets the folderset as the fill ends. The Inbox
+  // holds only an earlier mail, filed, besides a new mail, and the Calendar
+  // only a new meeting.
   struct Run {
     std::shared_ptr<mapi::Message> source;
     std::string sourceId;
     std::vector<std::shared_ptr<mapi::Folder>> destinations;
   };
-  Run Prepare(const RoadVariant& v) {
+  Run Prepare(const RoadVariant& v, bool cached = false) {
     const std::string n = std::to_string(++m_Runs);
     Restart();
+    // What the last run left goes, so that each run looks through a store
+    // of the same size.
+    for (const auto& f : std::exchange(m_LastDestinations, {})) f->Delete();
     Configure([&](RegSettings& s) {
       ClearFoldersets(s);
       s.SetUseRedemptionCopy(v.libraryCopy);
       s.SetMakeWorkingCopy(v.workingCopy);
+      s.SetCacheContactFolders(cached);
+      s.SetGetRowChunkSize(1);
     });
+    for (auto i = clients->Messages().size(); cached && i < 3; ++i)
+      Contact("Client " + std::to_string(i), "client" + std::to_string(i) + "@client.example");
     Run run;
     auto mail = b.AddFolder(pub->RootFolder(), "Mail " + n, mapi::olMailItem);
     auto journal = b.AddFolder(pub->RootFolder(), "Journal " + n, mapi::olJournalItem);
     auto calendar = b.AddFolder(pub->RootFolder(), "Calendar " + n, mapi::olAppointmentItem);
     Assoc assoc{mail, journal};
     if (v.meeting) assoc.calendar = calendar;
-    TrackClients(assoc, v.flags);
+    AddFolderset(clients, assoc, v.flags);
+    Start();
+    if (!cached) RunJobs();
+    for (const auto& folder : {inbox, Store(mapi::olFolderCalendar)})
+      for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(folder->Messages())) m->Delete();
+    auto earlier = Wrap(b.AddMail(inbox, "Earlier " + n, "Carol", "carol@client.example",
+                                  {"ann@acme.example"}, Noonish().AddSeconds(-3600)));
+    utils->SetUserProperty(earlier->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, true, false);
+    earlier->Save();
     run.destinations = {mail, journal, calendar};
+    m_LastDestinations = run.destinations;
     if (v.meeting) {
       run.source = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Meeting " + n);
       run.source->AddRecipient(
@@ -246,4 +290,5 @@ class LoggingFixture : public TrackingFixture {
       b.AddFolder(pub->RootFolder(), "Shared Tasks", mapi::olTaskItem);
   std::shared_ptr<mapi::Message> carol = Contact("Carol Client", "carol@client.example");
   int m_Runs = 0;
+  std::vector<std::shared_ptr<mapi::Folder>> m_LastDestinations;
 };

@@ -109,10 +109,12 @@ TEST_F(AddressCacheTest, ARefillsLookupsAnswerFromTheWholeCacheUntilTheNewOneIsC
   EXPECT_EQ(f->CacheCount(), 250);
 }
 
-// A contact changed while its row is read keeps nothing stale for the
-// session, and one that leaves the folder takes no other with it: after a
-// fill, the cache holds what the folder holds, whether or not it follows
-// the folder afterwards.
+// A contact changed after its row was read is found by its new address
+// and, until the next fill, by its old one, as the folder's events have it;
+// one that leaves the folder takes no other with it, and the fill that
+// reads the folder again for it keeps what it had learned: after the fill,
+// the cache knows what the folder holds and what it learned on the way,
+// whether or not it follows the folder afterwards.
 TEST_F(AddressCacheTest, WhatChangesInTheFolderDuringAFillIsInTheCacheItLeaves) {
   struct Row {
     bool keepSynched;
@@ -126,6 +128,7 @@ TEST_F(AddressCacheTest, WhatChangesInTheFolderDuringAFillIsInTheCacheItLeaves) 
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << "keep synched " << row.keepSynched << ", refill " << row.refill
                                     << ", also remove " << row.alsoRemove);
+    log.messages.clear();
     while (!clients->Messages().empty()) AsContact(clients->Messages().back())->Delete();
     Contacts(250);
     ClearFoldersets(*host->settings);
@@ -149,13 +152,15 @@ TEST_F(AddressCacheTest, WhatChangesInTheFolderDuringAFillIsInTheCacheItLeaves) 
     });
     RunJobs();
     EXPECT_TRUE(f->Ready());
+    EXPECT_EQ(log.Names("reading the folder again"), row.alsoRemove);
     EXPECT_EQ(NamesOf(f->GetContactItems("new0@acme.com")), Names{"Contact 0"});
+    EXPECT_EQ(NamesOf(f->GetContactItems("c0@acme.com")), Names{"Contact 0"}) << "her old address";
     EXPECT_EQ(NamesOf(f->GetContactItems("c100@acme.com")), Names{"Contact 100"});
     EXPECT_EQ(NamesOf(f->GetContactItems("c249@acme.com")), Names{"Contact 249"});
+    // Every address of the folder and the one learned from the change; the
+    // contact that left is looked for in the folder, which does not have it.
+    EXPECT_EQ(f->CacheCount(), 251);
     if (row.alsoRemove) {
-      // The folder read again: exactly what it holds.
-      EXPECT_EQ(f->CacheCount(), 249);
-      EXPECT_EQ(NamesOf(f->GetContactItems("c0@acme.com")), Names{});
       EXPECT_EQ(NamesOf(f->GetContactItems("c1@acme.com")), Names{});
     }
     EXPECT_TRUE(log.errors.empty());

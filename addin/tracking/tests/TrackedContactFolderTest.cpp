@@ -144,34 +144,54 @@ TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyWithoutAnError) {
 
 // A cached entry names the contact read last with the address. While that
 // contact is in the folder it is the address's until the next fill, though
-// it may no longer carry it; when it is gone, or cannot be opened, the
-// folder is searched for the address as without a cache.
+// it may no longer carry it; when it has gone, the folder is searched for the
+// address as without a cache. A contact that cannot be opened now is an
+// error, not one that has gone: the mail may concern it.
 TEST_F(FoldersetTest, ACachedEntryGivesItsContactWhileItIsThereAndElseTheFolderIsSearched) {
   struct Row {
     const char* what;
     std::shared_ptr<mapi::Folder> folder;
     std::function<void(const std::shared_ptr<ol::ContactItem>&)> change;
-    Names found;
+    Names found;         // "none": no collection
+    std::int32_t error;  // the lookup's error; 0: none
   };
   auto publicFolder = [&](const char* name) {
     return b.AddFolder(pub->RootFolder(), name, mapi::olContactItem);
   };
+  // Some stores keep an item's identifier when it moves: a contact deleted
+  // there opens in Deleted Items by the identifier the cache holds.
+  auto toDeletedItemsKeepingItsIdentifier = [&](const std::shared_ptr<ol::ContactItem>& c) {
+    auto held = c->HeldMessage();
+    const std::string id = held->EntryID();
+    auto moved = box->DefaultFolder(mapi::olFolderDeletedItems)->CreateMessage(held->MessageClass());
+    held->CopyContentTo(*moved, true, {});
+    held->Delete();
+    moved->AssignEntryID(id);
+    moved->Save();
+  };
   const std::vector<Row> rows = {
-      {"nothing changed", publicFolder("Same"), nullptr, {"Second"}},
+      {"nothing changed", publicFolder("Same"), nullptr, {"Second"}, 0},
       {"changed to a new address",
        publicFolder("Changed"),
        [](const std::shared_ptr<ol::ContactItem>& c) {
          c->SetEmail1Address("second@new.org");
          c->Save();
        },
-       {"Second"}},
-      {"deleted for good", publicFolder("Deleted"), [](const auto& c) { c->Delete(); }, {"First"}},
-      // Ann's own contacts keep a deleted contact in Deleted Items, where it opens still.
-      {"deleted to Deleted Items", contacts, [](const auto& c) { c->Delete(); }, {"First"}},
+       {"Second"},
+       0},
+      {"deleted for good", publicFolder("Deleted"), [](const auto& c) { c->Delete(); }, {"First"}, 0},
+      // Ann's own contacts keep a deleted contact in Deleted Items.
+      {"deleted to Deleted Items", contacts, [](const auto& c) { c->Delete(); }, {"First"}, 0},
+      {"in Deleted Items under the identifier the cache holds",
+       b.AddFolder(box->RootFolder(), "Ann's Clients", mapi::olContactItem),
+       toDeletedItemsKeepingItsIdentifier,
+       {"First"},
+       0},
       {"not to be opened",
        publicFolder("Closed"),
        [&](const auto&) { session->Faults().FailNext(mapi::Op::OpenItem, mapi::errNetworkError); },
-       {"First", "Second"}},
+       {"none"},
+       mapi::errNetworkError},
   };
   std::vector<std::shared_ptr<ol::ContactItem>> seconds;
   for (const auto& row : rows) {
@@ -189,8 +209,11 @@ TEST_F(FoldersetTest, ACachedEntryGivesItsContactWhileItIsThereAndElseTheFolderI
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].what);
     if (rows[i].change) rows[i].change(seconds[i]);
-    EXPECT_EQ(NamesOf(Folderset(static_cast<std::int32_t>(i + 1))->GetContactItems("SHARED@Acme.COM")),
-              rows[i].found);
+    auto folderset = Folderset(static_cast<std::int32_t>(i + 1));
+    std::shared_ptr<TrackedContactFolder::Contacts> found;
+    EXPECT_EQ(com::ErrorNumberOf([&] { found = folderset->GetContactItems("SHARED@Acme.COM"); }),
+              rows[i].error);
+    EXPECT_EQ(NamesOf(found), rows[i].found);
   }
   EXPECT_TRUE(log.errors.empty());
 }
