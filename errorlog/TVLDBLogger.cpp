@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include "errorlog/ErrorSchema.h"
 #include "host/com/Error.h"
@@ -196,12 +197,20 @@ void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& 
 bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,
                                const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id,
                                Failure& failure) {
+  std::shared_ptr<dao::Database> db;
+  std::shared_ptr<dao::Recordset> counter;
+  // The id is used up once the counter's change is saved, whether the row
+  // it was drawn for is saved with it or not.
+  bool idSaved = false;
+  const auto saveCounter = [&] {
+    std::exchange(counter, nullptr)->Close();
+    idSaved = true;
+  };
   try {
-    std::shared_ptr<dao::Database> db;
     pOpenDB(db);
     auto rs = db->OpenRecordset(Table, dao::dbOpenDynaset, dao::dbAppendOnly, dao::dbOptimistic);
     rs->AddNew();
-    id = pGetNextID(*db);
+    id = pGetNextID(*db, counter);
     rs->Fields("ID").SetValue(id);
     rs->Fields("Date").SetValue(win::Now());
     pSetTextField(rs->Fields("ProductName"), v.ProductName);
@@ -219,10 +228,16 @@ bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,
     pSetMemoField(rs->Fields("ExtraDiagnostics"), v.ExtraDiagnostics);
     rs->Update();
     rs->Close();
+    // The row was saved inside the counter's transaction: closing the
+    // counter saves both at once, one commit (and its syncs) a record.
+    saveCounter();
     db->Close();
   } catch (...) {
     const com::Error e = com::CurrentError();
     failure = Failure{0, e.Number(), e.Description()};
+    if (counter) IgnoreErrors(saveCounter);
+    // An id whose draw was not saved is given again: the record has none.
+    if (!idSaved) id = 0;
     return false;
   }
   pEnforceSizeLimit();
@@ -287,16 +302,15 @@ void TVLDBLogger::pCreateDB() {
   }
 }
 
-std::int32_t TVLDBLogger::pGetNextID(dao::Database& db) {
-  auto rs = db.OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite | dao::dbDenyRead,
+std::int32_t TVLDBLogger::pGetNextID(dao::Database& db, std::shared_ptr<dao::Recordset>& counter) {
+  counter = db.OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite | dao::dbDenyRead,
                              dao::dbOptimistic);
-  rs->MoveFirst();
-  rs->Edit();
-  const std::int32_t id = rs->Fields("NextID").Value().AsLong();
+  counter->MoveFirst();
+  counter->Edit();
+  const std::int32_t id = counter->Fields("NextID").Value().AsLong();
   if (id == INT32_MAX) com::Raise(com::errOverflow);
-  rs->Fields("NextID").SetValue(id + 1);
-  rs->Update();
-  rs->Close();
+  counter->Fields("NextID").SetValue(id + 1);
+  counter->Update();
   return id;
 }
 

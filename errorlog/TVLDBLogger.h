@@ -84,7 +84,9 @@ class TVLDBLogger {
                     const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id, Failure& failure);
   void pOpenDB(std::shared_ptr<dao::Database>& db);
   void pCreateDB();
-  std::int32_t pGetNextID(dao::Database& db);
+  // Draws the id; the counter stays open in `counter`, holding the file
+  // against other users until it is closed, which saves the draw.
+  std::int32_t pGetNextID(dao::Database& db, std::shared_ptr<dao::Recordset>& counter);
   static void pSetTextField(dao::Field& field, const std::string& value);
   static void pSetMemoField(dao::Field& field, const std::string& value);
   void pEnforceSizeLimit();

@@ -216,6 +216,27 @@ TEST_F(TVLDBLoggerTest, RecordIdsComeFromOneCounterThatStopsAtItsEnd) {
   EXPECT_NE(TextLog().find("  ErrNumber: 6\r\n"), std::string::npos) << "the counter overflows";
 }
 
+// The id is drawn in the row's own transaction. A record that fails once
+// its draw is saved keeps its id, and leaves a gap; one whose draw could not
+// be saved either has none, and its id goes to the next record.
+TEST_F(TVLDBLoggerTest, AFailedRecordUsesUpItsIdOnlyWhenTheDrawWasSaved) {
+  Message(m_Logger, "one");
+  m_Logger.LogError("PLH3", "not a number", "twelve", 5, "", "", "", "0", "", "", "", "", "", "", "");
+  TVLDBLogger::DBEngine().SetMaxPageCount(1);
+  Message(m_Logger, "on a full disk", false, std::string(9000, 'x'));
+  TVLDBLogger::DBEngine().ResetFaults();
+  Message(m_Logger, "next");
+  EXPECT_EQ(Q("SELECT group_concat(ID || Message) FROM Messages"), "1one,3next");
+  EXPECT_EQ(Q("SELECT NextID FROM DB_Management"), "4");
+  const std::string log = TextLog();
+  EXPECT_NE(
+      log.find("ID:  2 \r\nReason for not logging to database:\r\n  ErrLine: 0\r\n  ErrNumber: 3421\r\n"),
+      std::string::npos);
+  EXPECT_NE(
+      log.find("ID:  0 \r\nReason for not logging to database:\r\n  ErrLine: 0\r\n  ErrNumber: 3026\r\n"),
+      std::string::npos);
+}
+
 TEST_F(TVLDBLoggerTest, ADatabaseThatCouldNotBeMadeIsNotLeftHalfMade) {
   TVLDBLogger::DBEngine().FailNextWrite();  // the first table
   Message(m_Logger, "while creating");
@@ -232,11 +253,11 @@ TEST_F(TVLDBLoggerTest, EveryDatabaseFailureSendsTheRecordToTheTextLog) {
     const char* name;
     std::function<void()> inject;  // before each record
     const char* reason;
-    bool idDrawn;
+    bool idDrawn;  // and saved, so that the record has it
   } rows[] = {
       {"open", [&] { engine.FailNextOpen(); }, "  ErrNumber: 3051\r\n", false},
       {"write", [&] { engine.FailNextWrite(); }, "  ErrNumber: 3043\r\n", false},
-      {"full disk", [&] { engine.SetMaxPageCount(1); }, "  ErrNumber: 3026\r\n", true},
+      {"full disk", [&] { engine.SetMaxPageCount(1); }, "  ErrNumber: 3026\r\n", false},
       {"no counter", [&] { Exec(m_Db, "DROP TABLE IF EXISTS DB_Management"); }, "  ErrNumber: 3078\r\n",
        false},
   };
