@@ -1,10 +1,5 @@
 #include "errorlog/TVLDBLogger.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <utility>
 
@@ -13,7 +8,7 @@
 #include "host/dao/DBEngine.h"
 #include "host/win/Clock.h"
 #include "host/win/Files.h"
-#include "host/win/Locale.h"
+#include "support/TextLog.h"
 #include "support/modErrorHandling.h"
 #include "support/modUtils.h"
 
@@ -26,9 +21,6 @@ namespace {
 constexpr std::int16_t kDefaultMaxSizeKB = 15360;
 constexpr std::size_t kChunkCharacters = 32768;
 constexpr std::size_t kMessageCharacters = 255;
-
-const char kErrorBanner[] = "!!!!!!!!!!!!!!!!!!!!!!!!! ERROR !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
-const char kInfoBanner[] = "!!!!!!!!!!!!!!!!!!!!!!!!! INFO  !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
 
 const char kSummarySql[] =
     "SELECT ProductName, ID, Date, Procedure, Line, Number, Message, PropogationTrail, Module, Source, "
@@ -82,47 +74,6 @@ std::size_t ByteOffsetOfCharacter(const std::string& text, std::size_t count) {
   return text.size();
 }
 
-// A number as the text log prints it: a blank in place of a plus sign, the
-// digits, and one blank after them.
-std::string PrintNumber(std::int32_t n) {
-  return (n < 0 ? "" : " ") + std::to_string(n) + " ";
-}
-
-const char* const kMonthsEnglish[] = {"January", "February", "March",     "April",   "May",      "June",
-                                      "July",    "August",   "September", "October", "November", "December"};
-const char* const kMonthsFrench[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
-                                     "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-
-// "dd-mmmm-yyyy hh:nn AM/PM", with the month named in the system's language.
-std::string TextLogDate(com::Date when) {
-  int y, mo, d, h, mi, s;
-  when.ToParts(y, mo, d, h, mi, s);
-  const std::int32_t lcid = win::UserLanguage();
-  const char* month = (lcid == 1036 || lcid == 3084 ? kMonthsFrench : kMonthsEnglish)[mo - 1];
-  const int h12 = h % 12 == 0 ? 12 : h % 12;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d-%s-%04d %02d:%02d %s", d, month, y, h12, mi, h < 12 ? "AM" : "PM");
-  return buf;
-}
-
-// Line breaks inside a value stay line breaks, but every line after the
-// first is indented by a tab: no value can begin a line of its own, so no
-// value can write a block banner or a marker line.
-std::string LogValue(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      out += "\r\n\t";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 double FileBytes(const std::string& path) {
   return static_cast<double>(win::FileLen(path));
 }
@@ -156,7 +107,7 @@ void TVLDBLogger::LogError(const std::string& ProductName, const std::string& Me
                            const std::string& File4Version, const std::string& File5Version,
                            const std::string& ExtraDiagnostics) {
   std::int32_t id = 0;
-  Failure failure;
+  TextLog::Reason failure;
   const RecordValues v{ProductName,  Message,      MainFileVersion, File2Version,
                        File3Version, File4Version, File5Version,    ExtraDiagnostics};
   const bool stored = AppendRecord(
@@ -172,11 +123,10 @@ void TVLDBLogger::LogError(const std::string& ProductName, const std::string& Me
       },
       id, failure);
   if (stored || !m_FallbackToTextfile) return;
-  WriteTextLogRecord(kErrorBanner, "TVLErrorMessage", id, failure, v,
-                     {"LastDLLError: " + LogValue(LastDLLError), "Number: " + PrintNumber(Number),
-                      "Source: " + LogValue(Source), "Module: " + LogValue(Module),
-                      "Procedure: " + LogValue(Procedure), "Line: " + LogValue(Line)},
-                     {"PropogationTrail: " + LogValue(PropogationTrail)});
+  TextLog::WriteError(
+      id, failure,
+      {ProductName, Message, LastDLLError, Number, Source, Module, Procedure, Line, PropogationTrail,
+       MainFileVersion, File2Version, File3Version, File4Version, File5Version, ExtraDiagnostics});
 }
 
 void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& Message, bool IsWarning,
@@ -184,19 +134,20 @@ void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& 
                              const std::string& File3Version, const std::string& File4Version,
                              const std::string& File5Version, const std::string& ExtraDiagnostics) {
   std::int32_t id = 0;
-  Failure failure;
+  TextLog::Reason failure;
   const RecordValues v{ProductName,  Message,      MainFileVersion, File2Version,
                        File3Version, File4Version, File5Version,    ExtraDiagnostics};
   const bool stored = AppendRecord(
       "Messages", v, [&](dao::Recordset& rs) { rs.Fields("IsWarning").SetValue(IsWarning); }, id, failure);
   if (stored) return;
-  WriteTextLogRecord(kInfoBanner, "TVLMessage", id, failure, v,
-                     {std::string("IsWarning: ") + (IsWarning ? "True" : "False")}, {});
+  TextLog::WriteMessage(id, failure,
+                        {ProductName, Message, IsWarning, MainFileVersion, File2Version, File3Version,
+                         File4Version, File5Version, ExtraDiagnostics});
 }
 
 bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,
                                const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id,
-                               Failure& failure) {
+                               TextLog::Reason& failure) {
   std::shared_ptr<dao::Database> db;
   std::shared_ptr<dao::Recordset> counter;
   // The id is used up once the counter's change is saved, whether the row
@@ -234,7 +185,7 @@ bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,
     db->Close();
   } catch (...) {
     const com::Error e = com::CurrentError();
-    failure = Failure{0, e.Number(), e.Description()};
+    failure = TextLog::Reason{0, e.Number(), e.Description()};
     if (counter) IgnoreErrors(saveCounter);
     // An id whose draw was not saved is given again: the record has none.
     if (!idSaved) id = 0;
@@ -377,62 +328,4 @@ void TVLDBLogger::pCompactDB() {
   // on the failure) instead of costing another row.
   DBEngine().CompactDatabase(m_DBPathAndName, temp, {}, dao::dbReplaceSource);
   IgnoreErrors([&] { win::DeleteFile(temp); });
-}
-
-void TVLDBLogger::WriteTextLogRecord(const char* Banner, const std::string& MessageTag, std::int32_t id,
-                                     const Failure& failure, const RecordValues& v,
-                                     const std::vector<std::string>& OwnLines,
-                                     const std::vector<std::string>& LinesAfterVersions) {
-  IgnoreErrors([&] {
-    std::string block;
-    const auto line = [&](const std::string& text) { block += text + "\r\n"; };
-    line("");
-    line(Banner);
-    line("ID: " + PrintNumber(id));
-    line("Reason for not logging to database:");
-    line("  ErrLine: " + std::to_string(failure.Line));
-    line("  ErrNumber: " + std::to_string(failure.Number));
-    line("  ErrDesc: " + LogValue(failure.Description));
-    line("Date: " + TextLogDate(win::Now()));
-    line("ProductName: " + LogValue(v.ProductName));
-    line("<" + MessageTag + ">");
-    line(LogValue(v.Message));
-    line("</" + MessageTag + ">");
-    for (const auto& own : OwnLines) line(own);
-    line("MainFileVersion: " + LogValue(v.MainFileVersion));
-    line("File2Version: " + LogValue(v.File2Version));
-    line("File3Version: " + LogValue(v.File3Version));
-    line("File4Version: " + LogValue(v.File4Version));
-    line("File5Version: " + LogValue(v.File5Version));
-    line("CurrentUser: " + LogValue(modUtils::UserName()));
-    line("ComputerName: " + LogValue(modUtils::ComputerName()));
-    for (const auto& after : LinesAfterVersions) line(after);
-    line("<TVLExtraDiagnostics>");
-    line(LogValue(v.ExtraDiagnostics));
-    line("</TVLExtraDiagnostics>");
-    WriteTextLog(block);
-  });
-}
-
-void TVLDBLogger::WriteTextLog(const std::string& block) {
-  // Only in the user's private temporary folder: with none, there is no
-  // text log.
-  const std::string folder = modUtils::TempPath();
-  if (folder.empty()) return;
-  const std::string path = folder + kTextLogName;
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    // One block, one write: blocks of two servers never interleave.
-    std::size_t done = 0;
-    while (done < block.size()) {
-      const ssize_t n = write(fd, block.data() + done, block.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  close(fd);
 }

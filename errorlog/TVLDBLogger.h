@@ -10,7 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "support/TextLog.h"
 
 namespace dao {
 class Database;
@@ -51,7 +52,6 @@ class TVLDBLogger {
 
   // The names the file holds.
   static constexpr char kDatabaseFileName[] = "PLHERRORS.MDB";
-  static constexpr char kTextLogName[] = "TVLLogging.log";
   static constexpr char kCompactFileName[] = "TVL_temp.mdb";
   static constexpr char kSummaryQueryName[] = "Ordered Summary (Access XP Required)";
 
@@ -60,28 +60,13 @@ class TVLDBLogger {
   static constexpr double kRoomAfterTrim = 1.0 / 8;
 
  private:
-  struct Failure {
-    std::int32_t Line = 0;
-    std::int32_t Number = 0;
-    std::string Description;
-  };
-
-  // The values every record carries, whichever table it goes to.
-  struct RecordValues {
-    const std::string& ProductName;
-    const std::string& Message;
-    const std::string& MainFileVersion;
-    const std::string& File2Version;
-    const std::string& File3Version;
-    const std::string& File4Version;
-    const std::string& File5Version;
-    const std::string& ExtraDiagnostics;
-  };
+  using RecordValues = TextLog::RecordValues;
   // Appends one record to Table: the fields every record has are set here,
   // Fill sets the table's own. True when the record is stored (and the size
   // limit kept); otherwise id and failure say how far it got.
   bool AppendRecord(const char* Table, const RecordValues& v,
-                    const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id, Failure& failure);
+                    const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id,
+                    TextLog::Reason& failure);
   void pOpenDB(std::shared_ptr<dao::Database>& db);
   void pCreateDB();
   // Draws the id; the counter stays open in `counter`, holding the file
@@ -91,14 +76,6 @@ class TVLDBLogger {
   static void pSetMemoField(dao::Field& field, const std::string& value);
   void pEnforceSizeLimit();
   void pCompactDB();
-  // Writes a record the database did not take to the text log as one
-  // block: the reason, the message between MessageTag's markers, the
-  // table's own lines, the versions and user, then LinesAfterVersions.
-  static void WriteTextLogRecord(const char* Banner, const std::string& MessageTag, std::int32_t id,
-                                 const Failure& failure, const RecordValues& v,
-                                 const std::vector<std::string>& OwnLines,
-                                 const std::vector<std::string>& LinesAfterVersions);
-  static void WriteTextLog(const std::string& block);
 
   std::string m_DBPathAndName;
   std::int16_t m_MaxSizeKB = 0;

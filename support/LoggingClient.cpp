@@ -6,6 +6,7 @@
 #include "host/win/MessageBox.h"
 #include "support/LogLevels.h"
 #include "support/PLHGlobal.h"
+#include "support/TextLog.h"
 #include "support/modErrorHandling.h"
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
@@ -82,13 +83,48 @@ void LoggingClient::InitLogging() {
   m_LoggerInitialized = true;
 }
 
+std::optional<com::Error> LoggingClient::ReadyLogger() {
+  try {
+    EnsureLogger();
+    return std::nullopt;
+  } catch (...) {
+    return com::CurrentError();
+  }
+}
+
+bool LoggingClient::LevelSends(bool IsWarning) const {
+  return m_Level != LogNone && m_Level != LogErrors && (m_Level != LogErrorsAndWarnings || IsWarning);
+}
+
+void LoggingClient::Send(const char* Method, const com::Args& Record, std::optional<com::Error> Failure) {
+  if (!Failure) {
+    try {
+      com::CallByName(m_Logger, Method, Record);
+      return;
+    } catch (...) {
+      Failure = com::CurrentError();
+    }
+  }
+  // The server cannot take the record (none to be had, or it closed this
+  // client unserved): it goes to the text log, as one the database refused.
+  const TextLog::Reason why{0, Failure->Number(), Failure->Description()};
+  const auto text = [&](std::size_t i) { return Record[i].AsString(); };
+  if (com::IEquals(Method, "LogError"))
+    TextLog::WriteError(0, why,
+                        {text(0), text(1), text(2), Record[3].AsLong(), text(4), text(5), text(6), text(7),
+                         text(8), text(9), text(10), text(11), text(12), text(13), text(14)});
+  else
+    TextLog::WriteMessage(
+        0, why, {text(0), text(1), Record[2].AsBool(), text(3), text(4), text(5), text(6), text(7), text(8)});
+}
+
 void LoggingClient::LogError(const CachedError& e) {
   IgnoreErrors([&] {
     if (e.Number() == 0) return;
-    EnsureLogger();
+    const auto failure = ReadyLogger();
     if (m_Level == LogNone) return;
     FillFileVersions();
-    com::CallByName(m_Logger, "LogError", ErrorRecord(e));
+    Send("LogError", ErrorRecord(e), failure);
   });
 }
 
@@ -96,17 +132,18 @@ bool LoggingClient::SendsMessage(bool IsWarning) {
   bool sends = false;
   IgnoreErrors([&] {
     // The server is started by the first message even when nothing is sent.
-    EnsureLogger();
-    sends = m_Level != LogNone && m_Level != LogErrors && (m_Level != LogErrorsAndWarnings || IsWarning);
+    ReadyLogger();
+    sends = LevelSends(IsWarning);
   });
   return sends;
 }
 
 void LoggingClient::LogMessage(const std::string& Text, bool IsWarning) {
-  if (!SendsMessage(IsWarning)) return;
   IgnoreErrors([&] {
+    const auto failure = ReadyLogger();
+    if (!LevelSends(IsWarning)) return;
     FillFileVersions();
-    com::CallByName(m_Logger, "LogMessage", MessageRecord(Text, IsWarning));
+    Send("LogMessage", MessageRecord(Text, IsWarning), failure);
   });
 }
 

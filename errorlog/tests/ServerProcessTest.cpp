@@ -30,7 +30,10 @@
 #include "errorlog/FaultbookServer.h"
 #include "errorlog/RuntimeDirectory.h"
 #include "host/com/Object.h"
+#include "host/win/MessageBox.h"
+#include "support/LoggingClient.h"
 #include "testsupport/HostState.h"
+#include "testsupport/RecordingLogger.h"
 #include "testsupport/ScratchFolder.h"
 
 extern char** environ;
@@ -594,6 +597,75 @@ TEST_F(ServerProcessTest, AtTheLimitOfOpenFilesTheServerWaitsAndServesItsClients
   for (int fd : others) close(fd);
   EXPECT_EQ(Wait(pid), 0);
   EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "at the limit,taken in later");
+}
+
+// A record that the server cannot take is not lost: the logging client
+// writes it to the text log itself, in the block the server writes, with
+// the reason. Here the server holds every slot it has and closes the
+// client unserved, or there is no server to be had at all.
+TEST_F(ServerProcessTest, ARecordTheServerCannotTakeReachesTheTextLog) {
+  testsupport::ScopedMessageBoxes boxes;
+  testsupport::ScopedRegistry registry;
+  testsupport::LogSettingsValues settings;
+  settings.path = m_Root;
+  testsupport::ScopedClass settingsClass{LoggingClient::kSettingsProgID, [&] {
+                                           return std::make_shared<testsupport::FakeLogSettings>(&settings);
+                                         }};
+  CachedError error;
+  try {
+    com::Raise(91, "Parleyhold", "Object variable not set");
+  } catch (const com::Error& e) {
+    error.SetTo(e, "ModInner", "Proc", 12);
+  }
+  const std::string disconnected = "  ErrNumber: " + std::to_string(FaultbookProxy::kDisconnected) + "\r\n";
+  const std::string noServer = "  ErrNumber: " + std::to_string(com::errCantCreateObject) + "\r\n";
+
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  std::vector<int> held;
+  for (std::size_t i = 0; i < FaultbookServer::kMaxClients; ++i) {
+    held.push_back(Connect(m_Socket));
+    ASSERT_EQ(Call(held.back(), InitializeFrame(m_Db, -1)), kAnswer) << "client " << i;
+  }
+  Faultbook::RegisterTVLDBLogger(m_Socket, FAULTBOOK_PROGRAM);
+  {
+    LoggingClient client;
+    client.LogError(error);
+    client.LogMessage("all slots held", true);
+    // The next record that finds a slot goes to the database, as before.
+    close(held.back());
+    held.pop_back();
+    client.LogMessage("a slot came free", true);
+  }
+  for (int fd : held) close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+
+  // No server to be had: the program is missing. The client knows its
+  // settings, as the add-in's does once it has started.
+  Faultbook::RegisterTVLDBLogger(m_Root + "/other-socket", m_Root + "/no-such-program");
+  LoggingClient alone;
+  alone.InitLogging();
+  alone.LogMessage("no server", false);
+  com::UnregisterClass(Faultbook::kProgID);
+
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "a slot came free");
+  const std::string log = TextLog();
+  EXPECT_EQ(
+      CountOf(log,
+              "!!!!!!!!!!!!!!!!!!!!!!!!! ERROR !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n"
+              "ID:  0 \r\nReason for not logging to database:\r\n  ErrLine: 0\r\n" +
+                  disconnected + "  ErrDesc: The object invoked has disconnected from its clients.\r\n"),
+      1u);
+  EXPECT_EQ(CountOf(log,
+                    "<TVLErrorMessage>\r\nObject variable not set\r\n</TVLErrorMessage>\r\n"
+                    "LastDLLError: 0\r\nNumber:  91 \r\nSource: Parleyhold\r\nModule: ModInner\r\n"
+                    "Procedure: Proc\r\nLine: 12\r\n"),
+            1u);
+  EXPECT_EQ(CountOf(log, disconnected), 2u);
+  EXPECT_EQ(CountOf(log, "<TVLMessage>\r\nall slots held\r\n</TVLMessage>\r\nIsWarning: True\r\n"), 1u);
+  EXPECT_EQ(CountOf(log, noServer), 1u);
+  EXPECT_EQ(CountOf(log, "<TVLMessage>\r\nno server\r\n</TVLMessage>\r\nIsWarning: False\r\n"), 1u);
+  EXPECT_EQ(CountOf(log, "a slot came free"), 0u);
 }
 
 // Logs `count` records through the proxy, errors and messages by turns.
