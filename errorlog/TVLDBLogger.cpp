@@ -106,43 +106,53 @@ void TVLDBLogger::LogError(const std::string& ProductName, const std::string& Me
                            const std::string& File2Version, const std::string& File3Version,
                            const std::string& File4Version, const std::string& File5Version,
                            const std::string& ExtraDiagnostics) {
+  using modUtils::ValidUtf8;
+  const TextLog::ErrorRecord r{ValidUtf8(ProductName),      ValidUtf8(Message),
+                               ValidUtf8(LastDLLError),     Number,
+                               ValidUtf8(Source),           ValidUtf8(Module),
+                               ValidUtf8(Procedure),        ValidUtf8(Line),
+                               ValidUtf8(PropogationTrail), ValidUtf8(MainFileVersion),
+                               ValidUtf8(File2Version),     ValidUtf8(File3Version),
+                               ValidUtf8(File4Version),     ValidUtf8(File5Version),
+                               ValidUtf8(ExtraDiagnostics)};
   std::int32_t id = 0;
   TextLog::Reason failure;
-  const RecordValues v{ProductName,  Message,      MainFileVersion, File2Version,
-                       File3Version, File4Version, File5Version,    ExtraDiagnostics};
   const bool stored = AppendRecord(
-      "Errors", v,
+      "Errors",
+      {r.ProductName, r.Message, r.MainFileVersion, r.File2Version, r.File3Version, r.File4Version,
+       r.File5Version, r.ExtraDiagnostics},
       [&](dao::Recordset& rs) {
-        rs.Fields("LastDLLError").SetValue(LastDLLError);
-        rs.Fields("Number").SetValue(Number);
-        pSetTextField(rs.Fields("Source"), Source);
-        pSetTextField(rs.Fields("Module"), Module);
-        pSetTextField(rs.Fields("Procedure"), Procedure);
-        rs.Fields("Line").SetValue(Line);
-        pSetMemoField(rs.Fields("PropogationTrail"), PropogationTrail);
+        rs.Fields("LastDLLError").SetValue(r.LastDLLError);
+        rs.Fields("Number").SetValue(r.Number);
+        pSetTextField(rs.Fields("Source"), r.Source);
+        pSetTextField(rs.Fields("Module"), r.Module);
+        pSetTextField(rs.Fields("Procedure"), r.Procedure);
+        rs.Fields("Line").SetValue(r.Line);
+        pSetMemoField(rs.Fields("PropogationTrail"), r.PropogationTrail);
       },
       id, failure);
   if (stored || !m_FallbackToTextfile) return;
-  TextLog::WriteError(
-      id, failure,
-      {ProductName, Message, LastDLLError, Number, Source, Module, Procedure, Line, PropogationTrail,
-       MainFileVersion, File2Version, File3Version, File4Version, File5Version, ExtraDiagnostics});
+  TextLog::WriteError(id, failure, r);
 }
 
 void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& Message, bool IsWarning,
                              const std::string& MainFileVersion, const std::string& File2Version,
                              const std::string& File3Version, const std::string& File4Version,
                              const std::string& File5Version, const std::string& ExtraDiagnostics) {
+  using modUtils::ValidUtf8;
+  const TextLog::MessageRecord r{
+      ValidUtf8(ProductName),     ValidUtf8(Message),      IsWarning,
+      ValidUtf8(MainFileVersion), ValidUtf8(File2Version), ValidUtf8(File3Version),
+      ValidUtf8(File4Version),    ValidUtf8(File5Version), ValidUtf8(ExtraDiagnostics)};
   std::int32_t id = 0;
   TextLog::Reason failure;
-  const RecordValues v{ProductName,  Message,      MainFileVersion, File2Version,
-                       File3Version, File4Version, File5Version,    ExtraDiagnostics};
   const bool stored = AppendRecord(
-      "Messages", v, [&](dao::Recordset& rs) { rs.Fields("IsWarning").SetValue(IsWarning); }, id, failure);
+      "Messages",
+      {r.ProductName, r.Message, r.MainFileVersion, r.File2Version, r.File3Version, r.File4Version,
+       r.File5Version, r.ExtraDiagnostics},
+      [&](dao::Recordset& rs) { rs.Fields("IsWarning").SetValue(r.IsWarning); }, id, failure);
   if (stored) return;
-  TextLog::WriteMessage(id, failure,
-                        {ProductName, Message, IsWarning, MainFileVersion, File2Version, File3Version,
-                         File4Version, File5Version, ExtraDiagnostics});
+  TextLog::WriteMessage(id, failure, r);
 }
 
 bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,

@@ -30,7 +30,9 @@ class TVLDBLogger {
   void Initialize(const std::string& sDBPathAndName, std::int16_t iMaxSizeKB,
                   std::optional<bool> bFallbackToTextfile = std::nullopt);
 
-  // Appends one row to "Errors"; never fails to its caller.
+  // Each of the two appends one row ("Errors", "Messages") and never fails
+  // to its caller. Texts are stored as valid UTF-8: each sequence that is
+  // not UTF-8 becomes U+FFFD, and a NUL is no part of the text.
   void LogError(const std::string& ProductName, const std::string& Message, const std::string& LastDLLError,
                 std::int32_t Number, const std::string& Source, const std::string& Module,
                 const std::string& Procedure, const std::string& Line, const std::string& PropogationTrail,
@@ -38,7 +40,6 @@ class TVLDBLogger {
                 const std::string& File3Version, const std::string& File4Version,
                 const std::string& File5Version, const std::string& ExtraDiagnostics);
 
-  // Appends one row to "Messages"; never fails to its caller.
   void LogMessage(const std::string& ProductName, const std::string& Message, bool IsWarning,
                   const std::string& MainFileVersion, const std::string& File2Version,
                   const std::string& File3Version, const std::string& File4Version,

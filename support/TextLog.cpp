@@ -45,8 +45,10 @@ std::string TextLogDate(com::Date when) {
 
 // Line breaks inside a value stay line breaks, but every line after the
 // first is indented by a tab: no value can begin a line of its own, so no
-// value can write a block banner or a marker line.
-std::string LogValue(const std::string& text) {
+// value can write a block banner or a marker line. The text is written as
+// valid UTF-8, as the database stores it.
+std::string LogValue(const std::string& value) {
+  const std::string text = modUtils::ValidUtf8(value);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {

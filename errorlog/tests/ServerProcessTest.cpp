@@ -382,6 +382,40 @@ TEST_F(ServerProcessTest, NoFrameIsTakenPastTheLargestLegalRecord) {
   EXPECT_EQ(TextLog(), "");
 }
 
+// The wire says texts are UTF-8, and the database holds nothing else: a
+// record with bytes that are not, or with a NUL, is stored with U+FFFD for
+// each bad sequence and without the NUL, and a strict reader reads every
+// row of both tables and of the summary.
+TEST_F(ServerProcessTest, TextsThatAreNotUtf8AreStoredSoThatAStrictReaderReadsThem) {
+  const std::string bad = std::string("caf\xE9 \x80ok\0!", 10);
+  const std::string replaced = "caf\xEF\xBF\xBD \xEF\xBF\xBDok!";
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  const int fd = Connect(m_Socket);
+  ASSERT_EQ(Call(fd, InitializeFrame(m_Db, -1)), kAnswer);
+  EXPECT_EQ(Call(fd, Frame(2, Str("PLH3") + Str(bad) + Str("0") + Long(5) + Str(bad) + Str("Mod") +
+                                  Str("Proc") + Str("3") + Str(bad) + Str(bad) + Str("v2") + Str("v3") +
+                                  Str("v4") + Str("v5") + Str(bad))),
+            kAnswer);
+  EXPECT_EQ(Call(fd, Frame(3, Str(bad) + Str(bad + std::string(300, 'x')) + Bool(true) + Str("v1") +
+                                  Str("v2") + Str("v3") + Str("v4") + Str("v5") + Str(bad))),
+            kAnswer);
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+
+  EXPECT_EQ(AskStrictly(m_Db,
+                        "SELECT Message, Source, PropogationTrail, MainFileVersion, ExtraDiagnostics "
+                        "FROM Errors"),
+            replaced + "," + replaced + "," + replaced + "," + replaced + "," + replaced);
+  EXPECT_EQ(AskStrictly(m_Db, "SELECT ProductName, MessageFull, ExtraDiagnostics FROM Messages"),
+            replaced + "," + replaced + std::string(300, 'x') + "," + replaced);
+  EXPECT_EQ(AskStrictly(m_Db, "SELECT count(*) FROM [Ordered Summary (Access XP Required)]"), "2");
+  EXPECT_NE(AskStrictly(m_Db, "SELECT * FROM Errors").front(), '<');
+  EXPECT_NE(AskStrictly(m_Db, "SELECT * FROM Messages").front(), '<');
+  EXPECT_NE(AskStrictly(m_Db, "SELECT * FROM [Ordered Summary (Access XP Required)]").front(), '<');
+  EXPECT_EQ(TextLog(), "");
+}
+
 // Connections that stop in the middle of a frame are let go, unanswered,
 // once they have sent nothing for a while, so that they cannot keep the
 // slots from clients that finish their calls; a client that is only idle
