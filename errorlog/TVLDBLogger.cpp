@@ -205,14 +205,20 @@ bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,
   return true;
 }
 
+std::string TVLDBLogger::DatabaseFile() const {
+  // The engine takes a backslash between folders as well as "/"; the file
+  // checks and copies must name the same file, or every record after the
+  // first would try to create the database again. A link is followed, so
+  // that a compacted or replaced database takes the place of the file it
+  // leads to, not of the link.
+  return win::LinkTarget(dao::NormalisePath(m_DBPathAndName));
+}
+
 void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   auto& engine = DBEngine();
-  // The engine takes a backslash between folders as well as "/"; the file checks
-  // and copies must name the same file, or every record after the first
-  // would try to create the database again.
-  const std::string path = dao::NormalisePath(m_DBPathAndName);
-  if (!modUtils::FileExists(path)) pCreateDB();
-  db = engine.OpenDatabase(m_DBPathAndName);
+  const std::string path = DatabaseFile();
+  if (!modUtils::FileExists(path)) pCreateDB(path);
+  db = engine.OpenDatabase(path);
   std::string stored;
   {
     auto rs = db->OpenRecordset("DB_Management", dao::dbOpenSnapshot);
@@ -231,12 +237,12 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   // the text log rather than the old records being lost.
   win::CopyFile(path, old);
   win::DeleteFile(path);
-  pCreateDB();
-  db = engine.OpenDatabase(m_DBPathAndName);
+  pCreateDB(path);
+  db = engine.OpenDatabase(path);
 }
 
-void TVLDBLogger::pCreateDB() {
-  auto db = DBEngine().CreateDatabase(m_DBPathAndName, dao::dbLangGeneral);
+void TVLDBLogger::pCreateDB(const std::string& path) {
+  auto db = DBEngine().CreateDatabase(path, dao::dbLangGeneral);
   try {
     AppendTable(*db, "Errors", ErrorSchema::kErrorsFields);
     AppendTable(*db, "Messages", ErrorSchema::kMessagesFields);
@@ -258,7 +264,7 @@ void TVLDBLogger::pCreateDB() {
   } catch (...) {
     // A file left half made would fail every later record: it goes again.
     db->Close();
-    IgnoreErrors([&] { win::DeleteFile(dao::NormalisePath(m_DBPathAndName)); });
+    IgnoreErrors([&] { win::DeleteFile(path); });
     throw;
   }
 }
@@ -294,7 +300,7 @@ void TVLDBLogger::pEnforceSizeLimit() {
   IgnoreErrors([&] {
     if (m_MaxSizeKB < 0) return;
     const double limit = 1024.0 * m_MaxSizeKB;
-    const std::string path = dao::NormalisePath(m_DBPathAndName);
+    const std::string path = DatabaseFile();
     if (FileBytes(path) <= limit) return;
     pCompactDB();
     // Rows go until the file, compacted, would be down to the low-water
@@ -305,7 +311,7 @@ void TVLDBLogger::pEnforceSizeLimit() {
     // again, not one compaction a row. Each pass deletes at least one row.
     const double lowWater = limit * (1 - kRoomAfterTrim);
     while (FileBytes(path) > limit) {
-      auto db = DBEngine().OpenDatabase(m_DBPathAndName);
+      auto db = DBEngine().OpenDatabase(path);
       AddIdIndexes(*db);
       // The set on the oldest rows keeps other writers out while rows go;
       // closing it saves the deletions.
@@ -329,13 +335,14 @@ void TVLDBLogger::pEnforceSizeLimit() {
 }
 
 void TVLDBLogger::pCompactDB() {
-  const std::string temp = modUtils::FolderOf(dao::NormalisePath(m_DBPathAndName)) + "/" + kCompactFileName;
+  const std::string path = DatabaseFile();
+  const std::string temp = modUtils::FolderOf(path) + "/" + kCompactFileName;
   IgnoreErrors([&] { win::DeleteFile(temp); });
   // The compacted copy takes the database's place in one step while the
   // database is locked against other writers: a record written meanwhile is
   // not lost, and a crash leaves the old file or the new one, never half of
   // one. A copy that cannot take its place ends the trim (the caller stops
   // on the failure) instead of costing another row.
-  DBEngine().CompactDatabase(m_DBPathAndName, temp, {}, dao::dbReplaceSource);
+  DBEngine().CompactDatabase(path, temp, {}, dao::dbReplaceSource);
   IgnoreErrors([&] { win::DeleteFile(temp); });
 }

@@ -68,8 +68,12 @@ class TVLDBLogger {
   bool AppendRecord(const char* Table, const RecordValues& v,
                     const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id,
                     TextLog::Reason& failure);
+  // The database file that the path leads to.
+  std::string DatabaseFile() const;
   void pOpenDB(std::shared_ptr<dao::Database>& db);
-  void pCreateDB();
+  // Creates the database at path, the file DatabaseFile() gave before the
+  // one there was deleted.
+  void pCreateDB(const std::string& path);
   // Draws the id; the counter stays open in `counter`, holding the file
   // against other users until it is closed, which saves the draw.
   std::int32_t pGetNextID(dao::Database& db, std::shared_ptr<dao::Recordset>& counter);

@@ -416,6 +416,45 @@ TEST_F(ServerProcessTest, TextsThatAreNotUtf8AreStoredSoThatAStrictReaderReadsTh
   EXPECT_EQ(TextLog(), "");
 }
 
+// A database path that is a link is written where the link leads: trims
+// and the replacement of another version's file change the file there, and
+// the link stays a link to it.
+TEST_F(ServerProcessTest, ALinkedDatabaseIsWrittenWhereTheLinkLeadsAndStaysALink) {
+  std::filesystem::create_directories(m_Root + "/shared");
+  std::filesystem::create_directories(m_Root + "/logs");
+  const std::string target = m_Root + "/shared/PLHERRORS.MDB";
+  const std::string link = m_Root + "/logs/PLHERRORS.MDB";
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  const int fd = Connect(m_Socket);
+  ASSERT_TRUE(LogsOneMessage(fd, target, "made there"));
+  std::filesystem::create_symlink(target, link);
+  const std::int16_t limitKB = 40;
+  ASSERT_EQ(Call(fd, InitializeFrame(link, limitKB)), kAnswer);
+  const int records = 80;
+  for (int i = 0; i < records; ++i)
+    ASSERT_EQ(
+        Call(fd, Frame(3, Str("PLH3") + Str("r" + std::to_string(i)) + Bool(false) + Str("v1") + Str("v2") +
+                              Str("v3") + Str("v4") + Str("v5") + Str(std::string(1500, 'd')))),
+        kAnswer);
+  ASSERT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), target);
+  EXPECT_LE(std::filesystem::file_size(target), limitKB * 1024u);
+  EXPECT_NE(Ask(target, "SELECT min(ID) FROM Messages"), "1") << "the limit did trim";
+  EXPECT_EQ(Ask(target, "SELECT max(ID), Message FROM Messages"), std::to_string(records + 1) + ",r79");
+
+  Exec(target, "UPDATE DB_Management SET ErrorDBVersion = '1.0.200'");
+  EXPECT_TRUE(LogsOneMessage(fd, link, "after another version"));
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Ask(target, "SELECT ID, Message FROM Messages"), "1,after another version");
+  EXPECT_EQ(Ask(target + ".old", "SELECT max(ID) FROM Messages"), std::to_string(records + 1));
+  for (const auto& folder : {"/shared", "/logs"})
+    EXPECT_FALSE(std::filesystem::exists(m_Root + folder + "/TVL_temp.mdb"));
+  EXPECT_EQ(TextLog(), "");
+}
+
 // Connections that stop in the middle of a frame are let go, unanswered,
 // once they have sent nothing for a while, so that they cannot keep the
 // slots from clients that finish their calls; a client that is only idle
