@@ -1,6 +1,7 @@
 #include "errorlog/TVLDBLogger.h"
 
 #include <climits>
+#include <set>
 #include <utility>
 
 #include "errorlog/ErrorSchema.h"
@@ -302,36 +303,69 @@ void TVLDBLogger::pEnforceSizeLimit() {
     const double limit = 1024.0 * m_MaxSizeKB;
     const std::string path = DatabaseFile();
     if (FileBytes(path) <= limit) return;
-    pCompactDB();
-    // Rows go until the file, compacted, would be down to the low-water
-    // mark: the records after it fill the room left under the limit before
-    // the next trim, instead of each record compacting the whole file. The
+    // The oldest rows go first, and then the file is compacted once. Rows
+    // go until the file, compacted, would be down to the low-water mark:
+    // the records after it fill the room left under the limit before the
+    // next trim, instead of each record compacting the whole file. The
     // engine tells how large the file will be once compacted, so all the
-    // oldest rows that must go are deleted before the file is compacted
-    // again, not one compaction a row. Each pass deletes at least one row.
+    // rows that must go are deleted before it is compacted. Deleting first
+    // leaves the compaction to copy only what stays, which a nearly full
+    // disk may still hold; and when it cannot run at all, the pages the
+    // rows left take the next records, so the file grows no further.
     const double lowWater = limit * (1 - kRoomAfterTrim);
-    while (FileBytes(path) > limit) {
+    for (bool firstPass = true;; firstPass = false) {
       auto db = DBEngine().OpenDatabase(path);
       AddIdIndexes(*db);
-      // The set on the oldest rows keeps other writers out while rows go;
-      // closing it saves the deletions.
-      auto rs = db->OpenRecordset(kOldestSql, dao::dbOpenDynaset, dao::dbDenyWrite);
-      if (rs->IsEOF()) return;
-      do {
-        const std::int32_t id = rs->Fields("ID").Value().AsLong();
-        const std::string tableName = rs->Fields("TableName").Value().AsString();
-        const char* table = nullptr;
-        for (const char* t : kTrimmedTables)
-          if (tableName == t) table = t;
-        if (!table) return;
-        db->Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
-        rs->Requery();
-      } while (!rs->IsEOF() && static_cast<double>(db->CompactedSize()) > lowWater);
-      rs->Close();
+      bool deleted = false;
+      // A file that compaction alone brings within the limit keeps its rows.
+      if (static_cast<double>(db->CompactedSize()) > limit) {
+        // The set on the oldest rows keeps other writers out while rows go;
+        // closing it saves the deletions.
+        auto rs = db->OpenRecordset(kOldestSql, dao::dbOpenDynaset, dao::dbDenyWrite);
+        while (!rs->IsEOF() && static_cast<double>(db->CompactedSize()) > lowWater) {
+          const std::int32_t id = rs->Fields("ID").Value().AsLong();
+          const std::string tableName = rs->Fields("TableName").Value().AsString();
+          const char* table = nullptr;
+          for (const char* t : kTrimmedTables)
+            if (tableName == t) table = t;
+          if (!table) return;
+          db->Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
+          deleted = true;
+          rs->Requery();
+        }
+        rs->Close();
+      }
       db->Close();
-      pCompactDB();
+      // A pass that found nothing to delete after one that compacted leaves
+      // nothing for another compaction to gain.
+      if (!firstPass && !deleted) return;
+      Compact();
+      if (FileBytes(path) <= limit) return;
     }
   });
+}
+
+void TVLDBLogger::Compact() {
+  // Whose failed compaction has been logged, until one of theirs works.
+  static std::set<std::string> logged;
+  const std::string path = DatabaseFile();
+  try {
+    pCompactDB();
+    logged.erase(path);
+  } catch (...) {
+    const com::Error e = com::CurrentError();
+    // Another user's hold on the file only puts the compaction off to the
+    // next record. Anything else is told once: the file stays over its
+    // limit until a compaction works.
+    if (e.Number() != dao::daoErrFileInUse && logged.insert(path).second)
+      TextLog::WriteMessage(0, {0, e.Number(), e.Description()},
+                            {kOwnProductName,
+                             "The error database " + path +
+                                 " could not be compacted: it stays over its size limit, "
+                                 "and the room its oldest records left takes the next ones.",
+                             true, SchemaVersion(), "", "", "", "", ""});
+    throw;
+  }
 }
 
 void TVLDBLogger::pCompactDB() {

@@ -55,6 +55,8 @@ class TVLDBLogger {
   static constexpr char kDatabaseFileName[] = "PLHERRORS.MDB";
   static constexpr char kCompactFileName[] = "TVL_temp.mdb";
   static constexpr char kSummaryQueryName[] = "Ordered Summary (Access XP Required)";
+  // The product name of what the server itself logs.
+  static constexpr char kOwnProductName[] = "Faultbook";
 
   // The share of the size limit that a trim leaves free for the records
   // after it.
@@ -80,6 +82,10 @@ class TVLDBLogger {
   static void pSetTextField(dao::Field& field, const std::string& value);
   static void pSetMemoField(dao::Field& field, const std::string& value);
   void pEnforceSizeLimit();
+  // pCompactDB, raising as it does; a failure (but another user's hold on
+  // the file) is written to the text log the first time, and again only
+  // after a compaction of the file has worked.
+  void Compact();
   void pCompactDB();
 
   std::string m_DBPathAndName;

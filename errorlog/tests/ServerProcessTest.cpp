@@ -29,7 +29,9 @@
 #include "errorlog/FaultbookProxy.h"
 #include "errorlog/FaultbookServer.h"
 #include "errorlog/RuntimeDirectory.h"
+#include "errorlog/TVLDBLogger.h"
 #include "host/com/Object.h"
+#include "host/dao/DBEngine.h"
 #include "host/win/MessageBox.h"
 #include "support/LoggingClient.h"
 #include "testsupport/HostState.h"
@@ -453,6 +455,59 @@ TEST_F(ServerProcessTest, ALinkedDatabaseIsWrittenWhereTheLinkLeadsAndStaysALink
   for (const auto& folder : {"/shared", "/logs"})
     EXPECT_FALSE(std::filesystem::exists(m_Root + folder + "/TVL_temp.mdb"));
   EXPECT_EQ(TextLog(), "");
+}
+
+// On a small disk, with room for the database at its limit and for a copy
+// of what a trim keeps but not for a copy of the whole file, the trim makes
+// room before it compacts: the file stays within its limit while every
+// record goes into it. The server's own loop runs in a child process whose
+// database engine sees a disk of that size.
+TEST_F(ServerProcessTest, OnASmallDiskTheDatabaseStaysWithinItsLimitWhileRecordsGoIntoIt) {
+  const std::string folder = m_Root + "/disk";
+  std::filesystem::create_directories(folder);
+  const std::string db = folder + "/PLHERRORS.MDB";
+  const std::int16_t limitKB = 128;
+  int ready[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  const pid_t pid = Child([&] {
+    TVLDBLogger::DBEngine().SetDiskSpace(2 * limitKB * 1024);
+    FaultbookServer server(m_Socket);
+    if (!server.Listen(nullptr)) return 1;
+    if (write(ready[1], "+", 1) != 1) return 2;
+    server.Run();
+    return 0;
+  });
+  close(ready[1]);
+  char said = 0;
+  ASSERT_EQ(read(ready[0], &said, 1), 1);
+  close(ready[0]);
+
+  const int fd = Connect(m_Socket);
+  ASSERT_TRUE(LogsOneMessage(fd, db, "first"));
+  // Records written earlier, up to near the limit.
+  Exec(db,
+       "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 41) "
+       "INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
+       "SELECT i, 'm' || i, replace(hex(zeroblob(750)), '0', 'd') FROM n; "
+       "UPDATE DB_Management SET NextID = 42");
+  ASSERT_EQ(Call(fd, InitializeFrame(db, limitKB)), kAnswer);
+  const int records = 40;
+  std::uintmax_t largest = 0;
+  for (int i = 0; i < records; ++i) {
+    ASSERT_EQ(Call(fd, MessageFrame("r" + std::to_string(i) + std::string(1500, ' '))), kAnswer);
+    largest = std::max(largest, std::filesystem::file_size(db));
+  }
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_LE(largest, limitKB * 1024u);
+  EXPECT_GT(std::stoi(Ask(db, "SELECT min(ID) FROM Messages")), 10) << "the limit did trim";
+  const std::string kept = Ask(db, "SELECT count(*), max(ID) - min(ID) + 1, max(ID) FROM Messages");
+  EXPECT_EQ(kept.substr(kept.rfind(',')), "," + std::to_string(41 + records));
+  EXPECT_EQ(kept.substr(0, kept.find(',')),
+            kept.substr(kept.find(',') + 1, kept.rfind(',') - kept.find(',') - 1))
+      << "the newest records, without a gap: " << kept;
+  EXPECT_EQ(Ask(db, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(TextLog(), "") << "no record, and no failure, went elsewhere";
 }
 
 // Connections that stop in the middle of a frame are let go, unanswered,
