@@ -1,5 +1,7 @@
 #include "errorlog/TVLDBLogger.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <set>
 #include <utility>
@@ -79,6 +81,17 @@ double FileBytes(const std::string& path) {
   return static_cast<double>(win::FileLen(path));
 }
 
+// The files this process has read whole and found undamaged, by device and
+// inode: a file is read once, and again when a compaction replaced it.
+std::set<std::pair<dev_t, ino_t>>& SoundFiles() {
+  static std::set<std::pair<dev_t, ino_t>> files;
+  return files;
+}
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return std::make_pair(st.st_dev, st.st_ino);
+}
 }  // namespace
 
 TVLDBLogger::TVLDBLogger() : m_SchemaVersion(SchemaVersion()) {}
@@ -197,6 +210,7 @@ bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,
   } catch (...) {
     const com::Error e = com::CurrentError();
     failure = TextLog::Reason{0, e.Number(), e.Description()};
+    ForgetUndamaged(e);
     if (counter) IgnoreErrors(saveCounter);
     // An id whose draw was not saved is given again: the record has none.
     if (!idSaved) id = 0;
@@ -220,6 +234,7 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   const std::string path = DatabaseFile();
   if (!modUtils::FileExists(path)) pCreateDB(path);
   db = engine.OpenDatabase(path);
+  CheckUndamaged(*db, path);
   std::string stored;
   {
     auto rs = db->OpenRecordset("DB_Management", dao::dbOpenSnapshot);
@@ -240,6 +255,27 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   win::DeleteFile(path);
   pCreateDB(path);
   db = engine.OpenDatabase(path);
+}
+
+void TVLDBLogger::CheckUndamaged(dao::Database& db, const std::string& path) {
+  const auto identity = FileIdentity(path);
+  if (identity && SoundFiles().count(*identity)) return;
+  const std::string damage = db.Damage();
+  if (damage.empty()) {
+    if (identity) SoundFiles().insert(*identity);
+    return;
+  }
+  // Records would still go in, but every full read of the file fails, and
+  // so would every compaction: it would grow without bound. It is left as it
+  // is for its owner to rescue, and records go to the text log.
+  db.Close();
+  com::Raise(dao::daoErrNotADatabase, "TVLDBLogger",
+             "The error database " + path + " is damaged (" + damage + "); it is left as it is.");
+}
+
+void TVLDBLogger::ForgetUndamaged(const com::Error& e) {
+  if (e.Number() != dao::daoErrNotADatabase) return;
+  if (const auto identity = FileIdentity(DatabaseFile())) SoundFiles().erase(*identity);
 }
 
 void TVLDBLogger::pCreateDB(const std::string& path) {
@@ -354,6 +390,7 @@ void TVLDBLogger::Compact() {
     logged.erase(path);
   } catch (...) {
     const com::Error e = com::CurrentError();
+    ForgetUndamaged(e);
     // Another user's hold on the file only puts the compaction off to the
     // next record. Anything else is told once: the file stays over its
     // limit until a compaction works.

@@ -13,6 +13,10 @@
 
 #include "support/TextLog.h"
 
+namespace com {
+class Error;
+}
+
 namespace dao {
 class Database;
 class DBEngine;
@@ -72,7 +76,14 @@ class TVLDBLogger {
                     TextLog::Reason& failure);
   // The database file that the path leads to.
   std::string DatabaseFile() const;
+  // Opens the database: a damaged one raises (3049), closed and untouched.
   void pOpenDB(std::shared_ptr<dao::Database>& db);
+  // Reads the open file whole the first time this process opens it (and
+  // again once it has been replaced): damage raises 3049.
+  void CheckUndamaged(dao::Database& db, const std::string& path);
+  // After the engine reported damage (3049), the file is read whole again
+  // before the next record.
+  void ForgetUndamaged(const com::Error& e);
   // Creates the database at path, the file DatabaseFile() gave before the
   // one there was deleted.
   void pCreateDB(const std::string& path);

@@ -510,6 +510,49 @@ TEST_F(ServerProcessTest, OnASmallDiskTheDatabaseStaysWithinItsLimitWhileRecords
   EXPECT_EQ(TextLog(), "") << "no record, and no failure, went elsewhere";
 }
 
+// A database with a damaged page under a sound header is not written: every
+// full read of it fails, and so would every compaction. Records go to the
+// text log with the reason, and the file is left as it is for its owner.
+TEST_F(ServerProcessTest, ADamagedDatabaseIsLeftAsItIsAndRecordsGoToTheTextLog) {
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  int fd = Connect(m_Socket);
+  ASSERT_EQ(Call(fd, InitializeFrame(m_Db, -1)), kAnswer);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(Call(fd, ErrorFrame("before " + std::to_string(i))), kAnswer);
+    ASSERT_EQ(Call(fd, MessageFrame("before " + std::to_string(i))), kAnswer);
+  }
+  close(fd);
+  ASSERT_EQ(Wait(pid), 0);
+
+  // The page of the errors, written over; the pages of the messages, which
+  // a new message goes to, stay readable.
+  const long page = std::stol(Ask(m_Db, "PRAGMA page_size"));
+  const long errors = std::stol(Ask(m_Db, "SELECT rootpage FROM sqlite_master WHERE name = 'Errors'"));
+  {
+    std::fstream file(m_Db, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((errors - 1) * page);
+    file << std::string(64, '\xEE');
+  }
+  ASSERT_NE(Ask(m_Db, "PRAGMA quick_check"), "ok");
+  const std::string damaged = ReadAll(m_Db);
+
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  fd = Connect(m_Socket);
+  ASSERT_EQ(Call(fd, InitializeFrame(m_Db, 1)), kAnswer);  // a limit that would trim
+  EXPECT_EQ(Call(fd, MessageFrame("after the damage")), kAnswer);
+  EXPECT_EQ(Call(fd, ErrorFrame("after the damage too")), kAnswer);
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_TRUE(ReadAll(m_Db) == damaged) << "the file is left as it was";
+  const std::string log = TextLog();
+  const std::string reason = "  ErrNumber: 3049\r\n  ErrDesc: The error database " + m_Db + " is damaged (";
+  EXPECT_EQ(CountOf(log, reason), 2u);
+  EXPECT_EQ(CountOf(log, "<TVLMessage>\r\nafter the damage\r\n"), 1u);
+  EXPECT_EQ(CountOf(log, "<TVLErrorMessage>\r\nafter the damage too\r\n"), 1u);
+  for (const char* left : {"-journal", ".old"}) EXPECT_FALSE(std::filesystem::exists(m_Db + left));
+}
+
 // Connections that stop in the middle of a frame are let go, unanswered,
 // once they have sent nothing for a while, so that they cannot keep the
 // slots from clients that finish their calls; a client that is only idle
