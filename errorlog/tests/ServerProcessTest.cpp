@@ -198,10 +198,11 @@ class ServerProcessTest : public testsupport::ScratchFolderTest {
   }
 
   // Starts the program as a child of the test; true once it says it listens.
-  bool Start(const std::string& socket, pid_t* pid) {
+  bool Start(const std::string& socket, pid_t* pid, const std::vector<std::string>& options = {}) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return false;
     std::vector<std::string> args = {FAULTBOOK_PROGRAM, "--socket", socket};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -587,6 +588,56 @@ TEST_F(ServerProcessTest, ConnectionsThatStallMidFrameAreLetGo) {
   close(idle);
   EXPECT_EQ(Wait(pid), 0);
   EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "before,while they stall,after");
+}
+
+// A frame has a deadline of its own. Senders that trickle their frames in,
+// a byte at a time but never so far apart as to be taken for stalled, hold
+// their slots only until it passes, and a client that found every slot held
+// is served soon after. The server is given a short deadline here, so that
+// the test waits less.
+TEST_F(ServerProcessTest, TricklingSendersCannotKeepAClientFromBeingServed) {
+  using Clock = std::chrono::steady_clock;
+  const std::chrono::milliseconds deadline(600);
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid, {"--frame-deadline-ms", std::to_string(deadline.count())}));
+  // Two clients that stay, as the loggers of other deliverables do.
+  std::vector<int> staying;
+  for (int i = 0; i < 2; ++i) {
+    staying.push_back(Connect(m_Socket));
+    ASSERT_TRUE(LogsOneMessage(staying.back(), m_Db, "staying"));
+  }
+  const std::string frame = InitializeFrame(m_Db, -1);
+  std::vector<int> trickling;
+  for (std::size_t i = staying.size(); i < FaultbookServer::kMaxClients; ++i) {
+    trickling.push_back(Connect(m_Socket));
+    ASSERT_EQ(send(trickling.back(), frame.data(), 1, MSG_NOSIGNAL), 1);
+  }
+  const auto start = Clock::now();
+  std::size_t sent = 1;
+  int attempts = 0;
+  bool served = false;
+  while (!served && Clock::now() - start < std::chrono::seconds(5)) {
+    if (sent + 1 < frame.size()) {
+      for (int fd : trickling) send(fd, frame.data() + sent, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      ++sent;
+    }
+    ++attempts;
+    const int fd = Connect(m_Socket);
+    served = LogsOneMessage(fd, m_Db, "served");
+    close(fd);
+    if (!served) usleep(100000);  // the next byte of each, well within the stall timeout
+  }
+  const auto waited = Clock::now() - start;
+  EXPECT_TRUE(served);
+  EXPECT_GT(attempts, 1) << "every slot was held at first";
+  EXPECT_LT(waited, deadline + std::chrono::seconds(2));
+  for (int fd : trickling) {
+    EXPECT_TRUE(LetGoUnanswered(fd));
+    close(fd);
+  }
+  for (int fd : staying) close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "staying,staying,served");
 }
 
 TEST_F(ServerProcessTest, OnlyTheServersOwnUserIsServed) {
