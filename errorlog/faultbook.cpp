@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     }
   }
   signal(SIGPIPE, SIG_IGN);
+  // A write past the user's file-size limit fails like one on a full disk,
+  // and the record goes to the text log, instead of the signal ending the
+  // server and every client's call with it.
+  signal(SIGXFSZ, SIG_IGN);
   if (socketPath.empty()) {
     socketPath = RuntimeDirectory::DefaultSocketPath();
     std::string why;

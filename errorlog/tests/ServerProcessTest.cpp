@@ -890,6 +890,39 @@ TEST_F(ServerProcessTest, ARecordTheServerCannotTakeReachesTheTextLog) {
   EXPECT_EQ(CountOf(log, "a slot came free"), 0u);
 }
 
+// A file-size limit ends nothing: a record that would take the database
+// past it fails as on a full disk and goes to the text log, and the server
+// goes on serving.
+TEST_F(ServerProcessTest, UnderAFileSizeLimitRecordsGoToTheTextLogAndTheServerGoesOn) {
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  const int fd = Connect(m_Socket);
+  ASSERT_TRUE(LogsOneMessage(fd, m_Db, "first"));
+  rlimit size{};
+  ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, nullptr, &size), 0);
+  size.rlim_cur = std::filesystem::file_size(m_Db) + 16 * 1024;
+  ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &size, nullptr), 0);
+  const int records = 8;
+  for (int i = 0; i < records; ++i)
+    ASSERT_EQ(
+        Call(fd, Frame(3, Str("PLH3") + Str("r" + std::to_string(i)) + Bool(false) + Str("v1") + Str("v2") +
+                              Str("v3") + Str("v4") + Str("v5") + Str(std::string(5000, 'd')))),
+        kAnswer)
+        << "record " << i;
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_LE(std::filesystem::file_size(m_Db), size.rlim_cur);
+  const std::string log = TextLog();
+  const std::string stored = Ask(m_Db, "SELECT group_concat(Message, ' ') FROM Messages");
+  EXPECT_GT(CountOf(log, "<TVLMessage>"), 0u) << "some records did not fit";
+  for (int i = 0; i < records; ++i) {
+    const std::string r = "r" + std::to_string(i);
+    EXPECT_EQ(CountOf(" " + stored + " ", " " + r + " ") + CountOf(log, "<TVLMessage>\r\n" + r + "\r\n"), 1u)
+        << r;
+  }
+  EXPECT_EQ(Ask(m_Db, "PRAGMA integrity_check"), "ok");
+}
+
 // Logs `count` records through the proxy, errors and messages by turns.
 int LogThroughProxy(const std::string& socket, const std::string& db, std::int16_t limitKB,
                     const std::string& tag, int count) {
