@@ -30,6 +30,12 @@ File* Of(sqlite3_file* f) {
   return reinterpret_cast<File*>(f);
 }
 
+// The one thing the library's file holds: its methods.
+const sqlite3_io_methods*& MethodsOf(sqlite3_file* f) {
+  auto& [methods] = *f;
+  return methods;
+}
+
 // What the files in a folder take together.
 std::int64_t FolderBytes(const std::string& folder) {
   std::int64_t used = 0;
@@ -50,7 +56,7 @@ int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
   const std::int64_t bytes = g_Bytes;
   if (bytes > 0 && file->name != nullptr) {
     sqlite3_int64 size = 0;
-    if (sys->pMethods->xFileSize(sys, &size) != SQLITE_OK) return SQLITE_IOERR_WRITE;
+    if (MethodsOf(sys)->xFileSize(sys, &size) != SQLITE_OK) return SQLITE_IOERR_WRITE;
     const std::int64_t growth = offset + amount - size;
     const std::string name = file->name;
     const auto slash = name.rfind('/');
@@ -58,19 +64,19 @@ int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
         FolderBytes(slash == 0 ? "/" : name.substr(0, slash)) + growth > bytes)
       return SQLITE_FULL;
   }
-  return sys->pMethods->xWrite(sys, data, amount, offset);
+  return MethodsOf(sys)->xWrite(sys, data, amount, offset);
 }
 
 int Close(sqlite3_file* f) {
   sqlite3_file* sys = Of(f)->system();
-  return sys->pMethods ? sys->pMethods->xClose(sys) : SQLITE_OK;
+  return MethodsOf(sys) ? MethodsOf(sys)->xClose(sys) : SQLITE_OK;
 }
 
 // Every other method goes to the system's file as it is.
 template <auto Method, typename... Args>
 int Forward(sqlite3_file* f, Args... args) {
   sqlite3_file* sys = Of(f)->system();
-  return (sys->pMethods->*Method)(sys, args...);
+  return (MethodsOf(sys)->*Method)(sys, args...);
 }
 
 // The first version of the file methods: no shared memory and no mapped
@@ -96,11 +102,11 @@ const sqlite3_io_methods kMethods = MakeMethods();
 
 int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
   File* file = Of(f);
-  file->base.pMethods = nullptr;
+  MethodsOf(&file->base) = nullptr;
   file->name = name;
   sqlite3_file* sys = file->system();
   const int rc = g_System->xOpen(g_System, name, sys, flags, outFlags);
-  if (rc == SQLITE_OK) file->base.pMethods = &kMethods;
+  if (rc == SQLITE_OK) MethodsOf(&file->base) = &kMethods;
   return rc;
 }
 
@@ -109,10 +115,9 @@ void Register() {
   std::call_once(once, [] {
     g_System = sqlite3_vfs_find(nullptr);
     // The system's layer in all but opening: the same path rules, the same
-    // clock and randomness.
+    // clock and randomness. Registering links it into the list of layers.
     std::memcpy(&g_Layer, g_System, sizeof g_Layer);
     g_Layer.zName = kName;
-    g_Layer.pNext = nullptr;
     g_Layer.szOsFile = static_cast<int>(sizeof(File)) + g_System->szOsFile;
     g_Layer.xOpen = Open;
     sqlite3_vfs_register(&g_Layer, 0);
