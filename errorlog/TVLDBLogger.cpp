@@ -382,7 +382,8 @@ void TVLDBLogger::pEnforceSizeLimit() {
 }
 
 void TVLDBLogger::Compact() {
-  // Whose failed compaction has been logged, until one of theirs works.
+  // The databases whose failed compaction has been told, until a
+  // compaction of theirs works.
   static std::set<std::string> logged;
   const std::string path = DatabaseFile();
   try {
