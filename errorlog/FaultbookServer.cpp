@@ -41,6 +41,8 @@ struct FaultbookServer::Client {
   // Since when the server has been reading the rest of a frame and nothing
   // came; empty while it has no part of a frame, or is not reading.
   std::optional<std::chrono::steady_clock::time_point> waitingSince;
+  // Since when the server has had part of the frame it reads now.
+  std::optional<std::chrono::steady_clock::time_point> frameSince;
   TVLDBLogger logger;
   ~Client() {
     if (fd >= 0) close(fd);
@@ -61,7 +63,8 @@ struct FaultbookServer::Client {
 
 using namespace RuntimeDirectory;
 
-FaultbookServer::FaultbookServer(std::string socketPath) : m_SocketPath(std::move(socketPath)) {}
+FaultbookServer::FaultbookServer(std::string socketPath, std::chrono::milliseconds frameDeadline)
+    : m_SocketPath(std::move(socketPath)), m_FrameDeadline(frameDeadline) {}
 
 FaultbookServer::~FaultbookServer() {
   m_Clients.clear();
@@ -196,14 +199,23 @@ bool FaultbookServer::Stalled(Client& client) {
   const auto now = std::chrono::steady_clock::now();
   if (!client.MidFrame()) {
     client.waitingSince.reset();
+    client.frameSince.reset();
     return false;
   }
   if (!client.waitingSince) client.waitingSince = now;
-  if (now - *client.waitingSince < kStallTimeout) return false;
+  if (!client.frameSince) client.frameSince = now;
+  const bool quiet = now - *client.waitingSince >= kStallTimeout;
+  const bool late = now - *client.frameSince >= m_FrameDeadline;
+  if (!quiet && !late) return false;
   // What came while the server was busy elsewhere is read before the client
-  // is taken for stalled.
-  const std::size_t before = client.in.size();
-  return !Read(client) || client.in.size() == before;
+  // is let go: a frame that is whole by then is served.
+  for (;;) {
+    const std::size_t before = client.in.size();
+    if (!Read(client)) return true;
+    if (!client.MidFrame()) return false;
+    if (client.in.size() == before) return true;
+    if (!late) return false;
+  }
 }
 
 bool FaultbookServer::ServeOne(Client& client) {
@@ -278,6 +290,7 @@ void FaultbookServer::Run(int firstClientWaitMs) {
       fds.push_back({c->fd, events, 0});
       work = work || c->CanServe();
       if (c->waitingSince) dueBy(*c->waitingSince + kStallTimeout);
+      if (c->frameSince) dueBy(*c->frameSince + m_FrameDeadline);
     }
     const int timeout = work ? 0 : due ? msUntil(*due) : -1;
     const int ready = poll(fds.data(), fds.size(), timeout);

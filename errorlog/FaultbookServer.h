@@ -34,8 +34,13 @@ class FaultbookServer {
   // A client that sends nothing for this long while the server waits for
   // the rest of its frame is let go, unanswered, and its slot with it.
   static constexpr std::chrono::seconds kStallTimeout{2};
+  // Nor may a frame take longer than this from its first byte to its last,
+  // however it trickles in: a slot held by a stuck sender frees soon.
+  static constexpr std::chrono::milliseconds kFrameDeadline{3000};
 
-  explicit FaultbookServer(std::string socketPath);
+  // frameDeadline: kFrameDeadline, unless the server was started with a
+  // deadline of its own.
+  explicit FaultbookServer(std::string socketPath, std::chrono::milliseconds frameDeadline = kFrameDeadline);
   ~FaultbookServer();
   FaultbookServer(const FaultbookServer&) = delete;
   FaultbookServer& operator=(const FaultbookServer&) = delete;
@@ -60,7 +65,8 @@ class FaultbookServer {
   // Each is false when the connection is to be closed. Read takes in what
   // the client sent; ServeOne runs its first complete frame and queues the
   // answer; Flush sends queued answers as far as the client takes them;
-  // Stalled tells a client that has kept the rest of its frame too long.
+  // Stalled tells a client that has kept the rest of its frame too long,
+  // or taken too long over the whole of it.
   bool Read(Client& client);
   bool ServeOne(Client& client);
   bool Flush(Client& client);
@@ -70,6 +76,7 @@ class FaultbookServer {
   void StopListening();
 
   std::string m_SocketPath;
+  std::chrono::milliseconds m_FrameDeadline;
   int m_ListenFd = -1;
   int m_LockFd = -1;
   dev_t m_Dev = 0;

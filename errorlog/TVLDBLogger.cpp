@@ -1,18 +1,17 @@
 #include "errorlog/TVLDBLogger.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
+#include <set>
+#include <utility>
 
 #include "errorlog/ErrorSchema.h"
 #include "host/com/Error.h"
 #include "host/dao/DBEngine.h"
 #include "host/win/Clock.h"
 #include "host/win/Files.h"
-#include "host/win/Locale.h"
+#include "support/TextLog.h"
 #include "support/modErrorHandling.h"
 #include "support/modUtils.h"
 
@@ -25,9 +24,6 @@ namespace {
 constexpr std::int16_t kDefaultMaxSizeKB = 15360;
 constexpr std::size_t kChunkCharacters = 32768;
 constexpr std::size_t kMessageCharacters = 255;
-
-const char kErrorBanner[] = "!!!!!!!!!!!!!!!!!!!!!!!!! ERROR !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
-const char kInfoBanner[] = "!!!!!!!!!!!!!!!!!!!!!!!!! INFO  !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
 
 const char kSummarySql[] =
     "SELECT ProductName, ID, Date, Procedure, Line, Number, Message, PropogationTrail, Module, Source, "
@@ -81,51 +77,21 @@ std::size_t ByteOffsetOfCharacter(const std::string& text, std::size_t count) {
   return text.size();
 }
 
-// A number as the text log prints it: a blank in place of a plus sign, the
-// digits, and one blank after them.
-std::string PrintNumber(std::int32_t n) {
-  return (n < 0 ? "" : " ") + std::to_string(n) + " ";
-}
-
-const char* const kMonthsEnglish[] = {"January", "February", "March",     "April",   "May",      "June",
-                                      "July",    "August",   "September", "October", "November", "December"};
-const char* const kMonthsFrench[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
-                                     "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-
-// "dd-mmmm-yyyy hh:nn AM/PM", with the month named in the system's language.
-std::string TextLogDate(com::Date when) {
-  int y, mo, d, h, mi, s;
-  when.ToParts(y, mo, d, h, mi, s);
-  const std::int32_t lcid = win::UserLanguage();
-  const char* month = (lcid == 1036 || lcid == 3084 ? kMonthsFrench : kMonthsEnglish)[mo - 1];
-  const int h12 = h % 12 == 0 ? 12 : h % 12;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d-%s-%04d %02d:%02d %s", d, month, y, h12, mi, h < 12 ? "AM" : "PM");
-  return buf;
-}
-
-// Line breaks inside a value stay line breaks, but every line after the
-// first is indented by a tab: no value can begin a line of its own, so no
-// value can write a block banner or a marker line.
-std::string LogValue(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      out += "\r\n\t";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 double FileBytes(const std::string& path) {
   return static_cast<double>(win::FileLen(path));
 }
 
+// The files this process has read whole and found undamaged, by device and
+// inode: a file is read once, and again when a compaction replaced it.
+std::set<std::pair<dev_t, ino_t>>& SoundFiles() {
+  static std::set<std::pair<dev_t, ino_t>> files;
+  return files;
+}
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return std::make_pair(st.st_dev, st.st_ino);
+}
 }  // namespace
 
 TVLDBLogger::TVLDBLogger() : m_SchemaVersion(SchemaVersion()) {}
@@ -154,54 +120,72 @@ void TVLDBLogger::LogError(const std::string& ProductName, const std::string& Me
                            const std::string& File2Version, const std::string& File3Version,
                            const std::string& File4Version, const std::string& File5Version,
                            const std::string& ExtraDiagnostics) {
+  using modUtils::ValidUtf8;
+  const TextLog::ErrorRecord r{ValidUtf8(ProductName),      ValidUtf8(Message),
+                               ValidUtf8(LastDLLError),     Number,
+                               ValidUtf8(Source),           ValidUtf8(Module),
+                               ValidUtf8(Procedure),        ValidUtf8(Line),
+                               ValidUtf8(PropogationTrail), ValidUtf8(MainFileVersion),
+                               ValidUtf8(File2Version),     ValidUtf8(File3Version),
+                               ValidUtf8(File4Version),     ValidUtf8(File5Version),
+                               ValidUtf8(ExtraDiagnostics)};
   std::int32_t id = 0;
-  Failure failure;
-  const RecordValues v{ProductName,  Message,      MainFileVersion, File2Version,
-                       File3Version, File4Version, File5Version,    ExtraDiagnostics};
+  TextLog::Reason failure;
   const bool stored = AppendRecord(
-      "Errors", v,
+      "Errors",
+      {r.ProductName, r.Message, r.MainFileVersion, r.File2Version, r.File3Version, r.File4Version,
+       r.File5Version, r.ExtraDiagnostics},
       [&](dao::Recordset& rs) {
-        rs.Fields("LastDLLError").SetValue(LastDLLError);
-        rs.Fields("Number").SetValue(Number);
-        pSetTextField(rs.Fields("Source"), Source);
-        pSetTextField(rs.Fields("Module"), Module);
-        pSetTextField(rs.Fields("Procedure"), Procedure);
-        rs.Fields("Line").SetValue(Line);
-        pSetMemoField(rs.Fields("PropogationTrail"), PropogationTrail);
+        rs.Fields("LastDLLError").SetValue(r.LastDLLError);
+        rs.Fields("Number").SetValue(r.Number);
+        pSetTextField(rs.Fields("Source"), r.Source);
+        pSetTextField(rs.Fields("Module"), r.Module);
+        pSetTextField(rs.Fields("Procedure"), r.Procedure);
+        rs.Fields("Line").SetValue(r.Line);
+        pSetMemoField(rs.Fields("PropogationTrail"), r.PropogationTrail);
       },
       id, failure);
   if (stored || !m_FallbackToTextfile) return;
-  WriteTextLogRecord(kErrorBanner, "TVLErrorMessage", id, failure, v,
-                     {"LastDLLError: " + LogValue(LastDLLError), "Number: " + PrintNumber(Number),
-                      "Source: " + LogValue(Source), "Module: " + LogValue(Module),
-                      "Procedure: " + LogValue(Procedure), "Line: " + LogValue(Line)},
-                     {"PropogationTrail: " + LogValue(PropogationTrail)});
+  TextLog::WriteError(id, failure, r);
 }
 
 void TVLDBLogger::LogMessage(const std::string& ProductName, const std::string& Message, bool IsWarning,
                              const std::string& MainFileVersion, const std::string& File2Version,
                              const std::string& File3Version, const std::string& File4Version,
                              const std::string& File5Version, const std::string& ExtraDiagnostics) {
+  using modUtils::ValidUtf8;
+  const TextLog::MessageRecord r{
+      ValidUtf8(ProductName),     ValidUtf8(Message),      IsWarning,
+      ValidUtf8(MainFileVersion), ValidUtf8(File2Version), ValidUtf8(File3Version),
+      ValidUtf8(File4Version),    ValidUtf8(File5Version), ValidUtf8(ExtraDiagnostics)};
   std::int32_t id = 0;
-  Failure failure;
-  const RecordValues v{ProductName,  Message,      MainFileVersion, File2Version,
-                       File3Version, File4Version, File5Version,    ExtraDiagnostics};
+  TextLog::Reason failure;
   const bool stored = AppendRecord(
-      "Messages", v, [&](dao::Recordset& rs) { rs.Fields("IsWarning").SetValue(IsWarning); }, id, failure);
+      "Messages",
+      {r.ProductName, r.Message, r.MainFileVersion, r.File2Version, r.File3Version, r.File4Version,
+       r.File5Version, r.ExtraDiagnostics},
+      [&](dao::Recordset& rs) { rs.Fields("IsWarning").SetValue(r.IsWarning); }, id, failure);
   if (stored) return;
-  WriteTextLogRecord(kInfoBanner, "TVLMessage", id, failure, v,
-                     {std::string("IsWarning: ") + (IsWarning ? "True" : "False")}, {});
+  TextLog::WriteMessage(id, failure, r);
 }
 
 bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,
                                const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id,
-                               Failure& failure) {
+                               TextLog::Reason& failure) {
+  std::shared_ptr<dao::Database> db;
+  std::shared_ptr<dao::Recordset> counter;
+  // The id is used up once the counter's change is saved, whether the row
+  // it was drawn for is saved with it or not.
+  bool idSaved = false;
+  const auto saveCounter = [&] {
+    std::exchange(counter, nullptr)->Close();
+    idSaved = true;
+  };
   try {
-    std::shared_ptr<dao::Database> db;
     pOpenDB(db);
     auto rs = db->OpenRecordset(Table, dao::dbOpenDynaset, dao::dbAppendOnly, dao::dbOptimistic);
     rs->AddNew();
-    id = pGetNextID(*db);
+    id = pGetNextID(*db, counter);
     rs->Fields("ID").SetValue(id);
     rs->Fields("Date").SetValue(win::Now());
     pSetTextField(rs->Fields("ProductName"), v.ProductName);
@@ -219,24 +203,38 @@ bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,
     pSetMemoField(rs->Fields("ExtraDiagnostics"), v.ExtraDiagnostics);
     rs->Update();
     rs->Close();
+    // The row was saved inside the counter's transaction: closing the
+    // counter saves both at once, one commit (and its syncs) a record.
+    saveCounter();
     db->Close();
   } catch (...) {
     const com::Error e = com::CurrentError();
-    failure = Failure{0, e.Number(), e.Description()};
+    failure = TextLog::Reason{0, e.Number(), e.Description()};
+    ForgetUndamaged(e);
+    if (counter) IgnoreErrors(saveCounter);
+    // An id whose draw was not saved is given again: the record has none.
+    if (!idSaved) id = 0;
     return false;
   }
   pEnforceSizeLimit();
   return true;
 }
 
+std::string TVLDBLogger::DatabaseFile() const {
+  // The engine takes a backslash between folders as well as "/"; the file
+  // checks and copies must name the same file, or every record after the
+  // first would try to create the database again. A link is followed, so
+  // that a compacted or replaced database takes the place of the file it
+  // leads to, not of the link.
+  return win::LinkTarget(dao::NormalisePath(m_DBPathAndName));
+}
+
 void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   auto& engine = DBEngine();
-  // The engine takes a backslash between folders as well as "/"; the file checks
-  // and copies must name the same file, or every record after the first
-  // would try to create the database again.
-  const std::string path = dao::NormalisePath(m_DBPathAndName);
-  if (!modUtils::FileExists(path)) pCreateDB();
-  db = engine.OpenDatabase(m_DBPathAndName);
+  const std::string path = DatabaseFile();
+  if (!modUtils::FileExists(path)) pCreateDB(path);
+  db = engine.OpenDatabase(path);
+  CheckUndamaged(*db, path);
   std::string stored;
   {
     auto rs = db->OpenRecordset("DB_Management", dao::dbOpenSnapshot);
@@ -255,12 +253,33 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   // the text log rather than the old records being lost.
   win::CopyFile(path, old);
   win::DeleteFile(path);
-  pCreateDB();
-  db = engine.OpenDatabase(m_DBPathAndName);
+  pCreateDB(path);
+  db = engine.OpenDatabase(path);
 }
 
-void TVLDBLogger::pCreateDB() {
-  auto db = DBEngine().CreateDatabase(m_DBPathAndName, dao::dbLangGeneral);
+void TVLDBLogger::CheckUndamaged(dao::Database& db, const std::string& path) {
+  const auto identity = FileIdentity(path);
+  if (identity && SoundFiles().count(*identity)) return;
+  const std::string damage = db.Damage();
+  if (damage.empty()) {
+    if (identity) SoundFiles().insert(*identity);
+    return;
+  }
+  // Records would still go in, but every full read of the file fails, and
+  // so would every compaction: it would grow without bound. It is left as it
+  // is for its owner to rescue, and records go to the text log.
+  db.Close();
+  com::Raise(dao::daoErrNotADatabase, "TVLDBLogger",
+             "The error database " + path + " is damaged (" + damage + "); it is left as it is.");
+}
+
+void TVLDBLogger::ForgetUndamaged(const com::Error& e) {
+  if (e.Number() != dao::daoErrNotADatabase) return;
+  if (const auto identity = FileIdentity(DatabaseFile())) SoundFiles().erase(*identity);
+}
+
+void TVLDBLogger::pCreateDB(const std::string& path) {
+  auto db = DBEngine().CreateDatabase(path, dao::dbLangGeneral);
   try {
     AppendTable(*db, "Errors", ErrorSchema::kErrorsFields);
     AppendTable(*db, "Messages", ErrorSchema::kMessagesFields);
@@ -282,21 +301,20 @@ void TVLDBLogger::pCreateDB() {
   } catch (...) {
     // A file left half made would fail every later record: it goes again.
     db->Close();
-    IgnoreErrors([&] { win::DeleteFile(dao::NormalisePath(m_DBPathAndName)); });
+    IgnoreErrors([&] { win::DeleteFile(path); });
     throw;
   }
 }
 
-std::int32_t TVLDBLogger::pGetNextID(dao::Database& db) {
-  auto rs = db.OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite | dao::dbDenyRead,
+std::int32_t TVLDBLogger::pGetNextID(dao::Database& db, std::shared_ptr<dao::Recordset>& counter) {
+  counter = db.OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite | dao::dbDenyRead,
                              dao::dbOptimistic);
-  rs->MoveFirst();
-  rs->Edit();
-  const std::int32_t id = rs->Fields("NextID").Value().AsLong();
+  counter->MoveFirst();
+  counter->Edit();
+  const std::int32_t id = counter->Fields("NextID").Value().AsLong();
   if (id == INT32_MAX) com::Raise(com::errOverflow);
-  rs->Fields("NextID").SetValue(id + 1);
-  rs->Update();
-  rs->Close();
+  counter->Fields("NextID").SetValue(id + 1);
+  counter->Update();
   return id;
 }
 
@@ -319,106 +337,84 @@ void TVLDBLogger::pEnforceSizeLimit() {
   IgnoreErrors([&] {
     if (m_MaxSizeKB < 0) return;
     const double limit = 1024.0 * m_MaxSizeKB;
-    const std::string path = dao::NormalisePath(m_DBPathAndName);
+    const std::string path = DatabaseFile();
     if (FileBytes(path) <= limit) return;
-    pCompactDB();
-    // Rows go until the file, compacted, would be down to the low-water
-    // mark: the records after it fill the room left under the limit before
-    // the next trim, instead of each record compacting the whole file. The
+    // The oldest rows go first, and then the file is compacted once. Rows
+    // go until the file, compacted, would be down to the low-water mark:
+    // the records after it fill the room left under the limit before the
+    // next trim, instead of each record compacting the whole file. The
     // engine tells how large the file will be once compacted, so all the
-    // oldest rows that must go are deleted before the file is compacted
-    // again, not one compaction a row. Each pass deletes at least one row.
+    // rows that must go are deleted before it is compacted. Deleting first
+    // leaves the compaction to copy only what stays, which a nearly full
+    // disk may still hold; and when it cannot run at all, the pages the
+    // rows left take the next records, so the file grows no further.
     const double lowWater = limit * (1 - kRoomAfterTrim);
-    while (FileBytes(path) > limit) {
-      auto db = DBEngine().OpenDatabase(m_DBPathAndName);
+    for (bool firstPass = true;; firstPass = false) {
+      auto db = DBEngine().OpenDatabase(path);
       AddIdIndexes(*db);
-      // The set on the oldest rows keeps other writers out while rows go;
-      // closing it saves the deletions.
-      auto rs = db->OpenRecordset(kOldestSql, dao::dbOpenDynaset, dao::dbDenyWrite);
-      if (rs->IsEOF()) return;
-      do {
-        const std::int32_t id = rs->Fields("ID").Value().AsLong();
-        const std::string tableName = rs->Fields("TableName").Value().AsString();
-        const char* table = nullptr;
-        for (const char* t : kTrimmedTables)
-          if (tableName == t) table = t;
-        if (!table) return;
-        db->Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
-        rs->Requery();
-      } while (!rs->IsEOF() && static_cast<double>(db->CompactedSize()) > lowWater);
-      rs->Close();
+      bool deleted = false;
+      // A file that compaction alone brings within the limit keeps its rows.
+      if (static_cast<double>(db->CompactedSize()) > limit) {
+        // The set on the oldest rows keeps other writers out while rows go;
+        // closing it saves the deletions.
+        auto rs = db->OpenRecordset(kOldestSql, dao::dbOpenDynaset, dao::dbDenyWrite);
+        while (!rs->IsEOF() && static_cast<double>(db->CompactedSize()) > lowWater) {
+          const std::int32_t id = rs->Fields("ID").Value().AsLong();
+          const std::string tableName = rs->Fields("TableName").Value().AsString();
+          const char* table = nullptr;
+          for (const char* t : kTrimmedTables)
+            if (tableName == t) table = t;
+          if (!table) return;
+          db->Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
+          deleted = true;
+          rs->Requery();
+        }
+        rs->Close();
+      }
       db->Close();
-      pCompactDB();
+      // A pass that found nothing to delete after one that compacted leaves
+      // nothing for another compaction to gain.
+      if (!firstPass && !deleted) return;
+      Compact();
+      if (FileBytes(path) <= limit) return;
     }
   });
 }
 
+void TVLDBLogger::Compact() {
+  // The databases whose failed compaction has been told, until a
+  // compaction of theirs works.
+  static std::set<std::string> logged;
+  const std::string path = DatabaseFile();
+  try {
+    pCompactDB();
+    logged.erase(path);
+  } catch (...) {
+    const com::Error e = com::CurrentError();
+    ForgetUndamaged(e);
+    // Another user's hold on the file only puts the compaction off to the
+    // next record. Anything else is told once: the file stays over its
+    // limit until a compaction works.
+    if (e.Number() != dao::daoErrFileInUse && logged.insert(path).second)
+      TextLog::WriteMessage(0, {0, e.Number(), e.Description()},
+                            {kOwnProductName,
+                             "The error database " + path +
+                                 " could not be compacted: it stays over its size limit, "
+                                 "and the room its oldest records left takes the next ones.",
+                             true, SchemaVersion(), "", "", "", "", ""});
+    throw;
+  }
+}
+
 void TVLDBLogger::pCompactDB() {
-  const std::string temp = modUtils::FolderOf(dao::NormalisePath(m_DBPathAndName)) + "/" + kCompactFileName;
+  const std::string path = DatabaseFile();
+  const std::string temp = modUtils::FolderOf(path) + "/" + kCompactFileName;
   IgnoreErrors([&] { win::DeleteFile(temp); });
   // The compacted copy takes the database's place in one step while the
   // database is locked against other writers: a record written meanwhile is
   // not lost, and a crash leaves the old file or the new one, never half of
   // one. A copy that cannot take its place ends the trim (the caller stops
   // on the failure) instead of costing another row.
-  DBEngine().CompactDatabase(m_DBPathAndName, temp, {}, dao::dbReplaceSource);
+  DBEngine().CompactDatabase(path, temp, {}, dao::dbReplaceSource);
   IgnoreErrors([&] { win::DeleteFile(temp); });
-}
-
-void TVLDBLogger::WriteTextLogRecord(const char* Banner, const std::string& MessageTag, std::int32_t id,
-                                     const Failure& failure, const RecordValues& v,
-                                     const std::vector<std::string>& OwnLines,
-                                     const std::vector<std::string>& LinesAfterVersions) {
-  IgnoreErrors([&] {
-    std::string block;
-    const auto line = [&](const std::string& text) { block += text + "\r\n"; };
-    line("");
-    line(Banner);
-    line("ID: " + PrintNumber(id));
-    line("Reason for not logging to database:");
-    line("  ErrLine: " + std::to_string(failure.Line));
-    line("  ErrNumber: " + std::to_string(failure.Number));
-    line("  ErrDesc: " + LogValue(failure.Description));
-    line("Date: " + TextLogDate(win::Now()));
-    line("ProductName: " + LogValue(v.ProductName));
-    line("<" + MessageTag + ">");
-    line(LogValue(v.Message));
-    line("</" + MessageTag + ">");
-    for (const auto& own : OwnLines) line(own);
-    line("MainFileVersion: " + LogValue(v.MainFileVersion));
-    line("File2Version: " + LogValue(v.File2Version));
-    line("File3Version: " + LogValue(v.File3Version));
-    line("File4Version: " + LogValue(v.File4Version));
-    line("File5Version: " + LogValue(v.File5Version));
-    line("CurrentUser: " + LogValue(modUtils::UserName()));
-    line("ComputerName: " + LogValue(modUtils::ComputerName()));
-    for (const auto& after : LinesAfterVersions) line(after);
-    line("<TVLExtraDiagnostics>");
-    line(LogValue(v.ExtraDiagnostics));
-    line("</TVLExtraDiagnostics>");
-    WriteTextLog(block);
-  });
-}
-
-void TVLDBLogger::WriteTextLog(const std::string& block) {
-  // Only in the user's private temporary folder: with none, there is no
-  // text log.
-  const std::string folder = modUtils::TempPath();
-  if (folder.empty()) return;
-  const std::string path = folder + kTextLogName;
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    // One block, one write: blocks of two servers never interleave.
-    std::size_t done = 0;
-    while (done < block.size()) {
-      const ssize_t n = write(fd, block.data() + done, block.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  close(fd);
 }

@@ -10,7 +10,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "support/TextLog.h"
+
+namespace com {
+class Error;
+}
 
 namespace dao {
 class Database;
@@ -29,7 +34,9 @@ class TVLDBLogger {
   void Initialize(const std::string& sDBPathAndName, std::int16_t iMaxSizeKB,
                   std::optional<bool> bFallbackToTextfile = std::nullopt);
 
-  // Appends one row to "Errors"; never fails to its caller.
+  // Each of the two appends one row ("Errors", "Messages") and never fails
+  // to its caller. Texts are stored as valid UTF-8: each sequence that is
+  // not UTF-8 becomes U+FFFD, and a NUL is no part of the text.
   void LogError(const std::string& ProductName, const std::string& Message, const std::string& LastDLLError,
                 std::int32_t Number, const std::string& Source, const std::string& Module,
                 const std::string& Procedure, const std::string& Line, const std::string& PropogationTrail,
@@ -37,7 +44,6 @@ class TVLDBLogger {
                 const std::string& File3Version, const std::string& File4Version,
                 const std::string& File5Version, const std::string& ExtraDiagnostics);
 
-  // Appends one row to "Messages"; never fails to its caller.
   void LogMessage(const std::string& ProductName, const std::string& Message, bool IsWarning,
                   const std::string& MainFileVersion, const std::string& File2Version,
                   const std::string& File3Version, const std::string& File4Version,
@@ -51,52 +57,47 @@ class TVLDBLogger {
 
   // The names the file holds.
   static constexpr char kDatabaseFileName[] = "PLHERRORS.MDB";
-  static constexpr char kTextLogName[] = "TVLLogging.log";
   static constexpr char kCompactFileName[] = "TVL_temp.mdb";
   static constexpr char kSummaryQueryName[] = "Ordered Summary (Access XP Required)";
+  // The product name of what the server itself logs.
+  static constexpr char kOwnProductName[] = "Faultbook";
 
   // The share of the size limit that a trim leaves free for the records
   // after it.
   static constexpr double kRoomAfterTrim = 1.0 / 8;
 
  private:
-  struct Failure {
-    std::int32_t Line = 0;
-    std::int32_t Number = 0;
-    std::string Description;
-  };
-
-  // The values every record carries, whichever table it goes to.
-  struct RecordValues {
-    const std::string& ProductName;
-    const std::string& Message;
-    const std::string& MainFileVersion;
-    const std::string& File2Version;
-    const std::string& File3Version;
-    const std::string& File4Version;
-    const std::string& File5Version;
-    const std::string& ExtraDiagnostics;
-  };
+  using RecordValues = TextLog::RecordValues;
   // Appends one record to Table: the fields every record has are set here,
   // Fill sets the table's own. True when the record is stored (and the size
   // limit kept); otherwise id and failure say how far it got.
   bool AppendRecord(const char* Table, const RecordValues& v,
-                    const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id, Failure& failure);
+                    const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id,
+                    TextLog::Reason& failure);
+  // The database file that the path leads to.
+  std::string DatabaseFile() const;
+  // Opens the database: a damaged one raises (3049), closed and untouched.
   void pOpenDB(std::shared_ptr<dao::Database>& db);
-  void pCreateDB();
-  std::int32_t pGetNextID(dao::Database& db);
+  // Reads the open file whole the first time this process opens it (and
+  // again once it has been replaced): damage raises 3049.
+  void CheckUndamaged(dao::Database& db, const std::string& path);
+  // After the engine reported damage (3049), the file is read whole again
+  // before the next record.
+  void ForgetUndamaged(const com::Error& e);
+  // Creates the database at path, the file DatabaseFile() gave before the
+  // one there was deleted.
+  void pCreateDB(const std::string& path);
+  // Draws the id; the counter stays open in `counter`, holding the file
+  // against other users until it is closed, which saves the draw.
+  std::int32_t pGetNextID(dao::Database& db, std::shared_ptr<dao::Recordset>& counter);
   static void pSetTextField(dao::Field& field, const std::string& value);
   static void pSetMemoField(dao::Field& field, const std::string& value);
   void pEnforceSizeLimit();
+  // pCompactDB, raising as it does; a failure (but another user's hold on
+  // the file) is written to the text log the first time, and again only
+  // after a compaction of the file has worked.
+  void Compact();
   void pCompactDB();
-  // Writes a record the database did not take to the text log as one
-  // block: the reason, the message between MessageTag's markers, the
-  // table's own lines, the versions and user, then LinesAfterVersions.
-  static void WriteTextLogRecord(const char* Banner, const std::string& MessageTag, std::int32_t id,
-                                 const Failure& failure, const RecordValues& v,
-                                 const std::vector<std::string>& OwnLines,
-                                 const std::vector<std::string>& LinesAfterVersions);
-  static void WriteTextLog(const std::string& block);
 
   std::string m_DBPathAndName;
   std::int16_t m_MaxSizeKB = 0;

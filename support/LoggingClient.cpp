@@ -12,6 +12,7 @@
 #include "host/win/MessageBox.h"
 #include "support/LogLevels.h"
 #include "support/PLHGlobal.h"
+#include "support/TextLog.h"
 #include "support/modErrorHandling.h"
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
@@ -53,12 +54,6 @@ bool IsErrorDatabase(const std::string& path) {
   } catch (...) {
     return false;
   }
-}
-
-// Where the error-log server writes a record that its database does not take.
-std::string TextLogPath() {
-  const std::string folder = modUtils::TempPath();
-  return folder.empty() ? std::string() : folder + "TVLLogging.log";
 }
 
 }  // namespace
@@ -127,13 +122,51 @@ void LoggingClient::InitLogging() {
   m_LoggerInitialized = true;
 }
 
+std::optional<com::Error> LoggingClient::ReadyLogger() {
+  try {
+    EnsureLogger();
+    return std::nullopt;
+  } catch (...) {
+    return com::CurrentError();
+  }
+}
+
+bool LoggingClient::LevelSends(bool IsWarning) const {
+  // Without a place for the database nothing is sent, and nothing has a
+  // text log either: both would lie in the folder that is missing.
+  if (m_DatabasePath.empty()) return false;
+  return m_Level != LogNone && m_Level != LogErrors && (m_Level != LogErrorsAndWarnings || IsWarning);
+}
+
+void LoggingClient::Send(const char* Method, const com::Args& Record, std::optional<com::Error> Failure) {
+  if (!Failure) {
+    try {
+      com::CallByName(m_Logger, Method, Record);
+      return;
+    } catch (...) {
+      Failure = com::CurrentError();
+    }
+  }
+  // The server cannot take the record (none to be had, or it closed this
+  // client unserved): it goes to the text log, as one the database refused.
+  const TextLog::Reason why{0, Failure->Number(), Failure->Description()};
+  const auto text = [&](std::size_t i) { return Record[i].AsString(); };
+  if (com::IEquals(Method, "LogError"))
+    TextLog::WriteError(0, why,
+                        {text(0), text(1), text(2), Record[3].AsLong(), text(4), text(5), text(6), text(7),
+                         text(8), text(9), text(10), text(11), text(12), text(13), text(14)});
+  else
+    TextLog::WriteMessage(
+        0, why, {text(0), text(1), Record[2].AsBool(), text(3), text(4), text(5), text(6), text(7), text(8)});
+}
+
 void LoggingClient::LogError(const CachedError& e) {
   IgnoreErrors([&] {
     if (e.Number() == 0) return;
-    EnsureLogger();
+    const auto failure = ReadyLogger();
     if (m_Level == LogNone || m_DatabasePath.empty()) return;
     FillFileVersions();
-    com::CallByName(m_Logger, "LogError", ErrorRecord(e));
+    Send("LogError", ErrorRecord(e), failure);
   });
 }
 
@@ -141,18 +174,18 @@ bool LoggingClient::SendsMessage(bool IsWarning) {
   bool sends = false;
   IgnoreErrors([&] {
     // The server is started by the first message even when nothing is sent.
-    EnsureLogger();
-    sends = !m_DatabasePath.empty() && m_Level != LogNone && m_Level != LogErrors &&
-            (m_Level != LogErrorsAndWarnings || IsWarning);
+    ReadyLogger();
+    sends = LevelSends(IsWarning);
   });
   return sends;
 }
 
 void LoggingClient::LogMessage(const std::string& Text, bool IsWarning) {
-  if (!SendsMessage(IsWarning)) return;
   IgnoreErrors([&] {
+    const auto failure = ReadyLogger();
+    if (!LevelSends(IsWarning)) return;
     FillFileVersions();
-    com::CallByName(m_Logger, "LogMessage", MessageRecord(Text, IsWarning));
+    Send("LogMessage", MessageRecord(Text, IsWarning), failure);
   });
 }
 
@@ -236,7 +269,7 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
     if (IsErrorDatabase(to)) {
       text = modResourceAccess::GetResString(kNotMovedText, to, from);
     } else {
-      const std::string textLog = TextLogPath();
+      const std::string textLog = TextLog::Path();
       line += " but is not an error database, so new records go to the text log " + textLog;
       text = modResourceAccess::GetResString(kNotADatabaseText, to, textLog, from);
     }

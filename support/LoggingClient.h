@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "host/com/Error.h"
 #include "host/com/Object.h"
 #include "support/CachedError.h"
 
@@ -23,12 +24,14 @@ class LoggingClient {
 
   LoggingClient();
 
-  // Neither raises: whatever fails is swallowed and the caller goes on.
+  // Neither raises: whatever fails is swallowed and the caller goes on. A
+  // record that the level sends but the server cannot take (there is none
+  // to be had, or it closed this client unserved) goes to the text log.
   void LogError(const CachedError& e);
   void LogMessage(const std::string& Text, bool IsWarning);
   // Whether LogMessage sends a line of this kind at the level now set, so
   // that a caller need not read what only such a line would show. Never
-  // raises: a client that cannot log sends nothing.
+  // raises.
   bool SendsMessage(bool IsWarning);
 
   // Each non-empty text replaces the stored value; AsyncMode, when given, is stored.
@@ -58,6 +61,12 @@ class LoggingClient {
  private:
   void EnsureLogger();
   void SayNoPlace();
+  // EnsureLogger, and what kept the logger from being ready, if anything.
+  std::optional<com::Error> ReadyLogger();
+  bool LevelSends(bool IsWarning) const;
+  // Hands the record to the logger's Method; one that the logger was not
+  // ready for (Failure) or could not take goes to the text log.
+  void Send(const char* Method, const com::Args& Record, std::optional<com::Error> Failure);
   void FillFileVersions();
   com::Args ErrorRecord(const CachedError& e) const;
   com::Args MessageRecord(const std::string& Text, bool IsWarning) const;

@@ -104,6 +104,53 @@ std::string FileVersion(const std::string& Path) {
   }
 }
 
+std::string ValidUtf8(const std::string& Text) {
+  static const char kReplacement[] = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(Text.size());
+  const std::size_t n = Text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const auto lead = static_cast<unsigned char>(Text[i]);
+    if (lead < 0x80) {
+      if (lead != 0) out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    // The bytes that may follow the lead: the second's range rules out
+    // overlong forms, surrogates and code points past U+10FFFF.
+    int follow = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      follow = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      follow = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      follow = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    std::size_t end = i + 1;
+    int taken = 0;
+    while (taken < follow && end < n) {
+      const auto c = static_cast<unsigned char>(Text[end]);
+      if (c < low || c > high) break;
+      low = 0x80;
+      high = 0xBF;
+      ++end;
+      ++taken;
+    }
+    if (follow > 0 && taken == follow)
+      out.append(Text, i, end - i);
+    else
+      out += kReplacement;
+    i = end;
+  }
+  return out;
+}
+
 // The ampersand goes first, so the ampersands written for the other signs
 // are not escaped again; unescaping undoes it last, so "&amp;lt;" loses only
 // one level.

@@ -20,6 +20,11 @@ std::string StripTrailingBackslash(const std::string& Path);
 // "a.b.c.d", or empty when the file has no version or does not exist.
 std::string FileVersion(const std::string& Path);
 
+// The text as valid UTF-8: each sequence that is not UTF-8 becomes U+FFFD
+// (one for each longest part of it that could begin a character), and each
+// NUL is dropped; the rest stays as it is.
+std::string ValidUtf8(const std::string& Text);
+
 std::string XmlEscape(const std::string& Text);
 std::string XmlUnescape(const std::string& Text);
 std::string GetXmlTag(const std::string& TagName, const std::string& Xml, bool Escape);

@@ -7,13 +7,18 @@
 // - the trim, per deleted row, of a record that finds the database 250 or
 //   2,000 rows over its limit;
 // - the next record of a full database of 15,000 rows whose limit is
-//   lowered to 2 MB.
+//   lowered to 2 MB;
+// - records a second that one client, and sixteen at once, get stored, each
+//   client a connection of its own to the one server;
+// - the disk syncs (fsync and fdatasync) that one record costs, counted in
+//   this process around the logger the server runs, with the limit off.
 // Run by hand:
 //
 //   build/errorlog/faultbook_bench [--benchmark_filter=...]
 //
 // The database lies in $TMPDIR (or /tmp), on the disk as in real use.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -21,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,11 +34,36 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "errorlog/FaultbookProxy.h"
 #include "errorlog/RuntimeDirectory.h"
+#include "errorlog/TVLDBLogger.h"
 #include "host/com/Object.h"
+
+// Every disk sync this process asks for, the database library's included:
+// these definitions come first, and hand each call on to the system's.
+std::atomic<long> g_Syncs{0};
+
+namespace {
+template <typename F>
+F SystemCall(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static const auto real = SystemCall<int (*)(int)>("fsync");
+  ++g_Syncs;
+  return real(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+  static const auto real = SystemCall<int (*)(int)>("fdatasync");
+  ++g_Syncs;
+  return real(fd);
+}
 
 namespace {
 
@@ -88,11 +119,18 @@ class Session {
     std::filesystem::remove_all(m_Root);
   }
   void Initialize(std::int16_t limitKB) { com::CallByName(m_Logger, "Initialize", {m_Db, limitKB}); }
-  void Log() {
+  void Log() { Log(m_Logger); }
+  void Log(const com::ObjectPtr& logger) {
     com::CallByName(
-        m_Logger, "LogMessage",
+        logger, "LogMessage",
         {"PLH3", "a diagnostic message of ordinary length", false, "3.0.12", "3.0.0.12 (PARLEYVIEW.OCX)",
          "11.0 (OUTLOOK)", " (OLPROD)", " (TVLREDEMPTION.DLL)", m_Extra});
+  }
+  // Another client of the same server: a connection, and a logger, of its own.
+  com::ObjectPtr Client() {
+    auto logger = com::CreateObject(Faultbook::kClassID);
+    com::CallByName(logger, "Initialize", {m_Db, std::int16_t{-1}});
+    return logger;
   }
   // Adds `count` copies of the newest record, with ids of their own, as if
   // the server had stored them one after another.
@@ -194,6 +232,55 @@ void BM_TrimFullDatabase(benchmark::State& state) {
 
 BENCHMARK(BM_TrimFullDatabase)->Arg(15000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
+// range(0) clients at once, each a connection of its own, each logging
+// kRecordsPerClient records an iteration and waiting for each to be stored,
+// as the add-in's calls wait; the limit is off.
+constexpr int kRecordsPerClient = 10;
+
+void BM_Records(benchmark::State& state) {
+  const auto clients = static_cast<int>(state.range(0));
+  Session session;
+  std::vector<com::ObjectPtr> loggers;
+  for (int i = 0; i < clients; ++i) loggers.push_back(session.Client());
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    for (const auto& logger : loggers)
+      threads.emplace_back([&session, logger] {
+        for (int r = 0; r < kRecordsPerClient; ++r) session.Log(logger);
+      });
+    for (auto& t : threads) t.join();
+  }
+  state.SetItemsProcessed(state.iterations() * clients * kRecordsPerClient);
+  state.SetLabel(std::to_string(clients) + (clients == 1 ? " client" : " clients at once"));
+}
+
+BENCHMARK(BM_Records)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The disk syncs of one record: the server's logger, in this process, where
+// they are counted.
+void BM_SyncsPerRecord(benchmark::State& state) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "faultbook-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
+  const std::string db = pattern + "/PLHERRORS.MDB";
+  TVLDBLogger logger;
+  logger.Initialize(db, -1);
+  const std::string extra(400, 'd');
+  const auto log = [&] {
+    logger.LogMessage("PLH3", "a diagnostic message of ordinary length", false, "3.0.12",
+                      "3.0.0.12 (PARLEYVIEW.OCX)", "11.0 (OUTLOOK)", " (OLPROD)", " (TVLREDEMPTION.DLL)",
+                      extra);
+  };
+  log();  // the database is made
+  const long before = g_Syncs;
+  for (auto _ : state) log();
+  state.counters["syncs_per_record"] =
+      benchmark::Counter(static_cast<double>(g_Syncs - before), benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(state.iterations());
+  std::filesystem::remove_all(pattern);
+}
+
+BENCHMARK(BM_SyncsPerRecord)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
 // Keeps every run for the table at the end, as well as showing it.
 class Collector : public benchmark::ConsoleReporter {
  public:
@@ -242,6 +329,15 @@ void PrintSideBySide(const Collector& runs) {
   if (full)
     std::printf("%-58s %10.3f s, %.0f rows deleted\n", "next record of 15,000 rows lowered to 2 MB",
                 full->GetAdjustedRealTime() / 1000, Counter(*full, "rows_deleted"));
+  for (const char* clients : {"1", "16"}) {
+    const auto* run = runs.Find(std::string("BM_Records/") + clients + "/min_time:3.000/real_time");
+    if (run)
+      std::printf("%-58s %10.1f records/s\n",
+                  (std::string("records stored, clients at once: ") + clients).c_str(),
+                  Counter(*run, "items_per_second"));
+  }
+  if (const auto* syncs = runs.Find("BM_SyncsPerRecord/iterations:200/real_time"))
+    std::printf("%-58s %10.2f\n", "disk syncs per record", Counter(*syncs, "syncs_per_record"));
 }
 
 }  // namespace

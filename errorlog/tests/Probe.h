@@ -3,15 +3,33 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
+// Whether a text is UTF-8 to the C library's own converter, which refuses
+// any sequence that is not, and holds no NUL.
+inline bool StrictlyUtf8(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return false;
+  iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string in = text;
+  std::string out(4 * text.size() + 4, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t left = in.size(), room = out.size();
+  const bool ok = iconv(cd, &from, &left, &to, &room) != static_cast<std::size_t>(-1) && left == 0;
+  iconv_close(cd);
+  return ok;
+}
+
 // The rows of a query, columns joined by "," and rows by "|"; NULL for a
-// missing value.
-inline std::string Ask(const std::string& path, const std::string& sql) {
+// missing value. Read strictly, as a strict reader reads them: every text,
+// NULs and all, must be UTF-8, or the answer names the first that is not.
+inline std::string Ask(const std::string& path, const std::string& sql, bool strictly = false) {
   sqlite3* db = nullptr;
   std::string out;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -23,19 +41,35 @@ inline std::string Ask(const std::string& path, const std::string& sql) {
     out = std::string("<") + sqlite3_errmsg(db) + ">";
   } else {
     bool firstRow = true;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    while ((out.empty() || out.front() != '<') && sqlite3_step(st) == SQLITE_ROW) {
       if (!firstRow) out += "|";
       firstRow = false;
       for (int i = 0; i < sqlite3_column_count(st); ++i) {
         if (i) out += ",";
         const auto* t = sqlite3_column_text(st, i);
-        out += t ? reinterpret_cast<const char*>(t) : "NULL";
+        if (!t) {
+          out += "NULL";
+        } else if (!strictly) {
+          out += reinterpret_cast<const char*>(t);
+        } else {
+          const std::string value(reinterpret_cast<const char*>(t),
+                                  static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+          if (!StrictlyUtf8(value)) {
+            out = "<not UTF-8: column " + std::string(sqlite3_column_name(st, i)) + ">";
+            break;
+          }
+          out += value;
+        }
       }
     }
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
   return out;
+}
+
+inline std::string AskStrictly(const std::string& path, const std::string& sql) {
+  return Ask(path, sql, true);
 }
 
 inline void Exec(const std::string& path, const std::string& sql) {

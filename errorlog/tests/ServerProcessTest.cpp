@@ -29,8 +29,13 @@
 #include "errorlog/FaultbookProxy.h"
 #include "errorlog/FaultbookServer.h"
 #include "errorlog/RuntimeDirectory.h"
+#include "errorlog/TVLDBLogger.h"
 #include "host/com/Object.h"
+#include "host/dao/DBEngine.h"
+#include "host/win/MessageBox.h"
+#include "support/LoggingClient.h"
 #include "testsupport/HostState.h"
+#include "testsupport/RecordingLogger.h"
 #include "testsupport/ScratchFolder.h"
 
 extern char** environ;
@@ -193,10 +198,11 @@ class ServerProcessTest : public testsupport::ScratchFolderTest {
   }
 
   // Starts the program as a child of the test; true once it says it listens.
-  bool Start(const std::string& socket, pid_t* pid) {
+  bool Start(const std::string& socket, pid_t* pid, const std::vector<std::string>& options = {}) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return false;
     std::vector<std::string> args = {FAULTBOOK_PROGRAM, "--socket", socket};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -379,6 +385,175 @@ TEST_F(ServerProcessTest, NoFrameIsTakenPastTheLargestLegalRecord) {
   EXPECT_EQ(TextLog(), "");
 }
 
+// The wire says texts are UTF-8, and the database holds nothing else: a
+// record with bytes that are not, or with a NUL, is stored with U+FFFD for
+// each bad sequence and without the NUL, and a strict reader reads every
+// row of both tables and of the summary.
+TEST_F(ServerProcessTest, TextsThatAreNotUtf8AreStoredSoThatAStrictReaderReadsThem) {
+  const std::string bad = std::string("caf\xE9 \x80ok\0!", 10);
+  const std::string replaced = "caf\xEF\xBF\xBD \xEF\xBF\xBDok!";
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  const int fd = Connect(m_Socket);
+  ASSERT_EQ(Call(fd, InitializeFrame(m_Db, -1)), kAnswer);
+  EXPECT_EQ(Call(fd, Frame(2, Str("PLH3") + Str(bad) + Str("0") + Long(5) + Str(bad) + Str("Mod") +
+                                  Str("Proc") + Str("3") + Str(bad) + Str(bad) + Str("v2") + Str("v3") +
+                                  Str("v4") + Str("v5") + Str(bad))),
+            kAnswer);
+  EXPECT_EQ(Call(fd, Frame(3, Str(bad) + Str(bad + std::string(300, 'x')) + Bool(true) + Str("v1") +
+                                  Str("v2") + Str("v3") + Str("v4") + Str("v5") + Str(bad))),
+            kAnswer);
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+
+  EXPECT_EQ(AskStrictly(m_Db,
+                        "SELECT Message, Source, PropogationTrail, MainFileVersion, ExtraDiagnostics "
+                        "FROM Errors"),
+            replaced + "," + replaced + "," + replaced + "," + replaced + "," + replaced);
+  EXPECT_EQ(AskStrictly(m_Db, "SELECT ProductName, MessageFull, ExtraDiagnostics FROM Messages"),
+            replaced + "," + replaced + std::string(300, 'x') + "," + replaced);
+  EXPECT_EQ(AskStrictly(m_Db, "SELECT count(*) FROM [Ordered Summary (Access XP Required)]"), "2");
+  EXPECT_NE(AskStrictly(m_Db, "SELECT * FROM Errors").front(), '<');
+  EXPECT_NE(AskStrictly(m_Db, "SELECT * FROM Messages").front(), '<');
+  EXPECT_NE(AskStrictly(m_Db, "SELECT * FROM [Ordered Summary (Access XP Required)]").front(), '<');
+  EXPECT_EQ(TextLog(), "");
+}
+
+// A database path that is a link is written where the link leads: trims
+// and the replacement of another version's file change the file there, and
+// the link stays a link to it.
+TEST_F(ServerProcessTest, ALinkedDatabaseIsWrittenWhereTheLinkLeadsAndStaysALink) {
+  std::filesystem::create_directories(m_Root + "/shared");
+  std::filesystem::create_directories(m_Root + "/logs");
+  const std::string target = m_Root + "/shared/PLHERRORS.MDB";
+  const std::string link = m_Root + "/logs/PLHERRORS.MDB";
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  const int fd = Connect(m_Socket);
+  ASSERT_TRUE(LogsOneMessage(fd, target, "made there"));
+  std::filesystem::create_symlink(target, link);
+  const std::int16_t limitKB = 40;
+  ASSERT_EQ(Call(fd, InitializeFrame(link, limitKB)), kAnswer);
+  const int records = 80;
+  for (int i = 0; i < records; ++i)
+    ASSERT_EQ(
+        Call(fd, Frame(3, Str("PLH3") + Str("r" + std::to_string(i)) + Bool(false) + Str("v1") + Str("v2") +
+                              Str("v3") + Str("v4") + Str("v5") + Str(std::string(1500, 'd')))),
+        kAnswer);
+  ASSERT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), target);
+  EXPECT_LE(std::filesystem::file_size(target), limitKB * 1024u);
+  EXPECT_NE(Ask(target, "SELECT min(ID) FROM Messages"), "1") << "the limit did trim";
+  EXPECT_EQ(Ask(target, "SELECT max(ID), Message FROM Messages"), std::to_string(records + 1) + ",r79");
+
+  Exec(target, "UPDATE DB_Management SET ErrorDBVersion = '1.0.200'");
+  EXPECT_TRUE(LogsOneMessage(fd, link, "after another version"));
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Ask(target, "SELECT ID, Message FROM Messages"), "1,after another version");
+  EXPECT_EQ(Ask(target + ".old", "SELECT max(ID) FROM Messages"), std::to_string(records + 1));
+  for (const auto& folder : {"/shared", "/logs"})
+    EXPECT_FALSE(std::filesystem::exists(m_Root + folder + "/TVL_temp.mdb"));
+  EXPECT_EQ(TextLog(), "");
+}
+
+// On a small disk, with room for the database at its limit and for a copy
+// of what a trim keeps but not for a copy of the whole file, the trim makes
+// room before it compacts: the file stays within its limit while every
+// record goes into it. The server's own loop runs in a child process whose
+// database engine sees a disk of that size.
+TEST_F(ServerProcessTest, OnASmallDiskTheDatabaseStaysWithinItsLimitWhileRecordsGoIntoIt) {
+  const std::string folder = m_Root + "/disk";
+  std::filesystem::create_directories(folder);
+  const std::string db = folder + "/PLHERRORS.MDB";
+  const std::int16_t limitKB = 128;
+  int ready[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  const pid_t pid = Child([&] {
+    TVLDBLogger::DBEngine().SetDiskSpace(2 * limitKB * 1024);
+    FaultbookServer server(m_Socket);
+    if (!server.Listen(nullptr)) return 1;
+    if (write(ready[1], "+", 1) != 1) return 2;
+    server.Run();
+    return 0;
+  });
+  close(ready[1]);
+  char said = 0;
+  ASSERT_EQ(read(ready[0], &said, 1), 1);
+  close(ready[0]);
+
+  const int fd = Connect(m_Socket);
+  ASSERT_TRUE(LogsOneMessage(fd, db, "first"));
+  // Records written earlier, up to near the limit.
+  Exec(db,
+       "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 41) "
+       "INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
+       "SELECT i, 'm' || i, replace(hex(zeroblob(750)), '0', 'd') FROM n; "
+       "UPDATE DB_Management SET NextID = 42");
+  ASSERT_EQ(Call(fd, InitializeFrame(db, limitKB)), kAnswer);
+  const int records = 40;
+  std::uintmax_t largest = 0;
+  for (int i = 0; i < records; ++i) {
+    ASSERT_EQ(Call(fd, MessageFrame("r" + std::to_string(i) + std::string(1500, ' '))), kAnswer);
+    largest = std::max(largest, std::filesystem::file_size(db));
+  }
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_LE(largest, limitKB * 1024u);
+  EXPECT_GT(std::stoi(Ask(db, "SELECT min(ID) FROM Messages")), 10) << "the limit did trim";
+  const std::string kept = Ask(db, "SELECT count(*), max(ID) - min(ID) + 1, max(ID) FROM Messages");
+  EXPECT_EQ(kept.substr(kept.rfind(',')), "," + std::to_string(41 + records));
+  EXPECT_EQ(kept.substr(0, kept.find(',')),
+            kept.substr(kept.find(',') + 1, kept.rfind(',') - kept.find(',') - 1))
+      << "the newest records, without a gap: " << kept;
+  EXPECT_EQ(Ask(db, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(TextLog(), "") << "no record, and no failure, went elsewhere";
+}
+
+// A database with a damaged page under a sound header is not written: every
+// full read of it fails, and so would every compaction. Records go to the
+// text log with the reason, and the file is left as it is for its owner.
+TEST_F(ServerProcessTest, ADamagedDatabaseIsLeftAsItIsAndRecordsGoToTheTextLog) {
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  int fd = Connect(m_Socket);
+  ASSERT_EQ(Call(fd, InitializeFrame(m_Db, -1)), kAnswer);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(Call(fd, ErrorFrame("before " + std::to_string(i))), kAnswer);
+    ASSERT_EQ(Call(fd, MessageFrame("before " + std::to_string(i))), kAnswer);
+  }
+  close(fd);
+  ASSERT_EQ(Wait(pid), 0);
+
+  // The page of the errors, written over; the pages of the messages, which
+  // a new message goes to, stay readable.
+  const long page = std::stol(Ask(m_Db, "PRAGMA page_size"));
+  const long errors = std::stol(Ask(m_Db, "SELECT rootpage FROM sqlite_master WHERE name = 'Errors'"));
+  {
+    std::fstream file(m_Db, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((errors - 1) * page);
+    file << std::string(64, '\xEE');
+  }
+  ASSERT_NE(Ask(m_Db, "PRAGMA quick_check"), "ok");
+  const std::string damaged = ReadAll(m_Db);
+
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  fd = Connect(m_Socket);
+  ASSERT_EQ(Call(fd, InitializeFrame(m_Db, 1)), kAnswer);  // a limit that would trim
+  EXPECT_EQ(Call(fd, MessageFrame("after the damage")), kAnswer);
+  EXPECT_EQ(Call(fd, ErrorFrame("after the damage too")), kAnswer);
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_TRUE(ReadAll(m_Db) == damaged) << "the file is left as it was";
+  const std::string log = TextLog();
+  const std::string reason = "  ErrNumber: 3049\r\n  ErrDesc: The error database " + m_Db + " is damaged (";
+  EXPECT_EQ(CountOf(log, reason), 2u);
+  EXPECT_EQ(CountOf(log, "<TVLMessage>\r\nafter the damage\r\n"), 1u);
+  EXPECT_EQ(CountOf(log, "<TVLErrorMessage>\r\nafter the damage too\r\n"), 1u);
+  for (const char* left : {"-journal", ".old"}) EXPECT_FALSE(std::filesystem::exists(m_Db + left));
+}
+
 // Connections that stop in the middle of a frame are let go, unanswered,
 // once they have sent nothing for a while, so that they cannot keep the
 // slots from clients that finish their calls; a client that is only idle
@@ -413,6 +588,56 @@ TEST_F(ServerProcessTest, ConnectionsThatStallMidFrameAreLetGo) {
   close(idle);
   EXPECT_EQ(Wait(pid), 0);
   EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "before,while they stall,after");
+}
+
+// A frame has a deadline of its own. Senders that trickle their frames in,
+// a byte at a time but never so far apart as to be taken for stalled, hold
+// their slots only until it passes, and a client that found every slot held
+// is served soon after. The server is given a short deadline here, so that
+// the test waits less.
+TEST_F(ServerProcessTest, TricklingSendersCannotKeepAClientFromBeingServed) {
+  using Clock = std::chrono::steady_clock;
+  const std::chrono::milliseconds deadline(600);
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid, {"--frame-deadline-ms", std::to_string(deadline.count())}));
+  // Two clients that stay, as the loggers of other deliverables do.
+  std::vector<int> staying;
+  for (int i = 0; i < 2; ++i) {
+    staying.push_back(Connect(m_Socket));
+    ASSERT_TRUE(LogsOneMessage(staying.back(), m_Db, "staying"));
+  }
+  const std::string frame = InitializeFrame(m_Db, -1);
+  std::vector<int> trickling;
+  for (std::size_t i = staying.size(); i < FaultbookServer::kMaxClients; ++i) {
+    trickling.push_back(Connect(m_Socket));
+    ASSERT_EQ(send(trickling.back(), frame.data(), 1, MSG_NOSIGNAL), 1);
+  }
+  const auto start = Clock::now();
+  std::size_t sent = 1;
+  int attempts = 0;
+  bool served = false;
+  while (!served && Clock::now() - start < std::chrono::seconds(5)) {
+    if (sent + 1 < frame.size()) {
+      for (int fd : trickling) send(fd, frame.data() + sent, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      ++sent;
+    }
+    ++attempts;
+    const int fd = Connect(m_Socket);
+    served = LogsOneMessage(fd, m_Db, "served");
+    close(fd);
+    if (!served) usleep(100000);  // the next byte of each, well within the stall timeout
+  }
+  const auto waited = Clock::now() - start;
+  EXPECT_TRUE(served);
+  EXPECT_GT(attempts, 1) << "every slot was held at first";
+  EXPECT_LT(waited, deadline + std::chrono::seconds(2));
+  for (int fd : trickling) {
+    EXPECT_TRUE(LetGoUnanswered(fd));
+    close(fd);
+  }
+  for (int fd : staying) close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "staying,staying,served");
 }
 
 TEST_F(ServerProcessTest, OnlyTheServersOwnUserIsServed) {
@@ -594,6 +819,108 @@ TEST_F(ServerProcessTest, AtTheLimitOfOpenFilesTheServerWaitsAndServesItsClients
   for (int fd : others) close(fd);
   EXPECT_EQ(Wait(pid), 0);
   EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "at the limit,taken in later");
+}
+
+// A record that the server cannot take is not lost: the logging client
+// writes it to the text log itself, in the block the server writes, with
+// the reason. Here the server holds every slot it has and closes the
+// client unserved, or there is no server to be had at all.
+TEST_F(ServerProcessTest, ARecordTheServerCannotTakeReachesTheTextLog) {
+  testsupport::ScopedMessageBoxes boxes;
+  testsupport::ScopedRegistry registry;
+  testsupport::LogSettingsValues settings;
+  settings.path = m_Root;
+  testsupport::ScopedClass settingsClass{LoggingClient::kSettingsProgID, [&] {
+                                           return std::make_shared<testsupport::FakeLogSettings>(&settings);
+                                         }};
+  CachedError error;
+  try {
+    com::Raise(91, "Parleyhold", "Object variable not set");
+  } catch (const com::Error& e) {
+    error.SetTo(e, "ModInner", "Proc", 12);
+  }
+  const std::string disconnected = "  ErrNumber: " + std::to_string(FaultbookProxy::kDisconnected) + "\r\n";
+  const std::string noServer = "  ErrNumber: " + std::to_string(com::errCantCreateObject) + "\r\n";
+
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  std::vector<int> held;
+  for (std::size_t i = 0; i < FaultbookServer::kMaxClients; ++i) {
+    held.push_back(Connect(m_Socket));
+    ASSERT_EQ(Call(held.back(), InitializeFrame(m_Db, -1)), kAnswer) << "client " << i;
+  }
+  Faultbook::RegisterTVLDBLogger(m_Socket, FAULTBOOK_PROGRAM);
+  {
+    LoggingClient client;
+    client.LogError(error);
+    client.LogMessage("all slots held", true);
+    // The next record that finds a slot goes to the database, as before.
+    close(held.back());
+    held.pop_back();
+    client.LogMessage("a slot came free", true);
+  }
+  for (int fd : held) close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+
+  // No server to be had: the program is missing. The client knows its
+  // settings, as the add-in's does once it has started.
+  Faultbook::RegisterTVLDBLogger(m_Root + "/other-socket", m_Root + "/no-such-program");
+  LoggingClient alone;
+  alone.InitLogging();
+  alone.LogMessage("no server", false);
+  com::UnregisterClass(Faultbook::kProgID);
+
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "a slot came free");
+  const std::string log = TextLog();
+  EXPECT_EQ(
+      CountOf(log,
+              "!!!!!!!!!!!!!!!!!!!!!!!!! ERROR !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n"
+              "ID:  0 \r\nReason for not logging to database:\r\n  ErrLine: 0\r\n" +
+                  disconnected + "  ErrDesc: The object invoked has disconnected from its clients.\r\n"),
+      1u);
+  EXPECT_EQ(CountOf(log,
+                    "<TVLErrorMessage>\r\nObject variable not set\r\n</TVLErrorMessage>\r\n"
+                    "LastDLLError: 0\r\nNumber:  91 \r\nSource: Parleyhold\r\nModule: ModInner\r\n"
+                    "Procedure: Proc\r\nLine: 12\r\n"),
+            1u);
+  EXPECT_EQ(CountOf(log, disconnected), 2u);
+  EXPECT_EQ(CountOf(log, "<TVLMessage>\r\nall slots held\r\n</TVLMessage>\r\nIsWarning: True\r\n"), 1u);
+  EXPECT_EQ(CountOf(log, noServer), 1u);
+  EXPECT_EQ(CountOf(log, "<TVLMessage>\r\nno server\r\n</TVLMessage>\r\nIsWarning: False\r\n"), 1u);
+  EXPECT_EQ(CountOf(log, "a slot came free"), 0u);
+}
+
+// A file-size limit ends nothing: a record that would take the database
+// past it fails as on a full disk and goes to the text log, and the server
+// goes on serving.
+TEST_F(ServerProcessTest, UnderAFileSizeLimitRecordsGoToTheTextLogAndTheServerGoesOn) {
+  pid_t pid;
+  ASSERT_TRUE(Start(m_Socket, &pid));
+  const int fd = Connect(m_Socket);
+  ASSERT_TRUE(LogsOneMessage(fd, m_Db, "first"));
+  rlimit size{};
+  ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, nullptr, &size), 0);
+  size.rlim_cur = std::filesystem::file_size(m_Db) + 16 * 1024;
+  ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &size, nullptr), 0);
+  const int records = 8;
+  for (int i = 0; i < records; ++i)
+    ASSERT_EQ(
+        Call(fd, Frame(3, Str("PLH3") + Str("r" + std::to_string(i)) + Bool(false) + Str("v1") + Str("v2") +
+                              Str("v3") + Str("v4") + Str("v5") + Str(std::string(5000, 'd')))),
+        kAnswer)
+        << "record " << i;
+  close(fd);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_LE(std::filesystem::file_size(m_Db), size.rlim_cur);
+  const std::string log = TextLog();
+  const std::string stored = Ask(m_Db, "SELECT group_concat(Message, ' ') FROM Messages");
+  EXPECT_GT(CountOf(log, "<TVLMessage>"), 0u) << "some records did not fit";
+  for (int i = 0; i < records; ++i) {
+    const std::string r = "r" + std::to_string(i);
+    EXPECT_EQ(CountOf(" " + stored + " ", " " + r + " ") + CountOf(log, "<TVLMessage>\r\n" + r + "\r\n"), 1u)
+        << r;
+  }
+  EXPECT_EQ(Ask(m_Db, "PRAGMA integrity_check"), "ok");
 }
 
 // Logs `count` records through the proxy, errors and messages by turns.

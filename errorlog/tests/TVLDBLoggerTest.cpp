@@ -216,6 +216,27 @@ TEST_F(TVLDBLoggerTest, RecordIdsComeFromOneCounterThatStopsAtItsEnd) {
   EXPECT_NE(TextLog().find("  ErrNumber: 6\r\n"), std::string::npos) << "the counter overflows";
 }
 
+// The id is drawn in the row's own transaction. A record that fails once
+// its draw is saved keeps its id, and leaves a gap; one whose draw could not
+// be saved either has none, and its id goes to the next record.
+TEST_F(TVLDBLoggerTest, AFailedRecordUsesUpItsIdOnlyWhenTheDrawWasSaved) {
+  Message(m_Logger, "one");
+  m_Logger.LogError("PLH3", "not a number", "twelve", 5, "", "", "", "0", "", "", "", "", "", "", "");
+  TVLDBLogger::DBEngine().SetMaxPageCount(1);
+  Message(m_Logger, "on a full disk", false, std::string(9000, 'x'));
+  TVLDBLogger::DBEngine().ResetFaults();
+  Message(m_Logger, "next");
+  EXPECT_EQ(Q("SELECT group_concat(ID || Message) FROM Messages"), "1one,3next");
+  EXPECT_EQ(Q("SELECT NextID FROM DB_Management"), "4");
+  const std::string log = TextLog();
+  EXPECT_NE(
+      log.find("ID:  2 \r\nReason for not logging to database:\r\n  ErrLine: 0\r\n  ErrNumber: 3421\r\n"),
+      std::string::npos);
+  EXPECT_NE(
+      log.find("ID:  0 \r\nReason for not logging to database:\r\n  ErrLine: 0\r\n  ErrNumber: 3026\r\n"),
+      std::string::npos);
+}
+
 TEST_F(TVLDBLoggerTest, ADatabaseThatCouldNotBeMadeIsNotLeftHalfMade) {
   TVLDBLogger::DBEngine().FailNextWrite();  // the first table
   Message(m_Logger, "while creating");
@@ -232,11 +253,11 @@ TEST_F(TVLDBLoggerTest, EveryDatabaseFailureSendsTheRecordToTheTextLog) {
     const char* name;
     std::function<void()> inject;  // before each record
     const char* reason;
-    bool idDrawn;
+    bool idDrawn;  // and saved, so that the record has it
   } rows[] = {
       {"open", [&] { engine.FailNextOpen(); }, "  ErrNumber: 3051\r\n", false},
       {"write", [&] { engine.FailNextWrite(); }, "  ErrNumber: 3043\r\n", false},
-      {"full disk", [&] { engine.SetMaxPageCount(1); }, "  ErrNumber: 3026\r\n", true},
+      {"full disk", [&] { engine.SetMaxPageCount(1); }, "  ErrNumber: 3026\r\n", false},
       {"no counter", [&] { Exec(m_Db, "DROP TABLE IF EXISTS DB_Management"); }, "  ErrNumber: 3078\r\n",
        false},
   };
@@ -431,12 +452,12 @@ TEST_F(SizeLimitTest, AFileAtExactlyTheLimitIsLeftAlone) {
   EXPECT_EQ(Count(), "7");
 }
 
-// However many rows have to go, the file is compacted twice, before and
-// after the deletions, and what is left is what deleting the oldest row
+// However many rows have to go, they go first and the file is compacted
+// once, after the deletions, and what is left is what deleting the oldest row
 // after row down to the low-water mark would have left: the newest rows that
 // fit under it once compacted. The engine reckons the compacted size by
 // whole pages, so the cut may come up to a page early, never late.
-TEST_F(SizeLimitTest, ALongTrimCompactsTwiceAndKeepsWhatFits) {
+TEST_F(SizeLimitTest, ALongTrimDeletesThenCompactsOnceAndKeepsWhatFits) {
   Error(m_Logger, "first");
   // Messages 2 to 200, each about a kilobyte and a half, written at once.
   Exec(m_Db,
@@ -448,8 +469,13 @@ TEST_F(SizeLimitTest, ALongTrimCompactsTwiceAndKeepsWhatFits) {
   std::filesystem::copy_file(m_Db, before);
   const std::int16_t limitKB = 40;
   m_Logger.Initialize(m_Db, limitKB);
-  TVLDBLogger::DBEngine().FailNextCompact(1, 2);  // a third compaction would fail
+  std::string rowsAsItCompacts;
+  TVLDBLogger::DBEngine().DuringNextCompact(dao::DBEngine::CompactStep::Start,
+                                            [&] { rowsAsItCompacts = Count(); });
+  TVLDBLogger::DBEngine().FailNextCompact(1, 1);  // a second compaction would fail, and be told
   Error(m_Logger, "last", 5, std::string(1500, 'd'));
+  EXPECT_EQ(rowsAsItCompacts, Count()) << "the rows went before the compaction";
+  EXPECT_EQ(CountOf(TextLog(), "could not be compacted"), 0u) << "one compaction";
   const double lowWater = limitKB * 1024.0 * (1 - TVLDBLogger::kRoomAfterTrim);
   ASSERT_LE(Size(), lowWater);
   const int first = FirstId();
@@ -512,13 +538,11 @@ TEST_F(SizeLimitTest, ARecordOfAnotherClientDuringATrimIsKept) {
   struct Row {
     const char* name;
     Step step;
-    std::int32_t after;  // compactions of the trim before it
+    std::int32_t after;  // compactions before it
     bool inDatabase;
   } rows[] = {
-      {"as the trim starts", Step::Start, 0, true},
-      {"while the first compaction holds the file", Step::CopyMade, 0, false},
-      {"after the oldest rows went", Step::Start, 1, true},
-      {"while the last compaction holds the file", Step::CopyMade, 1, false},
+      {"after the oldest rows went, as the compaction starts", Step::Start, 0, true},
+      {"while the compaction holds the file", Step::CopyMade, 0, false},
   };
   const std::int16_t limitKB = 40;
   for (const auto& r : rows) {
@@ -568,21 +592,41 @@ TEST_F(SizeLimitTest, AFileWithoutTheIdIndexesGetsThemAtItsFirstTrim) {
   EXPECT_EQ(Ids(), NewestUpTo(62)) << "the newest records, without a gap";
 }
 
-TEST_F(SizeLimitTest, ATrimStopsAtTheFirstCompactionThatFails) {
-  Fill(30);
-  const std::string before = Count();
-  m_Logger.Initialize(m_Db, 20);
-  // The compaction before the deletions works, the one after them does not.
-  TVLDBLogger::DBEngine().FailNextCompact(1, 1);
-  Message(m_Logger, "over the limit");
-  EXPECT_LT(std::stoi(Count()), std::stoi(before)) << "the rows that had to go are gone, and stay gone";
-  EXPECT_GT(Size(), 20u * 1024) << "then the trim stopped";
+// A compaction that cannot run (a disk too full for the copy) leaves the
+// file over its limit, but the rows deleted before it stay deleted, and the
+// room they left takes the next records: the file grows no further, and no
+// record goes elsewhere. The failure is told once in the text log, and
+// again only after a compaction has worked in between.
+TEST_F(SizeLimitTest, ACompactionThatFailsIsToldOnceAndTheRoomLeftTakesTheNextRecords) {
+  Fill(60);
+  const std::int16_t limitKB = 40;
+  m_Logger.Initialize(m_Db, limitKB);
+  auto& engine = TVLDBLogger::DBEngine();
+  engine.FailNextCompact(1000);
+  Message(m_Logger, "over the limit", false, std::string(1500, 'd'));
+  ASSERT_LT(std::stoi(Count()), 61) << "the oldest rows went";
+  const auto size = Size();
+  ASSERT_GT(size, limitKB * 1024u) << "then the compaction failed";
+  const std::string told = "  ErrNumber: 3043\r\n  ErrDesc: Disk or network error.\r\n";
+  EXPECT_EQ(CountOf(TextLog(), told), 1u);
+  EXPECT_NE(TextLog().find("ProductName: Faultbook\r\n<TVLMessage>\r\nThe error database " + m_Db +
+                           " could not be compacted"),
+            std::string::npos);
 
-  // A compaction file that cannot be cleared away stops the trim at once.
-  std::filesystem::create_directories(m_Root + "/logs/TVL_temp.mdb/blocked");
-  const std::string now = Count();
-  Message(m_Logger, "still over");
-  EXPECT_EQ(Count(), std::to_string(std::stoi(now) + 1));
+  for (int i = 0; i < 30; ++i) {
+    Message(m_Logger, "into the room " + std::to_string(i), false, std::string(1500, 'd'));
+    ASSERT_EQ(Size(), size) << "record " << i;
+  }
+  EXPECT_EQ(Ids(), NewestUpTo(91)) << "the newest records, without a gap";
+  EXPECT_EQ(CountOf(TextLog(), told), 1u);
+  EXPECT_EQ(CountOf(TextLog(), "into the room"), 0u);
+
+  engine.ResetFaults();
+  Message(m_Logger, "compacted", false, std::string(1500, 'd'));
+  EXPECT_LE(Size(), limitKB * 1024u);
+  engine.FailNextCompact(1000);
+  for (int i = 0; i < 10; ++i) Message(m_Logger, "over again", false, std::string(1500, 'd'));
+  EXPECT_EQ(CountOf(TextLog(), told), 2u);
   EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
 }
 

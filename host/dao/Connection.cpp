@@ -8,6 +8,7 @@
 #include "host/com/Error.h"
 #include "host/com/Text.h"
 #include "host/dao/DaoEnums.h"
+#include "host/dao/SmallDisk.h"
 #include "host/dao/Statement.h"
 
 namespace dao {
@@ -51,7 +52,7 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, bool readO
   c->m_Path = path;
   c->m_Faults = std::move(faults);
   const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  const int rc = sqlite3_open_v2(path.c_str(), &c->m_Db, flags, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &c->m_Db, flags, SmallDisk::LayerName());
   if (rc != SQLITE_OK) {
     // The handle exists even on failure and must be released.
     sqlite3_close(c->m_Db);

@@ -9,6 +9,7 @@
 #include "host/com/Text.h"
 #include "host/dao/Connection.h"
 #include "host/dao/EngineFaults.h"
+#include "host/dao/SmallDisk.h"
 #include "host/dao/Statement.h"
 
 namespace dao {
@@ -154,7 +155,11 @@ void DBEngine::SetMaxPageCount(std::int32_t pages) {
   std::lock_guard g(m_Faults->lock);
   m_Faults->maxPageCount = pages;
 }
+void DBEngine::SetDiskSpace(std::int64_t bytes) {
+  SmallDisk::SetBytes(bytes);
+}
 void DBEngine::ResetFaults() {
+  SmallDisk::SetBytes(0);
   std::lock_guard g(m_Faults->lock);
   m_Faults->failOpens = m_Faults->failWrites = m_Faults->failCommits = m_Faults->failCompacts =
       m_Faults->maxPageCount = 0;

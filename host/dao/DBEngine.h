@@ -51,6 +51,11 @@ class DBEngine {
   enum class CompactStep { Start, CopyMade };
   void DuringNextCompact(CompactStep step, std::function<void()> action, std::int32_t after = 0);
   void SetMaxPageCount(std::int32_t pages);
+  // Test control: every database opened afterwards, and the files it
+  // writes, lie on a disk of `bytes` bytes (the files of its folder
+  // together): a write that would take them past it fails as on a full disk.
+  // 0: the disk as it is. For the whole process, whatever engine opens.
+  void SetDiskSpace(std::int64_t bytes);
   void ResetFaults();
 
  private:

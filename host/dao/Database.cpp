@@ -119,6 +119,13 @@ std::int64_t Database::CompactedSize() {
   return (pragma("page_count") - pragma("freelist_count")) * pragma("page_size");
 }
 
+std::string Database::Damage() {
+  CheckOpen();
+  auto check = m_Conn->Prepare("PRAGMA quick_check(1)", kSource);
+  const std::string said = check.Step() ? check.ColumnText(0) : std::string();
+  return said == "ok" ? std::string() : said;
+}
+
 void Database::Close() {
   // The file is closed whatever a set reports; the first set that could not
   // save what it held is reported then.

@@ -38,6 +38,10 @@ class Database {
   // the pages its rows use (with this database's changes not saved yet), so
   // that a caller can find how much has to go before compacting once.
   std::int64_t CompactedSize();
+  // Reads every page of the file, as a full read does: the first damage the
+  // engine finds (a page it cannot read under a sound header), or empty when
+  // it finds none.
+  std::string Damage();
   // Closes the database and every record set opened on it; then raises the
   // first failure of a set to save what it held.
   void Close();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "host/dao/Recordset.h"
 #include "host/win/MessageBox.h"
 #include "host/win/TempFolder.h"
+#include "support/LogLevels.h"
 #include "support/LoggingClient.h"
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
@@ -30,10 +32,11 @@ struct LoggerCall {
 
 class FakeLogger : public com::Object {
  public:
-  FakeLogger(std::vector<LoggerCall>* calls, int* initializeFailures)
-      : m_Calls(calls), m_InitializeFailures(initializeFailures) {}
+  FakeLogger(std::vector<LoggerCall>* calls, int* initializeFailures, int* recordFailures)
+      : m_Calls(calls), m_InitializeFailures(initializeFailures), m_RecordFailures(recordFailures) {}
   com::Variant Invoke(std::string_view name, com::Args& args) override {
-    if (com::IEquals(name, "Initialize") && *m_InitializeFailures > 0 && (*m_InitializeFailures)--)
+    int* failures = com::IEquals(name, "Initialize") ? m_InitializeFailures : m_RecordFailures;
+    if (*failures > 0 && (*failures)--)
       com::Raise(static_cast<std::int32_t>(0x80010108u), "Faultbook.TVLDBLogger", "disconnected");
     m_Calls->push_back({std::string(name), args});
     return {};
@@ -42,6 +45,7 @@ class FakeLogger : public com::Object {
  private:
   std::vector<LoggerCall>* m_Calls;
   int* m_InitializeFailures;
+  int* m_RecordFailures;
 };
 
 // A client of its own for each test, as a deliverable just loaded has.
@@ -52,7 +56,7 @@ class LoggingClientTest : public testsupport::ScratchFolderTest {
         "Faultbook.TVLDBLogger",
         [this] {
           ++m_Creations;
-          return std::make_shared<FakeLogger>(&m_Calls, &m_InitializeFailures);
+          return std::make_shared<FakeLogger>(&m_Calls, &m_InitializeFailures, &m_RecordFailures);
         },
         LoggingClient::kLoggerClassID);
   }
@@ -88,6 +92,7 @@ class LoggingClientTest : public testsupport::ScratchFolderTest {
   std::vector<LoggerCall> m_Calls;
   int m_Creations = 0;
   int m_InitializeFailures = 0;  // the next Initialize calls that fail
+  int m_RecordFailures = 0;      // the next LogError and LogMessage calls that fail
   std::optional<testsupport::ScopedClass> m_LoggerClass;
   LoggingClient m_Client;
 
@@ -307,6 +312,42 @@ TEST_F(LoggingClientTest, WithoutADefaultFolderNothingIsLoggedAndThatIsSaidOnce)
   m_Client.LogMessage("found", true);
   EXPECT_EQ(Methods(), (std::vector<std::string>{"Initialize", "LogMessage"}));
   EXPECT_EQ(m_Client.DatabasePath(), modUtils::TempPath() + "PLHERRORS.MDB");
+}
+
+// What the logger cannot take goes to the text log, by the same level rule
+// as what it takes; the next record goes to the logger again.
+TEST_F(LoggingClientTest, ARecordTheLoggerCannotTakeGoesToTheTextLogByTheLevel) {
+  const std::string textLog = m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log";
+  struct Row {
+    std::int32_t level;
+    std::size_t blocks;  // of an error, a warning and a message that all fail
+  } rows[] = {{LogNone, 0}, {LogErrors, 1}, {LogErrorsAndWarnings, 2}, {LogAll, 3}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.level);
+    std::filesystem::remove(textLog);
+    m_Client = LoggingClient();
+    m_Calls.clear();
+    m_Settings.level = r.level;
+    m_RecordFailures = 3;
+    m_Client.LogError(SampleError());
+    m_Client.LogMessage("careful", true);
+    m_Client.LogMessage("fyi", false);
+    m_RecordFailures = 0;
+    m_Client.LogMessage("taken", true);
+    std::ifstream in(textLog, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string reason =
+        "ID:  0 \r\nReason for not logging to database:\r\n  ErrLine: 0\r\n  ErrNumber: -2147417848\r\n"
+        "  ErrDesc: disconnected\r\n";
+    std::size_t blocks = 0;
+    for (auto at = log.find(reason); at != std::string::npos; at = log.find(reason, at + 1)) ++blocks;
+    EXPECT_EQ(blocks, r.blocks);
+    EXPECT_EQ(log.find("taken"), std::string::npos);
+    EXPECT_EQ(r.level >= LogErrors, log.find("Object variable not set") != std::string::npos);
+    EXPECT_EQ(r.level >= LogErrorsAndWarnings, log.find("<TVLMessage>\r\ncareful\r\n") != std::string::npos);
+    EXPECT_EQ(r.level >= LogAll, log.find("<TVLMessage>\r\nfyi\r\n") != std::string::npos);
+  }
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"Initialize", "LogMessage"})) << "the last record was taken";
 }
 
 class MoveDatabaseTest : public LoggingClientTest {

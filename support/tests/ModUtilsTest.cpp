@@ -55,6 +55,32 @@ TEST(ModUtilsPathTest, StripTrailingBackslashRemovesOneSeparator) {
   }
 }
 
+// Each longest part of a bad sequence that could begin a character gives one
+// replacement character; what is UTF-8 stays.
+TEST(ModUtilsTextTest, ValidUtf8ReplacesBadSequencesAndDropsNul) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Row {
+    const char* name;
+    std::string text, expected;
+  } rows[] = {
+      {"plain and accented", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E",
+       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E"},
+      {"NUL", std::string("a\0b\0", 4), "ab"},
+      {"a byte of another code page", "caf\xE9!", "caf" + r + "!"},
+      {"lone continuation bytes", "a\x80\xBFz", "a" + r + r + "z"},
+      {"cut short", "a\xE2\x82z\xF0\x9D\x84", "a" + r + "z" + r},
+      {"overlong", "\xC0\xAF\xE0\x80\xAF", r + r + r + r + r},
+      {"surrogate", "\xED\xA0\x80", r + r + r},
+      {"past U+10FFFF", "\xF4\x90\x80\x80\xF5", r + r + r + r + r},
+      {"highest", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {"lead at the end", "ok\xC3", "ok" + r},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(modUtils::ValidUtf8(row.text), row.expected);
+  }
+}
+
 TEST(ModUtilsXmlTest, EscapeAndUnescapeOneLevel) {
   struct Row {
     std::string plain, escaped;

@@ -313,6 +313,33 @@ TEST_F(DaoTest, CloseReportsASetThatCouldNotSaveItsRowsOnceTheFileIsClosed) {
   EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "2");
 }
 
+// On a small disk the files of a database's folder share its room: a row
+// that would take them past it fails as on a full disk, and so does a
+// compaction whose copy finds no room beside the source.
+TEST_F(DaoTest, OnASmallDiskWhatDoesNotFitFailsAsOnAFullDisk) {
+  auto db = CreateSample();
+  for (int i = 1; i <= 20; ++i) AddRow(*db, i, std::string(2000, 'x'));
+  db->Close();
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(m_Path));
+  const std::string copy = m_Root + "/copy.mdb";
+  struct ScopedDisk {
+    DBEngine& engine;
+    ~ScopedDisk() { engine.ResetFaults(); }
+  } disk{m_Engine};
+  m_Engine.SetDiskSpace(size + 32 * 1024);
+  db = m_Engine.OpenDatabase(m_Path);
+  EXPECT_EQ(com::ErrorNumberOf([&] { AddRow(*db, 21, std::string(60000, 'y')); }), daoErrDiskFull);
+  AddRow(*db, 22, "fits");
+  db->Close();
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, copy); }), daoErrDiskFull);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_LE(static_cast<std::int64_t>(std::filesystem::file_size(m_Path)), size + 32 * 1024);
+
+  m_Engine.SetDiskSpace(3 * size);
+  m_Engine.CompactDatabase(m_Path, copy);
+  EXPECT_EQ(Ask(copy, "SELECT count(*) FROM T"), "21");
+}
+
 TEST_F(DaoTest, InjectedFailuresAreReportedOnceEach) {
   CreateSample()->Close();
   m_Engine.FailNextOpen();
