@@ -147,7 +147,7 @@ Parsed ParseSet(const Words& args) {
     throw Malformed{"VALUE holds a zero byte, which no text keeps"};
   com::Variant value = args[1].Text;
   if (!args[1].Quoted && IsWholeNumber(args[1].Text)) {
-    // A sign of its own is no part of the digits from_chars reads.
+    // from_chars reads a minus sign, not a plus.
     const std::string& text = args[1].Text;
     const auto n = Number<std::int64_t>(text.substr(text[0] == '+' ? 1 : 0));
     if (!n || *n < std::numeric_limits<std::int32_t>::min() || *n > std::numeric_limits<std::uint32_t>::max())

@@ -420,15 +420,18 @@ void SessionRunner::DeleteFolder(std::string_view folder, bool forGood) {
   auto deleted = FolderAt(folder);
   // The client refuses a default folder itself (below); one inside would go with it.
   const auto held = deleted->HeldFolder();
-  if (const auto store = held->GetStore())
-    for (const auto& [number, weak] : store->DefaultFolders()) {
+  if (const auto store = held->GetStore()) {
+    const auto& defaults = store->DefaultFolders();
+    const bool isDefault = std::any_of(defaults.begin(), defaults.end(),
+                                       [&](const auto& entry) { return entry.second.lock() == held; });
+    for (const auto& [number, weak] : defaults) {
       const auto inside = weak.lock();
-      if (inside == held) break;
-      for (auto f = inside ? inside->Parent() : nullptr; f; f = f->Parent())
+      for (auto f = inside && !isDefault ? inside->Parent() : nullptr; f; f = f->Parent())
         if (f == held)
           throw std::runtime_error("delete folder: " + std::string(folder) + " holds the default folder " +
                                    inside->Name() + ", which cannot be deleted");
     }
+  }
   deleted->Delete();
   // From Deleted Items, where the first delete took it, unless it was there already.
   if (forGood && !deleted->HeldFolder()->IsDeleted()) deleted->Delete();

@@ -227,6 +227,8 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
        "text"},
       {"set HKCU\\x\\y -2147483649", "line 1: VALUE -2147483649 does not fit in 32 bits"},
       {"set HKCU\\x\\y +99999999999999999999999", "does not fit in 32 bits"},
+      {std::string("set HKCU\\x\\y \"one\0two\"", 22),
+       "line 1: VALUE holds a zero byte, which no text keeps"},
       {"face", "line 1: it takes 1 words after the step (face box)"},
       {"face dialog", "line 1: it takes \"box\" (face box)"},
       {"face \"box\"", "line 1: it takes \"box\""},
