@@ -420,6 +420,12 @@ TEST_F(BuiltSandboxTest, EachKindOfMalformedScriptIsRefusedAndLeavesTheMailboxAl
        "line 2: it takes 3 words after the step (move FOLDER SUBJECT TO-FOLDER)"},
       {"start\nrestart window=maybe\n", "line 2: window is yes or no (restart [mode=N] [window=yes|no]"},
       {"start\noptions\nselect gd\n", "line 3: it takes a folder and one item at least"},
+      {"start\nsend {\"class\": \"IPM.Note\", \"props\": [" + std::string(200000, '[') +
+           std::string(200000, ']') + "]}\n",
+       "line 2: item: it nests deeper than 64 levels"},
+      {"start\nchange Inbox Hello {\"Subject\": \"a\", \"Subject\": \"b\"}\n",
+       "line 2: fields: the key \"Subject\" appears twice in one object"},
+      {"set HKCU\\Software\\Probe\\Level -2147483649\nstart\n", "line 1: VALUE -2147483649 does not fit"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.script);
