@@ -13,11 +13,14 @@ endfunction()
 
 # A deliverable's own code or the support library: compiled with hidden
 # visibility so that each deliverable keeps its own copy of the support
-# library's state even when several are loaded into one process.
+# library's state even when several are loaded into one process; and
+# without GNU unique symbols, which would keep a library loaded for good, so
+# that a deliverable is unloaded as its process ends (the sandbox's restart).
 function(plh_hidden target)
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 endfunction()
 
 # One test program per folder, from tests/*.cpp, labelled with the folder;

@@ -1,9 +1,7 @@
 // Reading a mailbox file into a new store session (MailboxJson.h).
 #include <cctype>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include "host/com/Error.h"
 #include "host/com/Text.h"
@@ -14,6 +12,7 @@
 #include "host/mapi/Tags.h"
 #include "sandbox/MailboxJson.h"
 #include "sandbox/MailboxSchema.h"
+#include "sandbox/WholeFile.h"
 
 namespace sandbox::MailboxJson {
 
@@ -28,41 +27,6 @@ std::string At(const std::string& path, std::string_view key) {
 }
 std::string At(const std::string& path, std::size_t index) {
   return path + "[" + std::to_string(index) + "]";
-}
-
-// ---- Parsing the text ----
-
-Json Parse(std::string_view text) {
-  // The keys seen so far in each object being parsed, to refuse a key that
-  // comes twice (the parser itself would keep one of them silently).
-  std::vector<std::set<std::string>> open;
-  auto check = [&open](int depth, Json::parse_event_t event, Json& parsed) {
-    if (depth > schema::kMaxDepth)
-      throw MailboxFileError("the file nests deeper than " + std::to_string(schema::kMaxDepth) + " levels");
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!open.empty()) open.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second)
-          throw MailboxFileError("the key \"" + parsed.get<std::string>() + "\" appears twice in one object");
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    return Json::parse(text.begin(), text.end(), check);
-  } catch (const Json::exception& e) {
-    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." -> what follows "] ".
-    std::string what = e.what();
-    auto cut = what.find("] ");
-    throw MailboxFileError("not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
-  }
 }
 
 // ---- Reading values ----
@@ -412,7 +376,7 @@ class Loader {
 }  // namespace
 
 std::shared_ptr<mapi::Session> Read(std::string_view text) {
-  Json doc = Parse(text);
+  Json doc = schema::Parse(text);
   CheckKeys(doc, "", schema::kDocument);
   const Json* format = Member(doc, "format");
   if (!format) Fail("", "\"format\" is missing: this is not a mailbox file");
@@ -439,13 +403,14 @@ std::shared_ptr<mapi::Session> Read(std::string_view text) {
 }
 
 std::shared_ptr<mapi::Session> LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw MailboxFileError(path + ": the file cannot be opened");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw MailboxFileError(path + ": the file cannot be read");
+  std::string text;
   try {
-    return Read(text.str());
+    text = WholeFile::Read(path);
+  } catch (const std::runtime_error& e) {
+    throw MailboxFileError(e.what());
+  }
+  try {
+    return Read(text);
   } catch (const MailboxFileError& e) {
     throw MailboxFileError(path + ": " + e.what());
   }

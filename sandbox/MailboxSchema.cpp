@@ -1,5 +1,7 @@
 #include "sandbox/MailboxSchema.h"
 
+#include <set>
+
 #include "host/mapi/ItemFields.h"
 #include "host/mapi/Tags.h"
 
@@ -145,6 +147,39 @@ com::Date LastDate() {
 
 com::Date FirstDate() {
   return com::Date::FromParts(100, 1, 1);
+}
+
+Json Parse(std::string_view text) {
+  // The keys seen so far in each object being parsed, to refuse a key that
+  // comes twice (the parser itself would keep one of them silently).
+  std::vector<std::set<std::string>> open;
+  auto check = [&open](int depth, Json::parse_event_t event, Json& parsed) {
+    if (depth > kMaxDepth)
+      throw MailboxFileError("it nests deeper than " + std::to_string(kMaxDepth) + " levels");
+    switch (event) {
+      case Json::parse_event_t::object_start:
+        open.emplace_back();
+        break;
+      case Json::parse_event_t::object_end:
+        if (!open.empty()) open.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second)
+          throw MailboxFileError("the key \"" + parsed.get<std::string>() + "\" appears twice in one object");
+        break;
+      default:
+        break;
+    }
+    return true;
+  };
+  try {
+    return Json::parse(text.begin(), text.end(), check);
+  } catch (const Json::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." -> what follows "] ".
+    std::string what = e.what();
+    auto cut = what.find("] ");
+    throw MailboxFileError("not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
+  }
 }
 
 void Fail(const std::string& where, const std::string& what) {

@@ -130,6 +130,14 @@ std::optional<com::Date> DateOfText(const std::string& text);
 com::Date LastDate();
 com::Date FirstDate();
 
+// ---- Reading ----
+
+// The JSON of a mailbox file or of a part of one; MailboxFileError when it is
+// not valid JSON, when an object holds a key twice (the parser would keep one
+// of them silently), or when it nests deeper than kMaxDepth levels (refused as
+// it is read, before anything walks it).
+Json Parse(std::string_view text);
+
 // ---- Errors ----
 
 // Refuses the file, or the store being written, at `where` ("stores[0].root"

@@ -11,9 +11,9 @@
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
 #include "host/mapi/Tags.h"
-#include "host/win/Files.h"
 #include "sandbox/MailboxJson.h"
 #include "sandbox/MailboxSchema.h"
+#include "sandbox/WholeFile.h"
 
 namespace sandbox::MailboxJson {
 
@@ -297,9 +297,9 @@ void SaveFile(const mapi::Session& session, const std::string& path) {
   }
   // Whole or not at all: a write that fails half-way leaves the file as it was.
   try {
-    win::WriteFileAtomic(path, text);
-  } catch (const com::Error& e) {
-    throw MailboxFileError(path + ": the file cannot be written (" + e.Description() + ")");
+    WholeFile::Write(path, text);
+  } catch (const std::runtime_error& e) {
+    throw MailboxFileError(e.what());
   }
 }
 

@@ -2,10 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 
 #include "host/com/Error.h"
@@ -22,6 +20,7 @@
 #include "sandbox/MailboxSummary.h"
 #include "sandbox/Script.h"
 #include "sandbox/SessionRunner.h"
+#include "sandbox/WholeFile.h"
 
 namespace sandbox::SandboxProgram {
 
@@ -55,14 +54,6 @@ std::optional<com::Date> ParseDate(const std::string& text) {
   const com::Date date = com::Date::FromParts(y, mo, d, h, mi, se);
   if (date.ToIso() != text) return std::nullopt;
   return date;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("the file cannot be opened");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string Reason(const std::exception& e) {
@@ -170,16 +161,23 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   const com::Date start = o.at.empty() ? win::RealClock().Now() : *ParseDate(o.at);
   if (!o.script.empty()) {
     try {
-      script = SessionScript::Read(Slurp(o.script));
-      SessionScript::CheckClock(script, start);
+      const std::string text = WholeFile::Read(o.script);
+      try {
+        script = SessionScript::Read(text);
+        SessionScript::CheckClock(script, start);
+      } catch (const std::runtime_error& e) {
+        err << "sandbox: " << o.script << ": " << e.what() << "\n";
+        return 1;
+      }
     } catch (const std::runtime_error& e) {
-      err << "sandbox: " << o.script << ": " << e.what() << "\n";
+      err << "sandbox: " << e.what() << "\n";
       return 1;
     }
   }
   win::SetClock(std::make_shared<win::RealClock>());
   auto& registry = reg::Registry::Instance();
-  if (!o.registry.empty() && std::filesystem::exists(o.registry) && !registry.LoadFile(o.registry)) {
+  if (!o.registry.empty() && std::filesystem::exists(o.registry) &&
+      !registry.ImportText(WholeFile::Read(o.registry))) {
     err << "sandbox: " << o.registry << ": not a registry file\n";
     return 1;
   }
@@ -187,7 +185,7 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   auto& layout = office::SavedLayout::Instance();
   layout.Reset();
   const bool hadLayout = std::filesystem::exists(layoutFile);
-  if (hadLayout && !layout.LoadFile(layoutFile)) {
+  if (hadLayout && !layout.Parse(WholeFile::Read(layoutFile))) {
     err << "sandbox: " << layoutFile << ": not a command-bar layout file\n";
     return 1;
   }
@@ -203,19 +201,15 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
     MailboxSummary::Print(app, out);
   }
 
+  // A write that fails says why and ends the run (Run): the files after it
+  // stay as they were.
   if (!o.writeTo.empty()) {
     MailboxJson::SaveFile(*session, o.writeTo);
     out << "\nWritten back to " << o.writeTo << "\n";
   }
-  if (!o.registry.empty() && !registry.SaveFile(o.registry)) {
-    err << "sandbox: " << o.registry << ": the registry cannot be saved there\n";
-    return 1;
-  }
+  if (!o.registry.empty()) WholeFile::Write(o.registry, registry.ExportText());
   // Only a mailbox that has command bars to keep gets the file.
-  if ((hadLayout || !layout.Empty()) && !layout.SaveFile(layoutFile)) {
-    err << "sandbox: " << layoutFile << ": the command bars cannot be saved there\n";
-    return 1;
-  }
+  if (hadLayout || !layout.Empty()) WholeFile::Write(layoutFile, layout.Format());
   return 0;
 }
 

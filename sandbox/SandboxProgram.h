@@ -13,9 +13,11 @@
 //
 // At the end, unless a step failed, it writes the store back as a mailbox
 // file when asked (--write) and saves the registry back to its file, each
-// whole or not at all: a write that fails leaves the file as it was. The mail
-// client's saved command bars come from the file beside the mailbox
-// (MAILBOX.commandbars) and go back there.
+// whole or not at all: a write that fails leaves the file as it was, says
+// why ("the disk is full") and ends the run. The mail client's saved command
+// bars come from the file beside the mailbox (MAILBOX.commandbars) and go
+// back there. What is not a plain file (a folder, a pipe) is refused, not
+// read.
 #pragma once
 
 #include <ostream>

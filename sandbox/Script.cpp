@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "host/com/Text.h"
@@ -73,6 +74,12 @@ std::optional<T> Number(const std::string& text) {
   return v;
 }
 
+// A whole number as a script writes one: digits, with a sign or without.
+bool IsWholeNumber(const std::string& text) {
+  const std::size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 // The words a step takes: `count` plain or quoted words, or `count` words
 // of which the last is JSON.
 void Expect(const Words& args, std::size_t count, bool lastIsJson = false) {
@@ -135,10 +142,20 @@ Parsed ParseSet(const Words& args) {
   } catch (const std::runtime_error& e) {
     throw Malformed{e.what()};
   }
+  // The registry's texts end at their first zero: what follows would be lost.
+  if (args[1].Text.find('\0') != std::string::npos)
+    throw Malformed{"VALUE holds a zero byte, which no text keeps"};
   com::Variant value = args[1].Text;
-  if (!args[1].Quoted)
-    if (auto n = Number<std::int64_t>(args[1].Text); n && *n >= 0 && *n <= 0xFFFFFFFFLL)
-      value = static_cast<std::int32_t>(static_cast<std::uint32_t>(*n));
+  if (!args[1].Quoted && IsWholeNumber(args[1].Text)) {
+    // from_chars reads a minus sign, not a plus.
+    const std::string& text = args[1].Text;
+    const auto n = Number<std::int64_t>(text.substr(text[0] == '+' ? 1 : 0));
+    if (!n || *n < std::numeric_limits<std::int32_t>::min() || *n > std::numeric_limits<std::uint32_t>::max())
+      throw Malformed{"VALUE " + text +
+                      " does not fit in 32 bits (from -2147483648 to 4294967295); quoted, it is a text"};
+    // A negative number is stored as its 32 bits are, as the platform stores one.
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(*n));
+  }
   return [path = args[0].Text, value](SessionRunner& r) { r.SetRegistryValue(path, value); };
 }
 
@@ -256,6 +273,12 @@ Parsed ParseAnswer(const Words& args) {
   return [b = *button, tick](SessionRunner& r) { r.AnswerNextMessageBox(b, tick); };
 }
 
+Parsed ParseFace(const Words& args) {
+  Expect(args, 1);
+  if (args[0].Quoted || args[0].Text != "box") throw Malformed{"it takes \"box\""};
+  return [](SessionRunner& r) { r.FaceNextBox(); };
+}
+
 Parsed ParseLanguage(const Words& args) {
   Expect(args, 1);
   auto lcid = Number<std::int32_t>(args[0].Text);
@@ -343,6 +366,7 @@ const StepKind kSteps[] = {
     {"click", "click CONTROL|TAG", ParseClick},
     {"apply", "apply settings", ParseApply},
     {"answer", "answer N [tick]", ParseAnswer},
+    {"face", "face box", ParseFace},
     {"language", "language LCID", ParseLanguage},
     {"finish", "finish letter [TEXT]", ParseFinish},
     {"picture", "picture FILE", ParsePicture},

@@ -19,6 +19,7 @@
 //   click TAG
 //   apply settings
 //   answer N [tick]
+//   face box
 //   language LCID
 //   finish letter [TEXT]
 //   picture FILE
@@ -38,9 +39,10 @@
 // so it cannot hold one. ITEM is one JSON object in the mailbox file's item
 // format (MailboxSchema.h); FIELDS is one JSON object of item fields, as an
 // item's "fields" holds them; either runs from its "{" to the end of the
-// line. FOLDER is a path of folder names joined by "/", from the top of the
-// default store ("Inbox", "Inbox/Customers") or from the top of the store
-// whose name comes first ("Public Folders/All Public Folders/Support").
+// line, and is read as the mailbox reader reads a file (no key twice in one
+// object, nothing nested deeper than the file may be). FOLDER is a path of folder names joined by "/", from
+// the top of the default store ("Inbox", "Inbox/Customers") or from the top of the store whose name comes
+// first ("Public Folders/All Public Folders/Support").
 //
 // start    The client starts with the add-ins its load keys name, connected
 //          during its start-up (mode=1, the default) or once it has started
@@ -48,9 +50,13 @@
 //          with an explorer on the Inbox unless window=no, and reporting the
 //          version given (by default its own).
 // set      Writes a registry value; HIVE is HKCU or HKLM. A whole number
-//          written without quotes is stored as a 32-bit number, anything else
-//          as text. Settings (the logging level among them) and the add-in
-//          load keys are set this way, before start or later.
+//          written without quotes (digits, a sign before them or not) is
+//          stored as a 32-bit number: from -2147483648 to 4294967295, a
+//          negative one as its 32 bits are, as the platform stores it (-1 is
+//          4294967295); one outside that range is refused. Anything else is
+//          stored as text (a zero byte in it is refused). Settings (the
+//          logging level among them) and the add-in load keys are set this
+//          way, before start or later.
 // wait     The clock moves SECONDS on (a fraction is allowed); the window
 //          timers that fall due on the way fire, in order. The waits of a
 //          script may not take the clock past 9999-12-31 23:59:59, the last
@@ -70,7 +76,7 @@
 //          with all it holds is deleted, as the user deletes it in the
 //          client: to its store's Deleted Items, or for good when it is
 //          there already or "for good" follows. The client's default folders
-//          cannot be deleted.
+//          cannot be deleted, nor a folder that holds one.
 // move     The first item in FOLDER whose subject is SUBJECT is moved to
 //          the folder TO-FOLDER (a path as FOLDER is one).
 // open     That item opens in an inspector. "close inspector" closes the
@@ -90,7 +96,15 @@
 // answer   The next message box is answered with button N (1 OK, 2 Cancel,
 //          3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No), with its "do not show
 //          again" check box ticked when "tick" follows; a box without an
-//          answer takes its default button.
+//          answer takes its default button, at once. The account says of
+//          each box how it was closed.
+// face     The next box shown in a window of its own (the add-in's box with
+//          its "do not show again" check box) that no answer waits for stays
+//          on the screen: it is the window the user faces, and the steps
+//          after this one answer it, as they answer a dialog that a click
+//          opens (picture, tick chkDontShow, click cmdOk). Without "face
+//          box", such a box takes its default button at once, as every other
+//          box does.
 // language The user's language setting becomes LCID (1033 English, 1036
 //          French, 3084 French for Canada; another reads English): what
 //          opens from then on speaks it.
@@ -127,7 +141,15 @@
 //          to do then runs. A script that does not quit is quit after its
 //          last step.
 // restart  The client quits as for quit, then starts again on the same
-//          store and registry as for start, which the words are.
+//          store and registry as for start, which the words are. The
+//          add-ins and the programs the client loads are loaded afresh, as
+//          in a new process: nothing they held lives on.
+//
+// The steps of the user in the client (send, change, delete, move, open,
+// close, select and click outside a dialog, apply, options, pick, unload,
+// quit, restart) need the client running: after start, before quit. set,
+// wait, idle, deliver (mail arrives with the client closed too), answer,
+// face, language and picture do not.
 //
 // The whole script is read before anything runs: an unknown step or a
 // malformed line is refused with its line number.

@@ -8,21 +8,24 @@
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
 #include "sandbox/MailboxJson.h"
+#include "sandbox/MailboxSchema.h"
 
 namespace sandbox::ScriptItem {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = MailboxSchema::Json;
 
 const char kWhere[] = "stores[0].root.items[0]";
 
+// Read as the mailbox reader reads a file: no key twice in an object, and
+// nothing nested too deep to be walked.
 Json ParseObject(std::string_view json, const std::string& what) {
   Json j;
   try {
-    j = Json::parse(json);
-  } catch (const Json::exception& e) {
-    throw MailboxFileError(what + ": not valid JSON: " + e.what());
+    j = MailboxSchema::Parse(json);
+  } catch (const MailboxFileError& e) {
+    throw MailboxFileError(what + ": " + e.what());
   }
   if (!j.is_object()) throw MailboxFileError(what + ": not a JSON object");
   return j;
@@ -39,7 +42,10 @@ Item ReadWrapped(const Json& item, const std::string& what) {
     holder = MailboxJson::Read(doc.dump());
   } catch (const MailboxFileError& e) {
     std::string text = e.what();
-    if (auto at = text.find(kWhere); at != std::string::npos) text.replace(at, sizeof kWhere - 1, what);
+    if (auto at = text.find(kWhere); at != std::string::npos)
+      text.replace(at, sizeof kWhere - 1, what);
+    else
+      text = what + ": " + text;  // of the whole, such as its depth once wrapped
     throw MailboxFileError(text);
   }
   return Item{holder, holder->DefaultStore()->RootFolder()->Messages().front()};
@@ -65,6 +71,7 @@ Fields ReadFields(std::string_view json) {
   } catch (const MailboxFileError& e) {
     std::string text = e.what();
     if (text.starts_with("item.")) text.erase(0, 5);
+    if (text.starts_with("item: ")) text.replace(0, 4, "fields");
     throw MailboxFileError(text);
   }
   Fields out;

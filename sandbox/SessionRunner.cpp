@@ -176,6 +176,24 @@ void PrintLetters(std::ostream& out, const mapi::Session& session) {
   out << "\nLetters filed from the command bar:" << (text.empty() ? " none" : "") << "\n" << text;
 }
 
+// How the account tells that a box was closed.
+std::string HowClosed(const win::ShownMessage& box) {
+  static const char* const kButtons[] = {"OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+  const std::string button = box.answer >= win::vbOK && box.answer <= win::vbNo
+                                 ? kButtons[box.answer - win::vbOK]
+                                 : "button " + std::to_string(box.answer);
+  switch (box.closed) {
+    case win::Closed::Answered:
+      return "answered " + button + ", as the script said";
+    case win::Closed::OnTheScreen:
+      return "closed by the steps that faced it";
+    case win::Closed::CloseBox:
+      return "closed by its close box: the steps that faced it left it open";
+    default:
+      return "closed by its default button, " + button + ": nobody answered it";
+  }
+}
+
 }  // namespace
 
 ol::AddinCatalogue InstalledAddins() {
@@ -217,6 +235,13 @@ SessionRunner::~SessionRunner() {
     // Nobody is left to tell; the session is over either way.
   }
   m_App.reset();
+  // The process ends: the next session loads every library afresh.
+  try {
+    auto libraries = ClientLibraries();
+    libraries.push_back(kKeepAliveLibrary);
+    UnloadLibraries(libraries);
+  } catch (...) {
+  }
   win::SetClock(m_OldClock);
 }
 
@@ -232,16 +257,16 @@ void SessionRunner::Start(const StartOptions& options) {
   // The add-in's own settings say where its error database is, so its
   // library is loaded before it connects, as creating one of its classes
   // would load it; what the database held by then is not of this session.
-  for (const auto& [progId, file] : m_Catalogue.Libraries) {
-    std::string ignored;  // a library that cannot be loaded is reported when its add-in connects
-    ol::LoadAddinLibrary(m_Catalogue.LibraryFor(progId), ignored);
+  // The programs installed beside it are registered on the machine as a
+  // server is: an add-in finds them by ProgID, or, when one is missing,
+  // fails to create it as it would there. A library that cannot be loaded
+  // is reported when its add-in connects.
+  for (const auto& library : ClientLibraries()) {
+    std::string ignored;
+    ol::LoadAddinLibrary(library, ignored);
   }
-  // Registered on the machine as a server is: an add-in finds it by ProgID,
-  // or, when it is missing, fails to create it as it would there.
   std::string ignored;
   ol::LoadAddinLibrary(kKeepAliveLibrary, ignored);
-  ol::LoadAddinLibrary(kQuillstandLibrary, ignored);
-  ol::LoadAddinLibrary(kControlsLibrary, ignored);
   // A restarted client's records are of the session too.
   if (m_EarlierAddins.empty()) {
     try {
@@ -343,6 +368,7 @@ void SessionRunner::Send(std::string_view itemJson) {
 }
 
 void SessionRunner::Change(std::string_view folder, std::string_view subject, std::string_view fieldsJson) {
+  RequireRunning("change");
   const auto fields = ScriptItem::ReadFields(fieldsJson);
   auto item = ItemAt(folder, subject);
   for (const auto& [field, value] : fields) item->SetField(field->Name, value);
@@ -374,10 +400,12 @@ void DeleteAsTheUser(ol::Item& item, bool forGood) {
 }  // namespace
 
 void SessionRunner::DeleteItem(std::string_view folder, std::string_view subject, bool forGood) {
+  RequireRunning("delete item");
   DeleteAsTheUser(*ItemAt(folder, subject), forGood);
 }
 
 void SessionRunner::DeleteContact(std::string_view folder, std::string_view name, bool forGood) {
+  RequireRunning("delete contact");
   for (const auto& item : ItemsNamed(folder, name))
     if (auto contact = std::dynamic_pointer_cast<ol::ContactItem>(item);
         contact && contact->FullName() == name) {
@@ -388,13 +416,29 @@ void SessionRunner::DeleteContact(std::string_view folder, std::string_view name
 }
 
 void SessionRunner::DeleteFolder(std::string_view folder, bool forGood) {
+  RequireRunning("delete folder");
   auto deleted = FolderAt(folder);
+  // The client refuses a default folder itself (below); one inside would go with it.
+  const auto held = deleted->HeldFolder();
+  if (const auto store = held->GetStore()) {
+    const auto& defaults = store->DefaultFolders();
+    const bool isDefault = std::any_of(defaults.begin(), defaults.end(),
+                                       [&](const auto& entry) { return entry.second.lock() == held; });
+    for (const auto& [number, weak] : defaults) {
+      const auto inside = weak.lock();
+      for (auto f = inside && !isDefault ? inside->Parent() : nullptr; f; f = f->Parent())
+        if (f == held)
+          throw std::runtime_error("delete folder: " + std::string(folder) + " holds the default folder " +
+                                   inside->Name() + ", which cannot be deleted");
+    }
+  }
   deleted->Delete();
   // From Deleted Items, where the first delete took it, unless it was there already.
   if (forGood && !deleted->HeldFolder()->IsDeleted()) deleted->Delete();
 }
 
 void SessionRunner::MoveItem(std::string_view folder, std::string_view subject, std::string_view to) {
+  RequireRunning("move");
   ItemAt(folder, subject)->Move(FolderAt(to));
 }
 
@@ -530,7 +574,7 @@ com::ObjectPtr SessionRunner::AddinObject() {
   const auto installed = com::FindClass(kOptionsPage);
   const auto reinstall = [&installed] {
     com::UnregisterClass(kOptionsPage);
-    if (installed) com::RegisterClass(installed->progId, installed->factory, installed->classId);
+    if (installed) com::RestoreClass(*installed);
   };
   com::ObjectPtr addin;
   com::RegisterClass(kOptionsPage, [&addin] { return std::make_shared<ApplyingPage>(addin); });
@@ -557,6 +601,10 @@ void SessionRunner::ApplySettings() {
 
 void SessionRunner::AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox) {
   win::MessageBoxes::Instance().QueueAnswer(answer, tickCheckBox);
+}
+
+void SessionRunner::FaceNextBox() {
+  win::MessageBoxes::Instance().FaceNextDialog();
 }
 
 void SessionRunner::SetLanguage(std::int32_t lcid) {
@@ -710,12 +758,36 @@ void SessionRunner::Quit() {
   RunUntilIdle();
 }
 
+std::vector<std::string> SessionRunner::ClientLibraries() const {
+  std::vector<std::string> libraries;
+  for (const auto& [progId, file] : m_Catalogue.Libraries)
+    libraries.push_back(m_Catalogue.LibraryFor(progId));
+  libraries.push_back(kQuillstandLibrary);
+  libraries.push_back(kControlsLibrary);
+  return libraries;
+}
+
+void SessionRunner::UnloadLibraries(const std::vector<std::string>& libraries) {
+  // In order: the add-ins first, which may still hold objects of the
+  // programs they created, then those programs.
+  for (const auto& library : libraries) {
+    std::string why;
+    if (!ol::UnloadAddinLibrary(library, why) && why != "it is not loaded")
+      throw std::runtime_error("the library " + library + " cannot be unloaded: " + why);
+  }
+}
+
 void SessionRunner::Restart(const StartOptions& options) {
   RequireRunning("restart");
   Quit();
   std::ostringstream addins;
   PrintAddins(addins);
   m_EarlierAddins.push_back("\nAdd-ins until the restart at " + win::Now().ToIso() + ":" + addins.str());
+  // A new process: the client's libraries are loaded afresh, nothing of
+  // their module state lives on. The keep-alive companion is a program of
+  // its own, which the client's restart leaves alone.
+  m_App.reset();
+  UnloadLibraries(ClientLibraries());
   m_App = ol::Application::Create(m_Store);
   m_Started = m_Quit = false;
   Start(options);
@@ -763,6 +835,7 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
     PrintIndented(out, "  ", b.prompt);
     if (!b.checkCaption.empty())
       out << "    \"" << b.checkCaption << "\" " << (b.checked ? "ticked" : "not ticked") << "\n";
+    out << "    " << HowClosed(b) << "\n";
   }
 
   std::string runs;

@@ -154,6 +154,11 @@ class SessionRunner {
   // its "do not show again" check box ticked when asked (a box without one
   // ignores that); a box without an answer takes its default button.
   void AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox = false);
+  // The next box shown in a window of its own (a dialog that asks as a box
+  // does) that no answer waits for stays on the screen, the window the user
+  // faces, for the steps after this one; without this it takes its default
+  // button at once, as every other box does.
+  void FaceNextBox();
   // The user's language setting, which the windows opened afterwards speak.
   void SetLanguage(std::int32_t lcid);
   // The user types the text at the end of the newest letter whose letter
@@ -183,7 +188,10 @@ class SessionRunner {
   void Quit();
 
   // The client quits (Quit) and starts again on the same store and
-  // registry (Start), the add-ins its load keys name with it.
+  // registry (Start), the add-ins its load keys name with it. As in a new
+  // process, the libraries of the add-ins and of the programs the client
+  // loads are unloaded and loaded afresh: none of their module state lives
+  // on. (The runner's end unloads them too.)
   void Restart(const StartOptions& options);
 
   // Ends the session as the client ends: Quit, unless the client has quit
@@ -220,6 +228,11 @@ class SessionRunner {
   // The account's lines on the running client's add-ins, after a heading.
   void PrintAddins(std::ostream& out) const;
   void RequireRunning(const char* step) const;
+  // The libraries of the client's process: the add-ins' and the programs
+  // installed beside them that the client loads, in the order it loads them.
+  std::vector<std::string> ClientLibraries() const;
+  // Unloads them in that order (std::runtime_error when one stays).
+  static void UnloadLibraries(const std::vector<std::string>& libraries);
   // Plays steps while `shown` says so, and no step has failed.
   void PlayWhile(const std::function<bool()>& shown);
   // The control of that kind and name in the window the user faces.

@@ -18,7 +18,7 @@ ScopedClass::ScopedClass(std::string progId, com::Factory factory, std::string c
 
 ScopedClass::~ScopedClass() {
   com::UnregisterClass(m_ProgID);
-  for (auto& entry : m_Replaced) com::RegisterClass(entry.progId, entry.factory, entry.classId);
+  for (auto& entry : m_Replaced) com::RestoreClass(entry);
 }
 
 }  // namespace testsupport

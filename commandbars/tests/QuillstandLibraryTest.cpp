@@ -5,18 +5,30 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "WardenFixture.h"
+#include "testsupport/LoadedLibrary.h"
 
 namespace {
 
-class QuillstandLibraryTest : public WardenFixture {};
+// The library, loaded by the test as a client loads it, is unloaded once the
+// fixture's client has gone: a base made before the fixture goes after it.
+struct WithTheLibrary {
+  std::optional<testsupport::LoadedLibrary> library;
+};
+
+class QuillstandLibraryTest : public WithTheLibrary, public WardenFixture {};
 
 TEST_F(QuillstandLibraryTest, AClientDrivesTheManagerByNameAndHearsItsEvents) {
   // This program's own copy of the manager enters nothing in the class table.
   ASSERT_FALSE(com::IsClassRegistered(DeckWarden::kProgID));
-  void* lib = dlopen(QUILLSTAND_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  library.emplace(QUILLSTAND_LIBRARY);
+  ASSERT_TRUE(library->Loaded()) << library->Why();
+  void* lib = dlopen(QUILLSTAND_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
   ASSERT_NE(lib, nullptr) << dlerror();
   EXPECT_EQ(dlsym(lib, "_ZN12KeyGenerator11GenerateKeyEv"), nullptr);
+  dlclose(lib);
   ASSERT_TRUE(com::IsClassRegistered("{C89486F9-8264-4CB7-B8B2-35288948EC46}"));
 
   auto explorer = Explorer();

@@ -39,7 +39,21 @@ const ClassEntry* FindLocked(std::string_view id) {
 
 void RegisterClass(std::string progId, Factory factory, std::string classId) {
   std::lock_guard lock(TableLock());
-  Table()[progId] = ClassEntry{progId, std::move(classId), std::move(factory)};
+  static std::uint64_t registrations = 0;
+  Table()[progId] = ClassEntry{progId, std::move(classId), std::move(factory), ++registrations};
+}
+
+void RestoreClass(ClassEntry entry) {
+  std::lock_guard lock(TableLock());
+  std::string progId = entry.progId;
+  Table()[std::move(progId)] = std::move(entry);
+}
+
+std::vector<ClassEntry> Classes() {
+  std::lock_guard lock(TableLock());
+  std::vector<ClassEntry> out;
+  for (const auto& [progId, entry] : Table()) out.push_back(entry);
+  return out;
 }
 
 void UnregisterClass(std::string_view id) {

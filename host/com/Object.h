@@ -3,11 +3,13 @@
 // go through Invoke.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/com/Error.h"
 #include "host/com/Variant.h"
@@ -56,9 +58,18 @@ struct ClassEntry {
   std::string progId;
   std::string classId;
   Factory factory;
+  // Which registration entered it: each RegisterClass gives a new number.
+  std::uint64_t registration = 0;
 };
 // The entry that a ProgID or class id finds; none when the class is not registered.
 std::optional<ClassEntry> FindClass(std::string_view progIdOrClassId);
+// Every entry of the table.
+std::vector<ClassEntry> Classes();
+// Puts back an entry as FindClass or Classes gave it, its registration
+// number with it, so that whoever knows that registration still knows it:
+// for what puts an entry aside for a while (a test's guard, a library that
+// unloads).
+void RestoreClass(ClassEntry entry);
 
 // Creates an object by ProgID or class id. A class that is not registered,
 // or whose factory fails, raises error 429 with the run time's text.

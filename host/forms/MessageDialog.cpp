@@ -15,8 +15,10 @@ void ShowMessageDialog(Form& Dialog, const Label& Message, CheckBox* Check, Comm
   auto& driver = ModalDriver::Instance();
   const auto checkCaption = [&] { return Check ? Check->Caption() : std::string(); };
   const auto ticked = [&] { return Check && Check->Value() == vbChecked; };
-  const bool answeredAsBox = boxes.AnswerQueued() || !driver.Playing();
-  if (answeredAsBox) {
+  // A script queued for the form plays it; a player only when it said it faces it.
+  const bool faced =
+      !boxes.AnswerQueued() && (driver.Pending() > 0 || (driver.Playing() && boxes.TakeFaced()));
+  if (!faced) {
     driver.QueueNext([&](Form&) {
       const bool wasChecked = ticked();
       bool checked = wasChecked;
@@ -25,10 +27,14 @@ void ShowMessageDialog(Form& Dialog, const Label& Message, CheckBox* Check, Comm
       Button.SimulateClick();
     });
   }
+  const std::size_t entry = driver.ShownForms().size();
   Dialog.Show(vbModal, Owner);
-  if (!answeredAsBox)
-    boxes.Record(
-        win::ShownMessage{Message.Caption(), win::vbOKOnly, Dialog.Caption(), checkCaption(), ticked()});
+  if (faced) {
+    const bool closeBox = entry < driver.ShownForms().size() && driver.ShownForms()[entry].closedByDriver;
+    boxes.Record(win::ShownMessage{Message.Caption(), win::vbOKOnly, Dialog.Caption(), checkCaption(),
+                                   ticked(), closeBox ? win::Closed::CloseBox : win::Closed::OnTheScreen,
+                                   win::vbOK});
+  }
 }
 
 }  // namespace forms

@@ -2,13 +2,14 @@
 // box does: a message, an optional check box and one button. Returns once
 // the form is hidden.
 //
-// While an answer waits for the next message box, or nobody plays modal
-// forms (ModalDriver.h: no script, no player), the dialog is answered as a
-// message box is (host/win/MessageBox.h): recorded among the boxes shown,
-// its check box ticked when the answer says so, then its button pressed.
-// Otherwise the user plays it on the screen like any modal form, and it is
-// recorded among the boxes shown once it closes, with its check box as the
-// user left it.
+// It is answered as a message box is (host/win/MessageBox.h), at once: its
+// check box ticked when the answer queued for the next box says so, then its
+// button pressed, and it is recorded among the boxes shown with how it was
+// closed. Unless, with no answer waiting, a script is queued for the next
+// modal form (ModalDriver.h), or whoever plays modal forms said it faces
+// this one (MessageBoxes::FaceNextDialog): then the user plays it on the
+// screen like any modal form, and it is recorded among the boxes shown once
+// it closes, with its check box as the user left it.
 #pragma once
 
 namespace forms {

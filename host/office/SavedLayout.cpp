@@ -172,7 +172,7 @@ bool SavedLayout::Parse(std::string_view text) {
       f.Number("protection", bar.Protection);
       section->push_back(std::move(bar));
       open.assign(1, &section->back().Controls);
-    } else if (line->word == "control" && depth >= 1 && depth <= open.size()) {
+    } else if (line->word == "control" && depth >= 1 && depth <= open.size() && depth <= kMaxDepth) {
       ControlState c;
       f.Number("type", c.Type);
       f.Number("id", c.Id);

@@ -64,9 +64,15 @@ class SavedLayout {
   void Reset() { m_Layouts[0].clear(), m_Layouts[1].clear(); }
   bool Empty() const { return m_Layouts[0].empty() && m_Layouts[1].empty(); }
 
+  // Deep enough for any menu, shallow enough that nothing that walks a
+  // layout runs out of stack: a control sits at most this many levels below
+  // its bar (1: on the bar itself).
+  static constexpr std::size_t kMaxDepth = 64;
+
   std::string Format() const;
   // Replaces both layouts with the text's; false (nothing changed) when the
-  // text is not a saved layout.
+  // text is not a saved layout, its controls nesting deeper than kMaxDepth
+  // included.
   bool Parse(std::string_view text);
 
   // False when the file cannot be read or is not a saved layout (nothing

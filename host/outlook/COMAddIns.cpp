@@ -2,10 +2,14 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include "host/com/Error.h"
+#include "host/com/Object.h"
 #include "host/com/Text.h"
 #include "host/outlook/COMAddIn.h"
 #include "host/registry/Registry.h"
@@ -84,15 +88,107 @@ std::string AddinCatalogue::LibraryFor(std::string_view progId) const {
   return {};
 }
 
+namespace {
+
+// A class that a library entered in the class table as it loaded: the
+// registration it made, and what the ProgID found before (none: nothing).
+struct Entered {
+  std::string progId;
+  std::uint64_t registration;
+  std::optional<com::ClassEntry> before;
+};
+
+struct Library {
+  std::string path;
+  void* handle;
+  std::vector<Entered> classes;
+};
+
+// The libraries loaded and not unloaded, in the order they were loaded.
+std::vector<Library>& Loaded() {
+  static std::vector<Library> libraries;
+  return libraries;
+}
+std::mutex& LoaderLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::string LoaderError(const std::string& path) {
+  const char* why = dlerror();
+  return why ? why : path;
+}
+
+}  // namespace
+
 bool LoadAddinLibrary(const std::string& path, std::string& failure) {
   if (path.empty()) {
     failure = "no library named";
     return false;
   }
-  if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr) return true;
-  const char* why = dlerror();
-  failure = why ? why : path;
-  return false;
+  std::lock_guard lock(LoaderLock());
+  auto& loaded = Loaded();
+  for (const auto& library : loaded)
+    if (library.path == path) return true;
+  std::map<std::string, com::ClassEntry, com::ILess> before;
+  for (auto& entry : com::Classes()) before.emplace(entry.progId, std::move(entry));
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    failure = LoaderError(path);
+    return false;
+  }
+  for (const auto& library : loaded)
+    if (library.handle == handle) {  // the same library by another name
+      dlclose(handle);
+      return true;
+    }
+  Library library{path, handle, {}};
+  for (const auto& entry : com::Classes()) {
+    const auto was = before.find(entry.progId);
+    if (was != before.end() && was->second.registration == entry.registration) continue;
+    library.classes.push_back(
+        {entry.progId, entry.registration,
+         was == before.end() ? std::nullopt : std::optional<com::ClassEntry>(was->second)});
+  }
+  loaded.push_back(std::move(library));
+  return true;
+}
+
+bool UnloadAddinLibrary(const std::string& path, std::string& failure) {
+  std::lock_guard lock(LoaderLock());
+  auto& loaded = Loaded();
+  const auto at =
+      std::find_if(loaded.begin(), loaded.end(), [&](const Library& l) { return l.path == path; });
+  if (at == loaded.end()) {
+    failure = "it is not loaded";
+    return false;
+  }
+  Library library = std::move(*at);
+  loaded.erase(at);
+  for (const auto& entered : library.classes) {
+    // What it entered leaves the table, and what it replaced comes back,
+    // unless another has entered its own since.
+    const auto now = com::FindClass(entered.progId);
+    if (now && now->registration == entered.registration) {
+      if (entered.before)
+        com::RestoreClass(*entered.before);
+      else
+        com::UnregisterClass(entered.progId);
+    }
+    // A library loaded later that replaced this one's class puts back what
+    // this one replaced, when it goes in its turn.
+    for (auto& other : loaded)
+      for (auto& replaced : other.classes)
+        if (replaced.before && replaced.before->registration == entered.registration)
+          replaced.before = entered.before;
+  }
+  dlclose(library.handle);
+  if (void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+    dlclose(still);
+    failure = "it stays loaded";
+    return false;
+  }
+  return true;
 }
 
 std::shared_ptr<COMAddIn> COMAddIns::Item(std::string_view progId) const {

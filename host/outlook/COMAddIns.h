@@ -35,11 +35,17 @@ struct AddinCatalogue {
   std::string LibraryFor(std::string_view progId) const;
 };
 
-// Loads the library at the path for the life of the process, as the platform
-// keeps an add-in's library while anything of it may still run (loading it
-// again does nothing more); its classes enter the class table as it loads.
-// False, with the loader's reason, when it cannot be loaded.
+// Loads the library at the path until it is unloaded, as the platform keeps
+// an add-in's library while anything of it may still run (loading it again
+// does nothing more); its classes enter the class table as it loads. False,
+// with the loader's reason, when it cannot be loaded.
 bool LoadAddinLibrary(const std::string& path, std::string& failure);
+// Lets a library that LoadAddinLibrary loaded go, as the end of its process
+// does: the classes it entered as it loaded leave the class table (what they
+// replaced comes back), and its module state ends with it, so that the next
+// LoadAddinLibrary loads it afresh. Nothing of it may be in use any more.
+// False, with the reason, when it was not loaded or stays loaded.
+bool UnloadAddinLibrary(const std::string& path, std::string& failure);
 
 class COMAddIns : public com::OneBasedList<COMAddIn> {
  public:

@@ -3,6 +3,7 @@
 // stand-in and the system's registry access both use these declarations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace reg {
@@ -38,6 +39,10 @@ inline constexpr std::int32_t ERROR_KEY_DELETED = 1018;
 // Value types: the two this registry holds.
 inline constexpr std::uint32_t REG_SZ = 1;
 inline constexpr std::uint32_t REG_DWORD = 4;
+
+// How deep a key may lie below its hive: the platform's registry tree is 512
+// levels deep at most.
+inline constexpr std::size_t kMaxKeyDepth = 512;
 
 // Key options and what CreateKey did.
 inline constexpr std::uint32_t REG_OPTION_NON_VOLATILE = 0;

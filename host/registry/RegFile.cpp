@@ -132,7 +132,8 @@ class Reader {
     Key* key = com::IEquals(hive, kCurrentUser)    ? &currentUser
                : com::IEquals(hive, kLocalMachine) ? &localMachine
                                                    : nullptr;
-    while (key && sep != std::string_view::npos) {
+    for (std::size_t depth = 1; key && sep != std::string_view::npos; ++depth) {
+      if (depth > kMaxKeyDepth) return nullptr;
       path.remove_prefix(sep + 1);
       sep = path.find('\\');
       std::string name(path.substr(0, sep));
@@ -186,6 +187,7 @@ class Reader {
     if (!data.empty() && data.front() == '"') {
       std::size_t p = 0;
       if (!QuotedText(data, p, v.data) || p != data.size()) return false;
+      if (v.data.find('\0') != std::string::npos) return false;
       v.type = REG_SZ;
     } else if (data.substr(0, 6) == "dword:") {
       std::string_view digits = data.substr(6);
@@ -209,8 +211,11 @@ class Reader {
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);
       }
+      // The text, then the zeros that end it; a zero inside it is refused.
+      bytes.erase(bytes.find_last_not_of('\0') + 1);
+      if (bytes.find('\0') != std::string::npos) return false;
       v.type = REG_SZ;
-      v.data = bytes.substr(0, bytes.find('\0'));
+      v.data = std::move(bytes);
     } else {
       return false;
     }

@@ -19,7 +19,11 @@ inline constexpr std::string_view kHeader = "Windows Registry Editor Version 5.0
 std::string Format(const Key& currentUser, const Key& localMachine);
 
 // Reads an export text into two empty hives (later values of one name win);
-// false when the text is not an export of these two hives.
+// false when the text is not an export of these two hives, a key deeper than
+// the platform's registry holds (kMaxKeyDepth) included, and a string that
+// holds a zero before its end: a string stored in the registry ends at its
+// first zero (Registry::SetValue), so such a string could not come back
+// from the file as it stands there.
 bool Parse(std::string_view text, Key& currentUser, Key& localMachine);
 
 }  // namespace reg::RegFile

@@ -1,8 +1,6 @@
 #include "host/registry/Registry.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "host/com/Error.h"
 #include "host/registry/RegFile.h"
@@ -117,6 +115,7 @@ std::int32_t Registry::OpenOrCreate(HKEY parent, std::string_view subKey, std::u
   }
   const bool missing = found < names.size();
   if (missing && !create) return ERROR_FILE_NOT_FOUND;
+  if (missing && from.path.size() + names.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
 
   std::vector<std::string> fullPath = target.path;
   for (std::size_t i = found; i < names.size(); ++i) fullPath.push_back(names[i]);
@@ -379,12 +378,13 @@ bool Registry::SaveFile(const std::string& path) const {
 }
 
 bool Registry::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  return ImportText(text.str());
+  std::string text;
+  try {
+    text = win::ReadFile(path);
+  } catch (const com::Error&) {
+    return false;
+  }
+  return ImportText(text);
 }
 
 }  // namespace reg

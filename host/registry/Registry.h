@@ -50,7 +50,8 @@ class Registry {
   std::int32_t OpenKey(HKEY parent, std::string_view subKey, std::uint32_t access, HKEY& result);
   // Opens the key, creating it and any missing keys above it first. Creating
   // needs the right to write the deepest existing key; nothing is created
-  // when the call fails. options: REG_OPTION_NON_VOLATILE only (else 87).
+  // when the call fails. options: REG_OPTION_NON_VOLATILE only (else 87); a
+  // new key deeper than kMaxKeyDepth below its hive: 87.
   std::int32_t CreateKey(HKEY parent, std::string_view subKey, std::string_view keyClass,
                          std::uint32_t options, std::uint32_t access, HKEY& result,
                          std::uint32_t* disposition = nullptr);

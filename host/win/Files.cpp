@@ -78,9 +78,14 @@ struct OpenFile {
 };
 
 OpenFile ReadWhole(const std::string& path) {
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) RaiseFor(errno, path);
+  // Only a file is opened: opening a pipe would wait for a writer, and a
+  // device may act on being opened. Not blocking either, should something
+  // else take the name in between.
   struct stat st {};
+  if (stat(path.c_str(), &st) != 0) RaiseFor(errno, path);
+  if (!S_ISREG(st.st_mode)) com::Raise(com::errPathFileAccess);
+  Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) RaiseFor(errno, path);
   if (fstat(fd.get(), &st) != 0) RaiseFor(errno, path);
   if (!S_ISREG(st.st_mode)) com::Raise(com::errPathFileAccess);
   OpenFile file;

@@ -45,6 +45,8 @@ bool SameFile(const std::string& a, const std::string& b);
 // when nothing is where it leads. Never raises.
 std::string LinkTarget(const std::string& path);
 
+// The contents of a file. What is not a file (a folder, a pipe, a device) is
+// refused (75) without being opened, so a read never waits for a writer.
 std::string ReadFile(const std::string& path);
 // The file's length in bytes.
 std::int64_t FileLen(const std::string& path);

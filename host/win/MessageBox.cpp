@@ -29,13 +29,15 @@ std::int32_t MsgBoxWithCheck(const std::string& prompt, std::int32_t style, cons
                              const std::string& checkCaption, bool* checked) {
   auto& boxes = MessageBoxes::Instance();
   std::int32_t answer = DefaultAnswer(style);
+  Closed closed = Closed::DefaultButton;
   if (!boxes.m_Answers.empty()) {
     const auto a = boxes.m_Answers.front();
     boxes.m_Answers.pop_front();
     answer = a.button;
+    closed = Closed::Answered;
     if (a.tick && !checkCaption.empty()) *checked = true;
   }
-  boxes.Record(ShownMessage{prompt, style, title, checkCaption, *checked});
+  boxes.Record(ShownMessage{prompt, style, title, checkCaption, *checked, closed, answer});
   return answer;
 }
 

@@ -39,12 +39,22 @@ enum MsgBoxResult : std::int32_t {
   vbNo = 7
 };
 
+// How a box was closed.
+enum class Closed {
+  DefaultButton,  // nobody answered it: its default button did
+  Answered,       // by the answer queued for it
+  OnTheScreen,    // a dialog, by the user who faced it, with its button
+  CloseBox,       // a dialog still shown when its user was done, by its close box
+};
+
 struct ShownMessage {
   std::string prompt;
   std::int32_t style;
   std::string title;
   std::string checkCaption;  // the dialog's check box; empty for a plain box
   bool checked = false;      // how the check box was left
+  Closed closed = Closed::DefaultButton;
+  std::int32_t answer = vbOK;  // the button it returned (MsgBoxResult)
 };
 
 // Shows a modal message box and returns the button chosen.
@@ -64,6 +74,16 @@ class MessageBoxes {
     m_Answers.push_back(Answer{answer, tickCheckBox});
   }
   bool AnswerQueued() const { return !m_Answers.empty(); }
+  // The next dialog that asks as a message box does and that no answer
+  // waits for is left on the screen to whoever plays modal forms
+  // (MessageDialog.h); without this, such a dialog is answered at once, as
+  // a box is. TakeFaced uses up one such word.
+  void FaceNextDialog() { ++m_Faced; }
+  bool TakeFaced() {
+    if (m_Faced == 0) return false;
+    --m_Faced;
+    return true;
+  }
   // Notes a box as shown (and echoes it): a dialog that asks as a message
   // box does notes itself so when the user answered it on the screen.
   void Record(ShownMessage Shown);
@@ -73,6 +93,7 @@ class MessageBoxes {
   void Reset() {
     m_Answers.clear();
     m_Shown.clear();
+    m_Faced = 0;
   }
 
  private:
@@ -84,6 +105,7 @@ class MessageBoxes {
   };
   std::deque<Answer> m_Answers;
   std::vector<ShownMessage> m_Shown;
+  std::int32_t m_Faced = 0;
   bool m_Echo = false;
 };
 

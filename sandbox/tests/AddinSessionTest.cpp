@@ -22,6 +22,7 @@
 #include "host/outlook/Item.h"
 #include "host/registry/Registry.h"
 #include "host/win/MessageBox.h"
+#include "sandbox/ErrorLog.h"
 #include "sandbox/Script.h"
 #include "sandbox/SessionRunner.h"
 #include "testsupport/HostState.h"
@@ -79,12 +80,9 @@ Lines operator+(Lines a, const Lines& b) {
   return a;
 }
 
-// The add-in's logging client reads where its error database is when it
-// first logs, and keeps that for as long as its library is loaded, as a
-// deliverable does: when the tests run in one process, for all of them. So
-// they all log into the folder it holds, one for the program unless a test
-// moved the database (and then this names where to), and each reads back
-// only the records stored since its client started.
+// The tests log into one folder for the program (unless a test moved the
+// database, and then this names where to), and each reads back only the
+// records stored since its client started.
 std::string& LogFolder() {
   static const testsupport::ScratchFolder forTheProgram;
   static std::string folder = forTheProgram.Root();
@@ -401,6 +399,69 @@ TEST_F(AddinSessionTest, ScriptStepsDriveTheOptionsPageAndTheDialogsItOpens) {
   EXPECT_EQ(boxes[0].prompt, "System Information Is Unavailable At This Time");
   EXPECT_EQ(boxes[1].style, win::vbOKCancel);
   EXPECT_FALSE(runner->Running());
+}
+
+// The add-in cannot reach a tracked folder and says so at its start, in its
+// suppressible box. Unless the script says it faces that box, the box takes
+// its default button at once, as every box does, and the session goes on:
+// mail that arrives afterwards is filed. The account says how it was closed.
+TEST_F(AddinSessionTest, TheStartsBoxTakesItsDefaultButtonUnlessTheScriptFacesIt) {
+  testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
+  const auto clients = TrackClients();
+  // A second folderset names a contact folder that is gone.
+  Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{2});
+  Set(std::string(kSettings) + "Foldersets\\Contact\\EntryID\\2",
+      com::Variant("000000005055424C4943000000000001000000460000FFFF"));
+  Set(std::string(kSettings) + "Foldersets\\Contact\\StoreID\\2",
+      com::Variant(clients.contacts->GetStore()->StoreID()));
+  const std::string picture = m_Scratch.Path("box.png");
+  struct Row {
+    const char* what;
+    std::string before, after;
+    const char* closed;
+    bool ticked;
+  } rows[] = {
+      {"nobody faces it", "", "", "closed by its default button, OK: nobody answered it", false},
+      {"the script faces it", "face box\n", "picture \"" + picture + "\"\ntick chkDontShow\nclick cmdOk\n",
+       "closed by the steps that faced it", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    runner.reset();  // one runner at a time
+    runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
+    const std::string subject = std::string("Site visit, ") + r.what;
+    runner->Play(sandbox::SessionScript::Read(r.before + "start mode=1\n" + r.after + "idle\n" +
+                                              MailArrives(subject, "Ruth", "ruth@ames.example") +
+                                              "idle\nquit\n"));
+    ASSERT_FALSE(clients.mail->Messages().empty());
+    EXPECT_EQ(clients.mail->Messages().back()->Subject(), subject);
+    const auto& shown = win::MessageBoxes::Instance().Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].checked, r.ticked);
+    const auto account = Account();
+    EXPECT_NE(account.find(std::string("\n    ") + r.closed + "\n"), std::string::npos) << account;
+  }
+  EXPECT_GT(testsupport::ReadPng(picture)->Width(), 0);
+}
+
+// A restart is a new process for the deliverables: their libraries are
+// loaded afresh. The add-in's logging client learns where its error database
+// is when it first logs and keeps that while its library is loaded, so the
+// restarted add-in logs into a folder set while the first client ran.
+TEST_F(AddinSessionTest, ARestartedAddinStartsAfreshAsInANewProcess) {
+  const std::string moved = m_Scratch.Path("restarted");
+  std::filesystem::create_directories(moved);
+  runner->Start({ol::cmAfterStartup, true, ""});
+  runner->Wait(30);
+  Set(std::string(kSettings) + "Logging\\LogPath", com::Variant(moved));
+  runner->Restart({ol::cmAfterStartup, true, ""});
+  runner->Quit();
+  Lines restarted;
+  for (const auto& r : sandbox::ErrorLog::ReadAfter(moved + "/PLHERRORS.MDB", 0))
+    restarted.push_back(r.Kind + " " + r.Text);
+  ASSERT_GE(restarted.size(), kStartLines.size());
+  EXPECT_EQ(Lines(restarted.begin(), restarted.begin() + 4), kStartLines);
+  EXPECT_EQ(std::count(restarted.begin(), restarted.end(), "INFO Shutting down"), 1);
 }
 
 // While the add-in works, the user removes a folderset on its page, picked

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -349,7 +350,19 @@ TEST(MailboxJsonTest, FileErrorsNameTheFile) {
   testsupport::ScratchFolder scratch;
   const std::filesystem::path dir = scratch.Root();
   std::string missing = (dir / "missing.json").string();
-  EXPECT_EQ(ErrorOf([&] { MailboxJson::LoadFile(missing); }), missing + ": the file cannot be opened");
+  EXPECT_EQ(ErrorOf([&] { MailboxJson::LoadFile(missing); }),
+            missing + ": the file cannot be opened: there is no such file");
+  // What is not a plain file is refused, not read: a pipe nobody writes to
+  // would keep the read waiting.
+  for (const char* name : {"folder.json", "pipe.json"}) {
+    const std::string path = (dir / name).string();
+    if (name == std::string("folder.json"))
+      std::filesystem::create_directory(path);
+    else
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(ErrorOf([&] { MailboxJson::LoadFile(path); }),
+              path + ": the file cannot be opened: it is not a plain file");
+  }
 
   std::string bad = (dir / "bad.json").string();
   std::ofstream(bad) << R"({"format": 1, "stores": [{"name": 5}]})";
@@ -358,7 +371,7 @@ TEST(MailboxJsonTest, FileErrorsNameTheFile) {
   auto session = MailboxJson::LoadFile(kExample);
   std::string nowhere = (dir / "no-such-folder" / "out.json").string();
   EXPECT_EQ(ErrorOf([&] { MailboxJson::SaveFile(*session, nowhere); }),
-            nowhere + ": the file cannot be written (Path not found)");
+            nowhere + ": the file cannot be written: there is no such folder");
   std::string out = (dir / "out.json").string();
   MailboxJson::SaveFile(*session, out);
   std::stringstream text;

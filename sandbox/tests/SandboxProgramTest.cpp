@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -95,48 +96,58 @@ TEST_F(SandboxProgramTest, AMailboxWrittenBackShowsAndLoadsAsTheSame) {
             DescribeSession(*sandbox::MailboxJson::LoadFile(kExample)));
 }
 
-// A write-back that fails half-way (a full disk, here the file size limit)
-// leaves the mailbox file and the registry file as they were, and says so;
-// the sandbox then reads them as before.
-TEST_F(SandboxProgramTest, AWriteBackThatFailsLeavesTheFilesAsTheyWere) {
-  fs::copy_file(kExample, Path("box.json"));
-  const std::string mailbox = Slurp(Path("box.json"));
-  const std::string registry = Path("registry.txt");
-  // A registry larger than the limit below, as the sandbox saves it.
-  std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Probe]\n"
-                          << "\"Long\"=\"" << std::string(64 * 1024, 'r') << "\"\n\n";
-  ASSERT_EQ(SandboxProgram::Run({"--registry", registry, kExample}, out, err), 0) << err.str();
-  reg::Registry::Instance().Reset();
-  const std::string registryText = Slurp(registry);
+// What the sandbox cannot take is refused before anything plays, and every
+// file stays as it was: what is not a plain file (a folder, a pipe nobody
+// writes to, which a read would wait on for ever), a registry file that the
+// registry could not give back as it stands, a command-bar layout nested
+// deeper than anything can walk.
+TEST_F(SandboxProgramTest, WhatCannotBeReadAsItStandsIsRefusedAndLeftAsItWas) {
+  const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
+  std::string deepKey = header + "[HKEY_CURRENT_USER";
+  for (int i = 0; i < 20000; ++i) deepKey += "\\K";
+  std::string deepBars = "Command bar layout 1\n[Explorer]\nbar name=\"PLH\"\n";
+  for (std::size_t level = 1; level <= 8000; ++level)
+    deepBars += std::string(level * 2, ' ') + "control type=10\n";
+  fs::create_directory(Path("scripts"));
+  std::ofstream(Path("session.script")) << "start\nquit\n";
+  for (const char* pipe : {"script.pipe", "box.pipe", "registry.pipe"})
+    ASSERT_EQ(mkfifo(Path(pipe).c_str(), 0600), 0);
+  std::ofstream(Path("deep.reg")) << deepKey << "]\r\n\"Name\"=\"x\"\r\n\r\n";
+  std::ofstream(Path("zero.reg")) << header << "[HKEY_CURRENT_USER\\Software\\Probe]\r\n\"Name\"=\"one"
+                                  << std::string(1, '\0') << "two\"\r\n\r\n";
+  for (const char* box : {"box.json", "deepbars.json", "pipebars.json"}) fs::copy_file(kExample, Path(box));
+  std::ofstream(Path("deepbars.commandbars")) << deepBars;
+  ASSERT_EQ(mkfifo(Path("pipebars.commandbars").c_str(), 0600), 0);
+  const std::vector<std::string> files = {"session.script", "deep.reg",      "zero.reg",
+                                          "box.json",       "deepbars.json", "deepbars.commandbars"};
+  std::map<std::string, std::string> before;
+  for (const auto& f : files) before[f] = Slurp(Path(f));
+
+  const std::string notAFile = ": the file cannot be opened: it is not a plain file";
   struct Row {
-    const char* what;
     std::vector<std::string> args;
     std::string err;
   } rows[] = {
-      {"the mailbox",
-       {"--write", Path("box.json"), Path("box.json")},
-       "box.json: the file cannot be written"},
-      {"the registry",
-       {"--registry", registry, Path("box.json")},
-       "registry.txt: the registry cannot be saved there"},
+      {{"--script", Path("scripts"), Path("box.json")}, Path("scripts") + notAFile},
+      {{"--script", Path("script.pipe"), Path("box.json")}, Path("script.pipe") + notAFile},
+      {{"--script", Path("session.script"), Path("box.pipe")}, Path("box.pipe") + notAFile},
+      {{"--registry", Path("registry.pipe"), Path("box.json")}, Path("registry.pipe") + notAFile},
+      {{"--registry", Path("deep.reg"), Path("box.json")}, Path("deep.reg") + ": not a registry file"},
+      {{"--registry", Path("zero.reg"), Path("box.json")}, Path("zero.reg") + ": not a registry file"},
+      {{Path("deepbars.json")}, Path("deepbars.commandbars") + ": not a command-bar layout file"},
+      {{Path("pipebars.json")}, Path("pipebars.commandbars") + notAFile},
   };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.what);
+  for (auto r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.args));
+    r.args.insert(r.args.begin(), {"--write", Path("out.json")});
     std::ostringstream o, e;
-    {
-      testsupport::ScopedFileSizeLimit limit(16 * 1024);
-      EXPECT_EQ(SandboxProgram::Run(r.args, o, e), 1);
-    }
-    EXPECT_NE(e.str().find(r.err), std::string::npos) << e.str();
-    EXPECT_TRUE(Slurp(Path("box.json")) == mailbox);
-    EXPECT_TRUE(Slurp(registry) == registryText);
-    reg::Registry::Instance().Reset();
-    std::ostringstream again;
-    EXPECT_EQ(SandboxProgram::Run({"--registry", registry, Path("box.json")}, again, e), 0) << e.str();
+    EXPECT_EQ(SandboxProgram::Run(r.args, o, e), 1);
+    EXPECT_EQ(e.str(), "sandbox: " + r.err + "\n");
+    EXPECT_FALSE(fs::exists(Path("out.json")));
+    for (const auto& f : files) EXPECT_TRUE(Slurp(Path(f)) == before[f]) << f;
+    for (const char* pipe : {"script.pipe", "box.pipe", "registry.pipe", "pipebars.commandbars"})
+      EXPECT_TRUE(fs::is_fifo(Path(pipe))) << pipe;
   }
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(m_Root)) names.insert(entry.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"box.json", "registry.txt"}));
 }
 
 TEST_F(SandboxProgramTest, TheLabelControlsAreDrawnForAPersonToSee) {
@@ -171,7 +182,7 @@ TEST_F(SandboxProgramTest, TheRegistryFileIsReadAndSavedBack) {
 
 // The built program, run as a person runs it, with its own temporary folder.
 struct Ran {
-  int code;
+  int code;  // -1: killed by a signal
   std::string out, err;
 };
 
@@ -181,16 +192,68 @@ class BuiltSandboxTest : public SandboxProgramTest {
   // default the scratch folder is its temporary folder.
   Ran Play(const std::string& script, std::vector<std::string> args, std::string env = {}) {
     std::ofstream(Path("session.script")) << script;
+    args.insert(args.begin(), {"--script", Path("session.script"), "--at", "2024-05-06 09:00:00"});
+    return Run(args, "", env);
+  }
+  // `shell` runs in the program's shell before it, as "ulimit -f 32".
+  Ran Run(const std::vector<std::string>& args, const std::string& shell = "", std::string env = {}) {
     if (env.empty()) env = "TMPDIR='" + m_Root + "'";
-    // Pictures the script takes land in the scratch folder too.
-    std::string command = "cd '" + m_Root + "' && " + env + " '" SANDBOX_PROGRAM "' --script '" +
-                          Path("session.script") + "' --at '2024-05-06 09:00:00'";
+    // Pictures a script takes land in the scratch folder too.
+    std::string command = "cd '" + m_Root + "' && " + (shell.empty() ? "" : shell + " && ") + env +
+                          " exec '" SANDBOX_PROGRAM "'";
     for (const auto& a : args) command += " '" + a + "'";
     command += " >'" + Path("out.txt") + "' 2>'" + Path("err.txt") + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(Path("out.txt")), Slurp(Path("err.txt"))};
   }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_Root)) names.insert(entry.path().filename().string());
+    return names;
+  }
 };
+
+// A write-back that fails half-way (a full disk; here the file size limit,
+// whose signal the program that ships must live through) says so, names the
+// file, and leaves it as it was, with no staging file beside it; the sandbox
+// then reads every file as before.
+TEST_F(BuiltSandboxTest, AWriteBackThatFailsSaysTheDiskIsFullAndLeavesTheFilesAsTheyWere) {
+  // Larger than the limit below, each as the sandbox writes it.
+  fs::copy_file(kExample, Path("box.json"));
+  std::ofstream(Path("registry.txt"))
+      << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Probe]\r\n"
+      << "\"Long\"=\"" << std::string(64 * 1024, 'r') << "\"\r\n\r\n";
+  std::ofstream(Path("box.commandbars"))
+      << "Command bar layout 1\n[Explorer]\nbar name=\"PLH\" builtin=0 position=1 visible=1 protection=0\n"
+      << "  control type=1 id=1 builtin=0 tag=\"PLH_Note\" caption=\"" << std::string(64 * 1024, 'c')
+      << "\" action=\"\" parameter=\"\" priority=0 visible=1 enabled=1\n[Inspector]\n";
+  const std::set<std::string> files = {"box.json", "box.commandbars", "registry.txt"};
+  std::map<std::string, std::string> before;
+  for (const auto& f : files) before[f] = Slurp(Path(f));
+  struct Row {
+    const char* what;
+    std::vector<std::string> args;
+    std::string file;
+  } rows[] = {
+      {"the mailbox", {"--write", Path("box.json"), Path("box.json")}, Path("box.json")},
+      {"the registry", {"--registry", Path("registry.txt"), Path("box.json")}, Path("registry.txt")},
+      {"the command bars", {Path("box.json")}, Path("box.commandbars")},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto ran = Run(r.args, "ulimit -f 32");  // 16 KiB
+    EXPECT_EQ(ran.code, 1) << ran.err;
+    EXPECT_NE(ran.err.find(r.file + ": the file cannot be written: the disk is full"), std::string::npos)
+        << ran.err;
+    for (const auto& f : files) EXPECT_TRUE(Slurp(Path(f)) == before[f]) << f;
+    std::set<std::string> left = Names();
+    left.erase("out.txt");
+    left.erase("err.txt");
+    EXPECT_EQ(left, files) << "no staging file is left";
+    EXPECT_EQ(Run({"--registry", Path("registry.txt"), Path("box.json")}).code, 0);
+    for (const auto& f : files) before[f] = Slurp(Path(f));
+  }
+}
 
 TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
   const auto ran = Play(
@@ -335,7 +398,9 @@ TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddins
   EXPECT_NE(ran.out.find("Message boxes:\n  [Tallyweave] PLH cannot connect to one or more contact folders."),
             std::string::npos)
       << ran.out;
-  EXPECT_NE(ran.out.find("    \"Do not show this message again\" ticked\n\nKeep-alive"), std::string::npos)
+  EXPECT_NE(ran.out.find("    \"Do not show this message again\" ticked\n"
+                         "    closed by the steps that faced it\n\nKeep-alive"),
+            std::string::npos)
       << ran.out;
   for (const char* part :
        {"\nLetters filed from the command bar:\n  \"Letter to Lindqvist-Hale, Oskar on 2024-05-06\" in "
@@ -371,6 +436,23 @@ TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddins
             "2024-05-06");
   EXPECT_NE(Slurp(Path("office.commandbars")).find("bar name=\"PLH\""), std::string::npos);
   EXPECT_FALSE(fs::exists(std::string(PLH_EXAMPLES_DIR) + "/office.commandbars"));
+}
+
+// The shared settings file that the policy names is a pipe nobody writes
+// to: the add-in cannot read it and goes on with what the registry holds,
+// rather than the client waiting at its start for ever.
+TEST_F(BuiltSandboxTest, APipeWhereTheSharedSettingsFileBelongsDoesNotStopTheClient) {
+  ASSERT_EQ(mkfifo(Path("shared.settings").c_str(), 0600), 0);
+  const auto ran = Play(
+      "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
+      "set HKCU\\Software\\Policies\\Tarvello\\PLH\\EnterpriseSettingsPath \"" +
+          Path("shared.settings") +
+          "\"\n"
+          "start\nidle\nquit\n",
+      {kExample});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_NE(ran.out.find("  Parleyhold.Connect (): connected, then let go\n"), std::string::npos) << ran.out;
+  EXPECT_TRUE(fs::is_fifo(Path("shared.settings")));
 }
 
 TEST_F(BuiltSandboxTest, AMalformedScriptIsRefusedWithItsLineBeforeAnythingRuns) {
@@ -412,6 +494,12 @@ TEST_F(BuiltSandboxTest, EachKindOfMalformedScriptIsRefusedAndLeavesTheMailboxAl
        "line 2: it takes 3 words after the step (move FOLDER SUBJECT TO-FOLDER)"},
       {"start\nrestart window=maybe\n", "line 2: window is yes or no (restart [mode=N] [window=yes|no]"},
       {"start\noptions\nselect gd\n", "line 3: it takes a folder and one item at least"},
+      {"start\nsend {\"class\": \"IPM.Note\", \"props\": [" + std::string(200000, '[') +
+           std::string(200000, ']') + "]}\n",
+       "line 2: item: it nests deeper than 64 levels"},
+      {"start\nchange Inbox Hello {\"Subject\": \"a\", \"Subject\": \"b\"}\n",
+       "line 2: fields: the key \"Subject\" appears twice in one object"},
+      {"set HKCU\\Software\\Probe\\Level -2147483649\nstart\n", "line 1: VALUE -2147483649 does not fit"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.script);

@@ -68,6 +68,34 @@ TEST_F(ScriptTest, AScriptDrivesTheRunnerStepByStep) {
   EXPECT_NE(exported.find("\"Path\"=\"C:\\\\Logs\\\\\""), std::string::npos) << exported;
 }
 
+// A whole number without quotes is stored as its 32 bits, a negative one as
+// the platform stores it; anything else as text.
+TEST_F(ScriptTest, SetStoresAWholeNumberAsItsThirtyTwoBitsAndAnythingElseAsText) {
+  struct Row {
+    const char* value;
+    const char* stored;
+  } rows[] = {
+      {"3", "dword:00000003"},
+      {"+3", "dword:00000003"},
+      {"007", "dword:00000007"},
+      {"-1", "dword:ffffffff"},
+      {"4294967295", "dword:ffffffff"},
+      {"-2147483648", "dword:80000000"},
+      {"\"-1\"", "\"-1\""},
+      {"1.5", "\"1.5\""},
+      {"-", "\"-\""},
+      {"+-3", "\"+-3\""},
+  };
+  sandbox::SessionRunner runner(session, fake::Catalogue(), com::Date::FromParts(2024, 5, 6, 9));
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.value);
+    const auto script = SessionScript::Read(std::string("set HKCU\\Software\\Probe\\V ") + r.value);
+    script[0].Run(runner);
+    const std::string exported = reg::Registry::Instance().ExportText();
+    EXPECT_NE(exported.find(std::string("\"V\"=") + r.stored + "\r\n"), std::string::npos) << exported;
+  }
+}
+
 // Blank lines and comments, whatever their blanks and tabs, are no steps.
 TEST(ScriptReadTest, BlankAndCommentLinesAreSkippedWhateverTheirWhiteSpace) {
   const auto script = SessionScript::Read(
@@ -114,9 +142,18 @@ TEST(ScriptReadTest, TheWaitsMayNotTakeTheClockPastTheLastTimeAMailboxFileCanHol
   }
 }
 
+// An object nested `levels` deep, as a field value: {"a": {"a": ... 1 ... }}.
+std::string Nested(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += "{\"a\": ";
+  return text + "1" + std::string(static_cast<std::size_t>(levels), '}');
+}
+
 TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
+  // Far deeper than anything walks without running out of stack.
+  const std::string deep = Nested(200000);
   struct Row {
-    const char* text;
+    std::string text;
     std::string error;
   } rows[] = {
       {"wait 1\ndelivr Inbox {}", "line 2: \"delivr\" is not a step"},
@@ -185,6 +222,33 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
       {"tick chkAudit maybe", "line 1: it is ticked yes or no"},
       {"type txtPath", "line 1: it takes 2 words after the step (type CONTROL TEXT)"},
       {"pick Inbox Outbox", "line 1: it takes one folder at most"},
+      {"set HKCU\\x\\y 4294967296",
+       "line 1: VALUE 4294967296 does not fit in 32 bits (from -2147483648 to 4294967295); quoted, it is a "
+       "text"},
+      {"set HKCU\\x\\y -2147483649", "line 1: VALUE -2147483649 does not fit in 32 bits"},
+      {"set HKCU\\x\\y +99999999999999999999999", "does not fit in 32 bits"},
+      {std::string("set HKCU\\x\\y \"one\0two\"", 22),
+       "line 1: VALUE holds a zero byte, which no text keeps"},
+      {"face", "line 1: it takes 1 words after the step (face box)"},
+      {"face dialog", "line 1: it takes \"box\" (face box)"},
+      {"face \"box\"", "line 1: it takes \"box\""},
+      // Items and fields are read as a mailbox file is: nothing nested too
+      // deep to walk, no key twice in one object.
+      {"deliver Inbox {\"class\": \"IPM.Note\", \"props\": [" + deep + "]}",
+       "line 1: item: it nests deeper than 64 levels (deliver FOLDER {ITEM})"},
+      {"send {\"class\": \"IPM.Note\", \"x\": " + deep + "}", "line 1: item: it nests deeper than 64 levels"},
+      {"change Inbox Hello {\"Subject\": " + deep + "}", "line 1: fields: it nests deeper than 64 levels"},
+      {"close inspector save {\"Body\": " + deep + "}", "line 1: fields: it nests deeper than 64 levels"},
+      {"deliver Inbox {\"class\": \"IPM.Note\", \"props\": [" + Nested(62) + "]}",
+       "line 1: item: it nests deeper than 64 levels"},
+      {"deliver Inbox {\"class\": \"IPM.Note\", \"class\": \"IPM.Post\"}",
+       "line 1: item: the key \"class\" appears twice in one object"},
+      {"send {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"a\", \"Subject\": \"b\"}}",
+       "line 1: item: the key \"Subject\" appears twice in one object"},
+      {"change Inbox Hello {\"Body\": \"a\", \"Body\": \"b\"}",
+       "line 1: fields: the key \"Body\" appears twice in one object"},
+      {"close inspector save {\"Subject\": \"a\", \"Subject\": \"a\"}",
+       "line 1: fields: the key \"Subject\" appears twice"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);

@@ -38,6 +38,7 @@
 #include "host/word/Document.h"
 #include "host/word/Documents.h"
 #include "sandbox/SessionRunner.h"
+#include "tests/StoreWalk.h"
 #include "testsupport/HostState.h"
 #include "testsupport/MailboxFixture.h"
 #include "testsupport/Pictures.h"
@@ -218,6 +219,9 @@ TEST_F(SessionRunnerTest, TheUserDeletesAndMovesItemsContactsAndFolders) {
   auto projects = b.AddFolder(Folder(mapi::olFolderInbox), "Projects", mapi::olMailItem);
   b.AddItem(b.AddFolder(projects, "Old", mapi::olMailItem), "IPM.Note", "Plan");
   b.AddFolder(Folder(mapi::olFolderInbox), "Archive", mapi::olMailItem);
+  // A default folder kept below a folder of the user's own.
+  auto filing = b.AddFolder(Folder(mapi::olFolderInbox), "Filing", mapi::olMailItem);
+  box->SetDefaultFolder(mapi::olFolderNotes, b.AddFolder(filing, "Notes", mapi::olNoteItem));
   runner->Start({});
   std::vector<std::string> events;
   auto inbox = Items(ol::olFolderInbox);
@@ -270,7 +274,7 @@ TEST_F(SessionRunnerTest, TheUserDeletesAndMovesItemsContactsAndFolders) {
   EXPECT_EQ(subjects(mapi::olFolderDrafts), Names{"Offer"});
   EXPECT_EQ(subjects(mapi::olFolderDeletedItems), Names{"Bob Smith"});
   EXPECT_TRUE(subjects(mapi::olFolderContacts).empty());
-  EXPECT_EQ(folders(Folder(mapi::olFolderInbox)), Names{});
+  EXPECT_EQ(folders(Folder(mapi::olFolderInbox)), Names{"Filing"});
   EXPECT_EQ(folders(Folder(mapi::olFolderDeletedItems)), Names{});
   EXPECT_FALSE(session->FindFolder(projects->EntryID()));
 
@@ -283,24 +287,64 @@ TEST_F(SessionRunnerTest, TheUserDeletesAndMovesItemsContactsAndFolders) {
        "there is no contact \"Bob Smith\" in Inbox"},
       {[&] { runner->DeleteFolder("Inbox/Projects", false); }, "there is no folder \"Inbox/Projects\""},
       {[&] { runner->DeleteFolder("Inbox", true); }, "A default folder cannot be deleted."},
+      {[&] { runner->DeleteFolder("Inbox/Filing", false); },
+       "delete folder: Inbox/Filing holds the default folder Notes, which cannot be deleted"},
+      {[&] { runner->DeleteFolder("Inbox/Filing", true); },
+       "delete folder: Inbox/Filing holds the default folder Notes, which cannot be deleted"},
       {[&] { runner->MoveItem("Inbox", "Bob Smith", "Nowhere"); }, "there is no folder \"Nowhere\""},
   };
   for (const auto& w : wrongs) EXPECT_EQ(Refusal(w.step), w.why);
   EXPECT_EQ(subjects(mapi::olFolderInbox), Names{"Bob Smith"});
+  EXPECT_EQ(folders(Folder(mapi::olFolderInbox)), Names{"Filing"});
+  EXPECT_EQ(Folder(mapi::olFolderNotes)->Parent(), filing);
+}
+
+// What the user does in the client needs the client running, before its
+// start as after its quit; the store stays as it was. Mail arrives all the
+// same.
+TEST_F(SessionRunnerTest, TheUsersStepsInTheClientNeedItRunning) {
+  b.AddItem(Folder(mapi::olFolderInbox), "IPM.Note", "Agenda");
+  b.AddContact(Folder(mapi::olFolderContacts), "Bob Smith", "bob@smith.example");
+  b.AddFolder(Folder(mapi::olFolderInbox), "Projects", mapi::olMailItem);
+  const auto described = [&] { return DescribeSession(*session); };
+  struct Row {
+    const char* step;
+    std::function<void()> play;
+  } rows[] = {
+      {"change", [&] { runner->Change("Inbox", "Agenda", R"({"Categories": "x"})"); }},
+      {"delete item", [&] { runner->DeleteItem("Inbox", "Agenda", true); }},
+      {"delete contact", [&] { runner->DeleteContact("Contacts", "Bob Smith", false); }},
+      {"delete folder", [&] { runner->DeleteFolder("Inbox/Projects", true); }},
+      {"move", [&] { runner->MoveItem("Inbox", "Agenda", "Drafts"); }},
+      {"open", [&] { runner->Open("Inbox", "Agenda"); }},
+      {"send", [&] { runner->Send(kMail); }},
+  };
+  const auto expectRefused = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    const std::string before = described();
+    for (const auto& r : rows) EXPECT_EQ(Refusal(r.play), std::string(r.step) + ": " + when);
+    EXPECT_EQ(described(), before);
+  };
+  expectRefused("the client has not started");
+  runner->Start({});
+  runner->Quit();
+  expectRefused("the client has quit");
+  runner->Deliver("Inbox", kMail);
+  EXPECT_EQ(Folder(mapi::olFolderInbox)->Messages().size(), 2u);
 }
 
 // A restart quits the client, add-ins and all, and starts another on the
-// same store; the account tells of both.
+// same store, as a new process: the add-in's library is loaded afresh, and
+// nothing of its module state lives on. The account tells of both clients.
 TEST_F(SessionRunnerTest, ARestartQuitsTheClientAndStartsItAgainOnTheSameStore) {
   EXPECT_THROW(runner->Restart({}), std::runtime_error);  // not started
   runner->Start({});
   const auto first = runner->App();
   runner->Wait(60);
-  fake::ClearJournal();
+  EXPECT_EQ(TheCalls().size(), 3u);
   runner->Restart({ol::cmAfterStartup, false, "11.0.0.8169"});
-  EXPECT_EQ(TheCalls(), (Calls{"Explorer.Close explorers=0", "Application.Quit", "OnBeginShutdown",
-                               "OnDisconnection mode=0",
-                               "OnConnection mode=0 progid=Fake.Connect explorers=0", "OnAddInsUpdate"}));
+  // The journal the add-in's library keeps holds only what the new client told it.
+  EXPECT_EQ(TheCalls(), (Calls{"OnConnection mode=0 progid=Fake.Connect explorers=0", "OnAddInsUpdate"}));
   EXPECT_NE(runner->App(), first);
   EXPECT_EQ(&runner->App()->Store(), session.get());
   EXPECT_EQ(runner->App()->Version(), "11.0.0.8169");
@@ -517,12 +561,10 @@ TEST_F(SessionRunnerTest, TheUserFinishesTheNewestOpenLetterAndItsTemplatesCodeR
 }
 
 TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("session-account-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  com::RegisterClass("Parleyhold.RegSettings",
-                     [f = folder.string()] { return std::make_shared<LogFolderSettings>(f); });
-  const std::string db = (folder / "PLHERRORS.MDB").string();
+  const testsupport::ScratchFolder folder;
+  const testsupport::ScopedClass settings(
+      "Parleyhold.RegSettings", [f = folder.Root()] { return std::make_shared<LogFolderSettings>(f); });
+  const std::string db = folder.Path("PLHERRORS.MDB");
   Exec(db,
        "CREATE TABLE Errors (ID INTEGER, Message TEXT, MessageFull TEXT, Number INTEGER, Module TEXT, "
        "Procedure TEXT);"

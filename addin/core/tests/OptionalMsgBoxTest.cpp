@@ -124,6 +124,7 @@ TEST_F(OptionalMsgBox, ThePlayedDialogSuppressesItsMessageWhenTheUserTicksTheBox
     box.chkDontShow.SimulateClick();
     box.cmdOk.SimulateClick();
   });
+  win::MessageBoxes::Instance().FaceNextDialog();
   utils->OptionalMsgBox(HideMsg_ProblemProcessingItem, "It failed.", "Tallyweave");
   EXPECT_TRUE(RegSettings().DialogSuppressed(HideMsg_ProblemProcessingItem));
   // An answer queued for the next box still answers it, the player aside.

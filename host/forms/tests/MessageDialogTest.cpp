@@ -102,6 +102,63 @@ TEST_F(MessageDialogTest, AUserWhoPlaysModalFormsAnswersItOnTheScreenAndItIsNote
   EXPECT_EQ(boxes.Shown().size(), 2u);
 }
 
+// Whoever plays every modal form (a session played step by step) faces such
+// a dialog only when it said it would, once for each word; any other is
+// answered at once by its default button, as a message box is. The boxes
+// shown say how each was closed.
+TEST_F(MessageDialogTest, APlayerFacesTheDialogOnlyWhenItSaidItWould) {
+  auto& boxes = win::MessageBoxes::Instance();
+  auto& driver = forms::ModalDriver::Instance();
+  testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
+  int played = 0;
+  bool pressOk = true;
+  driver.SetPlayer([&](forms::Form& shown) {
+    ++played;
+    auto& d = dynamic_cast<Dialog&>(shown);
+    EXPECT_TRUE(d.check.SimulateClick());
+    if (pressOk) {
+      EXPECT_TRUE(d.ok.SimulateClick());
+    }
+  });
+  struct Row {
+    const char* name;
+    bool face, queueAnswer, pressOk;
+    int played;
+    win::Closed closed;
+    bool checked;
+  } rows[] = {
+      {"nobody said so", false, false, true, 0, win::Closed::DefaultButton, false},
+      {"the player faces it", true, false, true, 1, win::Closed::OnTheScreen, true},
+      {"the word was used up", false, false, true, 0, win::Closed::DefaultButton, false},
+      {"the player leaves it shown", true, false, false, 1, win::Closed::CloseBox, true},
+      {"an answer goes first", true, true, true, 0, win::Closed::Answered, false},
+      {"the word waits for the next", false, false, true, 1, win::Closed::OnTheScreen, true},
+  };
+  // Not reset between rows: a word not used stays for the next dialog.
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::size_t before = boxes.Shown().size();
+    played = 0;
+    pressOk = r.pressOk;
+    if (r.face) boxes.FaceNextDialog();
+    if (r.queueAnswer) boxes.QueueAnswer(win::vbOK);
+    auto d = Make(forms::vbUnchecked);
+    forms::ShowMessageDialog(*d, d->message, &d->check, d->ok);
+    EXPECT_FALSE(d->Visible());
+    EXPECT_EQ(played, r.played);
+    ASSERT_EQ(boxes.Shown().size(), before + 1);
+    EXPECT_EQ(boxes.Shown().back().closed, r.closed);
+    EXPECT_EQ(boxes.Shown().back().answer, win::vbOK);
+    EXPECT_EQ(boxes.Shown().back().checked, r.checked);
+  }
+  // Nothing is left to face once the words are used: a plain box never uses one.
+  boxes.FaceNextDialog();
+  EXPECT_EQ(win::MsgBox("Sure?", win::vbYesNo), win::vbYes);
+  EXPECT_EQ(boxes.Shown().back().closed, win::Closed::DefaultButton);
+  EXPECT_TRUE(boxes.TakeFaced());
+  EXPECT_FALSE(boxes.TakeFaced());
+}
+
 TEST_F(MessageDialogTest, ABoxOnAFormOutOfReachCannotBeClicked) {
   auto d = Make(forms::vbUnchecked);
   EXPECT_FALSE(d->check.SimulateClick());

@@ -102,11 +102,23 @@ TEST_F(SavedLayoutTest, TheFileGivesBackWhatWasSaved) {
   EXPECT_EQ(layout.Of(WindowKind::Inspector), office::Layout{custom});
 }
 
+// A bar whose controls nest `depth` levels below it, each a popup holding the next.
+std::string Nested(std::size_t depth) {
+  std::string text = "Command bar layout 1\n[Explorer]\nbar name=\"x\"\n";
+  for (std::size_t level = 1; level <= depth; ++level)
+    text += std::string(level * 2, ' ') + "control type=10\n";
+  return text;
+}
+
 TEST_F(SavedLayoutTest, ATextThatIsNotALayoutChangesNothing) {
   office::BarState kept;
   kept.Name = "kept";
   layout.Set(WindowKind::Explorer, {kept});
+  // Nested deeper than anything that walks a layout can follow.
+  const std::string tooDeep = Nested(office::SavedLayout::kMaxDepth + 1), farTooDeep = Nested(8000);
   const char* bad[] = {
+      tooDeep.c_str(),
+      farTooDeep.c_str(),
       "",
       "Some other file\n",
       "Command bar layout 1\nbar name=\"x\"\n",                                    // no section
@@ -122,6 +134,8 @@ TEST_F(SavedLayoutTest, ATextThatIsNotALayoutChangesNothing) {
     EXPECT_EQ(layout.Of(WindowKind::Explorer), office::Layout{kept});
   }
   EXPECT_FALSE(layout.LoadFile(Path("missing")));
+  ASSERT_TRUE(layout.Parse(Nested(office::SavedLayout::kMaxDepth)));
+  EXPECT_TRUE(layout.Parse(layout.Format()));
   EXPECT_TRUE(layout.Parse("Command bar layout 1\r\n[Inspector]\r\n"));
   EXPECT_TRUE(layout.Empty());
 }

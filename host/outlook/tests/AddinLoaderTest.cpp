@@ -15,6 +15,7 @@
 #include "host/outlook/Item.h"
 #include "host/registry/Registry.h"
 #include "testsupport/HostState.h"
+#include "testsupport/ScopedClass.h"
 
 namespace {
 
@@ -94,6 +95,47 @@ TEST_F(AddinLoaderTest, TheUserUnloadsAndReloadsAnAddinWhileTheClientRuns) {
   app->SimulateExit();
   EXPECT_EQ(TheCalls(), (Calls{"OnConnection mode=0 progid=Fake.Connect explorers=0", "OnAddInsUpdate",
                                "Application.Quit", "OnBeginShutdown", "OnDisconnection mode=0"}));
+}
+
+// An add-in's library stays loaded, once, until it is unloaded as the end of
+// its process would: its classes leave the class table (one it replaced
+// comes back), and loaded again it starts afresh, its module state new.
+TEST_F(AddinLoaderTest, AnUnloadedLibraryLeavesNothingAndLoadsAfresh) {
+  const std::string library = catalogue.LibraryFor("Fake.Connect");
+  std::string why;
+  ol::UnloadAddinLibrary(library, why);  // as an earlier test may have left it
+  EXPECT_FALSE(ol::UnloadAddinLibrary(library, why));
+  EXPECT_EQ(why, "it is not loaded");
+  int standIns = 0;
+  testsupport::ScopedClass standIn("Fake.Connect", [&] {
+    ++standIns;
+    return std::make_shared<com::Object>();
+  });
+  LoadKey(reg::HKEY_CURRENT_USER, "Fake.Connect", 3);
+  const auto connects = [&] {
+    auto client = ol::Application::Create(session);
+    client->SimulateStartup(catalogue, ol::cmStartup, false);
+    const bool connected = client->COMAddIns()->Item(1)->Connect();
+    client->SimulateExit();
+    return connected;
+  };
+
+  ASSERT_TRUE(ol::LoadAddinLibrary(library, why)) << why;
+  ASSERT_TRUE(ol::LoadAddinLibrary(library, why)) << why;  // once only
+  Journal("FailIn", {"OnConnection"});
+  EXPECT_FALSE(connects());
+  EXPECT_EQ(TheCalls().size(), 1u);
+  ASSERT_TRUE(ol::UnloadAddinLibrary(library, why)) << why;
+  EXPECT_FALSE(com::IsClassRegistered("Fake.Journal"));
+  com::CreateObject("Fake.Connect");
+  EXPECT_EQ(standIns, 1);
+
+  // Loaded again, its journal is new: nothing noted, no failure asked for.
+  ASSERT_TRUE(ol::LoadAddinLibrary(library, why)) << why;
+  EXPECT_TRUE(TheCalls().empty());
+  EXPECT_TRUE(connects());
+  ASSERT_TRUE(ol::UnloadAddinLibrary(library, why)) << why;
+  EXPECT_EQ(standIns, 1);
 }
 
 TEST_F(AddinLoaderTest, OnlyLoadKeysThatAskForStartupLoadAnAddinAndOnlyFromTheCatalogue) {

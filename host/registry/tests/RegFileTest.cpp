@@ -16,6 +16,13 @@ using namespace reg;
 
 class RegFileTest : public ::testing::Test {
  protected:
+  // A path of `depth` keys named "A", each after a backslash.
+  static std::string Path(std::size_t depth) {
+    std::string path;
+    for (std::size_t i = 0; i < depth; ++i) path += "\\A";
+    return path;
+  }
+
   void SetUp() override { r.Reset(); }
   void TearDown() override { r.Reset(); }
 
@@ -144,6 +151,13 @@ TEST_F(RegFileTest, RefusesWhatIsNotAnExportAndKeepsTheRegistry) {
       {"number too long", header + "[HKEY_CURRENT_USER\\A]\r\n\"a\"=dword:123456789\r\n"},
       {"unknown type", header + "[HKEY_CURRENT_USER\\A]\r\n\"a\"=hex(2):41,00\r\n"},
       {"stray line", header + "[HKEY_CURRENT_USER\\A]\r\nstray\r\n"},
+      // A string stored ends at its first zero: such a one could not come back.
+      {"a zero inside a string",
+       header + "[HKEY_CURRENT_USER\\A]\r\n\"a\"=\"one" + std::string(1, '\0') + "two\"\r\n"},
+      {"a zero inside a listed string",
+       header + "[HKEY_CURRENT_USER\\A]\r\n\"a\"=hex(1):6f,00,74,0d,0a,00\r\n"},
+      {"a key deeper than the registry holds",
+       header + "[HKEY_CURRENT_USER" + Path(kMaxKeyDepth + 1) + "]\r\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -174,6 +188,25 @@ TEST_F(RegFileTest, ASaveIsWholeOrNotAtAll) {
   ASSERT_TRUE(r.LoadFile(file));
   EXPECT_EQ(r.ExportText(), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Root()), {}), 1);
+}
+
+// As deep as the platform's registry goes, and no deeper: a key below that
+// is neither created nor read from a file, so that nothing that walks the
+// keys runs out of stack.
+TEST_F(RegFileTest, KeysGoNoDeeperThanThePlatformsRegistry) {
+  const std::string deepest = Path(kMaxKeyDepth).substr(1);
+  HKEY h = 0;
+  EXPECT_EQ(r.CreateKey(HKEY_CURRENT_USER, deepest + "\\A", {}, 0, KEY_ALL_ACCESS, h),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(h, 0);
+  EXPECT_FALSE(r.KeyExists(HKEY_CURRENT_USER, "A"));
+  Text(Create(HKEY_CURRENT_USER, deepest), "Name", "deep");
+  const std::string text = r.ExportText();
+  EXPECT_EQ(r.CreateKey(HKEY_CURRENT_USER, deepest + "\\A", {}, 0, KEY_ALL_ACCESS, h),
+            ERROR_INVALID_PARAMETER);
+  r.Reset();
+  ASSERT_TRUE(r.ImportText(text));
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, deepest, "Name"), "deep");
 }
 
 TEST_F(RegFileTest, LoadingMakesOpenHandlesStale) {

@@ -161,6 +161,8 @@ TEST_F(FilesTest, FailuresRaiseTheFileErrors) {
   const std::string file = Make("here.txt", "kept");
   fs::create_directory(Path("folder"));
   Make("folder/inside.txt");
+  // A pipe nobody writes to: opened to read, it would wait for ever.
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
   struct Row {
     const char* what;
     std::function<void()> call;
@@ -169,6 +171,8 @@ TEST_F(FilesTest, FailuresRaiseTheFileErrors) {
       {"read missing file", [&] { win::ReadFile(Path("missing")); }, com::errFileNotFound},
       {"read in missing folder", [&] { win::ReadFile(Path("nofolder/x")); }, com::errPathNotFound},
       {"read a folder", [&] { win::ReadFile(Path("folder")); }, com::errPathFileAccess},
+      {"read a pipe", [&] { win::ReadFile(Path("pipe")); }, com::errPathFileAccess},
+      {"copy a pipe", [&] { win::CopyFile(Path("pipe"), Path("y")); }, com::errPathFileAccess},
       {"write in missing folder", [&] { win::WriteFileAtomic(Path("nofolder/x"), "x"); },
        com::errPathNotFound},
       {"write over a folder", [&] { win::WriteFileAtomic(Path("folder"), "x"); }, com::errPathFileAccess},
@@ -194,7 +198,7 @@ TEST_F(FilesTest, FailuresRaiseTheFileErrors) {
     EXPECT_EQ(com::ErrorNumberOf(row.call), row.number);
   }
   EXPECT_EQ(win::ReadFile(file), "kept");
-  EXPECT_EQ(Names(), (std::set<std::string>{"folder", "here.txt"})) << "no half-written file is left";
+  EXPECT_EQ(Names(), (std::set<std::string>{"folder", "here.txt", "pipe"})) << "no half-written file is left";
 }
 
 TEST_F(FilesTest, WriteInAFolderWithoutRightsIsPermissionDenied) {

@@ -1,0 +1,22 @@
+// The files the sandbox reads and writes whole: the mailbox, the script, the
+// registry and the client's command bars. A failure says which file and why,
+// in the same words for each.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sandbox::WholeFile {
+
+// The file's text. A std::runtime_error ("PATH: the file cannot be opened:
+// REASON") when it cannot be read; what is not a plain file (a folder, a
+// pipe, a device) is refused without being opened, so a read never waits.
+std::string Read(const std::string& path);
+
+// Replaces the file's text whole or not at all: a write that fails leaves the
+// file as it was and no staging file beside it, and raises a
+// std::runtime_error ("PATH: the file cannot be written: REASON", such as
+// "the disk is full").
+void Write(const std::string& path, std::string_view text);
+
+}  // namespace sandbox::WholeFile
