@@ -36,20 +36,16 @@ frmCacheAdjust::frmCacheAdjust() {
   cmdCancel.SetCausesValidation(false);
 
   // Every handler logs and shows its own errors.
-  m_Events.push_back(txtNumRecords.Change.Subscribe(
-      LoggedAndShown(kModule, "txtNumRecords_Change", [this] { EnableOk(); })));
-  m_Events.push_back(
-      chkSync.Click.Subscribe(LoggedAndShown(kModule, "chkSync_Click", [this] { EnableOk(); })));
-  m_Events.push_back(
-      chkFillOnExit.Click.Subscribe(LoggedAndShown(kModule, "chkFillOnExit_Click", [this] { EnableOk(); })));
-  m_Events.push_back(txtNumRecords.Validate.Subscribe(LoggedAndShown(
-      kModule, "txtNumRecords_Validate", [this](bool* Cancel) { txtNumRecords_Validate(Cancel); })));
-  m_Events.push_back(txtNumRecords.GotFocus.Subscribe(
-      LoggedAndShown(kModule, "txtNumRecords_GotFocus", [this] { SelectAllText(txtNumRecords); })));
-  m_Events.push_back(
-      cmdOk.Click.Subscribe(LoggedAndShown(kModule, "cmdOk_Click", [this] { cmdOk_Click(); })));
-  m_Events.push_back(
-      cmdCancel.Click.Subscribe(LoggedAndShown(kModule, "cmdCancel_Click", [this] { cmdCancel_Click(); })));
+  Handlers on(kModule, m_Events);
+  on.LoggedAndShown(txtNumRecords.Change, "txtNumRecords_Change", [this] { EnableOk(); });
+  on.LoggedAndShown(chkSync.Click, "chkSync_Click", [this] { EnableOk(); });
+  on.LoggedAndShown(chkFillOnExit.Click, "chkFillOnExit_Click", [this] { EnableOk(); });
+  on.LoggedAndShown(txtNumRecords.Validate, "txtNumRecords_Validate",
+                    [this](bool* Cancel) { txtNumRecords_Validate(Cancel); });
+  on.LoggedAndShown(txtNumRecords.GotFocus, "txtNumRecords_GotFocus",
+                    [this] { SelectAllText(txtNumRecords); });
+  on.LoggedAndShown(cmdOk.Click, "cmdOk_Click", [this] { cmdOk_Click(); });
+  on.LoggedAndShown(cmdCancel.Click, "cmdCancel_Click", [this] { cmdCancel_Click(); });
 }
 
 void frmCacheAdjust::Form_Load() {
