@@ -145,7 +145,7 @@ frmAdvanced::frmAdvanced() {
   on.LoggedAndShown(cmdEmail.Click, "cmdEmail_Click", [this] { cmdEmail_Click(); });
   on.LoggedAndShown(cmdDefault.Click, "cmdDefault_Click", [this] { cmdDefault_Click(); });
   on.LoggedAndShown(cmdOk.Click, "cmdOk_Click", [this] { cmdOk_Click(); });
-  on.LoggedAndShown(cmdCancel.Click, "cmdCancel_Click", [this] { cmdCancel_Click(); });
+  on.LoggedAndShown(cmdCancel.Click, "cmdCancel_Click", [this] { CloseCancelled(); });
 }
 
 frmAdvanced::~frmAdvanced() = default;
@@ -199,8 +199,7 @@ void frmAdvanced::InitializeDialog(const com::ObjectPtr& AddinApp, const Setting
                                    IDirty& Parent) {
   Load();  // captions and layout first, then the values
   m_AddinApp = AddinApp;
-  m_TempRegSettings = TempRegSettings;
-  m_Parent = &Parent;
+  Hold(TempRegSettings, Parent);
   m_Staged = std::make_shared<StagedSettings>(
       TempRegSettings,
       std::initializer_list<const char*>{"GetRowChunkSize", "KeepCacheSynched", "StopFillingCachesOnExit",
@@ -440,25 +439,12 @@ void frmAdvanced::cmdOk_Click() {
   s.Let("LogPath", modUtils::StripTrailingBackslash(modUtils::FolderOf(txtLogPath.Text())));
   s.Let("LogReporting", Ticked(chkErrReporting));
   m_Staged->Commit();
-  m_Parent->SetDirty();
-  Release();
-  Unload();
-}
-
-void frmAdvanced::cmdCancel_Click() {
-  Release();
-  Unload();
-}
-
-void frmAdvanced::Form_QueryUnload(std::int16_t* /*Cancel*/, std::int16_t /*UnloadMode*/) {
-  // The close box cancels: the references and the staged values go.
-  Release();
+  CloseWritten();
 }
 
 void frmAdvanced::Release() {
   m_AddinApp.reset();
-  m_TempRegSettings = Settings();
-  m_Parent = nullptr;
+  SettingsDialog::Release();
   m_Staged.reset();
 }
 

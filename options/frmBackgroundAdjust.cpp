@@ -75,10 +75,7 @@ frmBackgroundAdjust::frmBackgroundAdjust() {
   }
   on.LoggedAndShown(chkDelay.Click, "chkDelay_Click", [this] { chkDelay_Click(); });
   on.LoggedAndShown(cmdOk.Click, "cmdOk_Click", [this] { cmdOk_Click(); });
-  on.LoggedAndShown(cmdCancel.Click, "cmdCancel_Click", [this] {
-    Release();
-    Unload();
-  });
+  on.LoggedAndShown(cmdCancel.Click, "cmdCancel_Click", [this] { CloseCancelled(); });
 }
 
 void frmBackgroundAdjust::Form_Load() {
@@ -116,8 +113,7 @@ void frmBackgroundAdjust::Form_Load() {
 
 void frmBackgroundAdjust::Initialize(const Settings& TempRegSettings, frmAdvanced& Parent) {
   Load();  // captions and layout first, then the values
-  m_TempRegSettings = TempRegSettings;
-  m_Parent = &Parent;
+  Hold(TempRegSettings, Parent);
   m_CanWrite = TempRegSettings.HasWriteAccess();
   txtTime.SetText(std::to_string(TempRegSettings.Long("QueuedWorkTimechunk")));
   txtInterval.SetText(std::to_string(TempRegSettings.Long("QueuedWorkTimeInterval")));
@@ -170,27 +166,14 @@ void frmBackgroundAdjust::chkDelay_Click() {
 }
 
 void frmBackgroundAdjust::cmdOk_Click() {
-  const Settings settings = m_TempRegSettings;
-  frmAdvanced* parent = m_Parent;
+  const Settings& settings = m_TempRegSettings;
   auto whole = [](const forms::TextBox& Box, double Max) {
     return WholeNumber(DecimalReading(Box.Text()), 0, static_cast<std::int32_t>(Max));
   };
   settings.Let("QueuedWorkTimechunk", whole(txtTime, kMaxTiming));
   settings.Let("QueuedWorkTimeInterval", whole(txtInterval, kMaxTiming));
   settings.Let("ProcessingDelay", Ticked(chkDelay) ? whole(txtDelay, kMaxDelay) : 0);
-  parent->SetDirty();
-  Release();
-  Unload();
-}
-
-void frmBackgroundAdjust::Form_QueryUnload(std::int16_t* /*Cancel*/, std::int16_t /*UnloadMode*/) {
-  // The close box cancels: the references go, nothing is written.
-  Release();
-}
-
-void frmBackgroundAdjust::Release() {
-  m_TempRegSettings = Settings();
-  m_Parent = nullptr;
+  CloseWritten();
 }
 
 }  // namespace options

@@ -45,7 +45,7 @@ frmCacheAdjust::frmCacheAdjust() {
   on.LoggedAndShown(txtNumRecords.GotFocus, "txtNumRecords_GotFocus",
                     [this] { SelectAllText(txtNumRecords); });
   on.LoggedAndShown(cmdOk.Click, "cmdOk_Click", [this] { cmdOk_Click(); });
-  on.LoggedAndShown(cmdCancel.Click, "cmdCancel_Click", [this] { cmdCancel_Click(); });
+  on.LoggedAndShown(cmdCancel.Click, "cmdCancel_Click", [this] { CloseCancelled(); });
 }
 
 void frmCacheAdjust::Form_Load() {
@@ -63,8 +63,7 @@ void frmCacheAdjust::Form_Load() {
 
 void frmCacheAdjust::Initialize(const Settings& TempRegSettings, IDirty& Parent) {
   Load();  // captions and layout first, then the values
-  m_TempRegSettings = TempRegSettings;
-  m_Parent = &Parent;
+  Hold(TempRegSettings, Parent);
   txtNumRecords.SetText(std::to_string(TempRegSettings.Long("GetRowChunkSize")));
   chkSync.SetValue(Tick(TempRegSettings.Bool("KeepCacheSynched")));
   chkFillOnExit.SetValue(Tick(!TempRegSettings.Bool("StopFillingCachesOnExit")));
@@ -98,29 +97,11 @@ void frmCacheAdjust::cmdOk_Click() {
   if (count > kAdvisedRecords &&
       win::MsgBox(GetResString(2451), win::vbExclamation | win::vbOKCancel, GetResString(3)) == win::vbCancel)
     return;
-  const Settings settings = m_TempRegSettings;
-  IDirty* parent = m_Parent;
+  const Settings& settings = m_TempRegSettings;
   settings.Let("GetRowChunkSize", static_cast<std::int16_t>(WholeNumber(count, kMinRecords, kMaxRecords)));
   settings.Let("KeepCacheSynched", Ticked(chkSync));
   settings.Let("StopFillingCachesOnExit", !Ticked(chkFillOnExit));
-  parent->SetDirty();
-  Release();
-  Unload();
-}
-
-void frmCacheAdjust::cmdCancel_Click() {
-  Release();
-  Unload();
-}
-
-void frmCacheAdjust::Form_QueryUnload(std::int16_t* /*Cancel*/, std::int16_t /*UnloadMode*/) {
-  // The close box cancels: the references go, nothing is written.
-  Release();
-}
-
-void frmCacheAdjust::Release() {
-  m_TempRegSettings = Settings();
-  m_Parent = nullptr;
+  CloseWritten();
 }
 
 }  // namespace options
