@@ -110,9 +110,7 @@ frmAdvanced::frmAdvanced() {
   cmdCancel.SetCausesValidation(false);
 
   // Every handler logs and shows its own errors.
-  const auto on = [this](com::Event<>& e, const char* procedure, auto body) {
-    m_Events.push_back(e.Subscribe(LoggedAndShown(kModule, procedure, body)));
-  };
+  Handlers on(kModule, m_Events);
   const auto dirty = [this] { SetDirty(); };
   const std::pair<forms::CheckBox*, const char*> dirtying[] = {{&chkShow, "chkShow_Click"},
                                                                {&chkBypass, "chkBypass_Click"},
@@ -122,29 +120,32 @@ frmAdvanced::frmAdvanced() {
                                                                {&chkUseEnterprise, "chkUseEnterprise_Click"},
                                                                {&chkAllUsers, "chkAllUsers_Click"},
                                                                {&chkErrReporting, "chkErrReporting_Click"}};
-  for (const auto& [box, procedure] : dirtying) on(box->Click, procedure, dirty);
-  on(sldLogLevel.Click, "sldLogLevel_Click", dirty);
-  on(sldLogLevel.Change, "sldLogLevel_Change", dirty);
-  on(txtQuickscanHours.Change, "txtQuickscanHours_Change", dirty);
-  on(chkAssume.Click, "chkAssume_Click", [this] { chkAssume_Click(); });
-  on(chkSearchEmail.Click, "chkSearchEmail_Click", [this] { chkSearchEmail_Click(); });
-  on(chkCache.Click, "chkCache_Click", [this] { chkCache_Click(); });
-  on(chkWork.Click, "chkWork_Click", [this] { chkWork_Click(); });
-  on(chkQuickscanHours.Click, "chkQuickscanHours_Click", [this] { chkQuickscanHours_Click(); });
-  on(txtQuickscanHours.GotFocus, "txtQuickscanHours_GotFocus", [this] { SelectAllText(txtQuickscanHours); });
-  on(txtQuickscanHours.LostFocus, "txtQuickscanHours_LostFocus", [this] { txtQuickscanHours_LostFocus(); });
-  on(sldMaxSize.Scroll, "sldMaxSize_Scroll", [this] { ShowLogSize(); });
-  on(sldMaxSize.Change, "sldMaxSize_Change", [this] {
+  for (const auto& [box, procedure] : dirtying) on.LoggedAndShown(box->Click, procedure, dirty);
+  on.LoggedAndShown(sldLogLevel.Click, "sldLogLevel_Click", dirty);
+  on.LoggedAndShown(sldLogLevel.Change, "sldLogLevel_Change", dirty);
+  on.LoggedAndShown(txtQuickscanHours.Change, "txtQuickscanHours_Change", dirty);
+  on.LoggedAndShown(chkAssume.Click, "chkAssume_Click", [this] { chkAssume_Click(); });
+  on.LoggedAndShown(chkSearchEmail.Click, "chkSearchEmail_Click", [this] { chkSearchEmail_Click(); });
+  on.LoggedAndShown(chkCache.Click, "chkCache_Click", [this] { chkCache_Click(); });
+  on.LoggedAndShown(chkWork.Click, "chkWork_Click", [this] { chkWork_Click(); });
+  on.LoggedAndShown(chkQuickscanHours.Click, "chkQuickscanHours_Click",
+                    [this] { chkQuickscanHours_Click(); });
+  on.LoggedAndShown(txtQuickscanHours.GotFocus, "txtQuickscanHours_GotFocus",
+                    [this] { SelectAllText(txtQuickscanHours); });
+  on.LoggedAndShown(txtQuickscanHours.LostFocus, "txtQuickscanHours_LostFocus",
+                    [this] { txtQuickscanHours_LostFocus(); });
+  on.LoggedAndShown(sldMaxSize.Scroll, "sldMaxSize_Scroll", [this] { ShowLogSize(); });
+  on.LoggedAndShown(sldMaxSize.Change, "sldMaxSize_Change", [this] {
     ShowLogSize();
     SetDirty();
   });
-  on(cmdAdjCache.Click, "cmdAdjCache_Click", [this] { cmdAdjCache_Click(); });
-  on(cmdAdjBackground.Click, "cmdAdjBackground_Click", [this] { cmdAdjBackground_Click(); });
-  on(cmdLocation.Click, "cmdLocation_Click", [this] { cmdLocation_Click(); });
-  on(cmdEmail.Click, "cmdEmail_Click", [this] { cmdEmail_Click(); });
-  on(cmdDefault.Click, "cmdDefault_Click", [this] { cmdDefault_Click(); });
-  on(cmdOk.Click, "cmdOk_Click", [this] { cmdOk_Click(); });
-  on(cmdCancel.Click, "cmdCancel_Click", [this] { cmdCancel_Click(); });
+  on.LoggedAndShown(cmdAdjCache.Click, "cmdAdjCache_Click", [this] { cmdAdjCache_Click(); });
+  on.LoggedAndShown(cmdAdjBackground.Click, "cmdAdjBackground_Click", [this] { cmdAdjBackground_Click(); });
+  on.LoggedAndShown(cmdLocation.Click, "cmdLocation_Click", [this] { cmdLocation_Click(); });
+  on.LoggedAndShown(cmdEmail.Click, "cmdEmail_Click", [this] { cmdEmail_Click(); });
+  on.LoggedAndShown(cmdDefault.Click, "cmdDefault_Click", [this] { cmdDefault_Click(); });
+  on.LoggedAndShown(cmdOk.Click, "cmdOk_Click", [this] { cmdOk_Click(); });
+  on.LoggedAndShown(cmdCancel.Click, "cmdCancel_Click", [this] { CloseCancelled(); });
 }
 
 frmAdvanced::~frmAdvanced() = default;
@@ -198,8 +199,7 @@ void frmAdvanced::InitializeDialog(const com::ObjectPtr& AddinApp, const Setting
                                    IDirty& Parent) {
   Load();  // captions and layout first, then the values
   m_AddinApp = AddinApp;
-  m_TempRegSettings = TempRegSettings;
-  m_Parent = &Parent;
+  Hold(TempRegSettings, Parent);
   m_Staged = std::make_shared<StagedSettings>(
       TempRegSettings,
       std::initializer_list<const char*>{"GetRowChunkSize", "KeepCacheSynched", "StopFillingCachesOnExit",
@@ -439,25 +439,12 @@ void frmAdvanced::cmdOk_Click() {
   s.Let("LogPath", modUtils::StripTrailingBackslash(modUtils::FolderOf(txtLogPath.Text())));
   s.Let("LogReporting", Ticked(chkErrReporting));
   m_Staged->Commit();
-  m_Parent->SetDirty();
-  Release();
-  Unload();
-}
-
-void frmAdvanced::cmdCancel_Click() {
-  Release();
-  Unload();
-}
-
-void frmAdvanced::Form_QueryUnload(std::int16_t* /*Cancel*/, std::int16_t /*UnloadMode*/) {
-  // The close box cancels: the references and the staged values go.
-  Release();
+  CloseWritten();
 }
 
 void frmAdvanced::Release() {
   m_AddinApp.reset();
-  m_TempRegSettings = Settings();
-  m_Parent = nullptr;
+  SettingsDialog::Release();
   m_Staged.reset();
 }
 

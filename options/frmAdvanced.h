@@ -15,7 +15,6 @@
 #include "host/com/Object.h"
 #include "host/forms/CheckBox.h"
 #include "host/forms/CommandButton.h"
-#include "host/forms/Form.h"
 #include "host/forms/Image.h"
 #include "host/forms/Label.h"
 #include "host/forms/PictureBox.h"
@@ -23,12 +22,13 @@
 #include "host/forms/TextBox.h"
 #include "options/Openers.h"
 #include "options/Settings.h"
+#include "options/SettingsDialog.h"
 
 namespace options {
 
 class StagedSettings;
 
-class frmAdvanced : public forms::Form, public IDirty {
+class frmAdvanced : public SettingsDialog<IDirty>, public IDirty {
  public:
   frmAdvanced();
   ~frmAdvanced() override;
@@ -88,7 +88,6 @@ class frmAdvanced : public forms::Form, public IDirty {
 
  protected:
   void Form_Load() override;
-  void Form_QueryUnload(std::int16_t* Cancel, std::int16_t UnloadMode) override;
 
  private:
   void InitializeDialog(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings, IDirty& Parent);
@@ -112,12 +111,10 @@ class frmAdvanced : public forms::Form, public IDirty {
   void cmdDefault_Click();
   void StageDefault(const char* Name, const com::Variant& Value);
   void cmdOk_Click();
-  void cmdCancel_Click();
-  void Release();
+  // Lets go of the add-in and the staged values too.
+  void Release() override;
 
   com::ObjectPtr m_AddinApp;
-  Settings m_TempRegSettings;
-  IDirty* m_Parent = nullptr;
   // What the sub-dialogs and Defaults write, until OK.
   std::shared_ptr<StagedSettings> m_Staged;
   bool m_RestoringDefaults = false;

@@ -56,6 +56,7 @@ frmBackgroundAdjust::frmBackgroundAdjust() {
   cmdCancel.SetCausesValidation(false);
 
   // Every handler logs and shows its own errors.
+  Handlers on(kModule, m_Events);
   struct Box {
     forms::TextBox* box;
     double max;
@@ -67,20 +68,14 @@ frmBackgroundAdjust::frmBackgroundAdjust() {
             "txtInterval_Validate"},
         Box{&txtTime, kMaxTiming, 2405, "txtTime_Change", "txtTime_GotFocus", "txtTime_Validate"},
         Box{&txtDelay, kMaxDelay, 2408, "txtDelay_Change", "txtDelay_GotFocus", "txtDelay_Validate"}}) {
-    m_Events.push_back(b.box->Change.Subscribe(LoggedAndShown(kModule, b.change, [this] { EnableOk(); })));
-    m_Events.push_back(b.box->GotFocus.Subscribe(
-        LoggedAndShown(kModule, b.gotFocus, [box = b.box] { SelectAllText(*box); })));
-    m_Events.push_back(b.box->Validate.Subscribe(LoggedAndShown(
-        kModule, b.validate, [this, b](bool* Cancel) { ValidateBox(*b.box, b.max, b.message, Cancel); })));
+    on.LoggedAndShown(b.box->Change, b.change, [this] { EnableOk(); });
+    on.LoggedAndShown(b.box->GotFocus, b.gotFocus, [box = b.box] { SelectAllText(*box); });
+    on.LoggedAndShown(b.box->Validate, b.validate,
+                      [this, b](bool* Cancel) { ValidateBox(*b.box, b.max, b.message, Cancel); });
   }
-  m_Events.push_back(
-      chkDelay.Click.Subscribe(LoggedAndShown(kModule, "chkDelay_Click", [this] { chkDelay_Click(); })));
-  m_Events.push_back(
-      cmdOk.Click.Subscribe(LoggedAndShown(kModule, "cmdOk_Click", [this] { cmdOk_Click(); })));
-  m_Events.push_back(cmdCancel.Click.Subscribe(LoggedAndShown(kModule, "cmdCancel_Click", [this] {
-    Release();
-    Unload();
-  })));
+  on.LoggedAndShown(chkDelay.Click, "chkDelay_Click", [this] { chkDelay_Click(); });
+  on.LoggedAndShown(cmdOk.Click, "cmdOk_Click", [this] { cmdOk_Click(); });
+  on.LoggedAndShown(cmdCancel.Click, "cmdCancel_Click", [this] { CloseCancelled(); });
 }
 
 void frmBackgroundAdjust::Form_Load() {
@@ -118,8 +113,7 @@ void frmBackgroundAdjust::Form_Load() {
 
 void frmBackgroundAdjust::Initialize(const Settings& TempRegSettings, frmAdvanced& Parent) {
   Load();  // captions and layout first, then the values
-  m_TempRegSettings = TempRegSettings;
-  m_Parent = &Parent;
+  Hold(TempRegSettings, Parent);
   m_CanWrite = TempRegSettings.HasWriteAccess();
   txtTime.SetText(std::to_string(TempRegSettings.Long("QueuedWorkTimechunk")));
   txtInterval.SetText(std::to_string(TempRegSettings.Long("QueuedWorkTimeInterval")));
@@ -172,27 +166,14 @@ void frmBackgroundAdjust::chkDelay_Click() {
 }
 
 void frmBackgroundAdjust::cmdOk_Click() {
-  const Settings settings = m_TempRegSettings;
-  frmAdvanced* parent = m_Parent;
+  const Settings& settings = m_TempRegSettings;
   auto whole = [](const forms::TextBox& Box, double Max) {
     return WholeNumber(DecimalReading(Box.Text()), 0, static_cast<std::int32_t>(Max));
   };
   settings.Let("QueuedWorkTimechunk", whole(txtTime, kMaxTiming));
   settings.Let("QueuedWorkTimeInterval", whole(txtInterval, kMaxTiming));
   settings.Let("ProcessingDelay", Ticked(chkDelay) ? whole(txtDelay, kMaxDelay) : 0);
-  parent->SetDirty();
-  Release();
-  Unload();
-}
-
-void frmBackgroundAdjust::Form_QueryUnload(std::int16_t* /*Cancel*/, std::int16_t /*UnloadMode*/) {
-  // The close box cancels: the references go, nothing is written.
-  Release();
-}
-
-void frmBackgroundAdjust::Release() {
-  m_TempRegSettings = Settings();
-  m_Parent = nullptr;
+  CloseWritten();
 }
 
 }  // namespace options

@@ -10,16 +10,16 @@
 #include "host/com/Event.h"
 #include "host/forms/CheckBox.h"
 #include "host/forms/CommandButton.h"
-#include "host/forms/Form.h"
 #include "host/forms/Label.h"
 #include "host/forms/TextBox.h"
 #include "options/Settings.h"
+#include "options/SettingsDialog.h"
 
 namespace options {
 
 class frmAdvanced;
 
-class frmBackgroundAdjust : public forms::Form {
+class frmBackgroundAdjust : public SettingsDialog<frmAdvanced> {
  public:
   frmBackgroundAdjust();
 
@@ -41,17 +41,13 @@ class frmBackgroundAdjust : public forms::Form {
 
  protected:
   void Form_Load() override;
-  void Form_QueryUnload(std::int16_t* Cancel, std::int16_t UnloadMode) override;
 
  private:
   void EnableOk();
   void ValidateBox(forms::TextBox& Box, double Max, std::int32_t MessageID, bool* Cancel);
   void chkDelay_Click();
   void cmdOk_Click();
-  void Release();
 
-  Settings m_TempRegSettings;
-  frmAdvanced* m_Parent = nullptr;
   bool m_CanWrite = false;
   std::vector<com::Subscription> m_Events;
 };

@@ -36,20 +36,16 @@ frmCacheAdjust::frmCacheAdjust() {
   cmdCancel.SetCausesValidation(false);
 
   // Every handler logs and shows its own errors.
-  m_Events.push_back(txtNumRecords.Change.Subscribe(
-      LoggedAndShown(kModule, "txtNumRecords_Change", [this] { EnableOk(); })));
-  m_Events.push_back(
-      chkSync.Click.Subscribe(LoggedAndShown(kModule, "chkSync_Click", [this] { EnableOk(); })));
-  m_Events.push_back(
-      chkFillOnExit.Click.Subscribe(LoggedAndShown(kModule, "chkFillOnExit_Click", [this] { EnableOk(); })));
-  m_Events.push_back(txtNumRecords.Validate.Subscribe(LoggedAndShown(
-      kModule, "txtNumRecords_Validate", [this](bool* Cancel) { txtNumRecords_Validate(Cancel); })));
-  m_Events.push_back(txtNumRecords.GotFocus.Subscribe(
-      LoggedAndShown(kModule, "txtNumRecords_GotFocus", [this] { SelectAllText(txtNumRecords); })));
-  m_Events.push_back(
-      cmdOk.Click.Subscribe(LoggedAndShown(kModule, "cmdOk_Click", [this] { cmdOk_Click(); })));
-  m_Events.push_back(
-      cmdCancel.Click.Subscribe(LoggedAndShown(kModule, "cmdCancel_Click", [this] { cmdCancel_Click(); })));
+  Handlers on(kModule, m_Events);
+  on.LoggedAndShown(txtNumRecords.Change, "txtNumRecords_Change", [this] { EnableOk(); });
+  on.LoggedAndShown(chkSync.Click, "chkSync_Click", [this] { EnableOk(); });
+  on.LoggedAndShown(chkFillOnExit.Click, "chkFillOnExit_Click", [this] { EnableOk(); });
+  on.LoggedAndShown(txtNumRecords.Validate, "txtNumRecords_Validate",
+                    [this](bool* Cancel) { txtNumRecords_Validate(Cancel); });
+  on.LoggedAndShown(txtNumRecords.GotFocus, "txtNumRecords_GotFocus",
+                    [this] { SelectAllText(txtNumRecords); });
+  on.LoggedAndShown(cmdOk.Click, "cmdOk_Click", [this] { cmdOk_Click(); });
+  on.LoggedAndShown(cmdCancel.Click, "cmdCancel_Click", [this] { CloseCancelled(); });
 }
 
 void frmCacheAdjust::Form_Load() {
@@ -67,8 +63,7 @@ void frmCacheAdjust::Form_Load() {
 
 void frmCacheAdjust::Initialize(const Settings& TempRegSettings, IDirty& Parent) {
   Load();  // captions and layout first, then the values
-  m_TempRegSettings = TempRegSettings;
-  m_Parent = &Parent;
+  Hold(TempRegSettings, Parent);
   txtNumRecords.SetText(std::to_string(TempRegSettings.Long("GetRowChunkSize")));
   chkSync.SetValue(Tick(TempRegSettings.Bool("KeepCacheSynched")));
   chkFillOnExit.SetValue(Tick(!TempRegSettings.Bool("StopFillingCachesOnExit")));
@@ -102,29 +97,11 @@ void frmCacheAdjust::cmdOk_Click() {
   if (count > kAdvisedRecords &&
       win::MsgBox(GetResString(2451), win::vbExclamation | win::vbOKCancel, GetResString(3)) == win::vbCancel)
     return;
-  const Settings settings = m_TempRegSettings;
-  IDirty* parent = m_Parent;
+  const Settings& settings = m_TempRegSettings;
   settings.Let("GetRowChunkSize", static_cast<std::int16_t>(WholeNumber(count, kMinRecords, kMaxRecords)));
   settings.Let("KeepCacheSynched", Ticked(chkSync));
   settings.Let("StopFillingCachesOnExit", !Ticked(chkFillOnExit));
-  parent->SetDirty();
-  Release();
-  Unload();
-}
-
-void frmCacheAdjust::cmdCancel_Click() {
-  Release();
-  Unload();
-}
-
-void frmCacheAdjust::Form_QueryUnload(std::int16_t* /*Cancel*/, std::int16_t /*UnloadMode*/) {
-  // The close box cancels: the references go, nothing is written.
-  Release();
-}
-
-void frmCacheAdjust::Release() {
-  m_TempRegSettings = Settings();
-  m_Parent = nullptr;
+  CloseWritten();
 }
 
 }  // namespace options

@@ -8,15 +8,15 @@
 #include "host/com/Event.h"
 #include "host/forms/CheckBox.h"
 #include "host/forms/CommandButton.h"
-#include "host/forms/Form.h"
 #include "host/forms/Label.h"
 #include "host/forms/TextBox.h"
 #include "options/Openers.h"
 #include "options/Settings.h"
+#include "options/SettingsDialog.h"
 
 namespace options {
 
-class frmCacheAdjust : public forms::Form {
+class frmCacheAdjust : public SettingsDialog<IDirty> {
  public:
   frmCacheAdjust();
 
@@ -32,18 +32,13 @@ class frmCacheAdjust : public forms::Form {
 
  protected:
   void Form_Load() override;
-  void Form_QueryUnload(std::int16_t* Cancel, std::int16_t UnloadMode) override;
 
  private:
   bool CountValid() const;
   void EnableOk();
   void txtNumRecords_Validate(bool* Cancel);
   void cmdOk_Click();
-  void cmdCancel_Click();
-  void Release();
 
-  Settings m_TempRegSettings;
-  IDirty* m_Parent = nullptr;
   std::vector<com::Subscription> m_Events;
 };
 

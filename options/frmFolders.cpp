@@ -141,25 +141,18 @@ frmFolders::frmFolders() {
   // Each handler keeps its errors: the tree and the buttons go on. A level
   // that cannot be read, and an OK that cannot store, are shown: the user
   // waits for them.
-  m_Events.push_back(tvFolders.Expand.Subscribe(
-      LoggedAndShown(kModule, "tvFolders_Expand", [this](forms::Node* N) { tvFolders_Expand(*N); })));
-  m_Events.push_back(tvFolders.NodeCheck.Subscribe(
-      Logged(kModule, "tvFolders_NodeCheck", [this](forms::Node* N) { tvFolders_NodeCheck(*N); })));
-  m_Events.push_back(tvFolders.NodeClick.Subscribe(
-      Logged(kModule, "tvFolders_NodeClick", [this](forms::Node* N) { tvFolders_NodeClick(*N); })));
-  m_Events.push_back(tvItems.NodeCheck.Subscribe(
-      Logged(kModule, "tvItems_NodeCheck", [this](forms::Node* N) { tvItems_NodeCheck(*N); })));
-  m_Events.push_back(lblHotTip.Click.Subscribe(
-      Logged(kModule, "lblHotTip_Click",
-             [this](const std::string&, std::int16_t, bool IsLink) { lblHotTip_Click(IsLink); })));
-  m_Events.push_back(cmdAll.Click.Subscribe(Logged(kModule, "cmdAll_Click", [this] { cmdAll_Click(); })));
-  m_Events.push_back(cmdNone.Click.Subscribe(Logged(kModule, "cmdNone_Click", [this] { cmdNone_Click(); })));
-  m_Events.push_back(
-      cmdClear.Click.Subscribe(Logged(kModule, "cmdClear_Click", [this] { cmdClear_Click(); })));
-  m_Events.push_back(
-      cmdOk.Click.Subscribe(LoggedAndShown(kModule, "cmdOk_Click", [this] { cmdOk_Click(); })));
-  m_Events.push_back(
-      cmdCancel.Click.Subscribe(Logged(kModule, "cmdCancel_Click", [this] { cmdCancel_Click(); })));
+  Handlers on(kModule, m_Events);
+  on.LoggedAndShown(tvFolders.Expand, "tvFolders_Expand", [this](forms::Node* N) { tvFolders_Expand(*N); });
+  on.Logged(tvFolders.NodeCheck, "tvFolders_NodeCheck", [this](forms::Node* N) { tvFolders_NodeCheck(*N); });
+  on.Logged(tvFolders.NodeClick, "tvFolders_NodeClick", [this](forms::Node* N) { tvFolders_NodeClick(*N); });
+  on.Logged(tvItems.NodeCheck, "tvItems_NodeCheck", [this](forms::Node* N) { tvItems_NodeCheck(*N); });
+  on.Logged(lblHotTip.Click, "lblHotTip_Click",
+            [this](const std::string&, std::int16_t, bool IsLink) { lblHotTip_Click(IsLink); });
+  on.Logged(cmdAll.Click, "cmdAll_Click", [this] { cmdAll_Click(); });
+  on.Logged(cmdNone.Click, "cmdNone_Click", [this] { cmdNone_Click(); });
+  on.Logged(cmdClear.Click, "cmdClear_Click", [this] { cmdClear_Click(); });
+  on.LoggedAndShown(cmdOk.Click, "cmdOk_Click", [this] { cmdOk_Click(); });
+  on.Logged(cmdCancel.Click, "cmdCancel_Click", [this] { cmdCancel_Click(); });
 }
 
 void frmFolders::Initialize(const com::ObjectPtr& AddinApp, const Settings& TempRegSettings, IDirty& Parent) {

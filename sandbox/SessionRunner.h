@@ -13,7 +13,9 @@
 //
 // Each step raises when it cannot be played (a com::Error, a
 // MailboxFileError for an item text, or a std::runtime_error that says why).
-// To add a step: a member here, and a line in the step table of Script.cpp.
+// To add a step: a member here with its body in SessionSteps.cpp, and a line
+// in the step table of Script.cpp. The runner's life and the player are in
+// SessionRunner.cpp, the account in SessionAccount.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,249 @@
+// The session runner's account (SessionRunner.h): the add-ins and how they
+// fared, the message boxes, the keep-alive companion's runs, the rows
+// listed, what the add-in filed, the address caches noted as each client
+// quit, and the session's error-log records.
+#include <sstream>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "addin/core/ItemMarkers.h"
+#include "addin/letters/WordLetterHandler.h"
+#include "host/com/Object.h"
+#include "host/com/Text.h"
+#include "host/forms/ListedRows.h"
+#include "host/mapi/Folder.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Session.h"
+#include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/COMAddIn.h"
+#include "host/win/Clock.h"
+#include "host/win/MessageBox.h"
+#include "sandbox/SessionRunner.h"
+
+namespace sandbox {
+
+namespace {
+
+const char kKeepAliveRuns[] = "PLHKeepAlive.Runs";
+
+// Prints a text that may hold line breaks, every line after the first indented as the first.
+void PrintIndented(std::ostream& out, const std::string& indent, const std::string& text) {
+  std::istringstream lines(com::ReplaceAll(text, "\r\n", "\n"));
+  std::string line;
+  bool first = true;
+  while (std::getline(lines, line)) {
+    out << (first ? "" : indent + "  ") << line << "\n";
+    first = false;
+  }
+  if (first) out << "\n";
+}
+
+// Every folder of every store of the session, depth first.
+void Collect(const std::shared_ptr<mapi::Folder>& folder, std::vector<std::shared_ptr<mapi::Folder>>& out) {
+  out.push_back(folder);
+  for (const auto& f : folder->Folders()) Collect(f, out);
+}
+std::vector<std::shared_ptr<mapi::Folder>> AllFolders(const mapi::Session& session) {
+  std::vector<std::shared_ptr<mapi::Folder>> folders;
+  for (const auto& store : session.Stores()) Collect(store->RootFolder(), folders);
+  return folders;
+}
+
+std::string UserPropText(const mapi::Message& m, const char* name) {
+  const int i = m.FindUserProp(name);
+  if (i < 0) return "none";
+  const com::Variant& v = m.UserProps()[static_cast<std::size_t>(i)].Value;
+  if (std::holds_alternative<bool>(v.value())) return v.AsBool() ? "yes" : "no";
+  return "\"" + v.AsString() + "\"";
+}
+
+std::string LinkText(const mapi::Message& m) {
+  std::string names;
+  for (const auto& l : m.Links()) names += (names.empty() ? "" : ", ") + l.Name;
+  return names.empty() ? "no contact" : names;
+}
+
+// What the add-in filed: each item it marked, with its marks and the copies
+// its lists name (their folder, the contacts they link and, where it is not
+// the item's, their body), and each item left tagged "Processing".
+void PrintFiledItems(std::ostream& out, const mapi::Session& session) {
+  std::ostringstream filed;
+  for (const auto& folder : AllFolders(session)) {
+    for (const auto& m : folder->Messages()) {
+      const bool marked = m->FindUserProp(PLHPROP_LOGGED) >= 0 || m->FindUserProp(PLHPROP_SHARED) >= 0;
+      const bool processing = UserPropText(*m, PLHPROP_TAG) == std::string("\"") + PLHTAG_PROCESSING + "\"";
+      if (!marked && !processing) continue;
+      filed << "  \"" << m->Subject() << "\" in " << folder->Name() << ": " << PLHPROP_LOGGED << " "
+            << UserPropText(*m, PLHPROP_LOGGED) << ", " << PLHPROP_SHARED << " "
+            << UserPropText(*m, PLHPROP_SHARED) << ", " << PLHPROP_TAG << " "
+            << UserPropText(*m, PLHPROP_TAG);
+      const auto audited = m->Named(PLHPROP_GUID, PLHPROP_LASTAUDITED, mapi::PT_SYSTIME);
+      if (!audited.IsEmpty()) filed << ", " << PLHPROP_LASTAUDITED << " " << audited.AsDate().ToIso();
+      filed << "\n";
+      for (const auto& [list, kind] : {std::pair{PLHPROP_LOGGED_ENTRYIDS, "logged copy"},
+                                       std::pair{PLHPROP_SHARED_ENTRYIDS, "shared copy"}}) {
+        const auto ids = m->Named(PLHPROP_GUID, list, mapi::PT_MV_STRING8);
+        if (!ids.IsList()) continue;
+        for (const auto& id : ids.AsList()) {
+          auto copy = session.FindMessage(id);
+          auto where = copy ? copy->Parent() : nullptr;
+          filed << "    " << kind << " in " << (where ? where->Name() : "(missing)");
+          if (copy) filed << ", linked to " << LinkText(*copy);
+          filed << "\n";
+          // A copy whose body is not its item's was changed after filing:
+          // the audit lines show there.
+          if (copy && copy->Body() != m->Body()) {
+            filed << "      its body: ";
+            PrintIndented(filed, "      ", copy->Body());
+          }
+        }
+      }
+    }
+  }
+  const std::string text = filed.str();
+  out << "\nFiled items (the add-in's marks and copies):" << (text.empty() ? " none" : "") << "\n" << text;
+}
+
+// The letters filed from the add-in's command bar: each journal entry that
+// carries a letter's copy, with its folder and the contacts it links.
+void PrintLetters(std::ostream& out, const mapi::Session& session) {
+  std::ostringstream letters;
+  for (const auto& folder : AllFolders(session))
+    for (const auto& m : folder->Messages())
+      for (const auto& a : m->Attachments())
+        if (a.FileName == WordLetterHandler::kLetterFileName) {
+          letters << "  \"" << m->Subject() << "\" in " << folder->Name() << ", linked to " << LinkText(*m)
+                  << "\n";
+          break;
+        }
+  const std::string text = letters.str();
+  out << "\nLetters filed from the command bar:" << (text.empty() ? " none" : "") << "\n" << text;
+}
+
+// How the account tells that a box was closed.
+std::string HowClosed(const win::ShownMessage& box) {
+  static const char* const kButtons[] = {"OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+  const std::string button = box.answer >= win::vbOK && box.answer <= win::vbNo
+                                 ? kButtons[box.answer - win::vbOK]
+                                 : "button " + std::to_string(box.answer);
+  switch (box.closed) {
+    case win::Closed::Answered:
+      return "answered " + button + ", as the script said";
+    case win::Closed::OnTheScreen:
+      return "closed by the steps that faced it";
+    case win::Closed::CloseBox:
+      return "closed by its close box: the steps that faced it left it open";
+    default:
+      return "closed by its default button, " + button + ": nobody answered it";
+  }
+}
+
+}  // namespace
+
+void SessionRunner::NoteAddressCaches() {
+  const std::string when = "  as the client quit at " + win::Now().ToIso() + ":";
+  // What the account notes never keeps the client from quitting.
+  try {
+    const auto addin = AddinObject();
+    if (!addin) return;
+    std::ostringstream out;
+    const auto tracked = com::CallByName(addin, "TrackedContacts").AsObject();
+    const std::int32_t count = tracked ? com::CallByName(tracked, "FolderCount").AsLong() : 0;
+    out << when << (count == 0 ? " no folderset\n" : "\n");
+    for (std::int32_t i = 1; i <= count; ++i) {
+      const auto folder = com::CallByName(tracked, "Folders", {i}).AsObject();
+      out << "    " << com::CallByName(folder, "Name").AsString() << ": ";
+      if (com::CallByName(folder, "Cached").AsBool()) {
+        const std::int32_t addresses = com::CallByName(folder, "CacheCount").AsLong();
+        out << addresses << (addresses == 1 ? " address\n" : " addresses\n");
+      } else {
+        out << "not cached\n";
+      }
+    }
+    m_AddressCaches += out.str();
+  } catch (const std::exception& e) {
+    m_AddressCaches += when + " not read: " + e.what() + "\n";
+  }
+}
+
+std::vector<ErrorLog::Record> SessionRunner::ErrorLogRecords() const {
+  const std::string path = ErrorLog::DatabasePath();
+  if (path.empty()) return {};
+  return ErrorLog::ReadAfter(path, m_LogBaseline);
+}
+
+void SessionRunner::PrintAddins(std::ostream& out) const {
+  auto addins = m_App->COMAddIns();
+  out << (!m_Started             ? " none, the client did not start"
+          : addins->Count() == 0 ? " none named by the load keys"
+                                 : "")
+      << "\n";
+  for (std::int32_t i = 1; i <= addins->Count(); ++i) {
+    auto a = addins->Item(i);
+    out << "  " << a->ProgID() << " (" << a->Description() << "): ";
+    if (!a->Failure().empty())
+      out << "not connected: " << a->Failure() << "\n";
+    else
+      out << (a->Connect() ? "connected" : "connected, then let go") << "\n";
+    for (const auto& e : a->Errors()) out << "    raised into the client: " << e << "\n";
+  }
+}
+
+void SessionRunner::PrintAccount(std::ostream& out) const {
+  out << "Session from " << m_SessionStart.ToIso() << " to " << win::Now().ToIso()
+      << " (the sandbox's clock)\n";
+
+  for (const auto& earlier : m_EarlierAddins) out << earlier;
+  out << "\nAdd-ins:";
+  PrintAddins(out);
+
+  const auto& boxes = win::MessageBoxes::Instance().Shown();
+  out << "\nMessage boxes:" << (boxes.empty() ? " none" : "") << "\n";
+  for (const auto& b : boxes) {
+    out << "  [" << b.title << "] ";
+    PrintIndented(out, "  ", b.prompt);
+    if (!b.checkCaption.empty())
+      out << "    \"" << b.checkCaption << "\" " << (b.checked ? "ticked" : "not ticked") << "\n";
+    out << "    " << HowClosed(b) << "\n";
+  }
+
+  std::string runs;
+  if (com::IsClassRegistered(kKeepAliveRuns))
+    runs = com::CallByName(com::CreateObject(kKeepAliveRuns), "Runs").AsString();
+  out << "\nKeep-alive companion:" << (runs.empty() ? " did not run\n" : "\n");
+  std::istringstream runLines(runs);
+  for (std::string line; std::getline(runLines, line);) out << "  " << line << "\n";
+
+  const auto& rows = forms::ListedRows::Instance().Rows();
+  out << "\nListed rows (the task list's are \"Tasks\"):" << (rows.empty() ? " none" : "") << "\n";
+  for (const auto& r : rows) out << "  " << (r.List.empty() ? "(a list)" : r.List) << ": " << r.Text << "\n";
+
+  PrintFiledItems(out, *m_Store);
+  PrintLetters(out, *m_Store);
+  out << "\nAddress caches of the tracked folders:" << (m_AddressCaches.empty() ? " none noted\n" : "\n")
+      << m_AddressCaches;
+
+  out << "\nError log:";
+  try {
+    const std::string path = ErrorLog::DatabasePath();
+    const auto records = ErrorLogRecords();
+    if (records.empty()) out << " no records of this session";
+    if (!path.empty())
+      out << " (" << path << ")";
+    else if (ErrorLog::Loaded())
+      out << " (kept nowhere: no folder of the user's own can hold the error database)";
+    out << "\n";
+    for (const auto& r : records) {
+      out << "  " << r.Kind << std::string(8 - r.Kind.size(), ' ');
+      PrintIndented(out, "  ", r.Text);
+    }
+  } catch (const std::exception& e) {
+    out << " " << e.what() << "\n";
+  }
+}
+
+}  // namespace sandbox

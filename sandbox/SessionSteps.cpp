@@ -1,0 +1,495 @@
+// The session runner's steps (SessionRunner.h), but for those of the
+// session's life: what the mail server and the user do to the store's
+// folders and items, to the client's windows and command bars, and to its
+// Options dialog and the dialogs the add-in's page opens there.
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "host/com/Error.h"
+#include "host/com/Object.h"
+#include "host/com/Text.h"
+#include "host/forms/CheckBox.h"
+#include "host/forms/CommandButton.h"
+#include "host/forms/Form.h"
+#include "host/forms/FormPicture.h"
+#include "host/forms/Grid.h"
+#include "host/forms/OptionButton.h"
+#include "host/forms/TextBox.h"
+#include "host/forms/TreeView.h"
+#include "host/mapi/Folder.h"
+#include "host/mapi/Message.h"
+#include "host/mapi/Session.h"
+#include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
+#include "host/office/CommandBar.h"
+#include "host/office/CommandBarControl.h"
+#include "host/office/CommandBarControls.h"
+#include "host/office/CommandBars.h"
+#include "host/outlook/Application.h"
+#include "host/outlook/COMAddIn.h"
+#include "host/outlook/Constants.h"
+#include "host/outlook/ContactItem.h"
+#include "host/outlook/Explorer.h"
+#include "host/outlook/Explorers.h"
+#include "host/outlook/Inspector.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "host/outlook/OptionsDialog.h"
+#include "host/registry/Registry.h"
+#include "host/win/Clock.h"
+#include "host/win/Locale.h"
+#include "host/win/MessageBox.h"
+#include "host/win/MessageLoop.h"
+#include "host/word/Application.h"
+#include "host/word/Document.h"
+#include "host/word/Documents.h"
+#include "sandbox/ScriptItem.h"
+#include "sandbox/SessionRunner.h"
+#include "support/OutlookUtils.h"
+
+namespace sandbox {
+
+namespace {
+
+std::vector<std::string> PathNames(std::string_view path) {
+  std::vector<std::string> names;
+  std::size_t from = 0;
+  for (;;) {
+    const auto slash = path.find('/', from);
+    names.emplace_back(path.substr(from, slash == std::string_view::npos ? slash : slash - from));
+    if (names.back().empty()) throw std::runtime_error("\"" + std::string(path) + "\" is not a folder path");
+    if (slash == std::string_view::npos) return names;
+    from = slash + 1;
+  }
+}
+
+// The folder at the names below `top`, from names[from] on; none when there is none.
+std::shared_ptr<mapi::Folder> Walk(std::shared_ptr<mapi::Folder> top, const std::vector<std::string>& names,
+                                   std::size_t from) {
+  for (std::size_t i = from; top && i < names.size(); ++i) {
+    std::shared_ptr<mapi::Folder> next;
+    for (const auto& f : top->Folders())
+      if (com::IEquals(f->Name(), names[i])) next = f;
+    top = next;
+  }
+  return top;
+}
+
+}  // namespace
+
+SessionRunner::RegistryPath SessionRunner::ParseRegistryPath(std::string_view path) {
+  const auto firstSlash = path.find('\\');
+  const auto lastSlash = path.rfind('\\');
+  if (firstSlash == std::string_view::npos || lastSlash == firstSlash || lastSlash + 1 == path.size())
+    throw std::runtime_error("\"" + std::string(path) + "\" is not a hive, a key and a value name");
+  const std::string hive(path.substr(0, firstSlash));
+  RegistryPath p{0, std::string(path.substr(firstSlash + 1, lastSlash - firstSlash - 1)),
+                 std::string(path.substr(lastSlash + 1))};
+  if (com::IEquals(hive, "HKCU") || com::IEquals(hive, "HKEY_CURRENT_USER"))
+    p.Hive = reg::HKEY_CURRENT_USER;
+  else if (com::IEquals(hive, "HKLM") || com::IEquals(hive, "HKEY_LOCAL_MACHINE"))
+    p.Hive = reg::HKEY_LOCAL_MACHINE;
+  else
+    throw std::runtime_error("\"" + hive + "\" is not a hive: HKCU or HKLM");
+  return p;
+}
+
+void SessionRunner::SetRegistryValue(std::string_view path, const com::Variant& value) {
+  const auto place = ParseRegistryPath(path);
+  auto& registry = reg::Registry::Instance();
+  reg::HKEY key = 0;
+  if (auto rc =
+          registry.CreateKey(place.Hive, place.Key, "", reg::REG_OPTION_NON_VOLATILE, reg::KEY_WRITE, key))
+    throw std::runtime_error("the key " + place.Key + " cannot be created (result " + std::to_string(rc) +
+                             ")");
+  std::int32_t rc;
+  const std::string& name = place.Name;
+  if (std::holds_alternative<std::int32_t>(value.value())) {
+    const auto v = static_cast<std::uint32_t>(value.AsLong());
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    rc = registry.SetValue(key, name, reg::REG_DWORD, bytes);
+  } else {
+    rc = registry.SetValue(key, name, reg::REG_SZ, value.AsString());
+  }
+  registry.CloseKey(key);
+  if (rc != reg::ERROR_SUCCESS)
+    throw std::runtime_error("the value " + name + " cannot be set (result " + std::to_string(rc) + ")");
+}
+
+void SessionRunner::Wait(double seconds) {
+  win::MessageLoop::Instance().AdvanceBy(seconds * 1000.0);
+}
+
+void SessionRunner::RunUntilIdle() {
+  if (!win::MessageLoop::Instance().RunUntilIdle())
+    throw std::runtime_error("the session never became idle: a timer keeps running");
+}
+
+std::shared_ptr<ol::MAPIFolder> SessionRunner::FolderAt(std::string_view path) const {
+  const auto names = PathNames(path);
+  std::shared_ptr<mapi::Folder> found;
+  if (auto store = m_Store->DefaultStore()) found = Walk(store->RootFolder(), names, 0);
+  for (const auto& store : m_Store->Stores()) {
+    if (found) break;
+    if (com::IEquals(store->Name(), names[0]) || com::IEquals(store->RootFolder()->Name(), names[0]))
+      found = Walk(store->RootFolder(), names, 1);
+  }
+  if (!found) throw std::runtime_error("there is no folder \"" + std::string(path) + "\"");
+  return m_App->WrapFolder(found);
+}
+
+std::shared_ptr<ol::Item> SessionRunner::ItemAt(std::string_view folder, std::string_view subject) const {
+  for (const auto& m : FolderAt(folder)->HeldFolder()->Messages())
+    if (m->Subject() == subject) return m_App->Wrap(m);
+  throw std::runtime_error("there is no item \"" + std::string(subject) + "\" in " + std::string(folder));
+}
+
+void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) {
+  const auto item = ScriptItem::Read(itemJson);
+  auto target = FolderAt(folder)->HeldFolder();
+  auto arrived = target->CreateMessage(item.Message->MessageClass());
+  if (!arrived) com::Raise(com::errObjectNotSet, "sandbox", "The store refused a new item.");
+  // The creation time the item states is kept; the save gives it one otherwise.
+  item.Message->CopyContentTo(*arrived, true, {mapi::PR_LAST_MODIFICATION_TIME});
+  if (!arrived->HasProp(mapi::PR_MESSAGE_DELIVERY_TIME))
+    arrived->SetProp(mapi::PR_MESSAGE_DELIVERY_TIME, win::Now());
+  arrived->Save();
+}
+
+void SessionRunner::Send(std::string_view itemJson) {
+  RequireRunning("send");
+  const auto item = ScriptItem::Read(itemJson);
+  auto mail = m_App->CreateItem(ol::olMailItem);
+  item.Message->CopyContentTo(*mail->HeldMessage(), true,
+                              {mapi::PR_CREATION_TIME, mapi::PR_LAST_MODIFICATION_TIME});
+  mail->Send();
+}
+
+void SessionRunner::Change(std::string_view folder, std::string_view subject, std::string_view fieldsJson) {
+  RequireRunning("change");
+  const auto fields = ScriptItem::ReadFields(fieldsJson);
+  auto item = ItemAt(folder, subject);
+  for (const auto& [field, value] : fields) item->SetField(field->Name, value);
+  item->Save();
+}
+
+std::vector<std::shared_ptr<ol::Item>> SessionRunner::ItemsNamed(std::string_view folder,
+                                                                 std::string_view name) const {
+  std::vector<std::shared_ptr<ol::Item>> named;
+  for (const auto& m : FolderAt(folder)->HeldFolder()->Messages()) {
+    auto item = m_App->Wrap(m);
+    auto contact = std::dynamic_pointer_cast<ol::ContactItem>(item);
+    if (item->Subject() == name || (contact && contact->FullName() == name)) named.push_back(item);
+  }
+  return named;
+}
+
+namespace {
+
+// The client's Delete takes an item to Deleted Items; the user's delete
+// for good (or from Deleted Items) takes it out of the store.
+void DeleteAsTheUser(ol::Item& item, bool forGood) {
+  if (forGood)
+    com::Required(item.HeldMessage())->Delete();
+  else
+    item.Delete();
+}
+
+}  // namespace
+
+void SessionRunner::DeleteItem(std::string_view folder, std::string_view subject, bool forGood) {
+  RequireRunning("delete item");
+  DeleteAsTheUser(*ItemAt(folder, subject), forGood);
+}
+
+void SessionRunner::DeleteContact(std::string_view folder, std::string_view name, bool forGood) {
+  RequireRunning("delete contact");
+  for (const auto& item : ItemsNamed(folder, name))
+    if (auto contact = std::dynamic_pointer_cast<ol::ContactItem>(item);
+        contact && contact->FullName() == name) {
+      DeleteAsTheUser(*contact, forGood);
+      return;
+    }
+  throw std::runtime_error("there is no contact \"" + std::string(name) + "\" in " + std::string(folder));
+}
+
+void SessionRunner::DeleteFolder(std::string_view folder, bool forGood) {
+  RequireRunning("delete folder");
+  auto deleted = FolderAt(folder);
+  // The client refuses a default folder itself (below); one inside would go with it.
+  const auto held = deleted->HeldFolder();
+  if (const auto store = held->GetStore()) {
+    const auto& defaults = store->DefaultFolders();
+    const bool isDefault = std::any_of(defaults.begin(), defaults.end(),
+                                       [&](const auto& entry) { return entry.second.lock() == held; });
+    for (const auto& [number, weak] : defaults) {
+      const auto inside = weak.lock();
+      for (auto f = inside && !isDefault ? inside->Parent() : nullptr; f; f = f->Parent())
+        if (f == held)
+          throw std::runtime_error("delete folder: " + std::string(folder) + " holds the default folder " +
+                                   inside->Name() + ", which cannot be deleted");
+    }
+  }
+  deleted->Delete();
+  // From Deleted Items, where the first delete took it, unless it was there already.
+  if (forGood && !deleted->HeldFolder()->IsDeleted()) deleted->Delete();
+}
+
+void SessionRunner::MoveItem(std::string_view folder, std::string_view subject, std::string_view to) {
+  RequireRunning("move");
+  ItemAt(folder, subject)->Move(FolderAt(to));
+}
+
+void SessionRunner::Open(std::string_view folder, std::string_view subject) {
+  RequireRunning("open");
+  ItemAt(folder, subject)->Display();
+}
+
+void SessionRunner::CloseInspector(bool save, std::string_view fieldsJson) {
+  RequireRunning("close inspector");
+  auto inspector = m_App->ActiveInspector();
+  if (!inspector) throw std::runtime_error("close inspector: no inspector is open");
+  if (save && !fieldsJson.empty())
+    for (const auto& [field, value] : ScriptItem::ReadFields(fieldsJson))
+      com::Required(inspector->CurrentItem())->SetField(field->Name, value);
+  inspector->Close(save ? ol::olSave : ol::olDiscard);
+}
+
+void SessionRunner::CloseExplorer() {
+  RequireRunning("close explorer");
+  auto explorer = m_App->ActiveExplorer();
+  if (!explorer && m_App->Explorers()->Count() > 0) explorer = m_App->Explorers()->Item(1);
+  if (!explorer) throw std::runtime_error("close explorer: no explorer is open");
+  explorer->Close();
+}
+
+void SessionRunner::Select(std::string_view folder, const std::vector<std::string>& names) {
+  if (forms::Form::ActiveForm()) {
+    if (names.size() != 1) throw std::runtime_error("select: in a form it takes a control and one text");
+    SelectInForm(folder, names[0]);
+    return;
+  }
+  RequireRunning("select");
+  auto shown = FolderAt(folder);
+  std::vector<std::shared_ptr<ol::Item>> selection;
+  for (const auto& name : names) {
+    const auto named = ItemsNamed(folder, name);
+    if (named.empty())
+      throw std::runtime_error("there is no item \"" + name + "\" in " + std::string(folder));
+    selection.insert(selection.end(), named.begin(), named.end());
+  }
+  auto explorer = m_App->ActiveExplorer();
+  if (!explorer && m_App->Explorers()->Count() > 0) explorer = m_App->Explorers()->Item(1);
+  if (!explorer) throw std::runtime_error("select: no explorer is open");
+  if (explorer->CurrentFolder()->EntryID() != shown->EntryID()) explorer->SetCurrentFolder(shown);
+  explorer->SetSelection(std::move(selection));
+  explorer->Display();
+}
+
+void SessionRunner::SelectInForm(std::string_view control, std::string_view text) {
+  forms::Form* faced = forms::Form::ActiveForm();
+  forms::Control* found = faced->FindControl(control);
+  const std::string what = "select: " + std::string(control);
+  if (auto* grid = dynamic_cast<forms::Grid*>(found)) {
+    for (std::int32_t row = grid->FixedRows(); row < grid->Rows(); ++row)
+      for (std::int32_t col = 0; col < grid->Cols(); ++col) {
+        if (grid->TextMatrix(row, col) != text) continue;
+        if (!grid->SimulateClick(row, std::max(col, grid->FixedCols())))
+          throw std::runtime_error(what + " cannot be reached");
+        return;
+      }
+    throw std::runtime_error(what + " has no row \"" + std::string(text) + "\"");
+  }
+  if (auto* tree = dynamic_cast<forms::TreeView*>(found)) {
+    forms::Node* node = nullptr;
+    for (const auto& name : PathNames(text)) {
+      if (node && !node->Expanded()) tree->SimulateExpand(*node);
+      const auto level = node ? node->ChildNodes() : tree->Roots();
+      const auto at =
+          std::find_if(level.begin(), level.end(), [&](forms::Node* n) { return n->Text() == name; });
+      if (at == level.end()) throw std::runtime_error(what + " has no node \"" + std::string(text) + "\"");
+      node = *at;
+    }
+    if (!tree->SimulateNodeClick(*node)) throw std::runtime_error(what + " cannot be reached");
+    return;
+  }
+  throw std::runtime_error("select: \"" + faced->Caption() + "\" has no grid or tree view " +
+                           std::string(control));
+}
+
+void SessionRunner::Click(std::string_view name) {
+  if (forms::Form::ActiveForm()) {
+    // A command button or an option button: the user clicks either.
+    auto* option = dynamic_cast<forms::OptionButton*>(forms::Form::ActiveForm()->FindControl(name));
+    if (!(option ? option->SimulateClick()
+                 : FacedControl<forms::CommandButton>("click", name).SimulateClick()))
+      throw std::runtime_error("click: " + std::string(name) + " cannot be reached");
+    return;
+  }
+  const std::string_view tag = name;
+  RequireRunning("click");
+  const auto window = m_App->ActiveWindow();
+  std::shared_ptr<office::CommandBars> bars;
+  if (auto explorer = std::dynamic_pointer_cast<ol::Explorer>(window)) bars = explorer->CommandBars();
+  if (auto inspector = std::dynamic_pointer_cast<ol::Inspector>(window)) bars = inspector->CommandBars();
+  if (!bars) throw std::runtime_error("click: no window is open");
+  office::ControlCriteria byTag;
+  byTag.Tag = std::string(tag);
+  auto found = bars->FindControls(byTag);
+  if (!found || found->Count() == 0)
+    throw std::runtime_error("click: the active window has no button " + std::string(tag));
+  auto button = found->Item(1);
+  if (!button->Visible() || !button->Parent()->Visible())
+    throw std::runtime_error("click: the button " + std::string(tag) + " is not shown");
+  button->Execute();
+}
+
+namespace {
+
+// The add-in's options page is not part of the sandbox. This page takes its
+// place in the client's Options dialog for one opening: it is handed the
+// add-in's application object, as the page is.
+class ApplyingPage : public com::Object {
+ public:
+  explicit ApplyingPage(com::ObjectPtr& addin) : m_Addin(addin) {}
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (!com::IEquals(name, "Initialize") || args.size() != 1) return com::Object::Invoke(name, args);
+    m_Addin = args[0].AsObject();
+    return {};
+  }
+
+ private:
+  com::ObjectPtr& m_Addin;
+};
+
+const char kOptionsPage[] = "Parleyview.OutlookPropertiesPage";
+
+}  // namespace
+
+com::ObjectPtr SessionRunner::AddinObject() {
+  // The applying page stands in for the control library's own for this
+  // one opening; the library's comes back afterwards.
+  const auto installed = com::FindClass(kOptionsPage);
+  const auto reinstall = [&installed] {
+    com::UnregisterClass(kOptionsPage);
+    if (installed) com::RestoreClass(*installed);
+  };
+  com::ObjectPtr addin;
+  com::RegisterClass(kOptionsPage, [&addin] { return std::make_shared<ApplyingPage>(addin); });
+  try {
+    m_App->ShowOptionsDialog();
+    if (auto dialog = m_App->OptionsDialogShown()) dialog->SimulateCancel();
+  } catch (...) {
+    reinstall();
+    throw;
+  }
+  reinstall();
+  return addin;
+}
+
+void SessionRunner::ApplySettings() {
+  RequireRunning("apply settings");
+  const auto addin = AddinObject();
+  if (!addin) throw std::runtime_error("apply settings: no add-in has a page in the Options dialog");
+  auto settings = com::CreateObject("Parleyhold.RegSettings");
+  com::CallByName(settings, "Read",
+                  {false, OutlookUtils::IsOutlook9(*m_App), OutlookUtils::IsOutlook12OrHigher(*m_App)});
+  com::CallByName(addin, "RegSettings", {settings});
+}
+
+void SessionRunner::AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox) {
+  win::MessageBoxes::Instance().QueueAnswer(answer, tickCheckBox);
+}
+
+void SessionRunner::FaceNextBox() {
+  win::MessageBoxes::Instance().FaceNextDialog();
+}
+
+void SessionRunner::SetLanguage(std::int32_t lcid) {
+  win::SetUserLanguage(lcid);
+}
+
+void SessionRunner::FinishLetter(std::string_view text) {
+  std::shared_ptr<word::Document> letter;
+  for (const auto& app : word::Application::Running())
+    for (std::int32_t i = 1; i <= app->Documents()->Count(); ++i)
+      if (auto doc = app->Documents()->Item(i); doc->LetterWizardOpen()) letter = doc;
+  if (!letter) throw std::runtime_error("finish letter: no letter is open");
+  letter->TypeText(std::string(text));
+  letter->FinishLetter();
+}
+
+void SessionRunner::SavePicture(const std::string& path) {
+  if (!forms::SaveOpenWindowPicture(path)) throw std::runtime_error("picture: no window is open");
+}
+
+void SessionRunner::ShowOptions() {
+  RequireRunning("options");
+  m_App->ShowOptionsDialog();
+}
+
+void SessionRunner::PressOptionsButton(std::string_view button) {
+  auto dialog = m_App->OptionsDialogShown();
+  if (!dialog) throw std::runtime_error("press: the Options dialog is not open");
+  if (button == "ok") {
+    dialog->SimulateOK();
+  } else if (button == "cancel") {
+    dialog->SimulateCancel();
+  } else if (button == "apply") {
+    if (!dialog->ApplyEnabled()) throw std::runtime_error("press: Apply is not enabled");
+    dialog->SimulateApply();
+  } else {
+    throw std::runtime_error("press: \"" + std::string(button) + "\" is not ok, cancel or apply");
+  }
+}
+
+template <class C>
+C& SessionRunner::FacedControl(const char* step, std::string_view name) const {
+  forms::Form* faced = forms::Form::ActiveForm();
+  if (!faced) throw std::runtime_error(std::string(step) + ": no window is open");
+  auto* control = dynamic_cast<C*>(faced->FindControl(name));
+  if (!control)
+    throw std::runtime_error(std::string(step) + ": \"" + faced->Caption() +
+                             "\" has no such control: " + std::string(name));
+  return *control;
+}
+
+void SessionRunner::Tick(std::string_view control, bool ticked) {
+  auto& box = FacedControl<forms::CheckBox>("tick", control);
+  if ((box.Value() == forms::vbChecked) != ticked && !box.SimulateClick())
+    throw std::runtime_error("tick: " + std::string(control) + " cannot be reached");
+}
+
+void SessionRunner::Type(std::string_view control, std::string_view text) {
+  auto& box = FacedControl<forms::TextBox>("type", control);
+  box.SetSelStart(0);
+  box.SetSelLength(static_cast<std::int32_t>(box.Text().size()));
+  if (!box.SimulateTyping(std::string(text)))
+    throw std::runtime_error("type: " + std::string(control) + " cannot be reached");
+}
+
+void SessionRunner::AnswerFolderPicker(std::string_view folder) {
+  RequireRunning("pick");
+  m_App->Session()->QueuePickedFolder(folder.empty() ? nullptr : FolderAt(folder));
+}
+
+void SessionRunner::Unload(std::string_view progId) {
+  RequireRunning("unload");
+  auto addins = m_App->COMAddIns();
+  for (std::int32_t i = 1; i <= addins->Count(); ++i) {
+    auto addin = addins->Item(i);
+    if (addin->Connect() && (progId.empty() || com::IEquals(addin->ProgID(), progId))) {
+      addin->SetConnect(false);
+      return;
+    }
+  }
+  throw std::runtime_error(progId.empty() ? std::string("unload: no add-in is connected")
+                                          : "unload: " + std::string(progId) + " is not connected");
+}
+
+}  // namespace sandbox
