@@ -20,6 +20,10 @@ function(plh_hidden target)
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# The tests' own code is compiled at -O1 in an optimised tree: the code under
+# test keeps the tree's level, and a test file compiles in a quarter less time.
+set(PLH_TEST_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
+
 # Every test file includes the test framework, whose headers take a good part
 # of each file's compile: they are compiled once, in a program of their own
 # that has no tests, and every test program reuses that precompiled header,
@@ -29,6 +33,7 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/test_headers.cpp
      CONTENT "// Compiles the header that the test programs share.\n")
 add_executable(test_headers EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/test_headers.cpp)
 target_link_libraries(test_headers PRIVATE GTest::gtest GTest::gtest_main)
+target_compile_options(test_headers PRIVATE ${PLH_TEST_OPTIONS})
 target_precompile_headers(test_headers PRIVATE ${PLH_TEST_HEADERS})
 
 # One test program per folder, from tests/*.cpp, labelled with the folder;
@@ -42,6 +47,7 @@ function(plh_tests name label)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${PLH_TEST_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM test_headers)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
