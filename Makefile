@@ -12,8 +12,8 @@ deps:
 	@bash scripts/install-deps
 
 # The plain tree keeps line tables only (-g1): a backtrace still names files
-# and lines, and the build takes a third less; the sanitizer tree has the full
-# debugging information.
+# and lines, and each file compiles in about a third less time; the sanitizer
+# tree has the full debugging information.
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLH_WERROR=ON \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"

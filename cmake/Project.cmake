@@ -24,10 +24,10 @@ endfunction()
 # test keeps the tree's level, and a test file compiles in a quarter less time.
 set(PLH_TEST_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
 
-# Every test file includes the test framework, whose headers take a good part
-# of each file's compile: they are compiled once, in a program of their own
-# that has no tests, and every test program reuses that precompiled header,
-# as their compile flags are the same.
+# Every test file includes the test framework, whose headers take a few
+# seconds of each file's compile: they are compiled once, in a program of its
+# own that has no tests, and every test program reuses that precompiled
+# header, as their compile flags are the same.
 set(PLH_TEST_HEADERS <gtest/gtest.h> <algorithm> <filesystem> <functional> <memory> <sstream> <string> <vector>)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/test_headers.cpp
      CONTENT "// Compiles the header that the test programs share.\n")
