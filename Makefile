@@ -11,8 +11,12 @@ all: build
 deps:
 	@bash scripts/install-deps
 
+# The plain tree keeps line tables only (-g1): a backtrace still names files
+# and lines, and each file compiles in about a third less time; the sanitizer
+# tree has the full debugging information.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLH_WERROR=ON
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLH_WERROR=ON \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 $(BUILD_SAN)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_SAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLH_WERROR=ON -DPLH_SANITIZE=ON
@@ -41,15 +45,19 @@ test: format-check names-check test-plain test-san
 # The session plays on a copy of the example mailbox, so that the client's
 # command bars are kept beside it and not beside the example; the mailbox as
 # the session leaves it is written to a file of its own, never onto the one
-# played.
-demo: build
-	@if [ -x $(BUILD)/sandbox/sandbox ]; then \
-	  mkdir -p $(BUILD)/demo && cp examples/office.json $(BUILD)/demo/office.json && \
-	  rm -f $(BUILD)/demo/office.commandbars $(BUILD)/demo/office-after.json && \
-	  (cd $(BUILD)/demo && ../sandbox/sandbox --script $(CURDIR)/examples/office.script \
-	    --write office-after.json office.json) && \
-	  $(BUILD)/sandbox/sandbox --controls-picture $(BUILD)/label-controls.png; \
-	else echo "The sandbox is not built yet."; fi
+# played. Its clock starts at a fixed time, as the sandbox's own test of it
+# does, so that two runs print the same account and write the same files.
+# Only what the session loads is built: the sandbox pulls in the
+# deliverables, the error-log server and the host's libraries.
+DEMO_AT := 2024-05-06 09:00:00
+
+demo: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target sandbox
+	mkdir -p $(BUILD)/demo && cp examples/office.json $(BUILD)/demo/office.json
+	rm -f $(BUILD)/demo/office.commandbars $(BUILD)/demo/office-after.json
+	cd $(BUILD)/demo && ../sandbox/sandbox --script $(CURDIR)/examples/office.script --at "$(DEMO_AT)" \
+	  --write office-after.json office.json
+	$(BUILD)/sandbox/sandbox --controls-picture $(BUILD)/label-controls.png
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN)

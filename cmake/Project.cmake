@@ -23,6 +23,22 @@ function(plh_hidden target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 endfunction()
 
+# The tests' own code is compiled at -O1 in an optimised tree: the code under
+# test keeps the tree's level, and a test file compiles in a quarter less time.
+set(PLH_TEST_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
+
+# Every test file includes the test framework, whose headers take a few
+# seconds of each file's compile: they are compiled once, in a program of its
+# own that has no tests, and every test program reuses that precompiled
+# header, as their compile flags are the same.
+set(PLH_TEST_HEADERS <gtest/gtest.h> <algorithm> <filesystem> <functional> <memory> <sstream> <string> <vector>)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/test_headers.cpp
+     CONTENT "// Compiles the header that the test programs share.\n")
+add_executable(test_headers EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/test_headers.cpp)
+target_link_libraries(test_headers PRIVATE GTest::gtest GTest::gtest_main)
+target_compile_options(test_headers PRIVATE ${PLH_TEST_OPTIONS})
+target_precompile_headers(test_headers PRIVATE ${PLH_TEST_HEADERS})
+
 # One test program per folder, from tests/*.cpp, labelled with the folder;
 # each may use the shared test support (testsupport/).
 function(plh_tests name label)
@@ -34,6 +50,8 @@ function(plh_tests name label)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${PLH_TEST_OPTIONS})
+  target_precompile_headers(${name} REUSE_FROM test_headers)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label}

@@ -357,7 +357,10 @@ void frmFolders::tvFolders_NodeCheck(forms::Node& N) {
     if (number == ol::olFolderSentMail || number == ol::olFolderInbox)
       IgnoreErrors([&] { com::CallByName(setting, "SetAllItemsLogged", {true}); });
   } else {
-    const auto [entryID, storeID] = SplitKey(N.Key());
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    const auto key = SplitKey(N.Key());
+    const std::string& entryID = key.first;
+    const std::string& storeID = key.second;
     IgnoreErrors([&] { com::CallByName(setting, "EntryID", {entryID}); });
     IgnoreErrors([&] { com::CallByName(setting, "StoreID", {storeID}); });
     if (!CheckingFromItems)

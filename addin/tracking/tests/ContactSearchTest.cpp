@@ -143,7 +143,9 @@ const std::vector<CompletionMode> kModes = {
 };
 
 TEST_P(CompletionTest, TheSearchCompletesExactlyOnce) {
-  const auto& [mode, async] = GetParam();
+  // Not a structured binding: clang 14 cannot capture one in a lambda.
+  const CompletionMode& mode = std::get<0>(GetParam());
+  const bool async = std::get<1>(GetParam());
   Contact("Ann", "ann@acme.com");
   Contact("Bob", "bob@acme.com");
   AddFolderset(clients);

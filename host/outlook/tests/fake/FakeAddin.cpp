@@ -42,7 +42,7 @@ class FakeConnect : public com::Object, public ol::IDTExtensibility2 {
     Note("OnConnection mode=" + std::to_string(ConnectMode) +
          " progid=" + com::CallByName(AddInInst, "ProgID").AsString() + Windows());
     if (!m_App) return;
-    m_Sinks.push_back(m_App->Quit.Subscribe([this] { TheJournal().calls.push_back("Application.Quit"); }));
+    m_Sinks.push_back(m_App->Quit.Subscribe([] { TheJournal().calls.push_back("Application.Quit"); }));
     for (std::int32_t i = 1; i <= m_App->Explorers()->Count(); ++i) Watch(m_App->Explorers()->Item(i));
     m_Sinks.push_back(m_App->Explorers()->NewExplorer.Subscribe(
         [this](const std::shared_ptr<ol::Explorer>& e) { Watch(e); }));
