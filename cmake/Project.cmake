@@ -25,7 +25,12 @@ endfunction()
 
 # The tests' own code is compiled at -O1 in an optimised tree: the code under
 # test keeps the tree's level, and a test file compiles in a quarter less time.
-set(PLH_TEST_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
+# At -O1, g++ 12 takes strings that operator+ builds from temporaries for
+# reads and writes out of bounds (in its own <string>): those flow warnings
+# are off in the tests' code of that tree; the sanitizer tree, built without
+# optimisation and with every warning, checks bounds as the tests run.
+set(PLH_TEST_GCC_FLOW_WARNINGS -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow -Wno-restrict)
+set(PLH_TEST_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1 $<$<CXX_COMPILER_ID:GNU>:${PLH_TEST_GCC_FLOW_WARNINGS}>>)
 
 # Every test file includes the test framework, whose headers take a few
 # seconds of each file's compile: they are compiled once, in a program of its
