@@ -45,6 +45,14 @@ void MoveErrorDatabase(const std::string& NewPath);
 // This deliverable's logging client and its state.
 LoggingClient& Client();
 
+// The error being handled (inside a catch block), recorded with one trail
+// entry: a value to log, show or raise.
+inline CachedError Recorded(const char* ModName, const char* ProcName) {
+  CachedError e;
+  e.SetTo(com::CurrentError(), ModName, ProcName);
+  return e;
+}
+
 template <class MakeText>
 requires std::is_invocable_r_v<std::string, MakeText&>
 void LogMessage(MakeText&& Text, bool IsWarning) {
@@ -58,11 +66,6 @@ void LogMessage(MakeText&& Text, bool IsWarning) {
 // the trail shows. Foreign C++ exceptions become numbered errors here.
 
 namespace errorforms_detail {
-inline CachedError Record(const char* ModName, const char* ProcName) {
-  CachedError e;
-  e.SetTo(com::CurrentError(), ModName, ProcName);
-  return e;
-}
 
 // What every form shares: runs the body (plainly in debug mode, so that the
 // debugger stops where the error is); an error it raises is recorded with
@@ -73,7 +76,7 @@ auto Handled(const char* ModName, const char* ProcName, F&& body, H&& Handle) ->
   try {
     return body();
   } catch (...) {
-    Handle(Record(ModName, ProcName));
+    Handle(modErrorHandling::Recorded(ModName, ProcName));
     // Only a form that raises wraps a body with a result, so it never gets
     // here; the rethrow tells the compiler as much.
     if constexpr (!std::is_void_v<decltype(body())>) throw;

@@ -295,9 +295,7 @@ void ParleyholdApp::pKill(bool IgnoreErrors) {
       statement();
     } catch (...) {
       if (IgnoreErrors) return;
-      CachedError e;
-      e.SetTo(com::CurrentError(), kModule, "pKill");
-      modErrorHandling::LogError(e);
+      modErrorHandling::LogError(modErrorHandling::Recorded(kModule, "pKill"));
     }
   };
   if (m_Killed) return;
@@ -387,8 +385,7 @@ void ParleyholdApp::SetRegSettings(std::shared_ptr<::RegSettings> New) {
       statement();
     } catch (...) {
       if (failed) return;
-      failed.emplace();
-      failed->SetTo(com::CurrentError(), kModule, "RegSettings");
+      failed = modErrorHandling::Recorded(kModule, "RegSettings");
     }
   };
   step([&] { New->Save(com::Required(m_Utils)->Outlook9()); });

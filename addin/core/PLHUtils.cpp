@@ -45,13 +45,6 @@ const char kModule[] = "PLHUtils";
 
 using com::Required;
 
-// The error being handled, recorded with this module and the procedure.
-CachedError Recorded(const char* ProcName) {
-  CachedError e;
-  e.SetTo(com::CurrentError(), kModule, ProcName);
-  return e;
-}
-
 // Both views' user-property collections work alike: find, add, set.
 template <class Props>
 void SetUserProp(RegSettings& Settings, const std::shared_ptr<Props>& Collection, const std::string& PropName,
@@ -214,7 +207,7 @@ bool PLHUtils::FoldersSame(const std::shared_ptr<ol::MAPIFolder>& f1,
         key1 = utils->GetProp(f1->MAPIOBJECT(), mapi::PR_SEARCH_KEY);
         key2 = utils->GetProp(f2->MAPIOBJECT(), mapi::PR_SEARCH_KEY);
       } catch (...) {
-        Recorded("FoldersSame").Log();
+        modErrorHandling::Recorded(kModule, "FoldersSame").Log();
       }
       // Two keys have the same hexadecimal text exactly when their bytes are
       // equal: the bytes are compared without converting them on every call.
@@ -336,7 +329,7 @@ void PLHUtils::SetNamedProp(const com::ObjectPtr& MAPIObject, const mapi::PropNa
       PostSaveItem();
     }
   } catch (...) {
-    auto e = Recorded("SetNamedProp");
+    auto e = modErrorHandling::Recorded(kModule, "SetNamedProp");
     PostSaveIfOwned(guarded);
     e.Raise();
     throw;
@@ -377,7 +370,7 @@ void PLHUtils::SaveUnderGuard(const std::function<void()>& Save, bool IgnoreErro
     guarded = false;
     PostSaveItem();
   } catch (...) {
-    auto e = Recorded("SaveItem");
+    auto e = modErrorHandling::Recorded(kModule, "SaveItem");
     PostSaveIfOwned(guarded);
     if (!IgnoreErrors) {
       e.Raise();
@@ -459,7 +452,7 @@ bool PLHUtils::GeneralScreening(const std::string& InterceptionType, const std::
       return skip("PLHPROP_TAG is not empty");
     return true;
   } catch (...) {
-    auto e = Recorded("GeneralScreening");
+    auto e = modErrorHandling::Recorded(kModule, "GeneralScreening");
     e.Log();
     return skip("Error " + std::to_string(e.Number()) + " occurred in GeneralScreening");
   }
@@ -485,7 +478,7 @@ void PLHUtils::CheckLingering() {
       try {
         obj->CheckLingeringRefs();
       } catch (...) {
-        Recorded("CheckLingering").Log();
+        modErrorHandling::Recorded(kModule, "CheckLingering").Log();
         modErrorHandling::LogWarning("An ICheckLinger raised an error");
       }
     }

@@ -223,8 +223,7 @@ void JobQueue::pDoJob(bool AbortJobs) {
           else
             job->Activate();
         } catch (...) {
-          CachedError e;
-          e.SetTo(com::CurrentError(), "JobQueue", "pDoJob");
+          const CachedError e = modErrorHandling::Recorded("JobQueue", "pDoJob");
           if (e.Number() != 0) {
             std::string name;
             IgnoreErrors([&] { name = job->TypeName(); });

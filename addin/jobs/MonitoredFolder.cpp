@@ -48,8 +48,7 @@ void EndsScanOnError(MonitoredFolder& Monitor, const char* ProcName, const std::
   try {
     body();
   } catch (...) {
-    CachedError e;
-    e.SetTo(com::CurrentError(), kModule, ProcName);
+    const CachedError e = modErrorHandling::Recorded(kModule, ProcName);
     if (!Preface.empty()) modErrorHandling::LogMessage(Preface, false);
     e.Log();
     Monitor.Abort();

@@ -51,7 +51,7 @@ class ChildJob : public IJob {
       auto& addin = *com::Required(com::Required(m_Parent)->Addin());
       com::Required(addin.JobQueue())->Queue(self, 0);
     } catch (...) {
-      Recorded("Start").Log();
+      modErrorHandling::Recorded(ModuleName(), "Start").Log();
       if (m_Parent) IgnoreErrors([&] { m_Parent->SetErrorEncountered(true); });
       Kill();
     }
@@ -68,7 +68,7 @@ class ChildJob : public IJob {
       DoWork(*com::Required(parent));
       Kill();
     } catch (...) {
-      auto e = Recorded("IJob_Activate");
+      auto e = modErrorHandling::Recorded(ModuleName(), "IJob_Activate");
       e.Log();
       IgnoreErrors([&] { CleanUpAfterFailure(*parent); });
       bool itemThere = false;
@@ -122,13 +122,6 @@ class ChildJob : public IJob {
   virtual void ReleaseHeld() {}
 
  private:
-  // The error being handled, recorded with the job's module and the procedure.
-  CachedError Recorded(const char* ProcName) const {
-    CachedError e;
-    e.SetTo(com::CurrentError(), ModuleName(), ProcName);
-    return e;
-  }
-
   bool m_Killed = false;
   std::string m_Description;
   std::string m_colKey;

@@ -28,12 +28,6 @@ namespace {
 
 const char kModule[] = "JobChanged";
 
-CachedError Recorded(const char* ProcName) {
-  CachedError e;
-  e.SetTo(com::CurrentError(), kModule, ProcName);
-  return e;
-}
-
 }  // namespace
 
 std::shared_ptr<JobChanged> JobChanged::Self() {
@@ -70,7 +64,7 @@ void JobChanged::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
 
     queue->Queue(self, 0);
   } catch (...) {
-    Recorded("Initialize").Log();
+    modErrorHandling::Recorded(kModule, "Initialize").Log();
     m_ErrorEncountered = true;
     Kill(false);
   }
@@ -115,7 +109,7 @@ void JobChanged::Step1_CreateJobAudits() {
     pCreateJobAuditsFor(PLHPROP_SHARED_ENTRYIDS, PLHPROP_SHARED_STOREIDS);
     if (!m_Killed && m_JobAudits.Count() == 0) Step_Final();
   } catch (...) {
-    Recorded("Step1_CreateJobAudits").Log();
+    modErrorHandling::Recorded(kModule, "Step1_CreateJobAudits").Log();
     if (!ValidateItem()) return;
     m_ErrorEncountered = true;
     Kill(false);
@@ -154,7 +148,7 @@ void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* Store
       job->Initialize(Self(), m_Item, copy, key);
     }
   } catch (...) {
-    auto e = Recorded("pCreateJobAuditsFor");
+    auto e = modErrorHandling::Recorded(kModule, "pCreateJobAuditsFor");
     link.Kill();
     e.Raise();
     throw;
@@ -221,7 +215,7 @@ bool JobChanged::ValidateItem() {
     com::Required(m_Item)->Subject();
     return true;
   } catch (...) {
-    Recorded("ValidateItem").Log();
+    modErrorHandling::Recorded(kModule, "ValidateItem").Log();
     modErrorHandling::LogWarning("The item '" + m_ItemText + "' is no longer available.");
     m_ErrorEncountered = true;
     Kill(false);

@@ -41,12 +41,6 @@ namespace {
 
 const char kModule[] = "JobProcess";
 
-CachedError Recorded(const char* ProcName) {
-  CachedError e;
-  e.SetTo(com::CurrentError(), kModule, ProcName);
-  return e;
-}
-
 }  // namespace
 
 std::shared_ptr<JobProcess> JobProcess::Self() {
@@ -101,7 +95,7 @@ void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
     modErrorHandling::LogMessage([&] { return "JobProcess queuing " + m_ItemText; }, false);
     queue->Queue(self, 0);
   } catch (...) {
-    Recorded("Initialize").Log();
+    modErrorHandling::Recorded(kModule, "Initialize").Log();
     m_ErrorEncountered = true;
     Kill(false);
   }
@@ -141,7 +135,7 @@ bool JobProcess::ValidateItem() {
     Item()->Subject();
     return true;
   } catch (...) {
-    Recorded("ValidateItem").Log();
+    modErrorHandling::Recorded(kModule, "ValidateItem").Log();
     modErrorHandling::LogWarning("The item '" + m_ItemText + "' " + m_ItemDateText +
                                  " is no longer available.  " + "Previous message contains the error.");
     m_ErrorEncountered = true;
@@ -159,7 +153,7 @@ void JobProcess::RunStep(const char* StepName, Body&& body, Next&& next) {
   try {
     body();
   } catch (...) {
-    Recorded(StepName).Log();
+    modErrorHandling::Recorded(kModule, StepName).Log();
     if (!ValidateItem()) return;
     m_ErrorEncountered = true;
     IgnoreErrors(next);
@@ -201,7 +195,7 @@ void JobProcess::Step1_SearchLinks() {
             // a finding that nobody is concerned.
             const std::int32_t number = com::CurrentError().Number();
             if (number != mapi::errNotFound && number != com::errTypeMismatch) throw;
-            Recorded("Step1_SearchLinks").Log();
+            modErrorHandling::Recorded(kModule, "Step1_SearchLinks").Log();
             modErrorHandling::LogMessage("Link '" + link->Name() + "' on item '" + m_ItemText +
                                              "' is \"unresolved\"; " +
                                              "cannot get Contact Item.  Error logged in previous message.",

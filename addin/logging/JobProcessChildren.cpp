@@ -1,12 +1,10 @@
 // The logging job's children (JobProcess.h): a contact found for the item
 // joins the child copy job of each destination folder of its folderset, one
 // child per folder, made when the first contact needs it.
-#include "addin/logging/JobProcess.h"
-
-
 #include "addin/core/PLHUtils.h"
 #include "addin/logging/JobCreateShared.h"
 #include "addin/logging/JobLog.h"
+#include "addin/logging/JobProcess.h"
 #include "addin/tracking/ITrackingHost.h"
 #include "addin/tracking/TrackedContactFolder.h"
 #include "addin/tracking/TrackedContacts.h"
@@ -23,12 +21,6 @@
 namespace {
 
 const char kModule[] = "JobProcess";
-
-CachedError Recorded(const char* ProcName) {
-  CachedError e;
-  e.SetTo(com::CurrentError(), kModule, ProcName);
-  return e;
-}
 
 }  // namespace
 
@@ -83,7 +75,7 @@ std::shared_ptr<Child> JobProcess::ChildFor(const char* ProcName,
     Children.Add(child, key);
     return child;
   } catch (...) {
-    Recorded(ProcName).Log();
+    modErrorHandling::Recorded(kModule, ProcName).Log();
     m_ErrorEncountered = true;
     return nullptr;
   }

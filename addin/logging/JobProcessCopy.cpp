@@ -1,10 +1,8 @@
 // The two ways of copying an item into a folder (JobProcess.h): the
 // client's copy and move, and the library's copy of its fields.
-#include "addin/logging/JobProcess.h"
-
-
 #include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
+#include "addin/logging/JobProcess.h"
 #include "addin/tracking/ITrackingHost.h"
 #include "host/com/Error.h"
 #include "host/mapi/TVLMAPIUtils.h"
@@ -29,12 +27,6 @@
 namespace {
 
 const char kModule[] = "JobProcess";
-
-CachedError Recorded(const char* ProcName) {
-  CachedError e;
-  e.SetTo(com::CurrentError(), kModule, ProcName);
-  return e;
-}
 
 }  // namespace
 
@@ -93,7 +85,7 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFol
       com::Raise(mapi::errFail, kModule, "The temporary copy could not be deleted");
     return moved;
   } catch (...) {
-    auto e = Recorded("pCopyTo1");
+    auto e = modErrorHandling::Recorded(kModule, "pCopyTo1");
     // The client saves a copy as it makes it: one that fails before the move
     // is already in the item's folder.
     if (temp && !moved) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(temp); });
@@ -139,7 +131,7 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFol
     }
     return copy;
   } catch (...) {
-    auto e = Recorded("pCopyTo2");
+    auto e = modErrorHandling::Recorded(kModule, "pCopyTo2");
     // A copy saved before the failure would stay behind tagged "Processing",
     // a stray that nothing links: it goes, as the client way's does.
     DeleteLeftBehind(newEntryID, newStoreID);
@@ -161,7 +153,7 @@ void JobProcess::pCopyFieldsRedemptionDidnt(const std::shared_ptr<ol::Item>& Ite
         (utils->GetProp(source, mapi::PR_MESSAGE_FLAGS).AsLong() & mapi::MSGFLAG_UNSENT) == 0)
       New.SetSent(true);
   } catch (...) {
-    auto e = Recorded("pCopyFieldsRedemptionDidnt");
+    auto e = modErrorHandling::Recorded(kModule, "pCopyFieldsRedemptionDidnt");
     modErrorHandling::LogWarning(
         "Failed to set fields that Redemption didn't copy.  See next error log entry for details.");
     modErrorHandling::LogError(e);

@@ -1,13 +1,11 @@
 // The end of the logging job (JobProcess.h): the final step that links the
 // source item to its copies, finishes the copies and marks the source, and
 // Kill, which ends the job once, however it ends.
-#include "addin/logging/JobProcess.h"
-
-
 #include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
 #include "addin/core/SettingsEnums.h"
 #include "addin/jobs/JobQueue.h"
+#include "addin/logging/JobProcess.h"
 #include "addin/tracking/ContactSearch.h"
 #include "addin/tracking/ITrackingHost.h"
 #include "addin/tracking/LoggedItemsLink.h"
@@ -26,12 +24,6 @@
 namespace {
 
 const char kModule[] = "JobProcess";
-
-CachedError Recorded(const char* ProcName) {
-  CachedError e;
-  e.SetTo(com::CurrentError(), kModule, ProcName);
-  return e;
-}
 
 }  // namespace
 
@@ -79,7 +71,7 @@ void JobProcess::Step_Final() {
       }
     }
   } catch (...) {
-    Recorded("Step_Final").Log();
+    modErrorHandling::Recorded(kModule, "Step_Final").Log();
     // The copies stay, linked to their contacts: a source that does not list
     // them only goes unaudited. The user hears that the item may be missing.
     m_ErrorEncountered = true;
@@ -117,7 +109,7 @@ bool JobProcess::FinishCopies() {
         utils.SetUserProperty(entry.item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
         utils.SaveItem(entry.item, false);
       } catch (...) {
-        Recorded("FinishCopies").Log();
+        modErrorHandling::Recorded(kModule, "FinishCopies").Log();
         m_ErrorEncountered = true;
         all = false;
       }
@@ -154,7 +146,7 @@ void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
       link.Kill();
     }
   } catch (...) {
-    auto e = Recorded("pSetupItemCopy");
+    auto e = modErrorHandling::Recorded(kModule, "pSetupItemCopy");
     link.Kill();
     e.Raise();
     throw;

@@ -1,13 +1,12 @@
 // The logging job's screening (JobProcess.h): which items it takes on, which
 // it skips and which it marks not logged for good, and the sender's
 // addresses that screening and the address search read.
-#include "addin/logging/JobProcess.h"
-
 #include <utility>
 
 #include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
+#include "addin/logging/JobProcess.h"
 #include "addin/tracking/ITrackingHost.h"
 #include "host/com/Error.h"
 #include "host/com/Text.h"
@@ -36,12 +35,6 @@ const char kModule[] = "JobProcess";
 
 // The message classes of a voice-mail system whose messages are never logged.
 constexpr std::string_view kVoiceMailPrefix = "IPM.NOTE.APPLIEDVOICETECHNOLOGY.";
-
-CachedError Recorded(const char* ProcName) {
-  CachedError e;
-  e.SetTo(com::CurrentError(), kModule, ProcName);
-  return e;
-}
 
 // The organisation component of an X.500 address: the text
 // after "/O=" up to the next "/" or the end; empty when there is none.
@@ -159,7 +152,7 @@ std::string JobProcess::SenderAddress(ITrackingHost& Addin, bool SMTP, const std
     const auto [smtp, native] = SenderAddresses(*SafeItem);
     return SMTP ? smtp : native;
   } catch (...) {
-    auto e = Recorded("SenderSMTPAddress");
+    auto e = modErrorHandling::Recorded(kModule, "SenderSMTPAddress");
     modErrorHandling::LogWarning("Could not retrieve originator address for item '" + m_ItemText + "' " +
                                  m_ItemDateText + ".  Error logged next.");
     modErrorHandling::LogError(e);
@@ -225,7 +218,7 @@ bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_pt
       com::Raise(com::errInvalidCall);
     return sender.find("/O=") != std::string::npos && Organisation(sender) == org;
   } catch (...) {
-    modErrorHandling::LogError(Recorded("ItemFromInternalUser"));
+    modErrorHandling::LogError(modErrorHandling::Recorded(kModule, "ItemFromInternalUser"));
     return false;
   }
 }
