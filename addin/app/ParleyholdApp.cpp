@@ -35,7 +35,6 @@
 #include "support/PLHGlobal.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
-#include "support/modUtils.h"
 
 namespace {
 
@@ -290,13 +289,10 @@ void ParleyholdApp::pKill(bool IgnoreErrors) {
   auto self = Self();
   // Each statement on its own: an error is skipped, or logged and skipped.
   auto step = [&](const std::function<void()>& statement) {
-    if (modUtils::InDebugMode()) return statement();
-    try {
-      statement();
-    } catch (...) {
-      if (IgnoreErrors) return;
-      modErrorHandling::LogError(modErrorHandling::Recorded(kModule, "pKill"));
-    }
+    if (IgnoreErrors)
+      ::IgnoreErrors(statement);
+    else
+      Logs(kModule, "pKill", statement);
   };
   if (m_Killed) return;
   m_Killed = true;
@@ -380,13 +376,11 @@ void ParleyholdApp::SetRegSettings(std::shared_ptr<::RegSettings> New) {
   // not leave the add-in loader, the error database and logging behind the
   // settings just stored. The first failure is the one the caller gets.
   std::optional<CachedError> failed;
+  auto keepFirst = [&](const CachedError& e) {
+    if (!failed) failed = e;
+  };
   auto step = [&](const std::function<void()>& statement) {
-    try {
-      statement();
-    } catch (...) {
-      if (failed) return;
-      failed = modErrorHandling::Recorded(kModule, "RegSettings");
-    }
+    Recovers(kModule, "RegSettings", keepFirst, statement);
   };
   step([&] { New->Save(com::Required(m_Utils)->Outlook9()); });
   step([&] {
@@ -431,17 +425,15 @@ void ParleyholdApp::OLApp_OptionsPagesAdd(const std::shared_ptr<ol::Pages>& Page
     auto page = PLHGlobal::CreateObjectChecked(kOptionsPageProgID);
     if (!page) return;
     com::CallByName(page, "Initialize", {com::Variant(self)});
-    try {
-      Pages->Add(page, modResourceAccess::GetResString(2));
-    } catch (...) {
-      // The page paused the queue as it bound. Refused by the client, it is
-      // never shown nor hidden, so nothing else would resume the queue.
+    // The page paused the queue as it bound. Refused by the client, it is
+    // never shown nor hidden, so nothing else would resume the queue.
+    auto resumeQueue = [&] {
       IgnoreErrors([&] {
         bool resume = false;
         PauseJobQueue(resume);
       });
-      throw;
-    }
+    };
+    PassesOnAfter(resumeQueue, [&] { Pages->Add(page, modResourceAccess::GetResString(2)); });
   });
 }
 

@@ -203,12 +203,10 @@ bool PLHUtils::FoldersSame(const std::shared_ptr<ol::MAPIFolder>& f1,
     if (!utils->CompareIDs(f1->StoreID(), f2->StoreID())) return false;
     if (!FailIfCached) {
       mapi::PropValue key1, key2;
-      try {
+      Logs(kModule, "FoldersSame", [&] {
         key1 = utils->GetProp(f1->MAPIOBJECT(), mapi::PR_SEARCH_KEY);
         key2 = utils->GetProp(f2->MAPIOBJECT(), mapi::PR_SEARCH_KEY);
-      } catch (...) {
-        modErrorHandling::Recorded(kModule, "FoldersSame").Log();
-      }
+      });
       // Two keys have the same hexadecimal text exactly when their bytes are
       // equal: the bytes are compared without converting them on every call.
       if (key1.IsBinary() && key2.IsBinary()) return key1.AsBinary() == key2.AsBinary();
@@ -315,7 +313,8 @@ void PLHUtils::SetNamedProp(const com::ObjectPtr& MAPIObject, const mapi::PropNa
                             const mapi::PropValue& value, std::int16_t ValueType, bool Create,
                             const std::string& GUID, bool SaveItem) {
   bool guarded = false;
-  try {
+  auto releaseGuard = [&] { PostSaveIfOwned(guarded); };
+  PropagatesAfter(kModule, "SetNamedProp", releaseGuard, [&] {
     auto utils = Required(AddinHost().MAPIUtils());
     const std::int32_t tag = NamedTag(*utils, MAPIObject, PropertyName, ValueType, Create, GUID);
     const mapi::PropValue v = ValueType == mapi::PT_STRING8 ? mapi::PropValue(value.AsString()) : value;
@@ -328,12 +327,7 @@ void PLHUtils::SetNamedProp(const com::ObjectPtr& MAPIObject, const mapi::PropNa
       guarded = false;
       PostSaveItem();
     }
-  } catch (...) {
-    auto e = modErrorHandling::Recorded(kModule, "SetNamedProp");
-    PostSaveIfOwned(guarded);
-    e.Raise();
-    throw;
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -363,20 +357,20 @@ void PLHUtils::SaveRDOItem(const std::shared_ptr<mapi::TVLRDOItem>& Item, bool I
 
 void PLHUtils::SaveUnderGuard(const std::function<void()>& Save, bool IgnoreErrors) {
   bool guarded = false;
-  try {
-    PreSaveItem();
-    guarded = true;
-    Save();
-    guarded = false;
-    PostSaveItem();
-  } catch (...) {
-    auto e = modErrorHandling::Recorded(kModule, "SaveItem");
-    PostSaveIfOwned(guarded);
-    if (!IgnoreErrors) {
-      e.Raise();
-      throw;
-    }
-  }
+  auto save = [&] {
+    auto releaseGuard = [&] { PostSaveIfOwned(guarded); };
+    PropagatesAfter(kModule, "SaveItem", releaseGuard, [&] {
+      PreSaveItem();
+      guarded = true;
+      Save();
+      guarded = false;
+      PostSaveItem();
+    });
+  };
+  if (IgnoreErrors)
+    ::IgnoreErrors(save);
+  else
+    save();
 }
 
 void PLHUtils::StampAndUntag(const std::shared_ptr<ol::Item>& Item) {
@@ -416,7 +410,10 @@ bool PLHUtils::GeneralScreening(const std::string& InterceptionType, const std::
     if (retSkipReason) *retSkipReason = std::move(reason);
     return false;
   };
-  try {
+  auto failed = [&](const CachedError& e) {
+    return skip("Error " + std::to_string(e.Number()) + " occurred in GeneralScreening");
+  };
+  return LogsAndRecovers(kModule, "GeneralScreening", failed, [&] {
     if (!Item) return skip("Item is nothing");
     if (std::dynamic_pointer_cast<ol::RemoteItem>(Item)) return skip("Item is RemoteItem");
     if (std::dynamic_pointer_cast<ol::NoteItem>(Item)) return skip("Item is NoteItem");
@@ -451,11 +448,7 @@ bool PLHUtils::GeneralScreening(const std::string& InterceptionType, const std::
     if (!GetUserProperty(Item->UserProperties(), PLHPROP_TAG).AsString().empty())
       return skip("PLHPROP_TAG is not empty");
     return true;
-  } catch (...) {
-    auto e = modErrorHandling::Recorded(kModule, "GeneralScreening");
-    e.Log();
-    return skip("Error " + std::to_string(e.Number()) + " occurred in GeneralScreening");
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -473,15 +466,10 @@ void PLHUtils::CheckLingering() {
   }
   // Objects registered during the check are asked too; an object that has
   // gone holds nothing and is not asked.
+  auto warn = [](const CachedError&) { modErrorHandling::LogWarning("An ICheckLinger raised an error"); };
   while (m_LingerList && !m_LingerList->empty()) {
-    if (auto obj = m_LingerList->front().lock()) {
-      try {
-        obj->CheckLingeringRefs();
-      } catch (...) {
-        modErrorHandling::Recorded(kModule, "CheckLingering").Log();
-        modErrorHandling::LogWarning("An ICheckLinger raised an error");
-      }
-    }
+    if (auto obj = m_LingerList->front().lock())
+      LogsAndRecovers(kModule, "CheckLingering", warn, [&] { obj->CheckLingeringRefs(); });
     if (m_LingerList && !m_LingerList->empty()) m_LingerList->erase(m_LingerList->begin());
   }
   m_LingerList.reset();

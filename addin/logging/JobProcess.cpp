@@ -58,7 +58,11 @@ ITrackingHost& JobProcess::AddinHost() const {
 void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::shared_ptr<ol::Item>& Item,
                             bool IsIncoming, bool IsOutgoing) {
   auto self = Self();
-  try {
+  auto fail = [&](const CachedError&) {
+    m_ErrorEncountered = true;
+    Kill(false);
+  };
+  LogsAndRecovers(kModule, "Initialize", fail, [&] {
     if (!pPreScreen(*com::Required(AddinApp), Item, IsIncoming, IsOutgoing)) return;
 
     m_AddinKillSink = AddinApp->KillEvent().Subscribe([this] { Addin_Kill(); });
@@ -94,11 +98,7 @@ void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
 
     modErrorHandling::LogMessage([&] { return "JobProcess queuing " + m_ItemText; }, false);
     queue->Queue(self, 0);
-  } catch (...) {
-    modErrorHandling::Recorded(kModule, "Initialize").Log();
-    m_ErrorEncountered = true;
-    Kill(false);
-  }
+  });
 }
 
 // An item that passes screening carries none of the add-in's marks, so link
@@ -131,17 +131,17 @@ std::shared_ptr<ol::Item> JobProcess::Item() {
 
 bool JobProcess::ValidateItem() {
   if (m_Killed) return false;
-  try {
-    Item()->Subject();
-    return true;
-  } catch (...) {
-    modErrorHandling::Recorded(kModule, "ValidateItem").Log();
+  auto gone = [&](const CachedError&) {
     modErrorHandling::LogWarning("The item '" + m_ItemText + "' " + m_ItemDateText +
                                  " is no longer available.  " + "Previous message contains the error.");
     m_ErrorEncountered = true;
     Kill(false);
     return false;
-  }
+  };
+  return LogsAndRecovers(kModule, "ValidateItem", gone, [&] {
+    Item()->Subject();
+    return true;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -150,14 +150,12 @@ bool JobProcess::ValidateItem() {
 template <class Body, class Next>
 void JobProcess::RunStep(const char* StepName, Body&& body, Next&& next) {
   auto self = Self();
-  try {
-    body();
-  } catch (...) {
-    modErrorHandling::Recorded(kModule, StepName).Log();
+  auto goOn = [&](const CachedError&) {
     if (!ValidateItem()) return;
     m_ErrorEncountered = true;
     IgnoreErrors(next);
-  }
+  };
+  LogsAndRecovers(kModule, StepName, goOn, body);
 }
 
 void JobProcess::Activate() {
@@ -186,22 +184,22 @@ void JobProcess::Step1_SearchLinks() {
         for (std::int32_t i = 1; i <= count; ++i) {
           auto link = links->Item(i);
           std::shared_ptr<ol::ContactItem> contact;
-          try {
-            contact = std::dynamic_pointer_cast<ol::ContactItem>(link->Item());
-            if (!contact) com::Raise(com::errTypeMismatch);
-          } catch (...) {
-            // A link is unresolved when what it names is gone or is no
-            // contact; a contact that cannot be read is the job's error, not
-            // a finding that nobody is concerned.
-            const std::int32_t number = com::CurrentError().Number();
-            if (number != mapi::errNotFound && number != com::errTypeMismatch) throw;
-            modErrorHandling::Recorded(kModule, "Step1_SearchLinks").Log();
+          // A link is unresolved when what it names is gone or is no
+          // contact; a contact that cannot be read is the job's error, not
+          // a finding that nobody is concerned.
+          auto unresolved = [&](const CachedError& e) {
+            e.Log();
             modErrorHandling::LogMessage("Link '" + link->Name() + "' on item '" + m_ItemText +
                                              "' is \"unresolved\"; " +
                                              "cannot get Contact Item.  Error logged in previous message.",
                                          false);
-            continue;
-          }
+          };
+          RecoversFrom({mapi::errNotFound, com::errTypeMismatch}, kModule, "Step1_SearchLinks", unresolved,
+                       [&] {
+                         contact = std::dynamic_pointer_cast<ol::ContactItem>(link->Item());
+                         if (!contact) com::Raise(com::errTypeMismatch);
+                       });
+          if (!contact) continue;
           auto folder = contact->Parent();
           if (!folder) continue;
           modErrorHandling::LogMessage("Checking if linked contact '" + contact->FullName() +

@@ -65,7 +65,11 @@ template <class Child>
 std::shared_ptr<Child> JobProcess::ChildFor(const char* ProcName,
                                             com::Collection<std::shared_ptr<Child>>& Children,
                                             const std::shared_ptr<ol::MAPIFolder>& Folder) {
-  try {
+  auto failed = [&](const CachedError&) -> std::shared_ptr<Child> {
+    m_ErrorEncountered = true;
+    return nullptr;
+  };
+  return LogsAndRecovers(kModule, ProcName, failed, [&]() -> std::shared_ptr<Child> {
     auto& utils = *com::Required(AddinHost().Utils());
     for (const auto& entry : Children)
       if (utils.FoldersSame(entry.item->Folder(), Folder, false)) return entry.item;
@@ -74,11 +78,7 @@ std::shared_ptr<Child> JobProcess::ChildFor(const char* ProcName,
     child->Initialize(Self(), Folder, key);
     Children.Add(child, key);
     return child;
-  } catch (...) {
-    modErrorHandling::Recorded(kModule, ProcName).Log();
-    m_ErrorEncountered = true;
-    return nullptr;
-  }
+  });
 }
 
 // The folderset's shared folder for the item's type; none when it has none.

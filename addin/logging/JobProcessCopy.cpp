@@ -56,7 +56,14 @@ bool JobProcess::DeleteLeftBehind(const std::string& EntryID, const std::string&
 std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFolder>& Folder) {
   std::string tempEntryID, tempStoreID;
   std::shared_ptr<ol::Item> temp, moved;
-  try {
+  // The client saves a copy as it makes it: one that fails before the move
+  // is already in the item's folder.
+  auto dropCopies = [&] {
+    if (temp && !moved) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(temp); });
+    DeleteLeftBehind(tempEntryID, tempStoreID);
+    if (moved) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(moved); });
+  };
+  return PropagatesAfter(kModule, "pCopyTo1", dropCopies, [&] {
     auto& utils = *com::Required(AddinHost().Utils());
     auto item = Item();
     temp = item->Copy();
@@ -84,22 +91,19 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFol
     if (!DeleteLeftBehind(tempEntryID, tempStoreID))
       com::Raise(mapi::errFail, kModule, "The temporary copy could not be deleted");
     return moved;
-  } catch (...) {
-    auto e = modErrorHandling::Recorded(kModule, "pCopyTo1");
-    // The client saves a copy as it makes it: one that fails before the move
-    // is already in the item's folder.
-    if (temp && !moved) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(temp); });
-    DeleteLeftBehind(tempEntryID, tempStoreID);
-    if (moved) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(moved); });
-    e.Raise();
-    throw;
-  }
+  });
 }
 
 std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFolder>& Folder) {
   std::string newEntryID, newStoreID;
   std::shared_ptr<ol::Item> copy;
-  try {
+  // A copy saved before the failure would stay behind tagged "Processing",
+  // a stray that nothing links: it goes, as the client way's does.
+  auto dropCopies = [&] {
+    DeleteLeftBehind(newEntryID, newStoreID);
+    if (copy) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(copy); });
+  };
+  return PropagatesAfter(kModule, "pCopyTo2", dropCopies, [&] {
     auto& addin = AddinHost();
     auto& utils = *com::Required(addin.Utils());
     auto session = com::Required(addin.RDOSession());
@@ -130,19 +134,16 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFol
         com::Raise(mapi::errFail, kModule, "The misplaced copy could not be deleted");
     }
     return copy;
-  } catch (...) {
-    auto e = modErrorHandling::Recorded(kModule, "pCopyTo2");
-    // A copy saved before the failure would stay behind tagged "Processing",
-    // a stray that nothing links: it goes, as the client way's does.
-    DeleteLeftBehind(newEntryID, newStoreID);
-    if (copy) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(copy); });
-    e.Raise();
-    throw;
-  }
+  });
 }
 
 void JobProcess::pCopyFieldsRedemptionDidnt(const std::shared_ptr<ol::Item>& Item, mapi::TVLRDOItem& New) {
-  try {
+  auto warn = [](const CachedError& e) {
+    modErrorHandling::LogWarning(
+        "Failed to set fields that Redemption didn't copy.  See next error log entry for details.");
+    modErrorHandling::LogError(e);
+  };
+  Recovers(kModule, "pCopyFieldsRedemptionDidnt", warn, [&] {
     if (Item->MessageClass() != New.MessageClass()) New.SetMessageClass(Item->MessageClass());
     auto utils = com::Required(AddinHost().MAPIUtils());
     const auto source = Item->MAPIOBJECT();
@@ -152,12 +153,7 @@ void JobProcess::pCopyFieldsRedemptionDidnt(const std::shared_ptr<ol::Item>& Ite
     if (std::dynamic_pointer_cast<ol::MailItem>(Item) &&
         (utils->GetProp(source, mapi::PR_MESSAGE_FLAGS).AsLong() & mapi::MSGFLAG_UNSENT) == 0)
       New.SetSent(true);
-  } catch (...) {
-    auto e = modErrorHandling::Recorded(kModule, "pCopyFieldsRedemptionDidnt");
-    modErrorHandling::LogWarning(
-        "Failed to set fields that Redemption didn't copy.  See next error log entry for details.");
-    modErrorHandling::LogError(e);
-  }
+  });
 }
 
 void JobProcess::pDeleteLinks(const std::shared_ptr<ol::Item>& Item) {

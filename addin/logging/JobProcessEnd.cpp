@@ -30,7 +30,10 @@ const char kModule[] = "JobProcess";
 void JobProcess::Step_Final() {
   auto self = Self();
   bool finished = false;
-  try {
+  // The copies stay, linked to their contacts: a source that does not list
+  // them only goes unaudited. The user hears that the item may be missing.
+  auto flag = [&](const CachedError&) { m_ErrorEncountered = true; };
+  LogsAndRecovers(kModule, "Step_Final", flag, [&] {
     modErrorHandling::LogMessage([&] { return "Final post-processing for item '" + m_ItemText + "'"; },
                                  false);
     auto source = FindSourceItem();
@@ -70,12 +73,7 @@ void JobProcess::Step_Final() {
         utils.SaveItem(source, false);
       }
     }
-  } catch (...) {
-    modErrorHandling::Recorded(kModule, "Step_Final").Log();
-    // The copies stay, linked to their contacts: a source that does not list
-    // them only goes unaudited. The user hears that the item may be missing.
-    m_ErrorEncountered = true;
-  }
+  });
   if (!finished) FinishCopies();
   Kill(false);
 }
@@ -88,11 +86,10 @@ void JobProcess::Step_Final() {
 // save the same object, as it does without a working copy.
 std::shared_ptr<ol::Item> JobProcess::FindSourceItem() {
   if (m_Item || m_SourceEntryID.empty() || m_SourceStoreID.empty()) return m_Item;
-  try {
+  auto gone = [](const CachedError&) {};
+  RecoversFrom({mapi::errNotFound}, kModule, "FindSourceItem", gone, [&] {
     m_Item = com::Required(AddinHost().Namespace())->GetItemFromID(m_SourceEntryID, m_SourceStoreID);
-  } catch (...) {
-    if (com::CurrentError().Number() != mapi::errNotFound) throw;
-  }
+  });
   return m_Item;
 }
 
@@ -102,17 +99,17 @@ std::shared_ptr<ol::Item> JobProcess::FindSourceItem() {
 // when every copy is finished. Never raises.
 bool JobProcess::FinishCopies() {
   bool all = true;
+  auto unfinished = [&](const CachedError&) {
+    m_ErrorEncountered = true;
+    all = false;
+  };
   for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
     for (const auto& entry : *list) {
-      try {
+      LogsAndRecovers(kModule, "FinishCopies", unfinished, [&] {
         auto& utils = *com::Required(AddinHost().Utils());
         utils.SetUserProperty(entry.item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
         utils.SaveItem(entry.item, false);
-      } catch (...) {
-        modErrorHandling::Recorded(kModule, "FinishCopies").Log();
-        m_ErrorEncountered = true;
-        all = false;
-      }
+      });
     }
   }
   return all;
@@ -120,7 +117,8 @@ bool JobProcess::FinishCopies() {
 
 void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
   LoggedItemsLink link;
-  try {
+  auto releaseLink = [&] { link.Kill(); };
+  PropagatesAfter(kModule, "pSetupItemCopy", releaseLink, [&] {
     pLinkAssocContactsToItem(*m_AssocContacts, Item);
     auto& utils = *com::Required(AddinHost().Utils());
     struct CopyList {
@@ -145,12 +143,7 @@ void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
       }
       link.Kill();
     }
-  } catch (...) {
-    auto e = modErrorHandling::Recorded(kModule, "pSetupItemCopy");
-    link.Kill();
-    e.Raise();
-    throw;
-  }
+  });
 }
 
 void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
@@ -158,17 +151,16 @@ void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
   Propagates(kModule, "pLinkAssocContactsToItem", [&] {
     auto& utils = *com::Required(AddinHost().Utils());
     for (const auto& entry : AssocContacts) {
-      try {
-        utils.AddToLinksCollection(Item->Links(), entry.item);
-      } catch (...) {
-        const com::Error e = com::CurrentError();
+      auto warn = [&](const CachedError& e) {
         std::string name, folder;
         IgnoreErrors([&] { name = entry.item->FullName(); });
         IgnoreErrors([&] { folder = Item->Parent()->Name(); });
         modErrorHandling::LogWarning("Failed to link '" + name + "' to copy of '" + m_ItemText +
                                      "' in folder '" + folder + "'" + "\r\n\r\n" + "Error " +
                                      std::to_string(e.Number()) + ": " + e.Description());
-      }
+      };
+      Recovers(kModule, "pLinkAssocContactsToItem", warn,
+               [&] { utils.AddToLinksCollection(Item->Links(), entry.item); });
     }
   });
 }

@@ -146,18 +146,18 @@ bool JobProcess::HasNoLinksOrRecipients(ITrackingHost& Addin, const std::shared_
 
 std::string JobProcess::SenderAddress(ITrackingHost& Addin, bool SMTP, const std::shared_ptr<ol::Item>& Item,
                                       std::shared_ptr<mapi::TVLSafeItem> SafeItem) {
-  try {
+  auto none = [&](const CachedError& e) {
+    modErrorHandling::LogWarning("Could not retrieve originator address for item '" + m_ItemText + "' " +
+                                 m_ItemDateText + ".  Error logged next.");
+    modErrorHandling::LogError(e);
+    return std::string();
+  };
+  return Recovers(kModule, "SenderSMTPAddress", none, [&] {
     if (!Item && !SafeItem) com::Raise(com::errInvalidCall);
     if (!SafeItem) SafeItem = com::Required(com::Required(Addin.Utils())->SafeItemOf(Item));
     const auto [smtp, native] = SenderAddresses(*SafeItem);
     return SMTP ? smtp : native;
-  } catch (...) {
-    auto e = modErrorHandling::Recorded(kModule, "SenderSMTPAddress");
-    modErrorHandling::LogWarning("Could not retrieve originator address for item '" + m_ItemText + "' " +
-                                 m_ItemDateText + ".  Error logged next.");
-    modErrorHandling::LogError(e);
-    return {};
-  }
+  });
 }
 
 std::pair<std::string, std::string> JobProcess::SenderAddresses(mapi::TVLSafeItem& SafeItem) {
@@ -191,7 +191,8 @@ std::pair<std::string, std::string> JobProcess::SenderAddresses(mapi::TVLSafeIte
 
 bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item,
                                       bool ExcludeCurrentUser) {
-  try {
+  auto notInternal = [](const CachedError&) { return false; };
+  return LogsAndRecovers(kModule, "ItemFromInternalUser", notInternal, [&] {
     // When the safe item cannot be had, each read of the sender tries again
     // and reports as it does on its own.
     std::shared_ptr<mapi::TVLSafeItem> safe;
@@ -217,8 +218,5 @@ bool JobProcess::ItemFromInternalUser(ITrackingHost& Addin, const std::shared_pt
     if (o == std::string::npos || user.find('/', o + 3) == std::string::npos || org.empty())
       com::Raise(com::errInvalidCall);
     return sender.find("/O=") != std::string::npos && Organisation(sender) == org;
-  } catch (...) {
-    modErrorHandling::LogError(modErrorHandling::Recorded(kModule, "ItemFromInternalUser"));
-    return false;
-  }
+  });
 }

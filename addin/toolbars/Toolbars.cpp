@@ -365,7 +365,10 @@ void Toolbars::NewLetter(const std::shared_ptr<ol::ContactItem>& contact) {
     auto journal = com::Required(folderset->JournalFolder());
 
     auto word = com::CreateObjectAs<word::Application>("Word.Application");
-    try {
+    // The word processor started for this letter alone: left running, it
+    // would hold a half-made letter, unseen, until the user logs off.
+    auto quitWord = [&] { IgnoreErrors([&] { word->Quit(); }); };
+    PassesOnAfter(quitWord, [&] {
       auto doc = word->Documents()->Add(AppObject().Path() + "/" + WordLetterHandler::kTemplateName, true);
       const std::string subject =
           GetResString(kLetterSubjectText, contact->FileAs(), win::Now().ShortDate(win::UserLanguage()));
@@ -383,11 +386,6 @@ void Toolbars::NewLetter(const std::shared_ptr<ol::ContactItem>& contact) {
 
       word->SetVisible(true);
       doc->RunLetterWizard(letter, true);
-    } catch (...) {
-      // The word processor started for this letter alone: left running, it
-      // would hold a half-made letter, unseen, until the user logs off.
-      IgnoreErrors([&] { word->Quit(); });
-      throw;
-    }
+    });
   });
 }

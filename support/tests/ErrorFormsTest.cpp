@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -142,6 +143,123 @@ TEST_F(ErrorFormsTest, TheLogLevelDecidesWhatReachesTheLog) {
   modErrorHandling::LogWarning("careful");
   modErrorHandling::LogMessage("fyi", false);
   EXPECT_EQ(log.messages, (std::vector<std::pair<std::string, bool>>{{"careful", true}}));
+}
+
+TEST_F(ErrorFormsTest, PropagatesAfterCleansUpThenRaisesWithOneEntry) {
+  int cleanups = 0;
+  auto cleanup = [&] { ++cleanups; };
+  EXPECT_EQ(PropagatesAfter("M", "P", cleanup, [] { return 7; }), 7);
+  EXPECT_EQ(cleanups, 0);
+  try {
+    PropagatesAfter("JobProcess", "pCopyTo1", cleanup, []() -> int {
+      Inner();
+      return 7;
+    });
+    FAIL();
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 13);
+    EXPECT_EQ(e.Source(), "Lib\r\n-->modInner.Inner-->JobProcess.pCopyTo1");
+  }
+  EXPECT_EQ(cleanups, 1);
+  EXPECT_TRUE(log.errors.empty());
+}
+
+// The step runs on the way out of an error only, and the error, foreign or
+// numbered, goes on as it came: the procedure's own form records it.
+TEST_F(ErrorFormsTest, PassesOnAfterRunsItsStepAndLetsTheErrorGoOnUnchanged) {
+  int steps = 0;
+  auto step = [&] { ++steps; };
+  EXPECT_EQ(PassesOnAfter(step, [] { return 3; }), 3);
+  EXPECT_EQ(steps, 0);
+  try {
+    PassesOnAfter(step, [] { Inner(); });
+    FAIL();
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Source(), "Lib\r\n-->modInner.Inner");
+  }
+  EXPECT_THROW(PassesOnAfter(step, [] { throw std::runtime_error("foreign"); }), std::runtime_error);
+  EXPECT_EQ(steps, 2);
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(ErrorFormsTest, LogsAndRecoversLogsThenRecoveryGivesTheResult) {
+  std::vector<std::string> seen;
+  auto recovery = [&](const CachedError& e) {
+    // The error is in the log before the recovery runs.
+    seen.push_back(std::to_string(log.errors.size()) + " " + e.Source());
+    return std::string("fallback");
+  };
+  EXPECT_EQ(LogsAndRecovers("M", "P", recovery, [] { return std::string("read"); }), "read");
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(LogsAndRecovers("JobProcess", "ValidateItem", recovery,
+                            []() -> std::string {
+                              Inner();
+                              return "read";
+                            }),
+            "fallback");
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 Lib\r\n-->modInner.Inner-->JobProcess.ValidateItem"}));
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].PropogationTrail, "modInner.Inner-->JobProcess.ValidateItem");
+}
+
+// Recovers leaves the error to its recovery: here logged after a line of
+// its own, as a warning that says what failed comes first.
+TEST_F(ErrorFormsTest, RecoversHandsTheRecordedErrorToItsRecoveryAlone) {
+  auto warnThenLog = [](const CachedError& e) {
+    modErrorHandling::LogWarning("Could not read the sender.");
+    e.Log();
+    return false;
+  };
+  EXPECT_TRUE(Recovers("M", "P", warnThenLog, [] { return true; }));
+  EXPECT_TRUE(log.messages.empty());
+  EXPECT_FALSE(Recovers("JobProcess", "SenderAddress", warnThenLog, []() -> bool {
+    Inner();
+    return true;
+  }));
+  EXPECT_EQ(log.messages, (std::vector<std::pair<std::string, bool>>{{"Could not read the sender.", true}}));
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].PropogationTrail, "modInner.Inner-->JobProcess.SenderAddress");
+
+  std::optional<CachedError> first;
+  auto keepFirst = [&](const CachedError& e) {
+    if (!first) first = e;
+  };
+  Recovers("M", "Save", keepFirst, [] { com::Raise(70); });
+  Recovers("M", "Save", keepFirst, [] { com::Raise(5); });
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Number(), 70);
+  EXPECT_EQ(log.errors.size(), 1u);
+}
+
+TEST_F(ErrorFormsTest, RecoversFromTheNumbersGivenAndPassesOtherErrorsOnUnchanged) {
+  struct Row {
+    std::int32_t number;
+    bool recovered;
+  } rows[] = {{13, true}, {91, true}, {5, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.number);
+    std::int32_t recovered = 0;
+    try {
+      const int result = RecoversFrom(
+          {13, 91}, "JobProcess", "FindSourceItem",
+          [&](const CachedError& e) {
+            recovered = e.Number();
+            return 0;
+          },
+          [&]() -> int { com::Raise(row.number, "Lib", "gone"); });
+      EXPECT_TRUE(row.recovered);
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(recovered, row.number);
+    } catch (const com::Error& e) {
+      EXPECT_FALSE(row.recovered);
+      EXPECT_EQ(e.Number(), row.number);
+      EXPECT_EQ(e.Source(), "Lib");
+    }
+  }
+  EXPECT_EQ(RecoversFrom(
+                {13}, "M", "P", [](const CachedError&) { return 0; }, [] { return 4; }),
+            4);
+  EXPECT_TRUE(log.errors.empty());
 }
 
 TEST_F(ErrorFormsTest, ErrorNumberZeroIsNeitherLoggedNorShown) {
