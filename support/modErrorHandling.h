@@ -37,6 +37,18 @@ void LogWarning(const std::string& Text);
 // line shows need not be read when it would not be sent. Never raises.
 bool SendsMessage(bool IsWarning);
 
+// What IgnoreErrors swallows leaves no trace, as it should. Tests watch it
+// all the same: while one registers an object under this ProgID in the
+// class table, which every deliverable's copy of this library shares,
+// each swallowed error goes to its "Swallowed" method (number, description,
+// source, where: the file and line of the IgnoreErrors, and the name of the
+// place, when it has one). No watch is registered in production, and the
+// lookup is made only for an error that was swallowed.
+inline constexpr char kSwallowWatchProgID[] = "Tallyweave.SwallowWatch";
+// Hands the error being swallowed to the watch, when there is one. Never
+// raises.
+void NoteSwallowed(const char* Place, const char* File, std::int32_t Line) noexcept;
+
 // The logging client's module operations (the add-in's copy).
 void SetFileVersions(const std::string& OutlookVersion, const std::string& OutlookProduct,
                      const std::string& MainVersion, const std::string& RedemptionVersion,
@@ -188,13 +200,25 @@ auto RecoversFrom(std::initializer_list<std::int32_t> Numbers, const char* ModNa
 }
 
 // *ignores errors*, one statement at a time: a failing statement leaves its
-// target unchanged. Returns whether the statement succeeded.
+// target unchanged. Returns whether the statement succeeded. File and Line
+// say where it was called from, for a test's swallow watch.
+//
+// Where the failure is the statement's answer rather than a fault (a lookup
+// that finds nothing, the removal of what was never added), Place names the
+// place, "Module.Procedure", so that a test can accept what is swallowed
+// there by that name; a comment beside it says why the failure is an answer.
 template <class F>
-bool IgnoreErrors(F&& statement) {
+bool IgnoreErrors(const char* Place, F&& statement, const char* File = __builtin_FILE(),
+                  std::int32_t Line = __builtin_LINE()) {
   try {
     statement();
     return true;
   } catch (...) {
+    modErrorHandling::NoteSwallowed(Place, File, Line);
     return false;
   }
+}
+template <class F>
+bool IgnoreErrors(F&& statement, const char* File = __builtin_FILE(), std::int32_t Line = __builtin_LINE()) {
+  return IgnoreErrors("", statement, File, Line);
 }

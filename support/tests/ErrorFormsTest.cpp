@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "support/modErrorHandling.h"
 #include "testsupport/HostState.h"
 #include "testsupport/RecordingLogger.h"
+#include "testsupport/SwallowWatch.h"
 
 namespace {
 
@@ -116,6 +118,55 @@ TEST_F(ErrorFormsTest, IgnoreErrorsLeavesTargetUnchanged) {
   EXPECT_EQ(target, "before");
   EXPECT_TRUE(IgnoreErrors([&] { target = "after"; }));
   EXPECT_EQ(target, "after");
+}
+
+// What a statement swallows reaches a test's watch with where it was
+// swallowed; a statement that succeeds leaves nothing. A watch accepts what
+// is swallowed at a place it names, and nothing else.
+TEST_F(ErrorFormsTest, IgnoreErrorsShowsWhatItSwallowedToTheWatch) {
+  IgnoreErrors([] {});
+  IgnoreErrors("M.Named", [] {});
+  const std::int32_t line = __LINE__ + 1;
+  IgnoreErrors([] { Propagates("M", "P", [] { com::Raise(91, "Lib", "gone"); }); });
+  IgnoreErrors("M.Named", [] { com::Raise(5, "Lib", "not there"); });
+  ASSERT_EQ(log.swallowed.errors.size(), 2u);
+  const auto& swallowed = log.swallowed.errors[0];
+  EXPECT_EQ(swallowed.Number, 91);
+  EXPECT_EQ(swallowed.Description, "gone");
+  EXPECT_EQ(swallowed.Source, "Lib\r\n-->M.P");
+  EXPECT_EQ(swallowed.Where, std::string(__FILE__) + ":" + std::to_string(line));
+  EXPECT_EQ(swallowed.Place, "");
+  EXPECT_EQ(log.swallowed.errors[1].Where, std::string(__FILE__) + ":" + std::to_string(line + 1));
+  EXPECT_EQ(log.swallowed.errors[1].Place, "M.Named");
+  EXPECT_TRUE(log.errors.empty());
+
+  const std::string unnamed =
+      std::string(__FILE__) + ":" + std::to_string(line) + ": error 91 gone (Lib\r\n-->M.P)\n";
+  const std::string named =
+      std::string(__FILE__) + ":" + std::to_string(line + 1) + " (M.Named): error 5 not there (Lib)\n";
+  struct Row {
+    std::vector<std::string_view> justified;
+    std::string left;
+  } rows[] = {
+      {{}, unnamed + named},
+      {{"M.Other"}, unnamed + named},
+      {{"M.Named"}, unnamed},
+      {{"", "M"}, unnamed + named},  // an unnamed place is never accepted
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.justified));
+    EXPECT_EQ(log.swallowed.Unjustified(r.justified), r.left);
+  }
+  EXPECT_EQ(log.swallowed.Report(), unnamed + named);
+
+  {
+    // The innermost watch takes what is swallowed while it lives.
+    testsupport::SwallowWatch inner;
+    IgnoreErrors([] { throw std::runtime_error("foreign"); });
+    ASSERT_EQ(inner.errors.size(), 1u);
+    EXPECT_EQ(inner.errors[0].Number, com::errInternal);
+  }
+  EXPECT_EQ(log.swallowed.errors.size(), 2u);
 }
 
 TEST_F(ErrorFormsTest, RaiseErrorAddsOneEntryAndLetsNumberZeroPass) {
