@@ -156,7 +156,10 @@ void PLHUtils::OptionalMsgBox(SuppressableDialogs DialogIdx, const std::string& 
 
 std::string PLHUtils::Foldername(const std::string& EntryID, const std::string& StoreID) {
   std::string name;
-  IgnoreErrors([&] { name = Required(AddinHost().Namespace())->GetFolderFromID(EntryID, StoreID)->Name(); });
+  // A folder that cannot be opened (none is set, or it has gone) has no name
+  // to show: the empty one is the answer.
+  IgnoreErrors("PLHUtils.Foldername",
+               [&] { name = Required(AddinHost().Namespace())->GetFolderFromID(EntryID, StoreID)->Name(); });
   return name;
 }
 

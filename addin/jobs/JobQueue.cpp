@@ -317,7 +317,8 @@ std::string JobQueue::TaskListAdd(const std::string& Description, std::int32_t I
     // Each icon is loaded once and kept in the window's image list.
     const std::string iconKey = "@" + std::to_string(IconResId);
     std::int32_t image = 0;
-    IgnoreErrors([&] { image = window->im.Index(iconKey); });
+    // The image list raises for a key it lacks: the first task with an icon.
+    IgnoreErrors("JobQueue.TaskListAdd", [&] { image = window->im.Index(iconKey); });
     if (image == 0) IgnoreErrors([&] { window->im.Add(iconKey, modResourceAccess::LoadResIcon(IconResId)); });
     image = window->im.Index(iconKey);
 
@@ -348,7 +349,8 @@ void JobQueue::TaskListRemove(const std::string& key) {
     modErrorHandling::LogMessage("Removing task " + rows.Item(key)->Description, false);
     std::shared_ptr<TaskListItem> row;
     IgnoreErrors([&] { row = rows.Item(key); });
-    IgnoreErrors([&] { OrNotSet(m_pNonSupportTasks).Remove(key); });
+    // A support task was never among the others.
+    IgnoreErrors("JobQueue.TaskListRemove", [&] { OrNotSet(m_pNonSupportTasks).Remove(key); });
 
     if (!row) com::Raise(com::errObjectNotSet);
     m_pWorkDone -= row->WorkUnitsDone;

@@ -183,7 +183,8 @@ void Toolbars::Specify() {
 
 bool Toolbars::Installed() const {
   bool installed = false;
-  IgnoreErrors([&] {
+  // Any failure is a "no": a window without the bar raises below.
+  IgnoreErrors("Toolbars.Installed", [&] {
     auto client = com::Required(com::Required(m_Addin)->OLApp());
     std::vector<com::ObjectPtr> windows;
     for (std::int32_t i = 1; i <= client->Explorers()->Count(); ++i)

@@ -132,7 +132,8 @@ void TrackedContactFolder::Kill() {
   auto parent = std::move(m_myParent);
   if (parent) {
     IgnoreErrors([&] { parent->FolderKilled(m_key); });
-    IgnoreErrors([&] { parent->RemoveFolderset(m_key); });
+    // A folderset that failed to start was never added to its parent.
+    IgnoreErrors("TrackedContactFolder.Kill", [&] { parent->RemoveFolderset(m_key); });
   }
   m_key.clear();
   m_MyFolder.reset();
