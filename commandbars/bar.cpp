@@ -34,13 +34,15 @@ void bar::CreateOn(const com::ObjectPtr& Window) {
   // run, goes first.
   DeleteFrom(Window);
   std::shared_ptr<office::CommandBar> theBar;
-  IgnoreErrors([&] { theBar = bars->Item(m_Name); });
+  // Only a built-in bar of this name is left to be found.
+  IgnoreErrors("bar.CreateOn", [&] { theBar = bars->Item(m_Name); });
   if (!theBar) theBar = bars->Add(m_Name, std::nullopt, false, Manager()->Temporary());
   Manager()->RaiseBarCreated(theBar);
 }
 
 void bar::DeleteFrom(const com::ObjectPtr& Window) {
-  IgnoreErrors([&] {
+  // A window without the bar has nothing to delete.
+  IgnoreErrors("bar.DeleteFrom", [&] {
     auto theBar = Manager()->GetCommandBars(Window)->Item(m_Name);
     if (!theBar->BuiltIn()) theBar->Delete();
   });
@@ -53,6 +55,8 @@ void bar::Delete() {
 void bar::WindowSwitch(const com::ObjectPtr& ActiveWindow) {
   if (!Manager()->WindowMatches(ActiveWindow, m_WindowClass, -1)) return;
   std::shared_ptr<office::CommandBar> theBar;
-  IgnoreErrors([&] { theBar = Manager()->GetCommandBars(ActiveWindow)->Item(m_Name); });
+  // A window may come to the front before its bar is made (the staging
+  // windows of Install do): it has no bar to update.
+  IgnoreErrors("bar.WindowSwitch", [&] { theBar = Manager()->GetCommandBars(ActiveWindow)->Item(m_Name); });
   if (theBar) Manager()->RaiseUpdateBar(theBar);
 }

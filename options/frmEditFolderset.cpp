@@ -68,7 +68,8 @@ void frmEditFolderset::Form_Load() {
   // The contacts header has no icon of its own (2111 is not among the
   // resources); it keeps the contact-folder picture it is laid out with.
   IgnoreErrors([&] { opsContacts.SetPicture(modResourceAccess::LoadResIcon(2008)); });
-  IgnoreErrors([&] { opsContacts.SetPicture(modResourceAccess::LoadResIcon(2111)); });
+  IgnoreErrors("frmEditFolderset.Form_Load",
+               [&] { opsContacts.SetPicture(modResourceAccess::LoadResIcon(2111)); });
   IgnoreErrors([&] { lblHelpContact.SetCaption(Res(2102)); });
   IgnoreErrors([&] { cmdSelContact.SetCaption(Res(503)); });
   IgnoreErrors([&] { opsAssoc.SetCaption(Res(2103)); });
@@ -146,7 +147,8 @@ void frmEditFolderset::UpdateButtons() {
 }
 
 bool frmEditFolderset::pFoldersValid() const {
-  return IgnoreErrors([&] {
+  // A folder that cannot be opened (not picked yet, say) is the "no".
+  return IgnoreErrors("frmEditFolderset.pFoldersValid", [&] {
     const FolderPicker folders(m_Parleyhold);
     folders.Open(m_Folderset.ContactFolderEntryID, m_Folderset.ContactFolderStoreID);
     folders.Open(m_Folderset.JournalFolderEntryID, m_Folderset.JournalFolderStoreID);

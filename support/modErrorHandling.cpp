@@ -1,5 +1,6 @@
 #include "support/modErrorHandling.h"
 
+#include "host/com/Object.h"
 #include "host/win/MessageBox.h"
 #include "support/modResourceAccess.h"
 
@@ -33,6 +34,19 @@ bool SendsMessage(bool IsWarning) {
   bool sends = false;
   IgnoreErrors([&] { sends = Client().SendsMessage(IsWarning); });
   return sends;
+}
+
+void NoteSwallowed(const char* Place, const char* File, std::int32_t Line) noexcept {
+  // Raw, and the watch's own errors dropped: an IgnoreErrors here would
+  // report to itself, and a watch must never fail the code it watches.
+  try {
+    if (!com::IsClassRegistered(kSwallowWatchProgID)) return;
+    const com::Error e = com::CurrentError();
+    com::CallByName(
+        com::CreateObject(kSwallowWatchProgID), "Swallowed",
+        {e.Number(), e.Description(), e.Source(), std::string(File) + ":" + std::to_string(Line), Place});
+  } catch (...) {
+  }
 }
 
 void SetFileVersions(const std::string& OutlookVersion, const std::string& OutlookProduct,

@@ -2,7 +2,8 @@
 // lives, the logging client finds a fake logger and fake settings in the
 // class table, under the ids it creates them by: records travel the client's
 // own way, the log level that the settings give decides what is sent, and
-// what is sent lands here instead of in the error-log server.
+// what is sent lands here instead of in the error-log server. What
+// IgnoreErrors swallows meanwhile lands in `swallowed`.
 //
 // Header only: the test programs that use it link the support library
 // already, and the host's tests, which share this folder's library, must not.
@@ -22,6 +23,7 @@
 #include "support/LoggingClient.h"
 #include "support/modErrorHandling.h"
 #include "testsupport/ScopedClass.h"
+#include "testsupport/SwallowWatch.h"
 
 namespace testsupport {
 
@@ -109,6 +111,7 @@ class RecordingLogger {
 
   std::vector<LoggedError> errors;
   std::vector<std::pair<std::string, bool>> messages;  // text and IsWarning
+  SwallowWatch swallowed;
 
  private:
   // The logger object the client holds. It outlives the recorder that it was

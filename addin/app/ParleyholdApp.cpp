@@ -35,7 +35,6 @@
 #include "support/PLHGlobal.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
-#include "support/modUtils.h"
 
 namespace {
 
@@ -290,15 +289,10 @@ void ParleyholdApp::pKill(bool IgnoreErrors) {
   auto self = Self();
   // Each statement on its own: an error is skipped, or logged and skipped.
   auto step = [&](const std::function<void()>& statement) {
-    if (modUtils::InDebugMode()) return statement();
-    try {
-      statement();
-    } catch (...) {
-      if (IgnoreErrors) return;
-      CachedError e;
-      e.SetTo(com::CurrentError(), kModule, "pKill");
-      modErrorHandling::LogError(e);
-    }
+    if (IgnoreErrors)
+      ::IgnoreErrors(statement);
+    else
+      Logs(kModule, "pKill", statement);
   };
   if (m_Killed) return;
   m_Killed = true;
@@ -382,14 +376,11 @@ void ParleyholdApp::SetRegSettings(std::shared_ptr<::RegSettings> New) {
   // not leave the add-in loader, the error database and logging behind the
   // settings just stored. The first failure is the one the caller gets.
   std::optional<CachedError> failed;
+  auto keepFirst = [&](const CachedError& e) {
+    if (!failed) failed = e;
+  };
   auto step = [&](const std::function<void()>& statement) {
-    try {
-      statement();
-    } catch (...) {
-      if (failed) return;
-      failed.emplace();
-      failed->SetTo(com::CurrentError(), kModule, "RegSettings");
-    }
+    Recovers(kModule, "RegSettings", keepFirst, statement);
   };
   step([&] { New->Save(com::Required(m_Utils)->Outlook9()); });
   step([&] {
@@ -434,17 +425,15 @@ void ParleyholdApp::OLApp_OptionsPagesAdd(const std::shared_ptr<ol::Pages>& Page
     auto page = PLHGlobal::CreateObjectChecked(kOptionsPageProgID);
     if (!page) return;
     com::CallByName(page, "Initialize", {com::Variant(self)});
-    try {
-      Pages->Add(page, modResourceAccess::GetResString(2));
-    } catch (...) {
-      // The page paused the queue as it bound. Refused by the client, it is
-      // never shown nor hidden, so nothing else would resume the queue.
+    // The page paused the queue as it bound. Refused by the client, it is
+    // never shown nor hidden, so nothing else would resume the queue.
+    auto resumeQueue = [&] {
       IgnoreErrors([&] {
         bool resume = false;
         PauseJobQueue(resume);
       });
-      throw;
-    }
+    };
+    PassesOnAfter(resumeQueue, [&] { Pages->Add(page, modResourceAccess::GetResString(2)); });
   });
 }
 
@@ -521,98 +510,83 @@ void ParleyholdApp::SetInspectorWindowState(std::int32_t Index, std::int32_t Sta
 // ---------------------------------------------------------------------------
 // Late-bound callers: the options library and the add-in's own callback jobs
 
+// A property is read with no argument and written with one. A wrong number
+// of arguments is error 5 here, as these callers have always been told.
 com::Variant ParleyholdApp::Invoke(std::string_view name, com::Args& args) {
-  using Member = std::function<com::Variant(ParleyholdApp&, com::Args&)>;
-  // Read with no argument, written with one.
-  auto property = [](auto get, auto set) -> Member {
-    return [get, set](ParleyholdApp& app, com::Args& a) -> com::Variant {
-      if (a.empty()) return get(app);
-      set(app, a[0]);
-      return {};
-    };
-  };
-  auto readOnly = [](auto get) -> Member {
-    return [get](ParleyholdApp& app, com::Args& a) -> com::Variant {
-      if (!a.empty()) com::Raise(com::errInvalidCall);
-      return get(app);
-    };
-  };
-  static const std::pair<const char*, Member> kSlots[] = {
-      {"RDOSession", property([](ParleyholdApp& p) { return com::Variant(p.RDOSession()); },
-                              [](ParleyholdApp& p, const com::Variant& v) {
-                                p.SetRDOSession(As<mapi::TVLRDOSession>(v.AsObject()));
-                              })},
-      {"Utils", property([](ParleyholdApp& p) { return com::Variant(p.Utils()); },
-                         [](ParleyholdApp& p, const com::Variant& v) { p.SetUtils(As<PLHUtils>(v.AsObject())); })},
-      {"Toolbars", property([](ParleyholdApp& p) { return com::Variant(p.Toolbars()); },
-                            [](ParleyholdApp& p, const com::Variant& v) {
-                              p.SetToolbars(As<::Toolbars>(v.AsObject()));
-                            })},
-      {"TrackedContacts", readOnly([](ParleyholdApp& p) {
-         auto tracked = p.TrackedContacts();
-         return tracked ? com::Variant(std::make_shared<LateTrackedContacts>(tracked))
-                        : com::Variant(com::ObjectPtr{});
-       })},
-      {"Monitoring", readOnly([](ParleyholdApp& p) {
-         auto monitoring = p.Monitoring();
-         return monitoring ? com::Variant(std::make_shared<LateMonitoring>(monitoring)) : com::Variant(com::ObjectPtr{});
-       })},
-      {"CancelItemSend", property([](ParleyholdApp& p) { return com::Variant(p.CancelItemSend()); },
-                                  [](ParleyholdApp& p, const com::Variant& v) { p.SetCancelItemSend(v.AsBool()); })},
-      {"OLApp", property([](ParleyholdApp& p) { return com::Variant(p.OLApp()); },
-                         [](ParleyholdApp& p, const com::Variant& v) {
-                           p.SetOLApp(As<ol::Application>(v.AsObject()));
-                         })},
-      {"Namespace", property([](ParleyholdApp& p) { return com::Variant(p.Namespace()); },
-                             [](ParleyholdApp& p, const com::Variant& v) {
-                               p.SetNamespace(As<ol::NameSpace>(v.AsObject()));
-                             })},
-      {"MAPIUtils", property([](ParleyholdApp& p) { return com::Variant(p.MAPIUtils()); },
-                             [](ParleyholdApp& p, const com::Variant& v) {
-                               p.SetMAPIUtils(As<mapi::TVLMAPIUtils>(v.AsObject()));
-                             })},
-      {"Initialize",
-       [](ParleyholdApp& p, com::Args& a) {
-         if (a.size() != 3) com::Raise(com::errInvalidCall);
-         p.Initialize(As<ol::Application>(a[0].AsObject()), a[1].AsString(), a[2].AsBool());
-         return com::Variant();
-       }},
-      {"dbgLinger", readOnly([](ParleyholdApp& p) {
-         p.dbgLinger();
-         return com::Variant();
-       })},
-      {"Quitting", readOnly([](ParleyholdApp& p) { return com::Variant(p.Quitting()); })},
-      {"Quit",
-       [](ParleyholdApp& p, com::Args& a) {
-         if (a.size() != 1) com::Raise(com::errInvalidCall);
-         p.Quit(a[0].AsBool());
-         return com::Variant();
-       }},
-      {"Shutdown", readOnly([](ParleyholdApp& p) {
-         p.Shutdown();
-         return com::Variant();
-       })},
-      // State is passed by reference: the caller's element gets what the call left in it.
-      {"PauseJobQueue",
-       [](ParleyholdApp& p, com::Args& a) {
-         if (a.size() != 1) com::Raise(com::errInvalidCall);
-         bool state = a[0].AsBool();
-         p.PauseJobQueue(state);
-         a[0] = state;
-         return com::Variant();
-       }},
-      {"RegSettings", property([](ParleyholdApp& p) { return com::Variant(p.RegSettings()); },
-                               [](ParleyholdApp& p, const com::Variant& v) {
-                                 p.SetRegSettings(As<::RegSettings>(v.AsObject()));
-                               })},
-      {"IgnoreSentEMail",
-       [](ParleyholdApp& p, com::Args& a) {
-         if (a.size() != 1) com::Raise(com::errInvalidCall);
-         p.SetIgnoreSentEMail(a[0].AsBool());
-         return com::Variant();
-       }},
-  };
-  for (const auto& [slot, member] : kSlots)
-    if (com::IEquals(name, slot)) return member(*this, args);
+  auto arguments = [&](std::size_t n) { com::ExpectArgs(args, n, com::errInvalidCall); };
+  auto property = [&](auto get, auto set) { return com::Property(args, get, set, com::errInvalidCall); };
+  if (com::IEquals(name, "RDOSession"))
+    return property([&] { return com::Variant(RDOSession()); },
+                    [&](const com::Variant& v) { SetRDOSession(As<mapi::TVLRDOSession>(v.AsObject())); });
+  if (com::IEquals(name, "Utils"))
+    return property([&] { return com::Variant(Utils()); },
+                    [&](const com::Variant& v) { SetUtils(As<PLHUtils>(v.AsObject())); });
+  if (com::IEquals(name, "Toolbars"))
+    return property([&] { return com::Variant(Toolbars()); },
+                    [&](const com::Variant& v) { SetToolbars(As<::Toolbars>(v.AsObject())); });
+  if (com::IEquals(name, "TrackedContacts")) {
+    arguments(0);
+    auto tracked = TrackedContacts();
+    return tracked ? com::Variant(std::make_shared<LateTrackedContacts>(tracked))
+                   : com::Variant(com::ObjectPtr{});
+  }
+  if (com::IEquals(name, "Monitoring")) {
+    arguments(0);
+    auto monitoring = Monitoring();
+    return monitoring ? com::Variant(std::make_shared<LateMonitoring>(monitoring))
+                      : com::Variant(com::ObjectPtr{});
+  }
+  if (com::IEquals(name, "CancelItemSend"))
+    return property([&] { return com::Variant(CancelItemSend()); },
+                    [&](const com::Variant& v) { SetCancelItemSend(v.AsBool()); });
+  if (com::IEquals(name, "OLApp"))
+    return property([&] { return com::Variant(OLApp()); },
+                    [&](const com::Variant& v) { SetOLApp(As<ol::Application>(v.AsObject())); });
+  if (com::IEquals(name, "Namespace"))
+    return property([&] { return com::Variant(Namespace()); },
+                    [&](const com::Variant& v) { SetNamespace(As<ol::NameSpace>(v.AsObject())); });
+  if (com::IEquals(name, "MAPIUtils"))
+    return property([&] { return com::Variant(MAPIUtils()); },
+                    [&](const com::Variant& v) { SetMAPIUtils(As<mapi::TVLMAPIUtils>(v.AsObject())); });
+  if (com::IEquals(name, "Initialize")) {
+    arguments(3);
+    Initialize(As<ol::Application>(args[0].AsObject()), args[1].AsString(), args[2].AsBool());
+    return {};
+  }
+  if (com::IEquals(name, "dbgLinger")) {
+    arguments(0);
+    dbgLinger();
+    return {};
+  }
+  if (com::IEquals(name, "Quitting")) {
+    arguments(0);
+    return Quitting();
+  }
+  if (com::IEquals(name, "Quit")) {
+    arguments(1);
+    Quit(args[0].AsBool());
+    return {};
+  }
+  if (com::IEquals(name, "Shutdown")) {
+    arguments(0);
+    Shutdown();
+    return {};
+  }
+  // State is passed by reference: the caller's element gets what the call left in it.
+  if (com::IEquals(name, "PauseJobQueue")) {
+    arguments(1);
+    bool state = args[0].AsBool();
+    PauseJobQueue(state);
+    args[0] = state;
+    return {};
+  }
+  if (com::IEquals(name, "RegSettings"))
+    return property([&] { return com::Variant(RegSettings()); },
+                    [&](const com::Variant& v) { SetRegSettings(As<::RegSettings>(v.AsObject())); });
+  if (com::IEquals(name, "IgnoreSentEMail")) {
+    arguments(1);
+    SetIgnoreSentEMail(args[0].AsBool());
+    return {};
+  }
   return com::Object::Invoke(name, args);
 }

@@ -45,13 +45,6 @@ const char kModule[] = "PLHUtils";
 
 using com::Required;
 
-// The error being handled, recorded with this module and the procedure.
-CachedError Recorded(const char* ProcName) {
-  CachedError e;
-  e.SetTo(com::CurrentError(), kModule, ProcName);
-  return e;
-}
-
 // Both views' user-property collections work alike: find, add, set.
 template <class Props>
 void SetUserProp(RegSettings& Settings, const std::shared_ptr<Props>& Collection, const std::string& PropName,
@@ -163,7 +156,10 @@ void PLHUtils::OptionalMsgBox(SuppressableDialogs DialogIdx, const std::string& 
 
 std::string PLHUtils::Foldername(const std::string& EntryID, const std::string& StoreID) {
   std::string name;
-  IgnoreErrors([&] { name = Required(AddinHost().Namespace())->GetFolderFromID(EntryID, StoreID)->Name(); });
+  // A folder that cannot be opened (none is set, or it has gone) has no name
+  // to show: the empty one is the answer.
+  IgnoreErrors("PLHUtils.Foldername",
+               [&] { name = Required(AddinHost().Namespace())->GetFolderFromID(EntryID, StoreID)->Name(); });
   return name;
 }
 
@@ -210,12 +206,10 @@ bool PLHUtils::FoldersSame(const std::shared_ptr<ol::MAPIFolder>& f1,
     if (!utils->CompareIDs(f1->StoreID(), f2->StoreID())) return false;
     if (!FailIfCached) {
       mapi::PropValue key1, key2;
-      try {
+      Logs(kModule, "FoldersSame", [&] {
         key1 = utils->GetProp(f1->MAPIOBJECT(), mapi::PR_SEARCH_KEY);
         key2 = utils->GetProp(f2->MAPIOBJECT(), mapi::PR_SEARCH_KEY);
-      } catch (...) {
-        Recorded("FoldersSame").Log();
-      }
+      });
       // Two keys have the same hexadecimal text exactly when their bytes are
       // equal: the bytes are compared without converting them on every call.
       if (key1.IsBinary() && key2.IsBinary()) return key1.AsBinary() == key2.AsBinary();
@@ -322,7 +316,8 @@ void PLHUtils::SetNamedProp(const com::ObjectPtr& MAPIObject, const mapi::PropNa
                             const mapi::PropValue& value, std::int16_t ValueType, bool Create,
                             const std::string& GUID, bool SaveItem) {
   bool guarded = false;
-  try {
+  auto releaseGuard = [&] { PostSaveIfOwned(guarded); };
+  PropagatesAfter(kModule, "SetNamedProp", releaseGuard, [&] {
     auto utils = Required(AddinHost().MAPIUtils());
     const std::int32_t tag = NamedTag(*utils, MAPIObject, PropertyName, ValueType, Create, GUID);
     const mapi::PropValue v = ValueType == mapi::PT_STRING8 ? mapi::PropValue(value.AsString()) : value;
@@ -335,12 +330,7 @@ void PLHUtils::SetNamedProp(const com::ObjectPtr& MAPIObject, const mapi::PropNa
       guarded = false;
       PostSaveItem();
     }
-  } catch (...) {
-    auto e = Recorded("SetNamedProp");
-    PostSaveIfOwned(guarded);
-    e.Raise();
-    throw;
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -370,20 +360,20 @@ void PLHUtils::SaveRDOItem(const std::shared_ptr<mapi::TVLRDOItem>& Item, bool I
 
 void PLHUtils::SaveUnderGuard(const std::function<void()>& Save, bool IgnoreErrors) {
   bool guarded = false;
-  try {
-    PreSaveItem();
-    guarded = true;
-    Save();
-    guarded = false;
-    PostSaveItem();
-  } catch (...) {
-    auto e = Recorded("SaveItem");
-    PostSaveIfOwned(guarded);
-    if (!IgnoreErrors) {
-      e.Raise();
-      throw;
-    }
-  }
+  auto save = [&] {
+    auto releaseGuard = [&] { PostSaveIfOwned(guarded); };
+    PropagatesAfter(kModule, "SaveItem", releaseGuard, [&] {
+      PreSaveItem();
+      guarded = true;
+      Save();
+      guarded = false;
+      PostSaveItem();
+    });
+  };
+  if (IgnoreErrors)
+    ::IgnoreErrors(save);
+  else
+    save();
 }
 
 void PLHUtils::StampAndUntag(const std::shared_ptr<ol::Item>& Item) {
@@ -423,7 +413,10 @@ bool PLHUtils::GeneralScreening(const std::string& InterceptionType, const std::
     if (retSkipReason) *retSkipReason = std::move(reason);
     return false;
   };
-  try {
+  auto failed = [&](const CachedError& e) {
+    return skip("Error " + std::to_string(e.Number()) + " occurred in GeneralScreening");
+  };
+  return LogsAndRecovers(kModule, "GeneralScreening", failed, [&] {
     if (!Item) return skip("Item is nothing");
     if (std::dynamic_pointer_cast<ol::RemoteItem>(Item)) return skip("Item is RemoteItem");
     if (std::dynamic_pointer_cast<ol::NoteItem>(Item)) return skip("Item is NoteItem");
@@ -458,11 +451,7 @@ bool PLHUtils::GeneralScreening(const std::string& InterceptionType, const std::
     if (!GetUserProperty(Item->UserProperties(), PLHPROP_TAG).AsString().empty())
       return skip("PLHPROP_TAG is not empty");
     return true;
-  } catch (...) {
-    auto e = Recorded("GeneralScreening");
-    e.Log();
-    return skip("Error " + std::to_string(e.Number()) + " occurred in GeneralScreening");
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -480,15 +469,10 @@ void PLHUtils::CheckLingering() {
   }
   // Objects registered during the check are asked too; an object that has
   // gone holds nothing and is not asked.
+  auto warn = [](const CachedError&) { modErrorHandling::LogWarning("An ICheckLinger raised an error"); };
   while (m_LingerList && !m_LingerList->empty()) {
-    if (auto obj = m_LingerList->front().lock()) {
-      try {
-        obj->CheckLingeringRefs();
-      } catch (...) {
-        Recorded("CheckLingering").Log();
-        modErrorHandling::LogWarning("An ICheckLinger raised an error");
-      }
-    }
+    if (auto obj = m_LingerList->front().lock())
+      LogsAndRecovers(kModule, "CheckLingering", warn, [&] { obj->CheckLingeringRefs(); });
     if (m_LingerList && !m_LingerList->empty()) m_LingerList->erase(m_LingerList->begin());
   }
   m_LingerList.reset();

@@ -208,34 +208,44 @@ void JobQueue::pDoJob(bool AbortJobs) {
   auto timer = m_pTimer;
   Propagates("JobQueue", "pDoJob", [&] {
     const com::Date runStart = win::Now();
-    try {
+    // A failed run ends as a finished one does, so that a flush or an abort
+    // does not stay on for good.
+    auto endRun = [&] {
+      if (m_Killed) return;
+      IgnoreErrors([&] {
+        if (m_pTaskListShownByRun) SetTaskListVisible(false);
+      });
+      m_pAborting = false;
+      m_pFlushing = false;
+    };
+    // Whether the run reached its end, rather than returning half-way.
+    const bool reachedEnd = PassesOnAfter(endRun, [&] {
       while (!m_pQueue.empty()) {
-        if (TriggerBuffEvents()) return;
+        if (TriggerBuffEvents()) return false;
         if (m_pAborting) AbortJobs = true;
 
         auto previous = m_ActiveJob;
         auto job = m_pQueue.front();
         m_pQueue.pop_front();
         m_ActiveJob = job;
-        try {
+        // A step's error is the job's own: the run goes on with the next job.
+        auto reportStep = [&](const CachedError& e) {
+          if (e.Number() == 0) return;
+          std::string name;
+          IgnoreErrors([&] { name = job->TypeName(); });
+          modErrorHandling::LogWarning(name + " job's " + (AbortJobs ? "Abort()" : "Activate()") +
+                                       " raised error " + std::to_string(e.Number()) +
+                                       " while executing.  The information is logged next.");
+          e.Log();
+        };
+        Recovers("JobQueue", "pDoJob", reportStep, [&] {
           if (AbortJobs)
             job->Abort();
           else
             job->Activate();
-        } catch (...) {
-          CachedError e;
-          e.SetTo(com::CurrentError(), "JobQueue", "pDoJob");
-          if (e.Number() != 0) {
-            std::string name;
-            IgnoreErrors([&] { name = job->TypeName(); });
-            modErrorHandling::LogWarning(name + " job's " + (AbortJobs ? "Abort()" : "Activate()") +
-                                         " raised error " + std::to_string(e.Number()) +
-                                         " while executing.  The information is logged next.");
-            e.Log();
-          }
-        }
+        });
         // Killed inside the step: nothing of this queue is to be used or kept.
-        if (m_Killed) return;
+        if (m_Killed) return false;
         m_ActiveJob = previous;
 
         if (m_ShutdownAfterJob) {
@@ -258,19 +268,9 @@ void JobQueue::pDoJob(bool AbortJobs) {
           m_pTaskListShownByRun = true;
         }
       }
-    } catch (...) {
-      // A failed run ends as a finished one does, so that a flush or an
-      // abort does not stay on for good.
-      if (!m_Killed) {
-        IgnoreErrors([&] {
-          if (m_pTaskListShownByRun) SetTaskListVisible(false);
-        });
-        m_pAborting = false;
-        m_pFlushing = false;
-      }
-      throw;
-    }
-    RunEnd();
+      return true;
+    });
+    if (reachedEnd) RunEnd();
   });
 }
 
@@ -317,7 +317,8 @@ std::string JobQueue::TaskListAdd(const std::string& Description, std::int32_t I
     // Each icon is loaded once and kept in the window's image list.
     const std::string iconKey = "@" + std::to_string(IconResId);
     std::int32_t image = 0;
-    IgnoreErrors([&] { image = window->im.Index(iconKey); });
+    // The image list raises for a key it lacks: the first task with an icon.
+    IgnoreErrors("JobQueue.TaskListAdd", [&] { image = window->im.Index(iconKey); });
     if (image == 0) IgnoreErrors([&] { window->im.Add(iconKey, modResourceAccess::LoadResIcon(IconResId)); });
     image = window->im.Index(iconKey);
 
@@ -348,7 +349,8 @@ void JobQueue::TaskListRemove(const std::string& key) {
     modErrorHandling::LogMessage("Removing task " + rows.Item(key)->Description, false);
     std::shared_ptr<TaskListItem> row;
     IgnoreErrors([&] { row = rows.Item(key); });
-    IgnoreErrors([&] { OrNotSet(m_pNonSupportTasks).Remove(key); });
+    // A support task was never among the others.
+    IgnoreErrors("JobQueue.TaskListRemove", [&] { OrNotSet(m_pNonSupportTasks).Remove(key); });
 
     if (!row) com::Raise(com::errObjectNotSet);
     m_pWorkDone -= row->WorkUnitsDone;

@@ -44,16 +44,12 @@ std::string Label(const ol::Item& Item) {
 // is one, and the scan ends.
 template <class F>
 void EndsScanOnError(MonitoredFolder& Monitor, const char* ProcName, const std::string& Preface, F&& body) {
-  if (modUtils::InDebugMode()) return body();
-  try {
-    body();
-  } catch (...) {
-    CachedError e;
-    e.SetTo(com::CurrentError(), kModule, ProcName);
+  auto endScan = [&](const CachedError& e) {
     if (!Preface.empty()) modErrorHandling::LogMessage(Preface, false);
     e.Log();
     Monitor.Abort();
-  }
+  };
+  Recovers(kModule, ProcName, endScan, body);
 }
 
 }  // namespace

@@ -31,12 +31,10 @@ constexpr std::int32_t kTaskItemBits =
 
 // A name for the shut-down report, or what kept it from being read.
 std::string NameOrError(const std::function<std::string()>& Read) {
-  try {
-    return Read();
-  } catch (...) {
-    const com::Error e = com::CurrentError();
+  auto why = [](const CachedError& e) {
     return "{Error " + std::to_string(e.Number()) + "getting name: " + e.Description() + "}";
-  }
+  };
+  return Recovers(kModule, "NameOrError", why, Read);
 }
 
 }  // namespace
@@ -310,13 +308,11 @@ void Monitoring::QueueDelayedScan(const std::shared_ptr<ol::MAPIFolder>& Folder)
     m_JobDelayedTrigger = trigger;
     m_TriggerSink = trigger->Trigger.Subscribe([this] { JobDelayedTrigger_Trigger(); });
     m_TriggerAbortedSink = trigger->Aborted.Subscribe([this] { JobDelayedTrigger_Aborted(); });
-    try {
-      trigger->Initialize(m_Addin, delayMs);
-    } catch (...) {
-      // A trigger that never got queued would never fire.
+    // A trigger that never got queued would never fire.
+    auto drop = [&] {
       if (m_JobDelayedTrigger == trigger) DropTrigger();
-      throw;
-    }
+    };
+    PassesOnAfter(drop, [&] { trigger->Initialize(m_Addin, delayMs); });
   });
 }
 

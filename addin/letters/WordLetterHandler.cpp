@@ -85,7 +85,14 @@ void WordLetterHandler::LogDocument(const std::shared_ptr<word::Document>& Doc) 
   bool savedAsCopy = false;  // the document now stands for the copy, not for a file of the user's
   std::string ownFile;       // the letter's file before the copy, when it had one
   bool logged = false;
-  try {
+  // The user who finished the letter hears why it was not filed.
+  auto tell = [](const CachedError& e) {
+    IgnoreErrors([&] {
+      win::MsgBox(GetResString(kCouldNotLogText) + "\r\n\r\n" + e.Description(), win::vbOKOnly,
+                  GetResString(2));
+    });
+  };
+  Recovers("WordLetterHandler", "LogDocument", tell, [&] {
     auto app = OutlookApp();
     session = app->Session();
     auto folder = LetterJournalFolder(*app, logTo);
@@ -101,13 +108,7 @@ void WordLetterHandler::LogDocument(const std::shared_ptr<word::Document>& Doc) 
     entry->Attachments()->Add(copyFolder + kLetterFileName, ol::olByValue, 0, entry->Subject());
     entry->Save();
     logged = true;
-  } catch (...) {
-    const com::Error e = com::CurrentError();
-    IgnoreErrors([&] {
-      win::MsgBox(GetResString(kCouldNotLogText) + "\r\n\r\n" + e.Description(), win::vbOKOnly,
-                  GetResString(2));
-    });
-  }
+  });
 
   IgnoreErrors([&] {
     if (session) session->Logoff();

@@ -45,16 +45,16 @@ class ChildJob : public IJob {
   void Start() {
     if (m_Killed) return;
     auto self = std::dynamic_pointer_cast<IJob>(shared_from_this());
-    try {
+    auto fail = [&](const CachedError&) {
+      if (m_Parent) IgnoreErrors([&] { m_Parent->SetErrorEncountered(true); });
+      Kill();
+    };
+    LogsAndRecovers(ModuleName(), "Start", fail, [&] {
       modErrorHandling::LogMessage(
           [&] { return std::string("Queueing ") + ModuleName() + ": " + m_Description; }, false);
       auto& addin = *com::Required(com::Required(m_Parent)->Addin());
       com::Required(addin.JobQueue())->Queue(self, 0);
-    } catch (...) {
-      Recorded("Start").Log();
-      if (m_Parent) IgnoreErrors([&] { m_Parent->SetErrorEncountered(true); });
-      Kill();
-    }
+    });
   }
 
   // Does the work, then ends. A failure is cleaned up after and flags the
@@ -63,13 +63,7 @@ class ChildJob : public IJob {
     if (m_Killed) return;
     auto self = shared_from_this();
     auto parent = m_Parent;
-    try {
-      modErrorHandling::LogMessage([&] { return "Activated: " + m_Description; }, false);
-      DoWork(*com::Required(parent));
-      Kill();
-    } catch (...) {
-      auto e = Recorded("IJob_Activate");
-      e.Log();
+    auto fail = [&](const CachedError& e) {
       IgnoreErrors([&] { CleanUpAfterFailure(*parent); });
       bool itemThere = false;
       IgnoreErrors([&] { itemThere = parent->ValidateItem(); });
@@ -80,7 +74,12 @@ class ChildJob : public IJob {
         parent->SetErrorEncountered(true);
       });
       Kill();
-    }
+    };
+    LogsAndRecovers(ModuleName(), "IJob_Activate", fail, [&] {
+      modErrorHandling::LogMessage([&] { return "Activated: " + m_Description; }, false);
+      DoWork(*com::Required(parent));
+      Kill();
+    });
   }
   void Abort() override { Kill(); }
   std::string JobDescription() override { return m_Description; }
@@ -122,13 +121,6 @@ class ChildJob : public IJob {
   virtual void ReleaseHeld() {}
 
  private:
-  // The error being handled, recorded with the job's module and the procedure.
-  CachedError Recorded(const char* ProcName) const {
-    CachedError e;
-    e.SetTo(com::CurrentError(), ModuleName(), ProcName);
-    return e;
-  }
-
   bool m_Killed = false;
   std::string m_Description;
   std::string m_colKey;

@@ -28,12 +28,6 @@ namespace {
 
 const char kModule[] = "JobChanged";
 
-CachedError Recorded(const char* ProcName) {
-  CachedError e;
-  e.SetTo(com::CurrentError(), kModule, ProcName);
-  return e;
-}
-
 }  // namespace
 
 std::shared_ptr<JobChanged> JobChanged::Self() {
@@ -45,7 +39,11 @@ std::shared_ptr<JobChanged> JobChanged::Self() {
 
 void JobChanged::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::shared_ptr<ol::Item>& Item) {
   auto self = Self();
-  try {
+  auto fail = [&](const CachedError&) {
+    m_ErrorEncountered = true;
+    Kill(false);
+  };
+  LogsAndRecovers(kModule, "Initialize", fail, [&] {
     if (!AuditDue(*com::Required(AddinApp), Item)) return;
 
     m_AddinKillSink = AddinApp->KillEvent().Subscribe([this] { Addin_Kill(); });
@@ -69,11 +67,7 @@ void JobChanged::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
     utils.SaveItem(Item, false);
 
     queue->Queue(self, 0);
-  } catch (...) {
-    Recorded("Initialize").Log();
-    m_ErrorEncountered = true;
-    Kill(false);
-  }
+  });
 }
 
 bool JobChanged::AuditDue(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item) {
@@ -109,22 +103,23 @@ void JobChanged::Activate() {
 }
 
 void JobChanged::Step1_CreateJobAudits() {
-  try {
+  auto fail = [&](const CachedError&) {
+    if (!ValidateItem()) return;
+    m_ErrorEncountered = true;
+    Kill(false);
+  };
+  LogsAndRecovers(kModule, "Step1_CreateJobAudits", fail, [&] {
     modErrorHandling::LogMessage("Searching for derived items for item '" + m_ItemText + "'", false);
     pCreateJobAuditsFor(PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS);
     pCreateJobAuditsFor(PLHPROP_SHARED_ENTRYIDS, PLHPROP_SHARED_STOREIDS);
     if (!m_Killed && m_JobAudits.Count() == 0) Step_Final();
-  } catch (...) {
-    Recorded("Step1_CreateJobAudits").Log();
-    if (!ValidateItem()) return;
-    m_ErrorEncountered = true;
-    Kill(false);
-  }
+  });
 }
 
 void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* StoreIDsName) {
   LoggedItemsLink link;
-  try {
+  auto releaseLink = [&] { link.Kill(); };
+  PropagatesAfter(kModule, "pCreateJobAuditsFor", releaseLink, [&] {
     link.Initialize(m_Addin, m_Item, EntryIDsName, StoreIDsName);
     if (!link.Validate()) {
       link.Kill();
@@ -153,12 +148,7 @@ void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* Store
       m_JobAudits.Add(job, key);
       job->Initialize(Self(), m_Item, copy, key);
     }
-  } catch (...) {
-    auto e = Recorded("pCreateJobAuditsFor");
-    link.Kill();
-    e.Raise();
-    throw;
-  }
+  });
 }
 
 // The link lists are read from the item, which anyone may have written:
@@ -217,16 +207,16 @@ void JobChanged::Kill(bool ForceNoDialog) {
 
 bool JobChanged::ValidateItem() {
   if (m_Killed) return false;
-  try {
-    com::Required(m_Item)->Subject();
-    return true;
-  } catch (...) {
-    Recorded("ValidateItem").Log();
+  auto gone = [&](const CachedError&) {
     modErrorHandling::LogWarning("The item '" + m_ItemText + "' is no longer available.");
     m_ErrorEncountered = true;
     Kill(false);
     return false;
-  }
+  };
+  return LogsAndRecovers(kModule, "ValidateItem", gone, [&] {
+    com::Required(m_Item)->Subject();
+    return true;
+  });
 }
 
 void JobChanged::Addin_Kill() {

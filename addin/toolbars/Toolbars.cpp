@@ -183,7 +183,8 @@ void Toolbars::Specify() {
 
 bool Toolbars::Installed() const {
   bool installed = false;
-  IgnoreErrors([&] {
+  // Any failure is a "no": a window without the bar raises below.
+  IgnoreErrors("Toolbars.Installed", [&] {
     auto client = com::Required(com::Required(m_Addin)->OLApp());
     std::vector<com::ObjectPtr> windows;
     for (std::int32_t i = 1; i <= client->Explorers()->Count(); ++i)
@@ -365,7 +366,10 @@ void Toolbars::NewLetter(const std::shared_ptr<ol::ContactItem>& contact) {
     auto journal = com::Required(folderset->JournalFolder());
 
     auto word = com::CreateObjectAs<word::Application>("Word.Application");
-    try {
+    // The word processor started for this letter alone: left running, it
+    // would hold a half-made letter, unseen, until the user logs off.
+    auto quitWord = [&] { IgnoreErrors([&] { word->Quit(); }); };
+    PassesOnAfter(quitWord, [&] {
       auto doc = word->Documents()->Add(AppObject().Path() + "/" + WordLetterHandler::kTemplateName, true);
       const std::string subject =
           GetResString(kLetterSubjectText, contact->FileAs(), win::Now().ShortDate(win::UserLanguage()));
@@ -383,11 +387,6 @@ void Toolbars::NewLetter(const std::shared_ptr<ol::ContactItem>& contact) {
 
       word->SetVisible(true);
       doc->RunLetterWizard(letter, true);
-    } catch (...) {
-      // The word processor started for this letter alone: left running, it
-      // would hold a half-made letter, unseen, until the user logs off.
-      IgnoreErrors([&] { word->Quit(); });
-      throw;
-    }
+    });
   });
 }

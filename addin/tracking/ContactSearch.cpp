@@ -61,12 +61,8 @@ void ContactSearch::pSearchFolder(const std::shared_ptr<TrackedContactFolder>& F
     for (std::int32_t i = 1; i <= m_PendingAddresses.Count();) {
       const std::string address = m_PendingAddresses.Item(i);
       std::shared_ptr<Contacts> found;
-      try {
-        found = Folderset->GetContactItems(address);
-      } catch (...) {
-        m_Incomplete = true;
-        throw;
-      }
+      // A folderset that cannot be searched leaves the search incomplete.
+      PassesOnAfter([&] { m_Incomplete = true; }, [&] { found = Folderset->GetContactItems(address); });
       const std::int32_t count = found ? found->Count() : 0;
       if (found) {
         for (const auto& entry : *found) {

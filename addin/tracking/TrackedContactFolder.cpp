@@ -132,7 +132,8 @@ void TrackedContactFolder::Kill() {
   auto parent = std::move(m_myParent);
   if (parent) {
     IgnoreErrors([&] { parent->FolderKilled(m_key); });
-    IgnoreErrors([&] { parent->RemoveFolderset(m_key); });
+    // A folderset that failed to start was never added to its parent.
+    IgnoreErrors("TrackedContactFolder.Kill", [&] { parent->RemoveFolderset(m_key); });
   }
   m_key.clear();
   m_MyFolder.reset();
@@ -205,10 +206,8 @@ std::string TrackedContactFolder::StoreID() const {
 }
 
 std::string TrackedContactFolder::Name() {
-  try {
-    return com::Required(m_MyFolder)->Name();
-  } catch (...) {
-    const com::Error e = com::CurrentError();
+  // A folder that cannot be read keeps the name it had.
+  auto lastKnown = [&](const CachedError& e) {
     IgnoreErrors([&] {
       modErrorHandling::LogWarning(
           "Error " + std::to_string(e.Number()) +
@@ -216,7 +215,8 @@ std::string TrackedContactFolder::Name() {
           "\": " + e.Description());
     });
     return m_myName;
-  }
+  };
+  return Recovers(kModule, "Name", lastKnown, [&] { return com::Required(m_MyFolder)->Name(); });
 }
 
 std::int32_t TrackedContactFolder::CacheCount() const {
@@ -242,14 +242,12 @@ com::Variant TrackedContactFolder::Invoke(std::string_view name, com::Args& args
 std::int32_t TrackedContactFolder::CacheLeftToFill() {
   auto self = Self();
   std::int32_t left = 0;
-  try {
+  auto connectionDied = [&] { pConnectionDied("Error in CacheLeftToFill"); };
+  PassesOnAfter(connectionDied, [&] {
     LogsAndPropagates(kModule, "CacheLeftToFill", [&] {
       if (m_ContactTable && m_AddressCache && !Ready()) left = m_ContactTable->RowCount() - m_RowsRead;
     });
-  } catch (...) {
-    pConnectionDied("Error in CacheLeftToFill");
-    throw;
-  }
+  });
   return left;
 }
 
@@ -296,14 +294,13 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::CachedCont
   if (entryId.empty()) return std::make_shared<Contacts>();
   auto& addin = AddinHost();
   std::shared_ptr<ol::ContactItem> contact;
-  try {
+  // Only a contact that has gone may be taken for one that is not there;
+  // one that cannot be opened now may be the one the mail concerns.
+  auto gone = [](const CachedError&) {};
+  RecoversFrom({mapi::errNotFound}, kModule, "CachedContacts", gone, [&] {
     contact =
         std::dynamic_pointer_cast<ol::ContactItem>(addin.Namespace()->GetItemFromID(entryId, StoreID()));
-  } catch (...) {
-    // Only a contact that has gone may be taken for one that is not there;
-    // one that cannot be opened now may be the one the mail concerns.
-    if (com::CurrentError().Number() != mapi::errNotFound) throw;
-  }
+  });
   // Deleted to Deleted Items, it may open still, but it is no longer here.
   if (contact &&
       !com::Required(addin.MAPIUtils())->CompareIDs(com::Required(contact->Parent())->EntryID(), EntryID()))
@@ -328,13 +325,7 @@ void TrackedContactFolder::pInitializeMAPITable() {
     if (items->Count() < 1) return;
     std::vector<std::int32_t> columns;
     std::shared_ptr<ol::Item> first;
-    try {
-      auto contact = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLContactItem>(PLHGlobal::TVLContactItem);
-      first = items->Item(1);
-      contact->SetItem(first);
-      for (std::int32_t lid : {mapi::kLidEmail1, mapi::kLidEmail2, mapi::kLidEmail3})
-        columns.push_back(contact->GetIDsFromNames(mapi::PSETID_Address, lid) | mapi::PT_STRING8);
-    } catch (...) {
+    auto sayWhich = [&] {
       if (!first) {
         modErrorHandling::LogWarning("Could not get reference to item 1 in TrackedContactFolder '" +
                                      m_myName + "'");
@@ -345,8 +336,14 @@ void TrackedContactFolder::pInitializeMAPITable() {
         modErrorHandling::LogWarning("Could not read PR_EMAIL1 from item 1 '" + fullName +
                                      "' in TrackedContactFolder '" + m_myName + "'");
       }
-      throw;
-    }
+    };
+    PassesOnAfter(sayWhich, [&] {
+      auto contact = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLContactItem>(PLHGlobal::TVLContactItem);
+      first = items->Item(1);
+      contact->SetItem(first);
+      for (std::int32_t lid : {mapi::kLidEmail1, mapi::kLidEmail2, mapi::kLidEmail3})
+        columns.push_back(contact->GetIDsFromNames(mapi::PSETID_Address, lid) | mapi::PT_STRING8);
+    });
     columns.push_back(mapi::PR_ENTRYID);
     auto table = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLMAPITable>(PLHGlobal::TVLMAPITable);
     table->SetItems(items);
@@ -511,12 +508,7 @@ void TrackedContactFolder::EndFill() {
 void TrackedContactFolder::QueueFill() {
   if (m_FillQueued) return;
   m_FillQueued = true;
-  try {
-    com::Required(AddinHost().JobQueue())->Queue(Self());
-  } catch (...) {
-    m_FillQueued = false;
-    throw;
-  }
+  PassesOnAfter([&] { m_FillQueued = false; }, [&] { com::Required(AddinHost().JobQueue())->Queue(Self()); });
 }
 
 void TrackedContactFolder::DropCache() {

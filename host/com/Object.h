@@ -28,15 +28,16 @@ class Object : public std::enable_shared_from_this<Object> {
   virtual Variant Invoke(std::string_view name, Args& args);
 };
 
-// For Invoke: error 450 unless exactly n arguments came.
-inline void ExpectArgs(const Args& args, std::size_t n) {
-  if (args.size() != n) Raise(errWrongArgCount);
+// For Invoke: error 450 unless exactly n arguments came (or the error an
+// object gives its callers for that instead).
+inline void ExpectArgs(const Args& args, std::size_t n, std::int32_t Number = errWrongArgCount) {
+  if (args.size() != n) Raise(Number);
 }
 // For Invoke: a property, read with no argument (get()) and written with one
-// (set(value)).
+// (set(value)); more arguments raise error Number.
 template <class Get, class Set>
-Variant Property(Args& args, Get get, Set set) {
-  if (args.size() > 1) Raise(errWrongArgCount);
+Variant Property(Args& args, Get get, Set set, std::int32_t Number = errWrongArgCount) {
+  if (args.size() > 1) Raise(Number);
   if (args.empty()) return get();
   set(args[0]);
   return {};

@@ -25,12 +25,14 @@
 #include "sandbox/ErrorLog.h"
 #include "sandbox/Script.h"
 #include "sandbox/SessionRunner.h"
+#include "tests/JustifiedSwallows.h"
 #include "testsupport/HostState.h"
 #include "testsupport/MailboxFixture.h"
 #include "testsupport/OptionsPageStandIn.h"
 #include "testsupport/Pictures.h"
 #include "testsupport/ScopedClass.h"
 #include "testsupport/ScratchFolder.h"
+#include "testsupport/SwallowWatch.h"
 
 namespace {
 
@@ -95,6 +97,8 @@ class AddinSessionTest : public testsupport::MailboxFixture {
   testsupport::ScopedMessageBoxes m_Boxes;
   testsupport::ScopedMessageLoop m_Loop;
   testsupport::ScratchFolder m_Scratch;
+  testsupport::SwallowWatch m_Swallowed;
+  bool m_NormalRoad = false;
   std::unique_ptr<SessionRunner> runner;
 
   void SetUp() override {
@@ -103,7 +107,15 @@ class AddinSessionTest : public testsupport::MailboxFixture {
     Set(std::string(kSettings) + "Logging\\LogLevel", std::int32_t{3});
     Set(std::string(kSettings) + "Logging\\LogPath", com::Variant(LogFolder()));
   }
-  void TearDown() override { runner.reset(); }
+  void TearDown() override {
+    runner.reset();
+    if (m_NormalRoad) {
+      EXPECT_EQ(m_Swallowed.Unjustified(kJustifiedSwallows), "") << "swallowed on the normal road";
+    }
+  }
+  // The test plays the normal road: by its end (the client's included),
+  // nothing may be swallowed but where the failure is an answer.
+  void OnTheNormalRoad() { m_NormalRoad = true; }
 
   void Set(const std::string& path, const com::Variant& value) {
     runner->SetRegistryValue("HKCU\\" + path, value);
@@ -159,6 +171,7 @@ class AddinSessionTest : public testsupport::MailboxFixture {
 };
 
 TEST_F(AddinSessionTest, TheAddinStartsAndStopsAsTheClientDoes) {
+  OnTheNormalRoad();
   struct Row {
     const char* what;
     SessionRunner::StartOptions start;
@@ -208,6 +221,7 @@ TEST_F(AddinSessionTest, TheAddinStartsAndStopsAsTheClientDoes) {
 // step, when the user closes the client: the quit shuts down at once, and the
 // shutdown's flush lets the fill give way rather than read every contact.
 TEST_F(AddinSessionTest, QuitWhileAJobIsUnderWayLetsItEndThroughTheShutdown) {
+  OnTheNormalRoad();
   for (const char* name : {"Dana Whitlow", "Priya Vantongeren", "Sam Okafor"})
     b.AddItem(contacts, "IPM.Contact", name);
   Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{1});
@@ -241,6 +255,7 @@ TEST_F(AddinSessionTest, AClientOlderThan2000GetsTheMessageAndNothingStarts) {
 // add-in saves them, moves its error database there, and announces them
 // once, to the page's sink too.
 TEST_F(AddinSessionTest, ASettingsChangeIsAppliedAndAnnouncedOnce) {
+  OnTheNormalRoad();
   runner->Start({ol::cmAfterStartup, true, ""});
   // In place of the control library's page, which the start loaded.
   testsupport::OptionsPageStandIn page;
@@ -274,6 +289,7 @@ TEST_F(AddinSessionTest, ASettingsChangeIsAppliedAndAnnouncedOnce) {
 }
 
 TEST_F(AddinSessionTest, TheUserSwitchesTheButtonsOnAndLogsAPhoneCallWithAContactSelected) {
+  OnTheNormalRoad();
   const auto clientsJournal = TrackClients().journal;
   runner->Start({});
   runner->RunUntilIdle();
@@ -314,6 +330,7 @@ TEST_F(AddinSessionTest, TheUserSwitchesTheButtonsOnAndLogsAPhoneCallWithAContac
 // Buttons switched on before the add-in's first start, as an administrator
 // would: the bar is there at once, and a call is logged from it.
 TEST_F(AddinSessionTest, AScriptWithTheButtonsOnBeforeTheFirstStartLogsACallFromTheBar) {
+  OnTheNormalRoad();
   const auto clients = TrackClients();
   runner->Play(sandbox::SessionScript::Read(R"(set HKCU\Software\Tarvello\PLH\ShowPLH2Buttons 1
 start
@@ -364,6 +381,7 @@ TEST_F(AddinSessionTest, AScriptWhoseCommandBarCannotStartStillFilesAnArrivingMa
 // restores the hidden messages: each step faces the window the one before
 // left in front.
 TEST_F(AddinSessionTest, ScriptStepsDriveTheOptionsPageAndTheDialogsItOpens) {
+  OnTheNormalRoad();
   testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
   const auto script = sandbox::SessionScript::Read(
       "start mode=0\n"
@@ -449,6 +467,7 @@ TEST_F(AddinSessionTest, TheStartsBoxTakesItsDefaultButtonUnlessTheScriptFacesIt
 // is when it first logs and keeps that while its library is loaded, so the
 // restarted add-in logs into a folder set while the first client ran.
 TEST_F(AddinSessionTest, ARestartedAddinStartsAfreshAsInANewProcess) {
+  OnTheNormalRoad();
   const std::string moved = m_Scratch.Path("restarted");
   std::filesystem::create_directories(moved);
   runner->Start({ol::cmAfterStartup, true, ""});
@@ -470,6 +489,7 @@ TEST_F(AddinSessionTest, ARestartedAddinStartsAfreshAsInANewProcess) {
 // settings the page stored, files the next mail, and the account tells of
 // both clients.
 TEST_F(AddinSessionTest, AScriptDeletesMovesRemovesAFoldersetAndRestartsTheClient) {
+  OnTheNormalRoad();
   testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
   auto pub = b.AddStore("Public Folders");
   auto clients = b.AddFolder(pub->RootFolder(), "Clients", mapi::olContactItem);
@@ -546,6 +566,7 @@ TEST_F(AddinSessionTest, AScriptDeletesMovesRemovesAFoldersetAndRestartsTheClien
 // filed to her, as the cache knows her by both until its next fill. And a
 // contact that has gone leaves the address to another who carries it.
 TEST_F(AddinSessionTest, MailFromAContactsOldAddressIsFiledToThatContact) {
+  OnTheNormalRoad();
   const auto clients = TrackClients();
   b.AddContact(clients.contacts, "Ames Office", "office@ames.example");
   b.AddContact(clients.contacts, "Sam Okafor", "office@ames.example");
@@ -581,6 +602,7 @@ TEST_F(AddinSessionTest, MailFromAContactsOldAddressIsFiledToThatContact) {
 // first time, and the user quits at once: the quit lets the fill finish, the
 // waiting mail is filed then, and the restarted client files none again.
 TEST_F(AddinSessionTest, AQuitWhileTheFirstFillRunsFilesEveryWaitingMailOnce) {
+  OnTheNormalRoad();
   const auto clients = TrackClients();
   for (int i = 0; i < 30; ++i)
     b.AddContact(clients.contacts, "Client " + std::to_string(i), "c" + std::to_string(i) + "@ames.example");
@@ -678,6 +700,7 @@ TEST_F(AddinSessionTest, AFoldersetsFolderDeletedWhileTheClientRunsIsReportedAnd
 // The monitored-folders dialog's tree grows as the user expands it: a
 // script reaches a folder below those shown at first by its path.
 TEST_F(AddinSessionTest, SelectReachesAFolderOfTheMonitoredFoldersTreeByItsPath) {
+  OnTheNormalRoad();
   testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
   b.AddFolder(b.AddFolder(inbox, "Projects", mapi::olMailItem), "Old", mapi::olMailItem);
   runner->Play(

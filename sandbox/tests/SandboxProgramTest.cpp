@@ -20,11 +20,13 @@
 #include "host/registry/Registry.h"
 #include "sandbox/MailboxJson.h"
 #include "sandbox/SandboxProgram.h"
+#include "tests/JustifiedSwallows.h"
 #include "tests/StoreWalk.h"
 #include "testsupport/HostState.h"
 #include "testsupport/OrdinaryUser.h"
 #include "testsupport/Pictures.h"
 #include "testsupport/ScratchFolder.h"
+#include "testsupport/SwallowWatch.h"
 
 namespace {
 
@@ -80,6 +82,29 @@ TEST_F(SandboxProgramTest, ArgumentsAndFilesGiveTheirExitCodes) {
     else
       EXPECT_NE(e.str().find(r.err), std::string::npos) << e.str();
   }
+}
+
+// The demo, played in the test's own process so that a watch sees what it
+// swallows: nothing but where the failure is an answer. What it files and
+// shows is checked on the program as it ships (BuiltSandboxTest).
+TEST_F(SandboxProgramTest, TheExampleSessionSwallowsNothingOnItsNormalRoad) {
+  testsupport::SwallowWatch watch;
+  // The script's pictures land in the folder it is played in, its error
+  // database in the temporary folder.
+  struct InFolder {
+    fs::path before = fs::current_path();
+    explicit InFolder(const std::string& folder) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(before); }
+  } in(m_Root);
+  const testsupport::ScopedEnv tmp("TMPDIR", m_Root);
+  fs::copy_file(kExample, Path("office.json"));
+  std::ofstream(Path("office.script")) << Slurp(std::string(PLH_EXAMPLES_DIR) + "/office.script");
+  ASSERT_EQ(SandboxProgram::Run({"--script", Path("office.script"), "--at", "2024-05-06 09:00:00", "--write",
+                                 Path("office-after.json"), Path("office.json")},
+                                out, err),
+            0)
+      << err.str();
+  EXPECT_EQ(watch.Unjustified(kJustifiedSwallows), "") << "swallowed on the normal road";
 }
 
 TEST_F(SandboxProgramTest, AMailboxWrittenBackShowsAndLoadsAsTheSame) {

@@ -508,6 +508,47 @@ TEST_F(ParleyholdAppTest, EachOptionsDialogGetsAFreshPageThatCallsBackLateBound)
   EXPECT_EQ(com::CallByName(handed[0], "Utils").AsObject(), app->Utils());
 }
 
+// What the options library and the add-in's own callback jobs call by name:
+// a property is read with no argument and written with one; any other
+// number of arguments, to a property or a method, is refused with error 5
+// before anything is done.
+TEST_F(ParleyholdAppTest, LateBoundCallsAreRefusedTheWrongNumberOfArguments) {
+  Start();
+  EXPECT_TRUE(com::CallByName(app, "CancelItemSend", {true}).IsEmpty());
+  EXPECT_TRUE(com::CallByName(app, "cancelitemsend").AsBool());
+  com::CallByName(app, "IgnoreSentEMail", {false});
+  EXPECT_FALSE(com::CallByName(app, "Quitting").AsBool());
+  struct Row {
+    const char* member;
+    com::Args args;
+  } rows[] = {
+      {"CancelItemSend", {false, false}},
+      {"Utils", {com::ObjectPtr{}, com::ObjectPtr{}}},
+      {"TrackedContacts", {1}},
+      {"Monitoring", {1}},
+      {"Quitting", {true}},
+      {"dbgLinger", {1}},
+      {"Shutdown", {true}},
+      {"Initialize", {}},
+      {"Initialize", {com::ObjectPtr{}, "Parleyhold.Connect"}},
+      {"Quit", {}},
+      {"Quit", {true, true}},
+      {"PauseJobQueue", {}},
+      {"PauseJobQueue", {true, true}},
+      {"IgnoreSentEMail", {}},
+      {"IgnoreSentEMail", {true, true}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.member) + " with " + std::to_string(r.args.size()));
+    EXPECT_EQ(com::ErrorNumberOf([&] { com::CallByName(app, r.member, r.args); }), com::errInvalidCall);
+  }
+  EXPECT_TRUE(com::CallByName(app, "CancelItemSend").AsBool());
+  EXPECT_TRUE(app->Utils());
+  EXPECT_FALSE(app->Quitting());
+  EXPECT_FALSE(app->JobQueue()->Paused());
+  EXPECT_EQ(com::ErrorNumberOf([&] { com::CallByName(app, "NoSuchMember"); }), com::errNoSuchMember);
+}
+
 // Other deliverables read each folderset by name through the application
 // object, as the page is handed it: its name and how many addresses its
 // cache holds; not past the add-in's kill.

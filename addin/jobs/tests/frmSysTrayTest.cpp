@@ -42,7 +42,7 @@ TEST_F(frmSysTrayTest, TheTipKeepsSixtyFourCharactersWithItsEnd) {
       {"PLH is finishing tasks", "PLH is finishing tasks"},
       {std::string(63, 'a'), std::string(63, 'a')},
       {std::string(70, 'b'), std::string(64, 'b')},
-      {std::string(63, 'c') + "\xC3\xA9t\xC3\xA9", std::string(63, 'c')},  // no half character
+      {std::string(63, 'c').append("\xC3\xA9t\xC3\xA9"), std::string(63, 'c')},  // no half character
       {"", ""},
   };
   for (const auto& row : rows) {

@@ -1,0 +1,279 @@
+// The end of the logging job (JobProcess.h): the final step that links the
+// source item to its copies, finishes the copies and marks the source, and
+// Kill, which ends the job once, however it ends.
+#include "addin/core/ItemMarkers.h"
+#include "addin/core/PLHUtils.h"
+#include "addin/core/SettingsEnums.h"
+#include "addin/jobs/JobQueue.h"
+#include "addin/logging/JobProcess.h"
+#include "addin/tracking/ContactSearch.h"
+#include "addin/tracking/ITrackingHost.h"
+#include "addin/tracking/LoggedItemsLink.h"
+#include "host/com/Error.h"
+#include "host/mapi/TVLSafeItem.h"
+#include "host/mapi/Tags.h"
+#include "host/outlook/ContactItem.h"
+#include "host/outlook/Item.h"
+#include "host/outlook/Links.h"
+#include "host/outlook/MAPIFolder.h"
+#include "host/outlook/NameSpace.h"
+#include "host/outlook/UserProperties.h"
+#include "support/CachedError.h"
+#include "support/modErrorHandling.h"
+
+namespace {
+
+const char kModule[] = "JobProcess";
+
+}  // namespace
+
+void JobProcess::Step_Final() {
+  auto self = Self();
+  bool finished = false;
+  // The copies stay, linked to their contacts: a source that does not list
+  // them only goes unaudited. The user hears that the item may be missing.
+  auto flag = [&](const CachedError&) { m_ErrorEncountered = true; };
+  LogsAndRecovers(kModule, "Step_Final", flag, [&] {
+    modErrorHandling::LogMessage([&] { return "Final post-processing for item '" + m_ItemText + "'"; },
+                                 false);
+    auto source = FindSourceItem();
+    if (!source) {
+      modErrorHandling::LogWarning("Unable to find original item '" + m_ItemText + "' " + m_ItemDateText +
+                                   " to mark it as logged");
+    } else {
+      auto& utils = *com::Required(AddinHost().Utils());
+      bool deleted = false;
+      // After an error the source stays: a copy that failed would otherwise
+      // take the item with it. The copies are finished first, and a source
+      // whose copy could not be finished stays too: deleted, it would leave
+      // the item only in a copy still tagged "Processing".
+      if (m_ItemHasBeenRoutedToShared && !m_LeaveCopyOfRouted && !m_ErrorEncountered) {
+        finished = true;
+        if (!FinishCopies()) {
+          modErrorHandling::LogWarning("The routed item '" + m_ItemText + "' " + m_ItemDateText +
+                                       " is kept: a copy of it could not be finished.");
+        } else if (utils.PermDeleteItem(source)) {
+          deleted = true;
+          // Nothing may write to the deleted item any more, Kill included.
+          m_Item.reset();
+          m_SourceEntryID.clear();
+          m_SourceStoreID.clear();
+        } else {
+          modErrorHandling::LogWarning(
+              "The routed item '" + m_ItemText + "' " + m_ItemDateText +
+              " could not be deleted; it is marked and linked to its copies instead.");
+        }
+      }
+      if (!deleted) {
+        pSetupItemCopy(source);
+        utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
+                              false);
+        utils.SetUserProperty(source->UserProperties(), PLHPROP_SHARED, mapi::olYesNo,
+                              m_ItemHasBeenRoutedToShared, false);
+        utils.SaveItem(source, false);
+      }
+    }
+  });
+  if (!finished) FinishCopies();
+  Kill(false);
+}
+
+// The source item: the one held, or, while a working copy stands in for it,
+// the one its identifiers find; none when it has gone (moved or deleted
+// meanwhile). One that cannot be opened is an error, not an item that has
+// gone: errors reach the caller. One found is held from then on: what the
+// final step writes to it stays in that object until a save, so Kill must
+// save the same object, as it does without a working copy.
+std::shared_ptr<ol::Item> JobProcess::FindSourceItem() {
+  if (m_Item || m_SourceEntryID.empty() || m_SourceStoreID.empty()) return m_Item;
+  auto gone = [](const CachedError&) {};
+  RecoversFrom({mapi::errNotFound}, kModule, "FindSourceItem", gone, [&] {
+    m_Item = com::Required(AddinHost().Namespace())->GetItemFromID(m_SourceEntryID, m_SourceStoreID);
+  });
+  return m_Item;
+}
+
+// The copies are finished only now that their source links them (or is
+// about to go, routed): a copy still tagged "Processing" is one that nothing
+// may rely on yet. A copy whose save fails keeps its tag and its link. True
+// when every copy is finished. Never raises.
+bool JobProcess::FinishCopies() {
+  bool all = true;
+  auto unfinished = [&](const CachedError&) {
+    m_ErrorEncountered = true;
+    all = false;
+  };
+  for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
+    for (const auto& entry : *list) {
+      LogsAndRecovers(kModule, "FinishCopies", unfinished, [&] {
+        auto& utils = *com::Required(AddinHost().Utils());
+        utils.SetUserProperty(entry.item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+        utils.SaveItem(entry.item, false);
+      });
+    }
+  }
+  return all;
+}
+
+void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
+  LoggedItemsLink link;
+  auto releaseLink = [&] { link.Kill(); };
+  PropagatesAfter(kModule, "pSetupItemCopy", releaseLink, [&] {
+    pLinkAssocContactsToItem(*m_AssocContacts, Item);
+    auto& utils = *com::Required(AddinHost().Utils());
+    struct CopyList {
+      const std::shared_ptr<ItemList>& copies;
+      const char* entries;
+      const char* stores;
+      const char* kind;
+    };
+    for (const auto& list : {CopyList{m_DerivedLogItems, PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS,
+                                      "' to logged item in folder '"},
+                             CopyList{m_DerivedSharedCopies, PLHPROP_SHARED_ENTRYIDS, PLHPROP_SHARED_STOREIDS,
+                                      "' to shared copy in folder '"}}) {
+      if (list.copies->Count() == 0) continue;
+      if (list.copies == m_DerivedLogItems)
+        utils.SetUserProperty(Item->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, true, false);
+      link.Initialize(m_Addin, Item, list.entries, list.stores);
+      for (const auto& copy : *list.copies) {
+        link.LinkToItem(copy.item);
+        modErrorHandling::LogMessage("Linked '" + m_ItemText + "' from folder '" + Item->Parent()->Name() +
+                                         list.kind + copy.item->Parent()->Name() + "'",
+                                     false);
+      }
+      link.Kill();
+    }
+  });
+}
+
+void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
+                                          const std::shared_ptr<ol::Item>& Item) {
+  Propagates(kModule, "pLinkAssocContactsToItem", [&] {
+    auto& utils = *com::Required(AddinHost().Utils());
+    for (const auto& entry : AssocContacts) {
+      auto warn = [&](const CachedError& e) {
+        std::string name, folder;
+        IgnoreErrors([&] { name = entry.item->FullName(); });
+        IgnoreErrors([&] { folder = Item->Parent()->Name(); });
+        modErrorHandling::LogWarning("Failed to link '" + name + "' to copy of '" + m_ItemText +
+                                     "' in folder '" + folder + "'" + "\r\n\r\n" + "Error " +
+                                     std::to_string(e.Number()) + ": " + e.Description());
+      };
+      Recovers(kModule, "pLinkAssocContactsToItem", warn,
+               [&] { utils.AddToLinksCollection(Item->Links(), entry.item); });
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Ending
+
+void JobProcess::Kill(bool ForceNoDialog) {
+  auto self = Self();
+  if (!BeginKill()) return;
+  // The report's texts are made only for a job that failed.
+  if (m_ErrorEncountered)
+    ReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemProcessingItem, 2700,
+                  "Failed processing item: '" + m_ItemText + "' " + m_ItemDateText +
+                      (m_ExtraErrorText.empty() ? "" : ".  " + m_ExtraErrorText),
+                  " " + m_ItemDateText + (m_ExtraErrorText.empty() ? "" : "\r\n\r\n" + m_ExtraErrorText));
+  if (!m_TaskKey.empty()) {
+    IgnoreErrors([&] { com::Required(AddinHost().JobQueue())->TaskListRemove(m_TaskKey); });
+    m_TaskKey.clear();
+  }
+  if (!m_WaitKey.empty()) {
+    IgnoreErrors([&] { com::Required(AddinHost().JobQueue())->WaitListRelease(m_WaitKey); });
+    m_WaitKey.clear();
+  }
+  auto source = SourceItem();
+  if (source && m_EndedByShutdown) {
+    // The next start's scan takes the item again, from the start: it must
+    // find it unmarked and untagged, and no copy of it waiting unlinked.
+    IgnoreErrors([&] { DropUnfinishedCopies(); });
+    IgnoreErrors([&] {
+      auto& utils = *com::Required(AddinHost().Utils());
+      utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+      utils.SaveItem(source, true);
+    });
+  } else if (source) {
+    IgnoreErrors([&] {
+      auto& utils = *com::Required(AddinHost().Utils());
+      IgnoreErrors([&] {
+        utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
+                              false);
+      });
+      utils.StampAndUntag(source);
+    });
+  }
+  m_Item.reset();
+  if (m_EmailSearch) {
+    IgnoreErrors([&] { m_EmailSearch->Kill(); });
+    m_SearchCompleteSink.Reset();
+    m_EmailSearch.reset();
+  }
+  if (m_WorkingCopy) {
+    bool deleted = false;
+    IgnoreErrors([&] { deleted = com::Required(AddinHost().Utils())->PermDeleteItem(m_WorkingCopy); });
+    // Still tagged, it is left alone by everything; the user may delete it.
+    if (!deleted)
+      IgnoreErrors([&] {
+        modErrorHandling::LogWarning("The working copy of '" + m_ItemText + "' " + m_ItemDateText +
+                                     " could not be deleted from the Drafts folder.");
+      });
+    m_WorkingCopy.reset();
+  }
+  m_SafeItem.reset();
+  m_SafeItemOf.reset();
+  m_AddinKillSink.Reset();
+  m_Addin.reset();
+  m_AssocContacts.reset();
+  m_DerivedLogItems.reset();
+  m_DerivedSharedCopies.reset();
+}
+
+void JobProcess::Addin_Kill() {
+  EndByShutdown();
+}
+
+void JobProcess::Abort() {
+  modErrorHandling::LogMessage("Aborted processing item: '" + m_ItemText + "'", false);
+  // The queue aborts what waits as the add-in quits; only the user's Abort
+  // in the task list gives the item up.
+  bool quitting = true;
+  IgnoreErrors([&] { quitting = AddinHost().Quitting(); });
+  if (quitting)
+    EndByShutdown();
+  else
+    Kill(true);
+}
+
+// The add-in stops before the job is done: nothing was decided about the
+// item, so it is left for the next start rather than marked not logged.
+void JobProcess::EndByShutdown() {
+  if (!m_Killed) m_EndedByShutdown = true;
+  Kill(true);
+}
+
+// Deletes the copies made so far, which their source does not link yet.
+// One that cannot be deleted stays tagged "Processing", which keeps it out
+// of everything. Never raises.
+void JobProcess::DropUnfinishedCopies() {
+  for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
+    if (!list) continue;
+    for (const auto& entry : *list) {
+      bool deleted = false;
+      IgnoreErrors([&] { deleted = com::Required(AddinHost().Utils())->PermDeleteItem(entry.item); });
+      if (!deleted)
+        modErrorHandling::LogWarning("An unfinished copy of '" + m_ItemText + "' " + m_ItemDateText +
+                                     " could not be deleted as the add-in stopped.");
+    }
+    list->Clear();
+  }
+}
+
+// The source item for the job's end, which goes on without it when it
+// cannot be opened.
+std::shared_ptr<ol::Item> JobProcess::SourceItem() {
+  IgnoreErrors([&] { FindSourceItem(); });
+  return m_Item;
+}
