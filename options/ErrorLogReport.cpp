@@ -113,7 +113,17 @@ std::string ErrorReportBody(const std::string& MAPIUser, const std::string& Prof
 void SendErrorLogReport(forms::Form& Dialog, const com::ObjectPtr& AddinApp,
                         const std::string& DatabasePath) {
   Report report;
-  try {
+  // A report that cannot be sent is shown, and whatever it made goes.
+  auto failed = [&](const CachedError& e) {
+    IgnoreErrors([&] {
+      win::MsgBox(GetResString(2526) + kCRLF + kCRLF + e.toString(false), win::vbCritical | win::vbOKOnly,
+                  GetResString(3));
+    });
+    report.CleanUp(AddinApp);
+    Dialog.SetMousePointer(forms::vbDefault);
+    Dialog.SetEnabled(true);
+  };
+  Recovers("frmAdvanced", "cmdEmail_Click", failed, [&] {
     if (!modUtils::FileExists(DatabasePath)) {
       win::MsgBox(GetResString(2528) + DatabasePath, win::vbInformation | win::vbOKOnly, GetResString(3));
       return;
@@ -127,17 +137,7 @@ void SendErrorLogReport(forms::Form& Dialog, const com::ObjectPtr& AddinApp,
                     " or by phone to further detail the problem you are having.",
                 win::vbInformation | win::vbOKOnly, GetResString(3));
     Dialog.SetEnabled(true);
-  } catch (...) {
-    CachedError e;
-    e.SetTo(com::CurrentError(), "frmAdvanced", "cmdEmail_Click");
-    IgnoreErrors([&] {
-      win::MsgBox(GetResString(2526) + kCRLF + kCRLF + e.toString(false), win::vbCritical | win::vbOKOnly,
-                  GetResString(3));
-    });
-    report.CleanUp(AddinApp);
-    Dialog.SetMousePointer(forms::vbDefault);
-    Dialog.SetEnabled(true);
-  }
+  });
 }
 
 }  // namespace options
