@@ -42,18 +42,16 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // Whether the file is an error database, which the error-log server goes on
 // writing into; into any other file it can write nothing.
+// A file that cannot be opened as one is not.
 bool IsErrorDatabase(const std::string& path) {
-  try {
+  return IgnoreErrors("LoggingClient.IsErrorDatabase", [&] {
     dao::DBEngine engine;
     auto db = engine.OpenDatabase(path);
     auto rs = db->OpenRecordset("DB_Management", dao::dbOpenSnapshot);
     rs->MoveFirst();
     rs->Close();
     db->Close();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 }  // namespace
