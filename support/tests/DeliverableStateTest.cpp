@@ -1,5 +1,5 @@
 // Two deliverables loaded into one process each keep their own copy of the
-// support library's state, as they would on the original platform.
+// support library's state, as separately loaded libraries do.
 #include <gtest/gtest.h>
 
 #include <string>
