@@ -77,7 +77,10 @@ class SessionRunner {
   };
   static RegistryPath ParseRegistryPath(std::string_view path);
 
-  // The first step of a play that failed, and its error.
+  // The first step of a play that failed, and its error: a copy of the
+  // sandbox's own (a com::Error, a MailboxFileError or a std::runtime_error
+  // with the same text), so that it outlives the libraries of the
+  // deliverables that raised it.
   struct StepFailed : std::runtime_error {
     StepFailed(const ScriptStep& step, std::exception_ptr error)
         : std::runtime_error("line " + std::to_string(step.Line) + " failed"),
@@ -233,8 +236,9 @@ class SessionRunner {
   // The libraries of the client's process: the add-ins' and the programs
   // installed beside them that the client loads, in the order it loads them.
   std::vector<std::string> ClientLibraries() const;
-  // Unloads them in that order (std::runtime_error when one stays).
-  static void UnloadLibraries(const std::vector<std::string>& libraries);
+  // Unloads them in that order; says which stayed loaded and why (empty
+  // when none did).
+  static std::string UnloadLibraries(const std::vector<std::string>& libraries);
   // Plays steps while `shown` says so, and no step has failed.
   void PlayWhile(const std::function<bool()>& shown);
   // The control of that kind and name in the window the user faces.

@@ -551,6 +551,45 @@ TEST_F(BuiltSandboxTest, AStepThatFailsEndsTheSessionAndWritesNothingBack) {
   EXPECT_FALSE(fs::exists(Path("registry.txt")));
 }
 
+// A step that fails with an error the add-in raised ends the session as
+// any failed step does: the program names the line, prints the whole
+// account and ends with 3, the add-in's error let go before its library is.
+TEST_F(BuiltSandboxTest, AStepThatFailsInsideTheAddinEndsTheSessionWithItsAccount) {
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  fs::create_directory(Path("folder"));
+  std::ofstream(Path("plain.txt")) << "no settings here\n";
+  const std::string shared = "set HKCU\\Software\\Policies\\Tarvello\\PLH\\EnterpriseSettingsPath \"";
+  const std::string cannotSave = "error 75: The settings could not all be saved in ";
+  struct Row {
+    const char* what;
+    std::string before, after;  // the steps before the client starts, and before the settings are applied
+    std::string err;
+  } rows[] = {
+      {"a shared settings file in a missing folder", shared + Path("missing/shared.settings") + "\"\n", "",
+       "error 76: The settings could not all be saved in " + Path("missing/shared.settings") + "."},
+      {"a folder as the shared settings file", shared + Path("folder") + "\"\n", "",
+       cannotSave + Path("folder") + "."},
+      {"a shared settings file without the marker", shared + Path("plain.txt") + "\"\n", "",
+       cannotSave + Path("plain.txt") + "."},
+      {"a pipe as the shared settings file", shared + Path("pipe") + "\"\n", "",
+       cannotSave + Path("pipe") + "."},
+      {"a log folder that is missing", "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\n",
+       "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath \"" + Path("missing") + "\"\n",
+       "error 76: Path not found"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto ran =
+        Play("set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n" +
+                 r.before + "start\n" + r.after + "apply settings\nquit\n",
+             {kExample});
+    EXPECT_EQ(ran.code, 3) << ran.err;
+    EXPECT_NE(ran.err.find(": apply settings: " + r.err + "\n"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.out.find("\nAddress caches of the tracked folders:\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("\nError log:"), std::string::npos) << ran.out;
+  }
+}
+
 TEST_F(SandboxProgramTest, TheCommandBarsBesideTheMailboxAreReadAndSavedBack) {
   testsupport::ScopedReset layoutGuard{[] { office::SavedLayout::Instance().Reset(); }};
   fs::copy_file(kExample, Path("box.json"));
