@@ -143,7 +143,10 @@
 // restart  The client quits as for quit, then starts again on the same
 //          store and registry as for start, which the words are. The
 //          add-ins and the programs the client loads are loaded afresh, as
-//          in a new process: nothing they held lives on.
+//          in a new process: nothing they held lives on. The step fails
+//          while a box or a dialog is in front (after face box, in the
+//          Options dialog or a dialog a click opened): a client cannot be
+//          restarted behind a window that waits for its user.
 //
 // The steps of the user in the client (send, change, delete, move, open,
 // close, select and click outside a dialog, apply, options, pick, unload,

@@ -187,6 +187,17 @@ std::string SessionRunner::UnloadLibraries(const std::vector<std::string>& libra
 
 void SessionRunner::Restart(const StartOptions& options) {
   RequireRunning("restart");
+  // A client cannot restart behind a window that waits for its user: the
+  // code that shows it, in a library the restart would unload, is running.
+  std::string inFront;
+  if (const auto* dialog = forms::Form::ModalForm())
+    inFront = "\"" + dialog->Caption() + "\"";
+  else if (m_App->OptionsDialogShown())
+    inFront = "the Options dialog";
+  else if (const auto* form = forms::Form::ActiveForm())
+    inFront = "\"" + form->Caption() + "\"";
+  if (!inFront.empty())
+    throw std::runtime_error("restart: " + inFront + " is in front, and the client cannot restart behind it");
   Quit();
   std::ostringstream addins;
   PrintAddins(addins);

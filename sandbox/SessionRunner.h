@@ -196,7 +196,8 @@ class SessionRunner {
   // registry (Start), the add-ins its load keys name with it. As in a new
   // process, the libraries of the add-ins and of the programs the client
   // loads are unloaded and loaded afresh: none of their module state lives
-  // on. (The runner's end unloads them too.)
+  // on. (The runner's end unloads them too.) Refused (std::runtime_error)
+  // while a box or a dialog is in front, the Options dialog among them.
   void Restart(const StartOptions& options);
 
   // Ends the session as the client ends: Quit, unless the client has quit

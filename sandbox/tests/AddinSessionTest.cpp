@@ -152,6 +152,16 @@ class AddinSessionTest : public testsupport::MailboxFixture {
     return c;
   }
 
+  // A second folderset names a contact folder that is gone: the add-in says
+  // so in its box as it starts.
+  void TrackAGoneFolderToo(const Clients& clients) {
+    Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{2});
+    Set(std::string(kSettings) + "Foldersets\\Contact\\EntryID\\2",
+        com::Variant("000000005055424C4943000000000001000000460000FFFF"));
+    Set(std::string(kSettings) + "Foldersets\\Contact\\StoreID\\2",
+        com::Variant(clients.contacts->GetStore()->StoreID()));
+  }
+
   // The script's play ends at the line given, which fails for the reason given.
   void ExpectPlayFails(const std::string& text, int line, const std::string& why) {
     // Held past the play: the failure names its step in it.
@@ -426,12 +436,7 @@ TEST_F(AddinSessionTest, ScriptStepsDriveTheOptionsPageAndTheDialogsItOpens) {
 TEST_F(AddinSessionTest, TheStartsBoxTakesItsDefaultButtonUnlessTheScriptFacesIt) {
   testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
   const auto clients = TrackClients();
-  // A second folderset names a contact folder that is gone.
-  Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{2});
-  Set(std::string(kSettings) + "Foldersets\\Contact\\EntryID\\2",
-      com::Variant("000000005055424C4943000000000001000000460000FFFF"));
-  Set(std::string(kSettings) + "Foldersets\\Contact\\StoreID\\2",
-      com::Variant(clients.contacts->GetStore()->StoreID()));
+  TrackAGoneFolderToo(clients);
   const std::string picture = m_Scratch.Path("box.png");
   struct Row {
     const char* what;
@@ -481,6 +486,35 @@ TEST_F(AddinSessionTest, ARestartedAddinStartsAfreshAsInANewProcess) {
   ASSERT_GE(restarted.size(), kStartLines.size());
   EXPECT_EQ(Lines(restarted.begin(), restarted.begin() + 4), kStartLines);
   EXPECT_EQ(std::count(restarted.begin(), restarted.end(), "INFO Shutting down"), 1);
+}
+
+// A client cannot restart behind a window that waits for its user: with a
+// box or a dialog in front, the step is refused with its line, and the
+// session ends as for any failed step, the code that shows the window
+// still loaded.
+TEST_F(AddinSessionTest, ARestartBehindABoxOrADialogIsRefused) {
+  testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
+  TrackAGoneFolderToo(TrackClients());
+  struct Row {
+    const char* what;
+    std::string script;
+    int line;
+    std::string why;
+  } rows[] = {
+      {"the add-in's box, faced", "face box\nstart mode=1\nrestart\n", 3,
+       "restart: \"Tallyweave\" is in front"},
+      {"the Options dialog", "start mode=1\noptions\nrestart\n", 3,
+       "restart: the Options dialog is in front"},
+      {"a dialog its page opened", "start mode=1\noptions\nclick cmdAbout\nrestart\n", 4,
+       "restart: \"About this Addin\" is in front"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    runner.reset();  // one runner at a time
+    runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
+    ExpectPlayFails(r.script, r.line, r.why + ", and the client cannot restart behind it");
+    EXPECT_TRUE(runner->Running());
+  }
 }
 
 // While the add-in works, the user removes a folderset on its page, picked
