@@ -66,7 +66,8 @@
 //          none is left.
 // deliver  ITEM arrives in FOLDER: it is saved there and the folder's item
 //          events fire; it was received, and created, now unless it says
-//          when.
+//          when. A received item is not a draft: it has no unsent flag (8)
+//          unless its Flags say so.
 // send     The user sends ITEM as a new mail: the send event fires (a handler
 //          may cancel it), then the mail is filed in Sent Items.
 // change   FIELDS are set on the first item in FOLDER whose subject is

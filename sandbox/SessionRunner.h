@@ -114,7 +114,8 @@ class SessionRunner {
   void RunUntilIdle();
   // The item arrives in the folder: it is saved there, inside which the
   // folder's item events fire. Unless the item says otherwise it was
-  // received now.
+  // received now, and is no draft: its flags, when it states none, have no
+  // unsent flag.
   void Deliver(std::string_view folder, std::string_view itemJson);
   // The user sends a new mail: ItemSend fires (a handler may cancel), then
   // the sent mail is filed in Sent Items.

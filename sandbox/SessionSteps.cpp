@@ -156,6 +156,10 @@ void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) 
   if (!arrived) com::Raise(com::errObjectNotSet, "sandbox", "The store refused a new item.");
   // The creation time the item states is kept; the save gives it one otherwise.
   item.Message->CopyContentTo(*arrived, true, {mapi::PR_LAST_MODIFICATION_TIME});
+  // It was received: no draft, whatever a new item starts as, unless it says otherwise.
+  if (!item.Message->HasProp(mapi::PR_MESSAGE_FLAGS))
+    arrived->SetProp(mapi::PR_MESSAGE_FLAGS,
+                     arrived->Prop(mapi::PR_MESSAGE_FLAGS).AsLong() & ~mapi::MSGFLAG_UNSENT);
   if (!arrived->HasProp(mapi::PR_MESSAGE_DELIVERY_TIME))
     arrived->SetProp(mapi::PR_MESSAGE_DELIVERY_TIME, win::Now());
   arrived->Save();

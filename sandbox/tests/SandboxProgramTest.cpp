@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
 #include "host/office/SavedLayout.h"
 #include "host/registry/Registry.h"
 #include "sandbox/MailboxJson.h"
@@ -461,6 +463,23 @@ TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddins
             "2024-05-06");
   EXPECT_NE(Slurp(Path("office.commandbars")).find("bar name=\"PLH\""), std::string::npos);
   EXPECT_FALSE(fs::exists(std::string(PLH_EXAMPLES_DIR) + "/office.commandbars"));
+
+  // The two mails that arrived were received, and so are their copies: none is a draft.
+  std::vector<std::string> received;
+  std::function<void(const mapi::Folder&)> walk = [&](const mapi::Folder& folder) {
+    for (const auto& m : folder.Messages())
+      if (m->Subject() == "Timber delivery moved to Monday" || m->Subject() == "Site visit on Thursday")
+        received.push_back(
+            folder.Name() + ": " + m->Subject() +
+            ((m->Prop(mapi::PR_MESSAGE_FLAGS).AsLong() & mapi::MSGFLAG_UNSENT) ? ", unsent" : ""));
+    for (const auto& sub : folder.Folders()) walk(*sub);
+  };
+  for (const auto& store : written->Stores()) walk(*store->RootFolder());
+  std::sort(received.begin(), received.end());
+  EXPECT_EQ(received, (std::vector<std::string>{"Client Correspondence: Site visit on Thursday",
+                                                "Inbox: Site visit on Thursday",
+                                                "Inbox: Timber delivery moved to Monday",
+                                                "Supplier Correspondence: Timber delivery moved to Monday"}));
 }
 
 // The shared settings file that the policy names is a pipe nobody writes

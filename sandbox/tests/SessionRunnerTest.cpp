@@ -21,6 +21,7 @@
 #include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
 #include "host/outlook/Application.h"
 #include "host/outlook/COMAddIn.h"
 #include "host/outlook/Constants.h"
@@ -29,6 +30,7 @@
 #include "host/outlook/Item.h"
 #include "host/outlook/Items.h"
 #include "host/outlook/MAPIFolder.h"
+#include "host/outlook/MailItem.h"
 #include "host/outlook/NameSpace.h"
 #include "host/outlook/tests/fake/FakeAddin.h"
 #include "host/win/Clock.h"
@@ -205,6 +207,24 @@ TEST_F(SessionRunnerTest, MailArrivesIsSentAndChangesWithTheClientsEvents) {
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find(r.why), std::string::npos) << e.what();
     }
+  }
+}
+
+// Mail that arrives was received, not written here: it is no draft, unless
+// its flags say it is.
+TEST_F(SessionRunnerTest, DeliveredMailIsNoDraftUnlessItsFlagsSaySo) {
+  struct Row {
+    const char* flags;  // as the item states them
+    std::int32_t stored;
+  } rows[] = {{"", 0}, {R"(, "Flags": 1)", mapi::MSGFLAG_READ}, {R"(, "Flags": 9)", 9}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.flags);
+    runner->Deliver(
+        "Inbox", std::string(R"({"class": "IPM.Note", "fields": {"Subject": "Site visit")") + r.flags + "}}");
+    const auto arrived = Folder(ol::olFolderInbox)->Messages().back();
+    EXPECT_EQ(arrived->Prop(mapi::PR_MESSAGE_FLAGS).AsLong(), r.stored);
+    EXPECT_EQ(std::dynamic_pointer_cast<ol::MailItem>(runner->App()->Wrap(arrived))->Sent(),
+              (r.stored & mapi::MSGFLAG_UNSENT) == 0);
   }
 }
 
