@@ -76,8 +76,11 @@
 //          contact in FOLDER whose full name is NAME, or the folder FOLDER
 //          with all it holds is deleted, as the user deletes it in the
 //          client: to its store's Deleted Items, or for good when it is
-//          there already or "for good" follows. The client's default folders
-//          cannot be deleted, nor a folder that holds one.
+//          there already, when "for good" follows, or when its store has no
+//          Deleted Items (the public folders have none: what is deleted
+//          there is gone). The account lists what went for good, and why.
+//          The client's default folders cannot be deleted, nor a folder
+//          that holds one.
 // move     The first item in FOLDER whose subject is SUBJECT is moved to
 //          the folder TO-FOLDER (a path as FOLDER is one).
 // open     That item opens in an inspector. "close inspector" closes the

@@ -222,6 +222,9 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
   out << "\nListed rows (the task list's are \"Tasks\"):" << (rows.empty() ? " none" : "") << "\n";
   for (const auto& r : rows) out << "  " << (r.List.empty() ? "(a list)" : r.List) << ": " << r.Text << "\n";
 
+  if (!m_DeletedForGood.empty()) out << "\nDeleted for good by the user:\n";
+  for (const auto& line : m_DeletedForGood) out << "  " << line << "\n";
+
   PrintFiledItems(out, *m_Store);
   PrintLetters(out, *m_Store);
   out << "\nAddress caches of the tracked folders:" << (m_AddressCaches.empty() ? " none noted\n" : "\n")

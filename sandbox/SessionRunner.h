@@ -125,7 +125,9 @@ class SessionRunner {
   void Change(std::string_view folder, std::string_view subject, std::string_view fieldsJson);
   // The user deletes, as in the client: the first item with the subject in
   // the folder, the first contact there with the full name, or the folder
-  // itself; to Deleted Items, or for good (as from Deleted Items).
+  // itself; to its store's Deleted Items, or for good (as from Deleted
+  // Items, or from a store that has none: the public folders). The account
+  // lists what went for good.
   void DeleteItem(std::string_view folder, std::string_view subject, bool forGood);
   void DeleteContact(std::string_view folder, std::string_view name, bool forGood);
   void DeleteFolder(std::string_view folder, bool forGood);
@@ -208,8 +210,8 @@ class SessionRunner {
   // ---- The account ----
 
   // The session's account: the add-ins and how they fared, the message
-  // boxes, the keep-alive companion's runs, the rows listed, what the
-  // add-in filed (its marked items with their copies, the letters filed
+  // boxes, the keep-alive companion's runs, the rows listed, what the user
+  // deleted for good, what the add-in filed (its marked items with their copies, the letters filed
   // from its command bar), the address caches of its tracked folders as
   // each client quit, and the error-log records.
   void PrintAccount(std::ostream& out) const;
@@ -225,6 +227,9 @@ class SessionRunner {
   // Every item of the folder the user knows by the name: its subject, or a contact's full name.
   std::vector<std::shared_ptr<ol::Item>> ItemsNamed(std::string_view folder, std::string_view name) const;
   void SelectInForm(std::string_view control, std::string_view text);
+  // Deletes the item of the folder as the user does, noting for the
+  // account, as `what`, when it went for good.
+  void DeleteAsTheUser(ol::Item& item, const std::string& what, std::string_view folder, bool forGood);
   // The add-in's application object, as its page in the client's Options
   // dialog is handed it, for one opening of the dialog; none when no add-in
   // adds a page.
@@ -260,6 +265,8 @@ class SessionRunner {
   // restart, and on the address caches as each client quit.
   std::vector<std::string> m_EarlierAddins;
   std::string m_AddressCaches;
+  // What the user deleted for good, and why it went so.
+  std::vector<std::string> m_DeletedForGood;
   // The play under way.
   const Script* m_Script = nullptr;
   std::size_t m_NextStep = 0;
