@@ -118,6 +118,9 @@
 // picture  A picture of the window the user faces (the innermost form shown
 //          modally, else the form shown last that is still on the screen)
 //          is written to FILE as a PNG; the step fails when no form is open.
+//          FILE may not be a file the sandbox reads or writes (the mailbox,
+//          the script, the registry file, the command bars, the file
+//          --write names): such a script is refused before it plays.
 // options  The user opens the client's Options dialog; the add-in's page is
 //          shown in it, and is the window the user faces.
 // press    The user presses the Options dialog's OK (every page applies,
@@ -189,6 +192,7 @@ struct ScriptStep {
   std::string Text;  // the line as written
   std::function<void(SessionRunner&)> Run;
   double Seconds = 0;  // how far the step moves the clock (wait)
+  std::string Writes;  // the file the step writes (picture), empty for none
 };
 
 using Script = std::vector<ScriptStep>;

@@ -177,6 +177,71 @@ TEST_F(SandboxProgramTest, WhatCannotBeReadAsItStandsIsRefusedAndLeftAsItWas) {
   }
 }
 
+// No file of a run is written over another that it reads or writes,
+// whatever names it goes by: such a run is refused before anything is read,
+// and every file stays as it was. Only the mailbox may be written back.
+TEST_F(SandboxProgramTest, ARunThatWouldWriteOneFileOverAnotherIsRefused) {
+  const std::string layout =
+      "Command bar layout 1\n[Explorer]\nbar name=\"PLH\" builtin=0 position=1 visible=1 protection=0\n"
+      "[Inspector]\n";
+  fs::copy_file(kExample, Path("box.json"));
+  std::ofstream(Path("box.commandbars")) << layout;
+  std::ofstream(Path("registry.txt")) << "Windows Registry Editor Version 5.00\r\n\r\n";
+  fs::create_symlink(Path("registry.txt"), Path("link.txt"));
+  const std::vector<std::string> files = {"box.json", "box.commandbars", "registry.txt"};
+  std::map<std::string, std::string> before;
+  for (const auto& f : files) before[f] = Slurp(Path(f));
+  const std::string box = Path("box.json"), bars = Path("box.commandbars"), registry = Path("registry.txt"),
+                    script = Path("session.script");
+  const std::string apart = " are one file: one would be written over the other";
+  struct Row {
+    std::vector<std::string> args;
+    std::string pictures;  // the script's picture steps, after its first line
+    std::string err;
+  } rows[] = {
+      {{"--registry", registry, "--write", registry, box},
+       "",
+       "the --registry file " + registry + " and the --write file " + registry + apart},
+      {{"--registry", registry, "--write", Path("link.txt"), box},
+       "",
+       "the --registry file " + registry + " and the --write file " + Path("link.txt") + apart},
+      {{"--registry", registry, "--write", m_Root + "/./registry.txt", box},
+       "",
+       "the --registry file " + registry + " and the --write file " + m_Root + "/./registry.txt" + apart},
+      {{"--write", bars, box}, "", "the command bars " + bars + " and the --write file " + bars + apart},
+      {{"--write", script, box}, "", "the script " + script + " and the --write file " + script + apart},
+      {{"--registry", box, box}, "", "the mailbox " + box + " and the --registry file " + box + apart},
+      {{"--registry", bars, box},
+       "",
+       "the command bars " + bars + " and the --registry file " + bars + apart},
+      {{bars}, "", "the mailbox " + bars + " and the command bars " + bars + apart},
+      {{box},
+       "picture \"" + box + "\"\n",
+       "line 2: the picture " + box + " would be written over the mailbox " + box},
+      {{"--registry", registry, box},
+       "picture \"" + Path("link.txt") + "\"\n",
+       "line 2: the picture " + Path("link.txt") + " would be written over the --registry file " + registry},
+      {{"--write", Path("out.json"), box},
+       "picture x.png\npicture \"" + Path("out.json") + "\"\n",
+       "line 3: the picture " + Path("out.json") + " would be written over the --write file " +
+           Path("out.json")},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.args) + r.pictures);
+    std::ofstream(script) << "start\n" << r.pictures;
+    const std::string scriptBefore = Slurp(script);
+    std::vector<std::string> args = {"--script", script};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    std::ostringstream o, e;
+    EXPECT_EQ(SandboxProgram::Run(args, o, e), 2);
+    EXPECT_EQ(e.str(), "sandbox: " + (r.err.starts_with("line") ? script + ": " : "") + r.err + "\n");
+    EXPECT_EQ(o.str(), "");
+    EXPECT_EQ(Slurp(script), scriptBefore);
+    for (const auto& f : files) EXPECT_TRUE(Slurp(Path(f)) == before[f]) << f;
+    EXPECT_FALSE(fs::exists(Path("out.json")));
+  }
+}
+
 TEST_F(SandboxProgramTest, TheLabelControlsAreDrawnForAPersonToSee) {
   ASSERT_EQ(SandboxProgram::Run({"--controls-picture", Path("controls.png")}, out, err), 0) << err.str();
   EXPECT_EQ(out.str(), "The label controls are drawn in " + Path("controls.png") + "\n");
