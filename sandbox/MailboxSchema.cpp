@@ -182,6 +182,36 @@ Json Parse(std::string_view text) {
   }
 }
 
+namespace {
+
+// Whether a value inside `open` lists and objects, or one of its members,
+// is where Parse would refuse the depth; `place` then gains the way to it.
+bool NestsTooDeep(const Json& value, std::size_t open, std::string& place) {
+  if (open > static_cast<std::size_t>(kMaxDepth)) return true;
+  if (value.is_object()) {
+    for (const auto& member : value.items())
+      if (NestsTooDeep(member.value(), open + 1, place)) {
+        place = "." + member.key() + place;
+        return true;
+      }
+  } else if (value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i)
+      if (NestsTooDeep(value[i], open + 1, place)) {
+        place = "[" + std::to_string(i) + "]" + place;
+        return true;
+      }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> TooDeep(const Json& file) {
+  std::string place;
+  if (!NestsTooDeep(file, 0, place)) return std::nullopt;
+  return place.starts_with(".") ? place.substr(1) : place;
+}
+
 void Fail(const std::string& where, const std::string& what) {
   throw MailboxFileError(where.empty() ? what : where + ": " + what);
 }

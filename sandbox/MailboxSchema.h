@@ -137,6 +137,10 @@ com::Date FirstDate();
 // of them silently), or when it nests deeper than kMaxDepth levels (refused as
 // it is read, before anything walks it).
 Json Parse(std::string_view text);
+// The place ("stores[0].root.folders[2]") of the first value of a whole file
+// that Parse would find nested deeper than kMaxDepth levels; none when
+// there is none.
+std::optional<std::string> TooDeep(const Json& file);
 
 // ---- Errors ----
 

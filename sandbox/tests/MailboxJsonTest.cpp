@@ -37,6 +37,12 @@ std::string ErrorOf(const std::function<void()>& f) {
   return "(no error)";
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(MailboxJsonTest, TheExampleRoundTripsToTheSameStoreAndTheSameText) {
   auto first = MailboxJson::LoadFile(kExample);
   std::string written = MailboxJson::Write(*first);
@@ -332,6 +338,24 @@ TEST(MailboxJsonTest, WritingRefusesWhatAFileCannotHold) {
              ->SetProp(PR_CREATION_TIME, com::Date{-700000.0});
        },
        "has no form in a mailbox file"},
+      // What the reader would refuse is not written: nothing nested deeper
+      // than it takes, no name it needs left empty.
+      {"folders nested deeper than a file may",
+       [](Session& s) {
+         auto folder = s.Stores()[0]->DefaultFolder(olFolderInbox);
+         for (int level = 1; level <= 31; ++level) folder = folder->AddFolder("f", olMailItem, "");
+       },
+       "stores[0].root.folders[3]" + Repeated(".folders[0]", 30) +
+           ": it would nest deeper than 64 levels, which no mailbox file may"},
+      {"a folder field without a name",
+       [](Session& s) { s.Stores()[0]->DefaultFolder(olFolderInbox)->AddUserField("", olText); },
+       "it would not load again: stores[0].root.folders[3].fields[0].name: the name is empty"},
+      {"a named property without a name",
+       [](Session& s) {
+         auto m = s.Stores()[0]->DefaultFolder(olFolderInbox)->Messages()[0];
+         m->SetProp(s.Stores()[0]->NamedTag(kLogSet, PropName(""), true) | PT_LONG, 1);
+       },
+       "it would not load again: stores[0].namedProperties[1].name: the name is empty"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

@@ -242,6 +242,52 @@ TEST_F(SandboxProgramTest, ARunThatWouldWriteOneFileOverAnotherIsRefused) {
   }
 }
 
+// A session can leave the store deeper than a mailbox file may be: a folder
+// chain as deep as a file holds, deleted to Deleted Items, or mail
+// delivered into its deepest folder. The write-back then says where, and
+// leaves the mailbox played as it was, loadable.
+TEST_F(SandboxProgramTest, AWriteBackTheReaderWouldRefuseLeavesTheMailboxAsItWas) {
+  std::string chain, deepest;
+  for (int level = 1; level <= 30; ++level) {
+    chain = R"({"name": "a")" + (chain.empty() ? "" : R"(, "folders": [)" + chain + "]") + "}";
+    deepest += (level == 1 ? "a" : "/a");
+  }
+  const std::string box = Path("box.json");
+  std::ofstream(box) << R"({"format": 1, "stores": [{"name": "Box", "root": {"folders": [)"
+                     << R"({"name": "Inbox", "default": 6}, {"name": "Deleted Items", "default": 3}, )"
+                     << chain << "]}}]}";
+  const std::string before = Slurp(box);
+  const std::string tooDeep = ": it would nest deeper than 64 levels, which no mailbox file may";
+  std::string chainBelow;  // from the chain's top folder to its deepest
+  for (int level = 1; level < 30; ++level) chainBelow += ".folders[0]";
+  struct Row {
+    const char* what;
+    std::string script;
+    std::string err;  // none: written back
+  } rows[] = {
+      {"the chain as it is", "start\n", ""},
+      {"the chain deleted", "start\ndelete folder a\n",
+       "stores[0].root.folders[1].folders[0]" + chainBelow + tooDeep},
+      {"mail in its deepest folder", "deliver " + deepest + R"( {"class": "IPM.Note"})" + "\n",
+       "stores[0].root.folders[2]" + chainBelow + ".items[0]" + tooDeep},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::ofstream(Path("session.script")) << r.script;
+    std::ostringstream o, e;
+    const int code = SandboxProgram::Run({"--script", Path("session.script"), "--write", box, box}, o, e);
+    if (r.err.empty()) {
+      EXPECT_EQ(code, 0) << e.str();
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(e.str(), "sandbox: " + box + ": " + r.err + "\n");
+      EXPECT_EQ(Slurp(box), before);
+    }
+    EXPECT_NO_THROW(sandbox::MailboxJson::LoadFile(box));
+    std::ofstream(box) << before;
+  }
+}
+
 TEST_F(SandboxProgramTest, TheLabelControlsAreDrawnForAPersonToSee) {
   ASSERT_EQ(SandboxProgram::Run({"--controls-picture", Path("controls.png")}, out, err), 0) << err.str();
   EXPECT_EQ(out.str(), "The label controls are drawn in " + Path("controls.png") + "\n");
