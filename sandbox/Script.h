@@ -101,7 +101,10 @@
 //          3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No), with its "do not show
 //          again" check box ticked when "tick" follows; a box without an
 //          answer takes its default button, at once. The account says of
-//          each box how it was closed.
+//          each box how it was closed. A box that has not the button
+//          refuses the answer and takes its default button: the answer step
+//          fails, with its line. The account lists the answers no box came
+//          to.
 // face     The next box shown in a window of its own (the add-in's box with
 //          its "do not show again" check box) that no answer waits for stays
 //          on the screen: it is the window the user faces, and the steps

@@ -124,12 +124,18 @@ void PrintLetters(std::ostream& out, const mapi::Session& session) {
   out << "\nLetters filed from the command bar:" << (text.empty() ? " none" : "") << "\n" << text;
 }
 
-// How the account tells that a box was closed.
-std::string HowClosed(const win::ShownMessage& box) {
+}  // namespace
+
+std::string SessionRunner::ButtonName(std::int32_t button) {
   static const char* const kButtons[] = {"OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
-  const std::string button = box.answer >= win::vbOK && box.answer <= win::vbNo
-                                 ? kButtons[box.answer - win::vbOK]
-                                 : "button " + std::to_string(box.answer);
+  return button >= win::vbOK && button <= win::vbNo ? kButtons[button - win::vbOK]
+                                                    : "button " + std::to_string(button);
+}
+
+namespace {
+
+// How the account tells that a box was closed, `button` the one that closed it.
+std::string HowClosed(const win::ShownMessage& box, const std::string& button) {
   switch (box.closed) {
     case win::Closed::Answered:
       return "answered " + button + ", as the script said";
@@ -143,6 +149,11 @@ std::string HowClosed(const win::ShownMessage& box) {
 }
 
 }  // namespace
+
+std::string SessionRunner::AnswerText(const win::MessageBoxes::Answer& answer) {
+  return ButtonName(answer.button) + (answer.tick ? ", ticking the check box" : "") +
+         (answer.from > 0 ? " (line " + std::to_string(answer.from) + ")" : "");
+}
 
 void SessionRunner::NoteAddressCaches() {
   const std::string when = "  as the client quit at " + win::Now().ToIso() + ":";
@@ -201,15 +212,21 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
   out << "\nAdd-ins:";
   PrintAddins(out);
 
-  const auto& boxes = win::MessageBoxes::Instance().Shown();
+  const auto& messageBoxes = win::MessageBoxes::Instance();
+  const auto& boxes = messageBoxes.Shown();
   out << "\nMessage boxes:" << (boxes.empty() ? " none" : "") << "\n";
-  for (const auto& b : boxes) {
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const auto& b = boxes[i];
     out << "  [" << b.title << "] ";
     PrintIndented(out, "  ", b.prompt);
     if (!b.checkCaption.empty())
       out << "    \"" << b.checkCaption << "\" " << (b.checked ? "ticked" : "not ticked") << "\n";
-    out << "    " << HowClosed(b) << "\n";
+    for (const auto& r : messageBoxes.Refused())
+      if (r.box == i) out << "    refused the answer " << AnswerText(r.answer) << ": it has no such button\n";
+    out << "    " << HowClosed(b, ButtonName(b.answer)) << "\n";
   }
+  if (!messageBoxes.Queued().empty()) out << "\nAnswers no box came to:\n";
+  for (const auto& a : messageBoxes.Queued()) out << "  " << AnswerText(a) << "\n";
 
   std::string runs;
   if (com::IsClassRegistered(kKeepAliveRuns))

@@ -5,6 +5,7 @@
 // account in SessionAccount.cpp.
 #include "sandbox/SessionRunner.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -152,6 +153,23 @@ void SessionRunner::PlayWhile(const std::function<bool()>& shown) {
         m_Failure = KeptFailure();
         m_FailedStep = &step;
       }
+    }
+    // An answer that came to a box without its button fails the step that
+    // gave it (this one when none of the script did).
+    const auto& refused = win::MessageBoxes::Instance().Refused();
+    for (; m_RefusalsSeen < refused.size(); ++m_RefusalsSeen) {
+      if (m_Failure) continue;
+      const auto& refusal = refused[m_RefusalsSeen];
+      const auto given = std::find_if(m_Script->begin(), m_Script->end(),
+                                      [&](const ScriptStep& s) { return s.Line == refusal.answer.from; });
+      const auto& box = win::MessageBoxes::Instance().Shown()[refusal.box];
+      std::string buttons;
+      for (const auto button : win::BoxButtons(box.style))
+        buttons += (buttons.empty() ? "" : ", ") + ButtonName(button);
+      m_FailedStep = given == m_Script->end() ? &step : &*given;
+      m_Failure = std::make_exception_ptr(
+          std::runtime_error("answer: the box [" + box.title + "] has no button " +
+                             ButtonName(refusal.answer.button) + ", only " + buttons));
     }
   }
 }

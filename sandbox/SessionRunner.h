@@ -32,6 +32,7 @@
 #include "host/com/Variant.h"
 #include "host/outlook/COMAddIns.h"
 #include "host/outlook/IDTExtensibility2.h"
+#include "host/win/MessageBox.h"
 #include "sandbox/ErrorLog.h"
 #include "sandbox/Script.h"
 
@@ -160,7 +161,10 @@ class SessionRunner {
   void ApplySettings();
   // The next message box is answered with this button (win::vbYes...),
   // its "do not show again" check box ticked when asked (a box without one
-  // ignores that); a box without an answer takes its default button.
+  // ignores that); a box without an answer takes its default button. A box
+  // that has not the button refuses the answer: the step that gave it
+  // fails, and the box takes its default button. The account lists the
+  // answers no box came to.
   void AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox = false);
   // The next box shown in a window of its own (a dialog that asks as a box
   // does) that no answer waits for stays on the screen, the window the user
@@ -210,10 +214,11 @@ class SessionRunner {
   // ---- The account ----
 
   // The session's account: the add-ins and how they fared, the message
-  // boxes, the keep-alive companion's runs, the rows listed, what the user
-  // deleted for good, what the add-in filed (its marked items with their copies, the letters filed
-  // from its command bar), the address caches of its tracked folders as
-  // each client quit, and the error-log records.
+  // boxes (and the answers no box came to), the keep-alive companion's
+  // runs, the rows listed, what the user deleted for good, what the add-in
+  // filed (its marked items with their copies, the letters filed from its
+  // command bar), the address caches of its tracked folders as each client
+  // quit, and the error-log records.
   void PrintAccount(std::ostream& out) const;
   // The error-log records stored since the client started.
   std::vector<ErrorLog::Record> ErrorLogRecords() const;
@@ -237,6 +242,10 @@ class SessionRunner {
   // Notes, for the account, how many addresses the address cache of each of
   // the add-in's tracked folders holds now.
   void NoteAddressCaches();
+  // A box's button by its name ("OK", "No"...), and an answer queued for a
+  // box as the account tells it ("No, ticking the check box (line 12)").
+  static std::string ButtonName(std::int32_t button);
+  static std::string AnswerText(const win::MessageBoxes::Answer& answer);
   // The account's lines on the running client's add-ins, after a heading.
   void PrintAddins(std::ostream& out) const;
   void RequireRunning(const char* step) const;
@@ -273,6 +282,8 @@ class SessionRunner {
   std::function<void(const ScriptStep&)> m_Announce;
   const ScriptStep* m_FailedStep = nullptr;
   std::exception_ptr m_Failure;
+  // The answers refused by boxes (win::MessageBoxes::Refused) that the play has seen.
+  std::size_t m_RefusalsSeen = 0;
 };
 
 }  // namespace sandbox

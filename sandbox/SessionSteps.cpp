@@ -432,7 +432,9 @@ void SessionRunner::ApplySettings() {
 }
 
 void SessionRunner::AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox) {
-  win::MessageBoxes::Instance().QueueAnswer(answer, tickCheckBox);
+  // Given by the step being played, which a refusal fails.
+  const std::int32_t line = m_Script && m_NextStep > 0 ? (*m_Script)[m_NextStep - 1].Line : 0;
+  win::MessageBoxes::Instance().QueueAnswer(answer, tickCheckBox, line);
 }
 
 void SessionRunner::FaceNextBox() {

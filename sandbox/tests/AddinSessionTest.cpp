@@ -467,6 +467,41 @@ TEST_F(AddinSessionTest, TheStartsBoxTakesItsDefaultButtonUnlessTheScriptFacesIt
   EXPECT_GT(testsupport::ReadPng(picture)->Width(), 0);
 }
 
+// An answer is for the next box, and only a box that has its button takes
+// it: one that has not refuses it and takes its default button, and the
+// play fails at the answer's line. An answer no box came to is listed in
+// the account.
+TEST_F(AddinSessionTest, AnAnswerTheBoxCannotTakeFailsItsLineAndOneLeftUnusedIsListed) {
+  testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
+  TrackAGoneFolderToo(TrackClients());  // its start shows a box with OK only
+  struct Row {
+    const char* what;
+    std::string script;
+    int line;  // the line that fails; 0: none does
+    std::string why;
+    std::string account;
+  } rows[] = {
+      {"an answer the box has no button for", "answer 7\nstart mode=1\nidle\n", 1,
+       "answer: the box [Tallyweave] has no button No, only OK",
+       "    refused the answer No (line 1): it has no such button\n"
+       "    closed by its default button, OK: nobody answered it\n"},
+      {"an answer for a box that never came", "answer 1 tick\nstart mode=1\nanswer 6\nidle\nquit\n", 0, "",
+       "    \"Do not show this message again\" ticked\n    answered OK, as the script said\n\n"
+       "Answers no box came to:\n  Yes (line 3)\n\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    runner.reset();  // one runner at a time
+    runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
+    if (r.line)
+      ExpectPlayFails(r.script, r.line, r.why);
+    else
+      runner->Play(sandbox::SessionScript::Read(r.script));
+    const auto account = Account();
+    EXPECT_NE(account.find(r.account), std::string::npos) << account;
+  }
+}
+
 // A restart is a new process for the deliverables: their libraries are
 // loaded afresh. The add-in's logging client learns where its error database
 // is when it first logs and keeps that while its library is loaded, so the
