@@ -230,8 +230,10 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   auto& layout = office::SavedLayout::Instance();
   layout.Reset();
   const bool hadLayout = std::filesystem::exists(layoutFile);
-  if (hadLayout && !layout.Parse(WholeFile::Read(layoutFile))) {
-    err << "sandbox: " << layoutFile << ": not a command-bar layout file\n";
+  std::string why;
+  if (hadLayout && !layout.Parse(WholeFile::Read(layoutFile), &why)) {
+    err << "sandbox: " << layoutFile << ": not a command-bar layout file" << (why.empty() ? "" : ": " + why)
+        << "\n";
     return 1;
   }
 

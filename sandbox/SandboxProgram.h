@@ -16,11 +16,13 @@
 // whole or not at all: a write that fails leaves the file as it was, says
 // why ("the disk is full") and ends the run. The mail client's saved command
 // bars come from the file beside the mailbox (MAILBOX.commandbars) and go
-// back there. What is not a plain file (a folder, a pipe) is refused, not
-// read. No file is written over another that the run reads or writes: two
-// names of one file (--write and --registry, say, or a picture the script
-// takes and the mailbox) are refused before anything is read; only the
-// mailbox itself may be written back with --write.
+// back there; a command-bar file holding a control of a type the client has
+// not is refused as it is read, naming the line and the control. What is not
+// a plain file (a folder, a pipe) is refused, not read. No file is written
+// over another that the run reads or writes: two names of one file (--write
+// and --registry, say, or a picture the script takes and the mailbox) are
+// refused before anything is read; only the mailbox itself may be written
+// back with --write.
 #pragma once
 
 #include <ostream>

@@ -127,7 +127,8 @@ TEST_F(SandboxProgramTest, AMailboxWrittenBackShowsAndLoadsAsTheSame) {
 // file stays as it was: what is not a plain file (a folder, a pipe nobody
 // writes to, which a read would wait on for ever), a registry file that the
 // registry could not give back as it stands, a command-bar layout nested
-// deeper than anything can walk.
+// deeper than anything can walk, or holding a control of a type the client
+// has not, which every window would fail on.
 TEST_F(SandboxProgramTest, WhatCannotBeReadAsItStandsIsRefusedAndLeftAsItWas) {
   const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
   std::string deepKey = header + "[HKEY_CURRENT_USER";
@@ -142,11 +143,15 @@ TEST_F(SandboxProgramTest, WhatCannotBeReadAsItStandsIsRefusedAndLeftAsItWas) {
   std::ofstream(Path("deep.reg")) << deepKey << "]\r\n\"Name\"=\"x\"\r\n\r\n";
   std::ofstream(Path("zero.reg")) << header << "[HKEY_CURRENT_USER\\Software\\Probe]\r\n\"Name\"=\"one"
                                   << std::string(1, '\0') << "two\"\r\n\r\n";
-  for (const char* box : {"box.json", "deepbars.json", "pipebars.json"}) fs::copy_file(kExample, Path(box));
+  for (const char* box : {"box.json", "deepbars.json", "pipebars.json", "typebars.json"})
+    fs::copy_file(kExample, Path(box));
   std::ofstream(Path("deepbars.commandbars")) << deepBars;
+  std::ofstream(Path("typebars.commandbars"))
+      << "Command bar layout 1\n[Explorer]\nbar name=\"PLH\"\n  control type=99 tag=\"PLH_Note\"\n";
   ASSERT_EQ(mkfifo(Path("pipebars.commandbars").c_str(), 0600), 0);
-  const std::vector<std::string> files = {"session.script", "deep.reg",      "zero.reg",
-                                          "box.json",       "deepbars.json", "deepbars.commandbars"};
+  const std::vector<std::string> files = {
+      "session.script",       "deep.reg",     "zero.reg", "box.json", "deepbars.json", "deepbars.commandbars",
+      "typebars.commandbars", "typebars.json"};
   std::map<std::string, std::string> before;
   for (const auto& f : files) before[f] = Slurp(Path(f));
 
@@ -163,6 +168,9 @@ TEST_F(SandboxProgramTest, WhatCannotBeReadAsItStandsIsRefusedAndLeftAsItWas) {
       {{"--registry", Path("zero.reg"), Path("box.json")}, Path("zero.reg") + ": not a registry file"},
       {{Path("deepbars.json")}, Path("deepbars.commandbars") + ": not a command-bar layout file"},
       {{Path("pipebars.json")}, Path("pipebars.commandbars") + notAFile},
+      {{Path("typebars.json")},
+       Path("typebars.commandbars") + ": not a command-bar layout file: line 4: the control type=99 "
+                                      "tag=\"PLH_Note\" is of no type the client has"},
   };
   for (auto r : rows) {
     SCOPED_TRACE(testing::PrintToString(r.args));
