@@ -248,9 +248,11 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
       << m_AddressCaches;
 
   out << "\nError log:";
+  std::string path, unread;
+  std::vector<ErrorLog::Record> records;
   try {
-    const std::string path = ErrorLog::DatabasePath();
-    const auto records = ErrorLogRecords();
+    path = ErrorLog::DatabasePath();
+    records = ErrorLogRecords();
     if (records.empty()) out << " no records of this session";
     if (!path.empty())
       out << " (" << path << ")";
@@ -262,7 +264,20 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
       PrintIndented(out, "  ", r.Text);
     }
   } catch (const std::exception& e) {
-    out << " " << e.what() << "\n";
+    unread = e.what();
+    out << " " << unread << "\n";
+  }
+  // Where the records went that the error database did not take.
+  if (const auto gained = ErrorLog::TextLogBlocks(m_TextLog) - m_TextLogBaseline; gained > 0) {
+    out << "  the text log " << m_TextLog << " gained " << gained << (gained == 1 ? " block" : " blocks")
+        << ": the records the error database did not take, each with why\n";
+  } else if (m_Started && records.empty() && !path.empty()) {
+    const std::string database = unread.empty() ? ErrorLog::WhyNotWritable(path) : unread;
+    const std::string textLog =
+        m_TextLog.empty() ? "there is no private temporary folder" : ErrorLog::WhyNotWritable(m_TextLog);
+    if (!database.empty() && !textLog.empty())
+      out << "  lost, whatever the add-in logged: the error database cannot take it (" << database
+          << "), nor can the text log (" << textLog << ")\n";
   }
 }
 

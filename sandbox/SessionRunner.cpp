@@ -118,6 +118,8 @@ void SessionRunner::Start(const StartOptions& options) {
     } catch (...) {
       m_LogBaseline = 0;  // an unreadable database shows as such in the account
     }
+    m_TextLog = ErrorLog::TextLogPath();
+    m_TextLogBaseline = ErrorLog::TextLogBlocks(m_TextLog);
   }
   m_App->SimulateStartup(m_Catalogue, options.ConnectMode, options.WithWindow);
 }

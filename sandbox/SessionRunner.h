@@ -218,7 +218,9 @@ class SessionRunner {
   // runs, the rows listed, what the user deleted for good, what the add-in
   // filed (its marked items with their copies, the letters filed from its
   // command bar), the address caches of its tracked folders as each client
-  // quit, and the error-log records.
+  // quit, and the error-log records; and where the records went that the
+  // error database did not take (the text log, and the blocks it gained),
+  // or that they were lost and why.
   void PrintAccount(std::ostream& out) const;
   // The error-log records stored since the client started.
   std::vector<ErrorLog::Record> ErrorLogRecords() const;
@@ -268,8 +270,11 @@ class SessionRunner {
   com::Date m_SessionStart;
   bool m_Started = false;
   bool m_Quit = false;
-  // The records the error database held when the client first started.
+  // The records the error database held when the client first started, and
+  // the text log with the blocks it held then.
   std::int32_t m_LogBaseline = 0;
+  std::string m_TextLog;
+  std::int32_t m_TextLogBaseline = 0;
   // The account's lines on the add-ins of each client that quit for a
   // restart, and on the address caches as each client quit.
   std::vector<std::string> m_EarlierAddins;

@@ -519,6 +519,67 @@ TEST_F(BuiltSandboxTest, WithoutItsPrivateTemporaryFolderTheErrorLogGoesWhereThe
   }
 }
 
+// When the error database takes none of the session's records (its folder
+// is missing, the file is not an error database) the account says where
+// they went: the text log, and how many blocks it gained; or, when the text
+// log cannot take them either, that they were lost, and why.
+TEST_F(BuiltSandboxTest, TheAccountSaysWhereTheRecordsWentThatTheErrorDatabaseDidNotTake) {
+  const std::string textLog = m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log";
+  const auto blocks = [&] {
+    std::istringstream lines(fs::is_regular_file(textLog) ? Slurp(textLog) : "");
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) count += line.starts_with("!");
+    return count;
+  };
+  fs::create_directory(Path("damaged"));
+  std::ofstream(Path("damaged/PLHERRORS.MDB")) << "not a database at all, however long it goes on";
+  // An error-log server of the session's own, which writes its text log in
+  // the session's temporary folder (a server that other tests started
+  // writes in theirs).
+  fs::create_directory(Path("run"));
+  fs::permissions(Path("run"), fs::perms::owner_all);
+  const std::string env = "TMPDIR='" + m_Root + "' XDG_RUNTIME_DIR='" + Path("run") + "'";
+  struct Row {
+    const char* what;
+    std::string folder;
+    std::function<void()> before;
+    std::string said;  // after the heading; "{}": the blocks the text log gained
+  } rows[] = {
+      {"a log folder that is missing", Path("missing"), [] {},
+       "no records of this session (" + Path("missing/PLHERRORS.MDB") + ")\n  the text log " + textLog +
+           " gained {} blocks: the records the error database did not take, each with why\n"},
+      {"a file that is not an error database", Path("damaged"), [] {},
+       Path("damaged/PLHERRORS.MDB") + ": not an error database: file is not a database\n  the text log " +
+           textLog + " gained {} blocks"},
+      {"no text log either", Path("missing"),
+       [&] {
+         fs::remove(textLog);
+         fs::create_directory(textLog);
+       },
+       "no records of this session (" + Path("missing/PLHERRORS.MDB") +
+           ")\n  lost, whatever the add-in logged: the error database cannot take it (there is no folder " +
+           Path("missing") + "), nor can the text log (" + textLog + " is not a plain file)\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    r.before();
+    const int before = blocks();
+    const auto ran = Play(
+        "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
+        "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\n"
+        "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath \"" +
+            r.folder + "\"\nstart\nquit\n",
+        {kExample}, env);
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    std::string said = r.said;
+    if (const auto at = said.find("{}"); at != std::string::npos) {
+      EXPECT_GT(blocks(), before);
+      said.replace(at, 2, std::to_string(blocks() - before));
+    }
+    EXPECT_NE(ran.out.find("\nError log: " + said), std::string::npos) << ran.out;
+  }
+}
+
 // The demo: the suppliers, added as a folderset through the Options
 // dialog, have the next mail of theirs filed with them; a call logged from
 // the add-in's bar and a letter written from it end up in the clients'
