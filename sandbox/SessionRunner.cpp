@@ -131,6 +131,7 @@ void SessionRunner::Play(const Script& script, const std::function<void(const Sc
   m_Announce = announce;
   m_FailedStep = nullptr;
   m_Failure = nullptr;
+  m_RefusalsSeen = win::MessageBoxes::Instance().Refused().size();  // those before are not of this play
   // Each modal dialog is played by the steps that come while it is shown.
   auto& driver = forms::ModalDriver::Instance();
   driver.SetPlayer([this](forms::Form& dialog) { PlayWhile([&dialog] { return dialog.Visible(); }); });

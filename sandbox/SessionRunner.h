@@ -287,7 +287,8 @@ class SessionRunner {
   std::function<void(const ScriptStep&)> m_Announce;
   const ScriptStep* m_FailedStep = nullptr;
   std::exception_ptr m_Failure;
-  // The answers refused by boxes (win::MessageBoxes::Refused) that the play has seen.
+  // The answers refused by boxes (win::MessageBoxes::Refused) that the play
+  // has seen, or that came before it.
   std::size_t m_RefusalsSeen = 0;
 };
 
