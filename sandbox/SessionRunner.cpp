@@ -215,8 +215,6 @@ void SessionRunner::Restart(const StartOptions& options) {
     inFront = "\"" + dialog->Caption() + "\"";
   else if (m_App->OptionsDialogShown())
     inFront = "the Options dialog";
-  else if (const auto* form = forms::Form::ActiveForm())
-    inFront = "\"" + form->Caption() + "\"";
   if (!inFront.empty())
     throw std::runtime_error("restart: " + inFront + " is in front, and the client cannot restart behind it");
   Quit();
