@@ -1,13 +1,17 @@
 #include "sandbox/ErrorLog.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
 #include "host/com/Object.h"
 #include "support/LoggingClient.h"
+#include "support/TextLog.h"
 
 namespace sandbox::ErrorLog {
 
@@ -80,6 +84,36 @@ std::vector<Record> ReadAfter(const std::string& path, std::int32_t after) {
     records.push_back(std::move(r));
   });
   return records;
+}
+
+std::string TextLogPath() {
+  return TextLog::Path();
+}
+
+std::int32_t TextLogBlocks(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return 0;
+  // A block begins with its banner line ("!!! ERROR !!!", "!!! INFO !!!"),
+  // and no value in a block begins a line.
+  std::ifstream in(path, std::ios::binary);
+  std::int32_t blocks = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("!")) ++blocks;
+  return blocks;
+}
+
+std::string WhyNotWritable(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file(path), folder = file.parent_path();
+  if (!fs::is_directory(folder, ec)) return "there is no folder " + folder.string();
+  const auto status = fs::status(file, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) return path + " is not a plain file";
+  if (access(fs::exists(status) ? path.c_str() : folder.c_str(), W_OK) != 0)
+    return path + " may not be written";
+  struct statvfs disk {};
+  if (statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0) return "the disk is full";
+  return {};
 }
 
 }  // namespace sandbox::ErrorLog

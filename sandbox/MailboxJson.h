@@ -25,7 +25,8 @@ namespace sandbox::MailboxJson {
 std::shared_ptr<mapi::Session> Read(std::string_view text);
 // The session's stores as a mailbox file; MailboxFileError when something in
 // them has no form in the file (a property type without one, a folder that is
-// the default folder for two numbers...).
+// the default folder for two numbers, folders nested deeper than 64
+// levels...): a file that Read would refuse is never written.
 std::string Write(const mapi::Session& session);
 
 // The same on files; the error texts start with the file's path.

@@ -1,6 +1,9 @@
 #include "sandbox/MailboxSchema.h"
 
-#include <set>
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <utility>
 
 #include "host/mapi/ItemFields.h"
 #include "host/mapi/Tags.h"
@@ -149,37 +152,150 @@ com::Date FirstDate() {
   return com::Date::FromParts(100, 1, 1);
 }
 
-Json Parse(std::string_view text) {
-  // The keys seen so far in each object being parsed, to refuse a key that
-  // comes twice (the parser itself would keep one of them silently).
-  std::vector<std::set<std::string>> open;
-  auto check = [&open](int depth, Json::parse_event_t event, Json& parsed) {
-    if (depth > kMaxDepth)
-      throw MailboxFileError("it nests deeper than " + std::to_string(kMaxDepth) + " levels");
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!open.empty()) open.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second)
-          throw MailboxFileError("the key \"" + parsed.get<std::string>() + "\" appears twice in one object");
-        break;
-      default:
-        break;
+namespace {
+
+// The parser's events, building the value as they come and refusing, as
+// they come, a key twice in one object and anything nested deeper than
+// kMaxDepth: in time and memory linear in the text.
+class CheckedBuilder {
+ public:
+  explicit CheckedBuilder(Json& root) : m_Root(root) {}
+
+  bool null() { return Put(nullptr); }
+  bool boolean(bool value) { return Put(value); }
+  bool number_integer(Json::number_integer_t value) { return Put(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return Put(value); }
+  bool number_float(Json::number_float_t value, const Json::string_t&) { return Put(value); }
+  bool string(Json::string_t& value) { return Put(std::move(value)); }
+  bool binary(Json::binary_t& value) { return Put(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) { return Open(Json::value_t::object); }
+  bool start_array(std::size_t) { return Open(Json::value_t::array); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+
+  bool key(Json::string_t& key) {
+    CheckDepth();
+    Level& level = m_Open.back();
+    auto& members = level.Value->get_ref<Json::object_t&>();
+    // A few members are compared one by one; a larger object keeps its keys in a set.
+    if (!level.Keys && members.size() >= kFewMembers) {
+      level.Keys = std::make_unique<std::unordered_set<std::string>>();
+      for (const auto& member : members) level.Keys->insert(member.first);
     }
+    if (level.Keys ? !level.Keys->insert(key).second
+                   : std::any_of(members.begin(), members.end(),
+                                 [&key](const auto& member) { return member.first == key; }))
+      Twice(key);
+    // Appended as it is: the key is known to be new, and the map's own
+    // insert would look for it again among all the members.
+    members.Json::object_t::Container::emplace_back(std::move(key), nullptr);
+    m_Member = &members.back().second;
     return true;
+  }
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+ private:
+  static constexpr std::size_t kFewMembers = 16;
+  struct Level {
+    Json* Value;
+    std::unique_ptr<std::unordered_set<std::string>> Keys;
   };
+
+  // The parser's depth: the lists and objects open around what comes.
+  void CheckDepth() const {
+    if (m_Open.size() > static_cast<std::size_t>(kMaxDepth))
+      throw MailboxFileError("it nests deeper than " + std::to_string(kMaxDepth) + " levels");
+  }
+  [[noreturn]] static void Twice(const std::string& key) {
+    throw MailboxFileError("the key \"" + key + "\" appears twice in one object");
+  }
+
+  // Where the next value goes: the top, the next element of the open list,
+  // or the member whose key came last.
+  Json* Slot() {
+    if (m_Open.empty()) return &m_Root;
+    Json& open = *m_Open.back().Value;
+    if (open.is_array()) {
+      auto& elements = open.get_ref<Json::array_t&>();
+      elements.emplace_back();
+      return &elements.back();
+    }
+    return m_Member;
+  }
+
+  template <class Value>
+  bool Put(Value&& value) {
+    CheckDepth();
+    *Slot() = Json(std::forward<Value>(value));
+    return true;
+  }
+
+  bool Open(Json::value_t kind) {
+    CheckDepth();
+    Json* slot = Slot();
+    *slot = Json(kind);
+    m_Open.push_back(Level{slot, nullptr});
+    return true;
+  }
+
+  bool Close() {
+    m_Open.pop_back();
+    return true;
+  }
+
+  Json& m_Root;
+  std::vector<Level> m_Open;
+  Json* m_Member = nullptr;
+};
+
+}  // namespace
+
+Json Parse(std::string_view text) {
+  Json parsed;
+  CheckedBuilder builder(parsed);
   try {
-    return Json::parse(text.begin(), text.end(), check);
+    Json::sax_parse(text.begin(), text.end(), &builder);
   } catch (const Json::exception& e) {
     // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." -> what follows "] ".
     std::string what = e.what();
     auto cut = what.find("] ");
     throw MailboxFileError("not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
   }
+  return parsed;
+}
+
+namespace {
+
+// Whether a value inside `open` lists and objects, or one of its members,
+// is where Parse would refuse the depth; `place` then gains the way to it.
+bool NestsTooDeep(const Json& value, std::size_t open, std::string& place) {
+  if (open > static_cast<std::size_t>(kMaxDepth)) return true;
+  if (value.is_object()) {
+    for (const auto& member : value.items())
+      if (NestsTooDeep(member.value(), open + 1, place)) {
+        place = "." + member.key() + place;
+        return true;
+      }
+  } else if (value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i)
+      if (NestsTooDeep(value[i], open + 1, place)) {
+        place = "[" + std::to_string(i) + "]" + place;
+        return true;
+      }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> TooDeep(const Json& file) {
+  std::string place;
+  if (!NestsTooDeep(file, 0, place)) return std::nullopt;
+  return place.starts_with(".") ? place.substr(1) : place;
 }
 
 void Fail(const std::string& where, const std::string& what) {

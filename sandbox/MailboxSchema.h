@@ -135,8 +135,13 @@ com::Date FirstDate();
 // The JSON of a mailbox file or of a part of one; MailboxFileError when it is
 // not valid JSON, when an object holds a key twice (the parser would keep one
 // of them silently), or when it nests deeper than kMaxDepth levels (refused as
-// it is read, before anything walks it).
+// it is read, before anything walks it). Its time grows in line with the
+// text, however many items one folder holds.
 Json Parse(std::string_view text);
+// The place ("stores[0].root.folders[2]") of the first value of a whole file
+// that Parse would find nested deeper than kMaxDepth levels; none when
+// there is none.
+std::optional<std::string> TooDeep(const Json& file);
 
 // ---- Errors ----
 

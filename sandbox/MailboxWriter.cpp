@@ -281,11 +281,24 @@ std::string Write(const mapi::Session& session) {
   Writer writer;
   for (const auto& store : session.Stores()) stores.push_back(writer.WriteStore(*store));
   doc["stores"] = std::move(stores);
+  // The reader refuses a file too deep without saying where: here it is said.
+  if (const auto place = schema::TooDeep(doc))
+    Fail(*place, "it would nest deeper than " + std::to_string(schema::kMaxDepth) +
+                     " levels, which no mailbox file may");
+  std::string text;
   try {
-    return doc.dump(2) + "\n";
+    text = doc.dump(2) + "\n";
   } catch (const Json::exception&) {
     throw MailboxFileError("a text in the store is not valid UTF-8");
   }
+  // Written only as the reader takes it: a file that would not load again
+  // is no file to replace a mailbox with.
+  try {
+    Read(text);
+  } catch (const MailboxFileError& e) {
+    throw MailboxFileError(std::string("it would not load again: ") + e.what());
+  }
+  return text;
 }
 
 void SaveFile(const mapi::Session& session, const std::string& path) {

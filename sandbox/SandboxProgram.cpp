@@ -151,6 +151,50 @@ std::string CommandBarLayoutPath(const std::string& mailbox) {
   return std::filesystem::path(mailbox).replace_extension(".commandbars").string();
 }
 
+// Whether two names name one file: the same file when both exist (through
+// a link too), else the same path once made whole.
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ea, eb;
+  const bool hasA = fs::exists(a, ea), hasB = fs::exists(b, eb);
+  if (hasA != hasB) return false;
+  if (hasA) return fs::equivalent(a, b, ea);
+  return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb);
+}
+
+// No file of the run is written over another one it reads or writes (but
+// the mailbox, which --write may replace): false, with the message written,
+// before anything is read. The files the script's pictures go to included.
+bool FilesApart(const Options& o, const Script& script, std::ostream& err) {
+  struct File {
+    std::string name;
+    const std::string& path;
+    bool written;
+  };
+  const std::string layout = CommandBarLayoutPath(o.mailbox);
+  std::vector<File> files = {{"the mailbox", o.mailbox, false}, {"the command bars", layout, true}};
+  if (!o.script.empty()) files.push_back({"the script", o.script, false});
+  if (!o.registry.empty()) files.push_back({"the --registry file", o.registry, true});
+  if (!o.writeTo.empty()) files.push_back({"the --write file", o.writeTo, true});
+  for (std::size_t i = 0; i < files.size(); ++i)
+    for (std::size_t j = i + 1; j < files.size(); ++j) {
+      const File &a = files[i], &b = files[j];
+      const bool writtenBack = i == 0 && &b.path == &o.writeTo;  // the mailbox, as --write replaces it
+      if ((!a.written && !b.written) || writtenBack || !SameFile(a.path, b.path)) continue;
+      err << "sandbox: " << a.name << " " << a.path << " and " << b.name << " " << b.path
+          << " are one file: one would be written over the other\n";
+      return false;
+    }
+  for (const auto& step : script)
+    for (const auto& file : files)
+      if (!step.Writes.empty() && SameFile(step.Writes, file.path)) {
+        err << "sandbox: " << o.script << ": line " << step.Line << ": the picture " << step.Writes
+            << " would be written over " << file.name << " " << file.path << "\n";
+        return false;
+      }
+  return true;
+}
+
 int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   if (!o.controlsPicture.empty()) {
     ControlsSample::SavePicture(o.controlsPicture);
@@ -174,6 +218,7 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
       return 1;
     }
   }
+  if (!FilesApart(o, script, err)) return 2;
   win::SetClock(std::make_shared<win::RealClock>());
   auto& registry = reg::Registry::Instance();
   if (!o.registry.empty() && std::filesystem::exists(o.registry) &&
@@ -185,8 +230,10 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   auto& layout = office::SavedLayout::Instance();
   layout.Reset();
   const bool hadLayout = std::filesystem::exists(layoutFile);
-  if (hadLayout && !layout.Parse(WholeFile::Read(layoutFile))) {
-    err << "sandbox: " << layoutFile << ": not a command-bar layout file\n";
+  std::string why;
+  if (hadLayout && !layout.Parse(WholeFile::Read(layoutFile), &why)) {
+    err << "sandbox: " << layoutFile << ": not a command-bar layout file" << (why.empty() ? "" : ": " + why)
+        << "\n";
     return 1;
   }
 

@@ -16,8 +16,13 @@
 // whole or not at all: a write that fails leaves the file as it was, says
 // why ("the disk is full") and ends the run. The mail client's saved command
 // bars come from the file beside the mailbox (MAILBOX.commandbars) and go
-// back there. What is not a plain file (a folder, a pipe) is refused, not
-// read.
+// back there; a command-bar file holding a control of a type the client has
+// not is refused as it is read, naming the line and the control. What is not
+// a plain file (a folder, a pipe) is refused, not read. No file is written
+// over another that the run reads or writes: two names of one file (--write
+// and --registry, say, or a picture the script takes and the mailbox) are
+// refused before anything is read; only the mailbox itself may be written
+// back with --write.
 #pragma once
 
 #include <ostream>
@@ -28,7 +33,8 @@ namespace sandbox::SandboxProgram {
 
 // Arguments without the program's name. Returns the exit code: 0 done, 1 a
 // file could not be read or written (a script that is not one included), 2
-// the arguments are wrong, 3 a step of the script failed.
+// the arguments are wrong (two names of one file included), 3 a step of the
+// script failed.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace sandbox::SandboxProgram

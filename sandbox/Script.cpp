@@ -25,12 +25,15 @@ struct Word {
 using Words = std::vector<Word>;
 using Action = std::function<void(SessionRunner&)>;
 
-// What a line comes to: the step's action, and how far it moves the clock.
+// What a line comes to: the step's action, how far it moves the clock, and
+// the file it writes.
 struct Parsed {
   template <class F>
-  Parsed(F run, double seconds = 0) : Run(std::move(run)), Seconds(seconds) {}
+  Parsed(F run, double seconds = 0, std::string writes = {})
+      : Run(std::move(run)), Seconds(seconds), Writes(std::move(writes)) {}
   Action Run;
   double Seconds;
+  std::string Writes;
 };
 
 std::string PastTheLastDate() {
@@ -295,7 +298,7 @@ Parsed ParseFinish(const Words& args) {
 
 Parsed ParsePicture(const Words& args) {
   Expect(args, 1);
-  return [path = args[0].Text](SessionRunner& r) { r.SavePicture(path); };
+  return {[path = args[0].Text](SessionRunner& r) { r.SavePicture(path); }, 0, args[0].Text};
 }
 
 Parsed ParseOptions(const Words& args) {
@@ -405,7 +408,7 @@ Script Read(std::string_view text) {
       if (!kind) throw ScriptError(number, "\"" + words[0].Text + "\" is not a step");
       words.erase(words.begin());
       Parsed parsed = kind->Parse(words);
-      script.push_back({number, std::string(line), std::move(parsed.Run), parsed.Seconds});
+      script.push_back({number, std::string(line), std::move(parsed.Run), parsed.Seconds, parsed.Writes});
     } catch (const Malformed& m) {
       throw ScriptError(number, m.Why + (kind ? std::string(" (") + kind->Usage + ")" : std::string()));
     }

@@ -66,7 +66,8 @@
 //          none is left.
 // deliver  ITEM arrives in FOLDER: it is saved there and the folder's item
 //          events fire; it was received, and created, now unless it says
-//          when.
+//          when. A received item is not a draft: it has no unsent flag (8)
+//          unless its Flags say so.
 // send     The user sends ITEM as a new mail: the send event fires (a handler
 //          may cancel it), then the mail is filed in Sent Items.
 // change   FIELDS are set on the first item in FOLDER whose subject is
@@ -75,8 +76,11 @@
 //          contact in FOLDER whose full name is NAME, or the folder FOLDER
 //          with all it holds is deleted, as the user deletes it in the
 //          client: to its store's Deleted Items, or for good when it is
-//          there already or "for good" follows. The client's default folders
-//          cannot be deleted, nor a folder that holds one.
+//          there already, when "for good" follows, or when its store has no
+//          Deleted Items (the public folders have none: what is deleted
+//          there is gone). The account lists what went for good, and why.
+//          The client's default folders cannot be deleted, nor a folder
+//          that holds one.
 // move     The first item in FOLDER whose subject is SUBJECT is moved to
 //          the folder TO-FOLDER (a path as FOLDER is one).
 // open     That item opens in an inspector. "close inspector" closes the
@@ -97,7 +101,10 @@
 //          3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No), with its "do not show
 //          again" check box ticked when "tick" follows; a box without an
 //          answer takes its default button, at once. The account says of
-//          each box how it was closed.
+//          each box how it was closed. A box that has not the button
+//          refuses the answer and takes its default button: the answer step
+//          fails, with its line. The account lists the answers no box came
+//          to.
 // face     The next box shown in a window of its own (the add-in's box with
 //          its "do not show again" check box) that no answer waits for stays
 //          on the screen: it is the window the user faces, and the steps
@@ -114,6 +121,9 @@
 // picture  A picture of the window the user faces (the innermost form shown
 //          modally, else the form shown last that is still on the screen)
 //          is written to FILE as a PNG; the step fails when no form is open.
+//          FILE may not be a file the sandbox reads or writes (the mailbox,
+//          the script, the registry file, the command bars, the file
+//          --write names): such a script is refused before it plays.
 // options  The user opens the client's Options dialog; the add-in's page is
 //          shown in it, and is the window the user faces.
 // press    The user presses the Options dialog's OK (every page applies,
@@ -143,7 +153,10 @@
 // restart  The client quits as for quit, then starts again on the same
 //          store and registry as for start, which the words are. The
 //          add-ins and the programs the client loads are loaded afresh, as
-//          in a new process: nothing they held lives on.
+//          in a new process: nothing they held lives on. The step fails
+//          while a box or a dialog is in front (after face box, in the
+//          Options dialog or a dialog a click opened): a client cannot be
+//          restarted behind a window that waits for its user.
 //
 // The steps of the user in the client (send, change, delete, move, open,
 // close, select and click outside a dialog, apply, options, pick, unload,
@@ -182,6 +195,7 @@ struct ScriptStep {
   std::string Text;  // the line as written
   std::function<void(SessionRunner&)> Run;
   double Seconds = 0;  // how far the step moves the clock (wait)
+  std::string Writes;  // the file the step writes (picture), empty for none
 };
 
 using Script = std::vector<ScriptStep>;

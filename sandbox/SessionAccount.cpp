@@ -124,12 +124,18 @@ void PrintLetters(std::ostream& out, const mapi::Session& session) {
   out << "\nLetters filed from the command bar:" << (text.empty() ? " none" : "") << "\n" << text;
 }
 
-// How the account tells that a box was closed.
-std::string HowClosed(const win::ShownMessage& box) {
+}  // namespace
+
+std::string SessionRunner::ButtonName(std::int32_t button) {
   static const char* const kButtons[] = {"OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
-  const std::string button = box.answer >= win::vbOK && box.answer <= win::vbNo
-                                 ? kButtons[box.answer - win::vbOK]
-                                 : "button " + std::to_string(box.answer);
+  return button >= win::vbOK && button <= win::vbNo ? kButtons[button - win::vbOK]
+                                                    : "button " + std::to_string(button);
+}
+
+namespace {
+
+// How the account tells that a box was closed, `button` the one that closed it.
+std::string HowClosed(const win::ShownMessage& box, const std::string& button) {
   switch (box.closed) {
     case win::Closed::Answered:
       return "answered " + button + ", as the script said";
@@ -143,6 +149,11 @@ std::string HowClosed(const win::ShownMessage& box) {
 }
 
 }  // namespace
+
+std::string SessionRunner::AnswerText(const win::MessageBoxes::Answer& answer) {
+  return ButtonName(answer.button) + (answer.tick ? ", ticking the check box" : "") +
+         (answer.from > 0 ? " (line " + std::to_string(answer.from) + ")" : "");
+}
 
 void SessionRunner::NoteAddressCaches() {
   const std::string when = "  as the client quit at " + win::Now().ToIso() + ":";
@@ -201,15 +212,21 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
   out << "\nAdd-ins:";
   PrintAddins(out);
 
-  const auto& boxes = win::MessageBoxes::Instance().Shown();
+  const auto& messageBoxes = win::MessageBoxes::Instance();
+  const auto& boxes = messageBoxes.Shown();
   out << "\nMessage boxes:" << (boxes.empty() ? " none" : "") << "\n";
-  for (const auto& b : boxes) {
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const auto& b = boxes[i];
     out << "  [" << b.title << "] ";
     PrintIndented(out, "  ", b.prompt);
     if (!b.checkCaption.empty())
       out << "    \"" << b.checkCaption << "\" " << (b.checked ? "ticked" : "not ticked") << "\n";
-    out << "    " << HowClosed(b) << "\n";
+    for (const auto& r : messageBoxes.Refused())
+      if (r.box == i) out << "    refused the answer " << AnswerText(r.answer) << ": it has no such button\n";
+    out << "    " << HowClosed(b, ButtonName(b.answer)) << "\n";
   }
+  if (!messageBoxes.Queued().empty()) out << "\nAnswers no box came to:\n";
+  for (const auto& a : messageBoxes.Queued()) out << "  " << AnswerText(a) << "\n";
 
   std::string runs;
   if (com::IsClassRegistered(kKeepAliveRuns))
@@ -222,15 +239,20 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
   out << "\nListed rows (the task list's are \"Tasks\"):" << (rows.empty() ? " none" : "") << "\n";
   for (const auto& r : rows) out << "  " << (r.List.empty() ? "(a list)" : r.List) << ": " << r.Text << "\n";
 
+  if (!m_DeletedForGood.empty()) out << "\nDeleted for good by the user:\n";
+  for (const auto& line : m_DeletedForGood) out << "  " << line << "\n";
+
   PrintFiledItems(out, *m_Store);
   PrintLetters(out, *m_Store);
   out << "\nAddress caches of the tracked folders:" << (m_AddressCaches.empty() ? " none noted\n" : "\n")
       << m_AddressCaches;
 
   out << "\nError log:";
+  std::string path, unread;
+  std::vector<ErrorLog::Record> records;
   try {
-    const std::string path = ErrorLog::DatabasePath();
-    const auto records = ErrorLogRecords();
+    path = ErrorLog::DatabasePath();
+    records = ErrorLogRecords();
     if (records.empty()) out << " no records of this session";
     if (!path.empty())
       out << " (" << path << ")";
@@ -242,7 +264,20 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
       PrintIndented(out, "  ", r.Text);
     }
   } catch (const std::exception& e) {
-    out << " " << e.what() << "\n";
+    unread = e.what();
+    out << " " << unread << "\n";
+  }
+  // Where the records went that the error database did not take.
+  if (const auto gained = ErrorLog::TextLogBlocks(m_TextLog) - m_TextLogBaseline; gained > 0) {
+    out << "  the text log " << m_TextLog << " gained " << gained << (gained == 1 ? " block" : " blocks")
+        << ": the records the error database did not take, each with why\n";
+  } else if (m_Started && records.empty() && !path.empty()) {
+    const std::string database = unread.empty() ? ErrorLog::WhyNotWritable(path) : unread;
+    const std::string textLog =
+        m_TextLog.empty() ? "there is no private temporary folder" : ErrorLog::WhyNotWritable(m_TextLog);
+    if (!database.empty() && !textLog.empty())
+      out << "  lost, whatever the add-in logged: the error database cannot take it (" << database
+          << "), nor can the text log (" << textLog << ")\n";
   }
 }
 

@@ -5,11 +5,13 @@
 // account in SessionAccount.cpp.
 #include "sandbox/SessionRunner.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "host/com/Error.h"
 #include "host/forms/Form.h"
 #include "host/forms/ListedRows.h"
 #include "host/forms/ModalDriver.h"
@@ -18,6 +20,7 @@
 #include "host/win/Clock.h"
 #include "host/win/MessageBox.h"
 #include "host/win/VirtualClock.h"
+#include "sandbox/MailboxFileError.h"
 
 namespace sandbox {
 
@@ -34,6 +37,25 @@ const char kKeepAliveLibrary[] = PLH_DELIVERABLES_DIR "/" PLHKEEPALIVE_FILE;
 const char kQuillstandLibrary[] = PLH_DELIVERABLES_DIR "/" QUILLSTAND_FILE;
 // The control library, whose options page the add-in creates by name.
 const char kControlsLibrary[] = PLH_DELIVERABLES_DIR "/" PARLEYVIEW_FILE;
+
+// The error in flight, as an error of the sandbox's own making. What a
+// deliverable raises is an object of its library (its type, the code that
+// destroys it), and a failure is kept until after the libraries are
+// unloaded (a restart, the runner's end): a copy made here outlives them.
+std::exception_ptr KeptFailure() {
+  try {
+    throw;
+  } catch (const com::Error& e) {
+    return std::make_exception_ptr(
+        com::Error(e.Number(), e.Source(), e.Description(), e.HelpFile(), e.HelpContext()));
+  } catch (const MailboxFileError& e) {
+    return std::make_exception_ptr(MailboxFileError(e.what()));
+  } catch (const std::exception& e) {
+    return std::make_exception_ptr(std::runtime_error(e.what()));
+  } catch (...) {
+    return std::make_exception_ptr(std::runtime_error("an error of no known kind"));
+  }
+}
 
 }  // namespace
 
@@ -59,13 +81,11 @@ SessionRunner::~SessionRunner() {
     // Nobody is left to tell; the session is over either way.
   }
   m_App.reset();
-  // The process ends: the next session loads every library afresh.
-  try {
-    auto libraries = ClientLibraries();
-    libraries.push_back(kKeepAliveLibrary);
-    UnloadLibraries(libraries);
-  } catch (...) {
-  }
+  // The process ends: the next session loads every library afresh. One that
+  // stays loaded is left so: the session is over, and nobody is left to tell.
+  auto libraries = ClientLibraries();
+  libraries.push_back(kKeepAliveLibrary);
+  UnloadLibraries(libraries);
   win::SetClock(m_OldClock);
 }
 
@@ -98,6 +118,8 @@ void SessionRunner::Start(const StartOptions& options) {
     } catch (...) {
       m_LogBaseline = 0;  // an unreadable database shows as such in the account
     }
+    m_TextLog = ErrorLog::TextLogPath();
+    m_TextLogBaseline = ErrorLog::TextLogBlocks(m_TextLog);
   }
   m_App->SimulateStartup(m_Catalogue, options.ConnectMode, options.WithWindow);
 }
@@ -109,6 +131,7 @@ void SessionRunner::Play(const Script& script, const std::function<void(const Sc
   m_Announce = announce;
   m_FailedStep = nullptr;
   m_Failure = nullptr;
+  m_RefusalsSeen = win::MessageBoxes::Instance().Refused().size();  // those before are not of this play
   // Each modal dialog is played by the steps that come while it is shown.
   auto& driver = forms::ModalDriver::Instance();
   driver.SetPlayer([this](forms::Form& dialog) { PlayWhile([&dialog] { return dialog.Visible(); }); });
@@ -130,9 +153,26 @@ void SessionRunner::PlayWhile(const std::function<bool()>& shown) {
       // Only the first failure counts: the step that opened a failed step's
       // dialog may fail in its turn as the dialog is closed under it.
       if (!m_Failure) {
-        m_Failure = std::current_exception();
+        m_Failure = KeptFailure();
         m_FailedStep = &step;
       }
+    }
+    // An answer that came to a box without its button fails the step that
+    // gave it (this one when none of the script did).
+    const auto& refused = win::MessageBoxes::Instance().Refused();
+    for (; m_RefusalsSeen < refused.size(); ++m_RefusalsSeen) {
+      if (m_Failure) continue;
+      const auto& refusal = refused[m_RefusalsSeen];
+      const auto given = std::find_if(m_Script->begin(), m_Script->end(),
+                                      [&](const ScriptStep& s) { return s.Line == refusal.answer.from; });
+      const auto& box = win::MessageBoxes::Instance().Shown()[refusal.box];
+      std::string buttons;
+      for (const auto button : win::BoxButtons(box.style))
+        buttons += (buttons.empty() ? "" : ", ") + ButtonName(button);
+      m_FailedStep = given == m_Script->end() ? &step : &*given;
+      m_Failure = std::make_exception_ptr(
+          std::runtime_error("answer: the box [" + box.title + "] has no button " +
+                             ButtonName(refusal.answer.button) + ", only " + buttons));
     }
   }
 }
@@ -154,18 +194,29 @@ std::vector<std::string> SessionRunner::ClientLibraries() const {
   return libraries;
 }
 
-void SessionRunner::UnloadLibraries(const std::vector<std::string>& libraries) {
+std::string SessionRunner::UnloadLibraries(const std::vector<std::string>& libraries) {
   // In order: the add-ins first, which may still hold objects of the
   // programs they created, then those programs.
+  std::string stayed;
   for (const auto& library : libraries) {
     std::string why;
     if (!ol::UnloadAddinLibrary(library, why) && why != "it is not loaded")
-      throw std::runtime_error("the library " + library + " cannot be unloaded: " + why);
+      stayed += (stayed.empty() ? "" : "; ") + ("the library " + library + " cannot be unloaded: " + why);
   }
+  return stayed;
 }
 
 void SessionRunner::Restart(const StartOptions& options) {
   RequireRunning("restart");
+  // A client cannot restart behind a window that waits for its user: the
+  // code that shows it, in a library the restart would unload, is running.
+  std::string inFront;
+  if (const auto* dialog = forms::Form::ModalForm())
+    inFront = "\"" + dialog->Caption() + "\"";
+  else if (m_App->OptionsDialogShown())
+    inFront = "the Options dialog";
+  if (!inFront.empty())
+    throw std::runtime_error("restart: " + inFront + " is in front, and the client cannot restart behind it");
   Quit();
   std::ostringstream addins;
   PrintAddins(addins);
@@ -174,7 +225,8 @@ void SessionRunner::Restart(const StartOptions& options) {
   // their module state lives on. The keep-alive companion is a program of
   // its own, which the client's restart leaves alone.
   m_App.reset();
-  UnloadLibraries(ClientLibraries());
+  if (const auto stayed = UnloadLibraries(ClientLibraries()); !stayed.empty())
+    throw std::runtime_error(stayed);
   m_App = ol::Application::Create(m_Store);
   m_Started = m_Quit = false;
   Start(options);

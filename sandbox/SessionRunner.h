@@ -32,6 +32,7 @@
 #include "host/com/Variant.h"
 #include "host/outlook/COMAddIns.h"
 #include "host/outlook/IDTExtensibility2.h"
+#include "host/win/MessageBox.h"
 #include "sandbox/ErrorLog.h"
 #include "sandbox/Script.h"
 
@@ -77,7 +78,10 @@ class SessionRunner {
   };
   static RegistryPath ParseRegistryPath(std::string_view path);
 
-  // The first step of a play that failed, and its error.
+  // The first step of a play that failed, and its error: a copy of the
+  // sandbox's own (a com::Error, a MailboxFileError or a std::runtime_error
+  // with the same text), so that it outlives the libraries of the
+  // deliverables that raised it.
   struct StepFailed : std::runtime_error {
     StepFailed(const ScriptStep& step, std::exception_ptr error)
         : std::runtime_error("line " + std::to_string(step.Line) + " failed"),
@@ -111,7 +115,8 @@ class SessionRunner {
   void RunUntilIdle();
   // The item arrives in the folder: it is saved there, inside which the
   // folder's item events fire. Unless the item says otherwise it was
-  // received now.
+  // received now, and is no draft: its flags, when it states none, have no
+  // unsent flag.
   void Deliver(std::string_view folder, std::string_view itemJson);
   // The user sends a new mail: ItemSend fires (a handler may cancel), then
   // the sent mail is filed in Sent Items.
@@ -121,7 +126,9 @@ class SessionRunner {
   void Change(std::string_view folder, std::string_view subject, std::string_view fieldsJson);
   // The user deletes, as in the client: the first item with the subject in
   // the folder, the first contact there with the full name, or the folder
-  // itself; to Deleted Items, or for good (as from Deleted Items).
+  // itself; to its store's Deleted Items, or for good (as from Deleted
+  // Items, or from a store that has none: the public folders). The account
+  // lists what went for good.
   void DeleteItem(std::string_view folder, std::string_view subject, bool forGood);
   void DeleteContact(std::string_view folder, std::string_view name, bool forGood);
   void DeleteFolder(std::string_view folder, bool forGood);
@@ -154,7 +161,10 @@ class SessionRunner {
   void ApplySettings();
   // The next message box is answered with this button (win::vbYes...),
   // its "do not show again" check box ticked when asked (a box without one
-  // ignores that); a box without an answer takes its default button.
+  // ignores that); a box without an answer takes its default button. A box
+  // that has not the button refuses the answer: the step that gave it
+  // fails, and the box takes its default button. The account lists the
+  // answers no box came to.
   void AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox = false);
   // The next box shown in a window of its own (a dialog that asks as a box
   // does) that no answer waits for stays on the screen, the window the user
@@ -193,7 +203,8 @@ class SessionRunner {
   // registry (Start), the add-ins its load keys name with it. As in a new
   // process, the libraries of the add-ins and of the programs the client
   // loads are unloaded and loaded afresh: none of their module state lives
-  // on. (The runner's end unloads them too.)
+  // on. (The runner's end unloads them too.) Refused (std::runtime_error)
+  // while a box or a dialog is in front, the Options dialog among them.
   void Restart(const StartOptions& options);
 
   // Ends the session as the client ends: Quit, unless the client has quit
@@ -203,10 +214,13 @@ class SessionRunner {
   // ---- The account ----
 
   // The session's account: the add-ins and how they fared, the message
-  // boxes, the keep-alive companion's runs, the rows listed, what the
-  // add-in filed (its marked items with their copies, the letters filed
-  // from its command bar), the address caches of its tracked folders as
-  // each client quit, and the error-log records.
+  // boxes (and the answers no box came to), the keep-alive companion's
+  // runs, the rows listed, what the user deleted for good, what the add-in
+  // filed (its marked items with their copies, the letters filed from its
+  // command bar), the address caches of its tracked folders as each client
+  // quit, and the error-log records; and where the records went that the
+  // error database did not take (the text log, and the blocks it gained),
+  // or that they were lost and why.
   void PrintAccount(std::ostream& out) const;
   // The error-log records stored since the client started.
   std::vector<ErrorLog::Record> ErrorLogRecords() const;
@@ -220,6 +234,9 @@ class SessionRunner {
   // Every item of the folder the user knows by the name: its subject, or a contact's full name.
   std::vector<std::shared_ptr<ol::Item>> ItemsNamed(std::string_view folder, std::string_view name) const;
   void SelectInForm(std::string_view control, std::string_view text);
+  // Deletes the item of the folder as the user does, noting for the
+  // account, as `what`, when it went for good.
+  void DeleteAsTheUser(ol::Item& item, const std::string& what, std::string_view folder, bool forGood);
   // The add-in's application object, as its page in the client's Options
   // dialog is handed it, for one opening of the dialog; none when no add-in
   // adds a page.
@@ -227,14 +244,19 @@ class SessionRunner {
   // Notes, for the account, how many addresses the address cache of each of
   // the add-in's tracked folders holds now.
   void NoteAddressCaches();
+  // A box's button by its name ("OK", "No"...), and an answer queued for a
+  // box as the account tells it ("No, ticking the check box (line 12)").
+  static std::string ButtonName(std::int32_t button);
+  static std::string AnswerText(const win::MessageBoxes::Answer& answer);
   // The account's lines on the running client's add-ins, after a heading.
   void PrintAddins(std::ostream& out) const;
   void RequireRunning(const char* step) const;
   // The libraries of the client's process: the add-ins' and the programs
   // installed beside them that the client loads, in the order it loads them.
   std::vector<std::string> ClientLibraries() const;
-  // Unloads them in that order (std::runtime_error when one stays).
-  static void UnloadLibraries(const std::vector<std::string>& libraries);
+  // Unloads them in that order; says which stayed loaded and why (empty
+  // when none did).
+  static std::string UnloadLibraries(const std::vector<std::string>& libraries);
   // Plays steps while `shown` says so, and no step has failed.
   void PlayWhile(const std::function<bool()>& shown);
   // The control of that kind and name in the window the user faces.
@@ -248,18 +270,26 @@ class SessionRunner {
   com::Date m_SessionStart;
   bool m_Started = false;
   bool m_Quit = false;
-  // The records the error database held when the client first started.
+  // The records the error database held when the client first started, and
+  // the text log with the blocks it held then.
   std::int32_t m_LogBaseline = 0;
+  std::string m_TextLog;
+  std::int32_t m_TextLogBaseline = 0;
   // The account's lines on the add-ins of each client that quit for a
   // restart, and on the address caches as each client quit.
   std::vector<std::string> m_EarlierAddins;
   std::string m_AddressCaches;
+  // What the user deleted for good, and why it went so.
+  std::vector<std::string> m_DeletedForGood;
   // The play under way.
   const Script* m_Script = nullptr;
   std::size_t m_NextStep = 0;
   std::function<void(const ScriptStep&)> m_Announce;
   const ScriptStep* m_FailedStep = nullptr;
   std::exception_ptr m_Failure;
+  // The answers refused by boxes (win::MessageBoxes::Refused) that the play
+  // has seen, or that came before it.
+  std::size_t m_RefusalsSeen = 0;
 };
 
 }  // namespace sandbox

@@ -156,6 +156,10 @@ void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) 
   if (!arrived) com::Raise(com::errObjectNotSet, "sandbox", "The store refused a new item.");
   // The creation time the item states is kept; the save gives it one otherwise.
   item.Message->CopyContentTo(*arrived, true, {mapi::PR_LAST_MODIFICATION_TIME});
+  // It was received: no draft, whatever a new item starts as, unless it says otherwise.
+  if (!item.Message->HasProp(mapi::PR_MESSAGE_FLAGS))
+    arrived->SetProp(mapi::PR_MESSAGE_FLAGS,
+                     arrived->Prop(mapi::PR_MESSAGE_FLAGS).AsLong() & ~mapi::MSGFLAG_UNSENT);
   if (!arrived->HasProp(mapi::PR_MESSAGE_DELIVERY_TIME))
     arrived->SetProp(mapi::PR_MESSAGE_DELIVERY_TIME, win::Now());
   arrived->Save();
@@ -191,20 +195,35 @@ std::vector<std::shared_ptr<ol::Item>> SessionRunner::ItemsNamed(std::string_vie
 
 namespace {
 
-// The client's Delete takes an item to Deleted Items; the user's delete
-// for good (or from Deleted Items) takes it out of the store.
-void DeleteAsTheUser(ol::Item& item, bool forGood) {
-  if (forGood)
-    com::Required(item.HeldMessage())->Delete();
-  else
-    item.Delete();
+// Why the user's delete of what `folder` holds goes for good, as the
+// client's Delete decides for an item; empty when it goes to its store's
+// Deleted Items.
+std::string ItemGoesForGood(const mapi::Folder& folder, bool forGood) {
+  const auto store = folder.GetStore();
+  const auto deleted = store ? store->DefaultFolder(mapi::olFolderDeletedItems) : nullptr;
+  if (!deleted) return "its store has no Deleted Items";
+  if (deleted.get() == &folder) return "it was in Deleted Items";
+  return forGood ? "as asked" : "";
 }
 
 }  // namespace
 
+void SessionRunner::DeleteAsTheUser(ol::Item& item, const std::string& what, std::string_view folder,
+                                    bool forGood) {
+  const auto held = com::Required(item.HeldMessage());
+  const std::string why = ItemGoesForGood(*com::Required(held->Parent()), forGood);
+  // The client's Delete takes an item to Deleted Items, or out of the
+  // store as the user's delete for good does.
+  if (forGood)
+    held->Delete();
+  else
+    item.Delete();
+  if (!why.empty()) m_DeletedForGood.push_back(what + " from " + std::string(folder) + ": " + why);
+}
+
 void SessionRunner::DeleteItem(std::string_view folder, std::string_view subject, bool forGood) {
   RequireRunning("delete item");
-  DeleteAsTheUser(*ItemAt(folder, subject), forGood);
+  DeleteAsTheUser(*ItemAt(folder, subject), "item \"" + std::string(subject) + "\"", folder, forGood);
 }
 
 void SessionRunner::DeleteContact(std::string_view folder, std::string_view name, bool forGood) {
@@ -212,7 +231,7 @@ void SessionRunner::DeleteContact(std::string_view folder, std::string_view name
   for (const auto& item : ItemsNamed(folder, name))
     if (auto contact = std::dynamic_pointer_cast<ol::ContactItem>(item);
         contact && contact->FullName() == name) {
-      DeleteAsTheUser(*contact, forGood);
+      DeleteAsTheUser(*contact, "contact \"" + std::string(name) + "\"", folder, forGood);
       return;
     }
   throw std::runtime_error("there is no contact \"" + std::string(name) + "\" in " + std::string(folder));
@@ -223,7 +242,8 @@ void SessionRunner::DeleteFolder(std::string_view folder, bool forGood) {
   auto deleted = FolderAt(folder);
   // The client refuses a default folder itself (below); one inside would go with it.
   const auto held = deleted->HeldFolder();
-  if (const auto store = held->GetStore()) {
+  const auto store = held->GetStore();
+  if (store) {
     const auto& defaults = store->DefaultFolders();
     const bool isDefault = std::any_of(defaults.begin(), defaults.end(),
                                        [&](const auto& entry) { return entry.second.lock() == held; });
@@ -236,8 +256,17 @@ void SessionRunner::DeleteFolder(std::string_view folder, bool forGood) {
     }
   }
   deleted->Delete();
+  std::string why;
+  if (held->IsDeleted())
+    why = store && store->DefaultFolder(mapi::olFolderDeletedItems) ? "it was in Deleted Items"
+                                                                    : "its store has no Deleted Items";
   // From Deleted Items, where the first delete took it, unless it was there already.
-  if (forGood && !deleted->HeldFolder()->IsDeleted()) deleted->Delete();
+  if (forGood && why.empty()) {
+    deleted->Delete();
+    why = "as asked";
+  }
+  if (!why.empty())
+    m_DeletedForGood.push_back("folder " + std::string(folder) + ", with all it held: " + why);
 }
 
 void SessionRunner::MoveItem(std::string_view folder, std::string_view subject, std::string_view to) {
@@ -403,7 +432,9 @@ void SessionRunner::ApplySettings() {
 }
 
 void SessionRunner::AnswerNextMessageBox(std::int32_t answer, bool tickCheckBox) {
-  win::MessageBoxes::Instance().QueueAnswer(answer, tickCheckBox);
+  // Given by the step being played, which a refusal fails.
+  const std::int32_t line = m_Script && m_NextStep > 0 ? (*m_Script)[m_NextStep - 1].Line : 0;
+  win::MessageBoxes::Instance().QueueAnswer(answer, tickCheckBox, line);
 }
 
 void SessionRunner::FaceNextBox() {

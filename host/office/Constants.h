@@ -14,6 +14,12 @@ enum MsoControlType : std::int32_t {
   ControlPopup = 10,
 };
 
+// Whether the host has controls of the type.
+constexpr bool IsControlType(std::int32_t type) {
+  return type == ControlButton || type == ControlEdit || type == ControlDropdown || type == ControlComboBox ||
+         type == ControlPopup;
+}
+
 // Where a bar sits.
 enum BarPosition : std::int32_t {
   BarLeft = 0,

@@ -137,13 +137,13 @@ std::string SavedLayout::Format() const {
   return out;
 }
 
-bool SavedLayout::Parse(std::string_view text) {
+bool SavedLayout::Parse(std::string_view text, std::string* why) {
   Layout layouts[2];
   Layout* section = nullptr;
   // The control lists open at each depth: [0] is the current bar's.
   std::vector<std::vector<ControlState>*> open;
   bool first = true;
-  while (!text.empty()) {
+  for (std::size_t number = 1; !text.empty(); ++number) {
     const std::size_t eol = text.find('\n');
     std::string_view raw = text.substr(0, eol);
     text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
@@ -184,6 +184,13 @@ bool SavedLayout::Parse(std::string_view text) {
       f.Number("priority", c.Priority);
       f.Flag("visible", c.Visible);
       f.Flag("enabled", c.Enabled);
+      // Read, it would fail every window that opens with it.
+      if (f.Ok() && !IsControlType(c.Type)) {
+        if (why)
+          *why = "line " + std::to_string(number) + ": the control type=" + std::to_string(c.Type) +
+                 " tag=" + Quoted(c.Tag) + " is of no type the client has";
+        return false;
+      }
       open.resize(depth);
       open.back()->push_back(std::move(c));
       open.push_back(&open.back()->back().Controls);

@@ -72,8 +72,9 @@ class SavedLayout {
   std::string Format() const;
   // Replaces both layouts with the text's; false (nothing changed) when the
   // text is not a saved layout, its controls nesting deeper than kMaxDepth
-  // included.
-  bool Parse(std::string_view text);
+  // included. A control of a type the host has not (IsControlType) is
+  // refused as it is read, `why` then naming its line and the control.
+  bool Parse(std::string_view text, std::string* why = nullptr);
 
   // False when the file cannot be read or is not a saved layout (nothing
   // changed), or cannot be written.

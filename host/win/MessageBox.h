@@ -63,17 +63,38 @@ std::int32_t MsgBox(const std::string& prompt, std::int32_t style = vbOKOnly, co
 std::int32_t MsgBoxWithCheck(const std::string& prompt, std::int32_t style, const std::string& title,
                              const std::string& checkCaption, bool* checked);
 
+// The buttons a box of the style shows, as MsgBoxResult values in their order.
+std::vector<std::int32_t> BoxButtons(std::int32_t style);
+
 // Test controls.
 class MessageBoxes {
  public:
   static MessageBoxes& Instance();
+  // An answer queued for a box: the button, whether it ticks the box's
+  // check box, and a number of its queuer's own (the sandbox's script line).
+  struct Answer {
+    std::int32_t button;
+    bool tick = false;
+    std::int32_t from = 0;
+  };
+  // An answer that came to a box without its button: it is used up, and
+  // the box (Shown()[box]) took its default button, as nobody answered it.
+  struct Refusal {
+    Answer answer;
+    std::size_t box;
+  };
+
   // Queues the answer for the next box; without one, the box's default
   // button answers. An answer can also tick the box's check box (and leaves
-  // it alone when false); a box without one ignores that.
-  void QueueAnswer(std::int32_t answer, bool tickCheckBox = false) {
-    m_Answers.push_back(Answer{answer, tickCheckBox});
+  // it alone when false); a box without one ignores that. A box that has
+  // not the button refuses the answer (Refused).
+  void QueueAnswer(std::int32_t answer, bool tickCheckBox = false, std::int32_t from = 0) {
+    m_Answers.push_back(Answer{answer, tickCheckBox, from});
   }
   bool AnswerQueued() const { return !m_Answers.empty(); }
+  // The answers queued that no box has come to yet.
+  const std::deque<Answer>& Queued() const { return m_Answers; }
+  const std::vector<Refusal>& Refused() const { return m_Refused; }
   // The next dialog that asks as a message box does and that no answer
   // waits for is left on the screen to whoever plays modal forms
   // (MessageDialog.h); without this, such a dialog is answered at once, as
@@ -92,6 +113,7 @@ class MessageBoxes {
   void SetEcho(bool echo) { m_Echo = echo; }
   void Reset() {
     m_Answers.clear();
+    m_Refused.clear();
     m_Shown.clear();
     m_Faced = 0;
   }
@@ -99,11 +121,8 @@ class MessageBoxes {
  private:
   friend std::int32_t MsgBoxWithCheck(const std::string&, std::int32_t, const std::string&,
                                       const std::string&, bool*);
-  struct Answer {
-    std::int32_t button;
-    bool tick;
-  };
   std::deque<Answer> m_Answers;
+  std::vector<Refusal> m_Refused;
   std::vector<ShownMessage> m_Shown;
   std::int32_t m_Faced = 0;
   bool m_Echo = false;

@@ -152,6 +152,16 @@ class AddinSessionTest : public testsupport::MailboxFixture {
     return c;
   }
 
+  // A second folderset names a contact folder that is gone: the add-in says
+  // so in its box as it starts.
+  void TrackAGoneFolderToo(const Clients& clients) {
+    Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{2});
+    Set(std::string(kSettings) + "Foldersets\\Contact\\EntryID\\2",
+        com::Variant("000000005055424C4943000000000001000000460000FFFF"));
+    Set(std::string(kSettings) + "Foldersets\\Contact\\StoreID\\2",
+        com::Variant(clients.contacts->GetStore()->StoreID()));
+  }
+
   // The script's play ends at the line given, which fails for the reason given.
   void ExpectPlayFails(const std::string& text, int line, const std::string& why) {
     // Held past the play: the failure names its step in it.
@@ -426,12 +436,7 @@ TEST_F(AddinSessionTest, ScriptStepsDriveTheOptionsPageAndTheDialogsItOpens) {
 TEST_F(AddinSessionTest, TheStartsBoxTakesItsDefaultButtonUnlessTheScriptFacesIt) {
   testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
   const auto clients = TrackClients();
-  // A second folderset names a contact folder that is gone.
-  Set(std::string(kSettings) + "Foldersets\\Count", std::int32_t{2});
-  Set(std::string(kSettings) + "Foldersets\\Contact\\EntryID\\2",
-      com::Variant("000000005055424C4943000000000001000000460000FFFF"));
-  Set(std::string(kSettings) + "Foldersets\\Contact\\StoreID\\2",
-      com::Variant(clients.contacts->GetStore()->StoreID()));
+  TrackAGoneFolderToo(clients);
   const std::string picture = m_Scratch.Path("box.png");
   struct Row {
     const char* what;
@@ -462,6 +467,41 @@ TEST_F(AddinSessionTest, TheStartsBoxTakesItsDefaultButtonUnlessTheScriptFacesIt
   EXPECT_GT(testsupport::ReadPng(picture)->Width(), 0);
 }
 
+// An answer is for the next box, and only a box that has its button takes
+// it: one that has not refuses it and takes its default button, and the
+// play fails at the answer's line. An answer no box came to is listed in
+// the account.
+TEST_F(AddinSessionTest, AnAnswerTheBoxCannotTakeFailsItsLineAndOneLeftUnusedIsListed) {
+  testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
+  TrackAGoneFolderToo(TrackClients());  // its start shows a box with OK only
+  struct Row {
+    const char* what;
+    std::string script;
+    int line;  // the line that fails; 0: none does
+    std::string why;
+    std::string account;
+  } rows[] = {
+      {"an answer the box has no button for", "answer 7\nstart mode=1\nidle\n", 1,
+       "answer: the box [Tallyweave] has no button No, only OK",
+       "    refused the answer No (line 1): it has no such button\n"
+       "    closed by its default button, OK: nobody answered it\n"},
+      {"an answer for a box that never came", "answer 1 tick\nstart mode=1\nanswer 6\nidle\nquit\n", 0, "",
+       "    \"Do not show this message again\" ticked\n    answered OK, as the script said\n\n"
+       "Answers no box came to:\n  Yes (line 3)\n\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    runner.reset();  // one runner at a time
+    runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
+    if (r.line)
+      ExpectPlayFails(r.script, r.line, r.why);
+    else
+      runner->Play(sandbox::SessionScript::Read(r.script));
+    const auto account = Account();
+    EXPECT_NE(account.find(r.account), std::string::npos) << account;
+  }
+}
+
 // A restart is a new process for the deliverables: their libraries are
 // loaded afresh. The add-in's logging client learns where its error database
 // is when it first logs and keeps that while its library is loaded, so the
@@ -481,6 +521,35 @@ TEST_F(AddinSessionTest, ARestartedAddinStartsAfreshAsInANewProcess) {
   ASSERT_GE(restarted.size(), kStartLines.size());
   EXPECT_EQ(Lines(restarted.begin(), restarted.begin() + 4), kStartLines);
   EXPECT_EQ(std::count(restarted.begin(), restarted.end(), "INFO Shutting down"), 1);
+}
+
+// A client cannot restart behind a window that waits for its user: with a
+// box or a dialog in front, the step is refused with its line, and the
+// session ends as for any failed step, the code that shows the window
+// still loaded.
+TEST_F(AddinSessionTest, ARestartBehindABoxOrADialogIsRefused) {
+  testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
+  TrackAGoneFolderToo(TrackClients());
+  struct Row {
+    const char* what;
+    std::string script;
+    int line;
+    std::string why;
+  } rows[] = {
+      {"the add-in's box, faced", "face box\nstart mode=1\nrestart\n", 3,
+       "restart: \"Tallyweave\" is in front"},
+      {"the Options dialog", "start mode=1\noptions\nrestart\n", 3,
+       "restart: the Options dialog is in front"},
+      {"a dialog its page opened", "start mode=1\noptions\nclick cmdAbout\nrestart\n", 4,
+       "restart: \"About this Addin\" is in front"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    runner.reset();  // one runner at a time
+    runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
+    ExpectPlayFails(r.script, r.line, r.why + ", and the client cannot restart behind it");
+    EXPECT_TRUE(runner->Running());
+  }
 }
 
 // While the add-in works, the user removes a folderset on its page, picked

@@ -37,6 +37,12 @@ std::string ErrorOf(const std::function<void()>& f) {
   return "(no error)";
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(MailboxJsonTest, TheExampleRoundTripsToTheSameStoreAndTheSameText) {
   auto first = MailboxJson::LoadFile(kExample);
   std::string written = MailboxJson::Write(*first);
@@ -217,6 +223,19 @@ TEST(MailboxJsonTest, MalformedFilesAreRefusedSayingWhereAndWhat) {
        "fields[1].name: the folder has this field already"},
       {"folders nested too deep", store(deepFolders), "nests deeper than 64 levels"},
       {"lists nested too deep", std::string(100000, '[') + std::string(100000, ']'), "nests deeper than 64"},
+      // 64 levels around a value, or an empty list at the 65th, are read (and then refused as no mailbox).
+      {"lists as deep as a file may be", std::string(64, '[') + "1" + std::string(64, ']'),
+       "expected an object"},
+      {"a value a level deeper", std::string(65, '[') + "1" + std::string(65, ']'), "nests deeper than 64"},
+      {"an empty list as deep as may be", std::string(65, '[') + std::string(65, ']'), "expected an object"},
+      {"an empty list a level deeper", std::string(66, '[') + std::string(66, ']'), "nests deeper than 64"},
+      {"key twice in an object of many",
+       item(R"({"class": "IPM.Note", "fields": {"Subject": "a", "SenderName": "b",
+          "SenderEmailAddress": "c", "SenderAddressType": "SMTP", "SenderSmtpAddress": "d", "FullName": "e",
+          "FileAs": "f", "CompanyName": "g", "BusinessAddress": "h", "Email1Address": "i", "Email2Address": "j",
+          "Email3Address": "k", "Companies": ["l"], "Categories": "m", "Ownership": 1, "Delegator": "n",
+          "Owner": "o", "Body": "p", "FileAs": "q"}})"),
+       "the key \"FileAs\" appears twice in one object"},
       {"item without class", item("{}"), at + ": \"class\" is missing"},
       {"field of the wrong kind", item(R"({"class": "IPM.Note", "fields": {"Subject": 3}})"),
        at + ".fields.Subject: expected a text"},
@@ -332,6 +351,24 @@ TEST(MailboxJsonTest, WritingRefusesWhatAFileCannotHold) {
              ->SetProp(PR_CREATION_TIME, com::Date{-700000.0});
        },
        "has no form in a mailbox file"},
+      // What the reader would refuse is not written: nothing nested deeper
+      // than it takes, no name it needs left empty.
+      {"folders nested deeper than a file may",
+       [](Session& s) {
+         auto folder = s.Stores()[0]->DefaultFolder(olFolderInbox);
+         for (int level = 1; level <= 31; ++level) folder = folder->AddFolder("f", olMailItem, "");
+       },
+       "stores[0].root.folders[3]" + Repeated(".folders[0]", 30) +
+           ": it would nest deeper than 64 levels, which no mailbox file may"},
+      {"a folder field without a name",
+       [](Session& s) { s.Stores()[0]->DefaultFolder(olFolderInbox)->AddUserField("", olText); },
+       "it would not load again: stores[0].root.folders[3].fields[0].name: the name is empty"},
+      {"a named property without a name",
+       [](Session& s) {
+         auto m = s.Stores()[0]->DefaultFolder(olFolderInbox)->Messages()[0];
+         m->SetProp(s.Stores()[0]->NamedTag(kLogSet, PropName(""), true) | PT_LONG, 1);
+       },
+       "it would not load again: stores[0].namedProperties[1].name: the name is empty"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
 #include "host/office/SavedLayout.h"
 #include "host/registry/Registry.h"
 #include "sandbox/MailboxJson.h"
@@ -125,7 +127,8 @@ TEST_F(SandboxProgramTest, AMailboxWrittenBackShowsAndLoadsAsTheSame) {
 // file stays as it was: what is not a plain file (a folder, a pipe nobody
 // writes to, which a read would wait on for ever), a registry file that the
 // registry could not give back as it stands, a command-bar layout nested
-// deeper than anything can walk.
+// deeper than anything can walk, or holding a control of a type the client
+// has not, which every window would fail on.
 TEST_F(SandboxProgramTest, WhatCannotBeReadAsItStandsIsRefusedAndLeftAsItWas) {
   const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
   std::string deepKey = header + "[HKEY_CURRENT_USER";
@@ -140,11 +143,15 @@ TEST_F(SandboxProgramTest, WhatCannotBeReadAsItStandsIsRefusedAndLeftAsItWas) {
   std::ofstream(Path("deep.reg")) << deepKey << "]\r\n\"Name\"=\"x\"\r\n\r\n";
   std::ofstream(Path("zero.reg")) << header << "[HKEY_CURRENT_USER\\Software\\Probe]\r\n\"Name\"=\"one"
                                   << std::string(1, '\0') << "two\"\r\n\r\n";
-  for (const char* box : {"box.json", "deepbars.json", "pipebars.json"}) fs::copy_file(kExample, Path(box));
+  for (const char* box : {"box.json", "deepbars.json", "pipebars.json", "typebars.json"})
+    fs::copy_file(kExample, Path(box));
   std::ofstream(Path("deepbars.commandbars")) << deepBars;
+  std::ofstream(Path("typebars.commandbars"))
+      << "Command bar layout 1\n[Explorer]\nbar name=\"PLH\"\n  control type=99 tag=\"PLH_Note\"\n";
   ASSERT_EQ(mkfifo(Path("pipebars.commandbars").c_str(), 0600), 0);
-  const std::vector<std::string> files = {"session.script", "deep.reg",      "zero.reg",
-                                          "box.json",       "deepbars.json", "deepbars.commandbars"};
+  const std::vector<std::string> files = {
+      "session.script",       "deep.reg",     "zero.reg", "box.json", "deepbars.json", "deepbars.commandbars",
+      "typebars.commandbars", "typebars.json"};
   std::map<std::string, std::string> before;
   for (const auto& f : files) before[f] = Slurp(Path(f));
 
@@ -161,6 +168,9 @@ TEST_F(SandboxProgramTest, WhatCannotBeReadAsItStandsIsRefusedAndLeftAsItWas) {
       {{"--registry", Path("zero.reg"), Path("box.json")}, Path("zero.reg") + ": not a registry file"},
       {{Path("deepbars.json")}, Path("deepbars.commandbars") + ": not a command-bar layout file"},
       {{Path("pipebars.json")}, Path("pipebars.commandbars") + notAFile},
+      {{Path("typebars.json")},
+       Path("typebars.commandbars") + ": not a command-bar layout file: line 4: the control type=99 "
+                                      "tag=\"PLH_Note\" is of no type the client has"},
   };
   for (auto r : rows) {
     SCOPED_TRACE(testing::PrintToString(r.args));
@@ -172,6 +182,117 @@ TEST_F(SandboxProgramTest, WhatCannotBeReadAsItStandsIsRefusedAndLeftAsItWas) {
     for (const auto& f : files) EXPECT_TRUE(Slurp(Path(f)) == before[f]) << f;
     for (const char* pipe : {"script.pipe", "box.pipe", "registry.pipe", "pipebars.commandbars"})
       EXPECT_TRUE(fs::is_fifo(Path(pipe))) << pipe;
+  }
+}
+
+// No file of a run is written over another that it reads or writes,
+// whatever names it goes by: such a run is refused before anything is read,
+// and every file stays as it was. Only the mailbox may be written back.
+TEST_F(SandboxProgramTest, ARunThatWouldWriteOneFileOverAnotherIsRefused) {
+  const std::string layout =
+      "Command bar layout 1\n[Explorer]\nbar name=\"PLH\" builtin=0 position=1 visible=1 protection=0\n"
+      "[Inspector]\n";
+  fs::copy_file(kExample, Path("box.json"));
+  std::ofstream(Path("box.commandbars")) << layout;
+  std::ofstream(Path("registry.txt")) << "Windows Registry Editor Version 5.00\r\n\r\n";
+  fs::create_symlink(Path("registry.txt"), Path("link.txt"));
+  const std::vector<std::string> files = {"box.json", "box.commandbars", "registry.txt"};
+  std::map<std::string, std::string> before;
+  for (const auto& f : files) before[f] = Slurp(Path(f));
+  const std::string box = Path("box.json"), bars = Path("box.commandbars"), registry = Path("registry.txt"),
+                    script = Path("session.script");
+  const std::string apart = " are one file: one would be written over the other";
+  struct Row {
+    std::vector<std::string> args;
+    std::string pictures;  // the script's picture steps, after its first line
+    std::string err;
+  } rows[] = {
+      {{"--registry", registry, "--write", registry, box},
+       "",
+       "the --registry file " + registry + " and the --write file " + registry + apart},
+      {{"--registry", registry, "--write", Path("link.txt"), box},
+       "",
+       "the --registry file " + registry + " and the --write file " + Path("link.txt") + apart},
+      {{"--registry", registry, "--write", m_Root + "/./registry.txt", box},
+       "",
+       "the --registry file " + registry + " and the --write file " + m_Root + "/./registry.txt" + apart},
+      {{"--write", bars, box}, "", "the command bars " + bars + " and the --write file " + bars + apart},
+      {{"--write", script, box}, "", "the script " + script + " and the --write file " + script + apart},
+      {{"--registry", box, box}, "", "the mailbox " + box + " and the --registry file " + box + apart},
+      {{"--registry", bars, box},
+       "",
+       "the command bars " + bars + " and the --registry file " + bars + apart},
+      {{bars}, "", "the mailbox " + bars + " and the command bars " + bars + apart},
+      {{box},
+       "picture \"" + box + "\"\n",
+       "line 2: the picture " + box + " would be written over the mailbox " + box},
+      {{"--registry", registry, box},
+       "picture \"" + Path("link.txt") + "\"\n",
+       "line 2: the picture " + Path("link.txt") + " would be written over the --registry file " + registry},
+      {{"--write", Path("out.json"), box},
+       "picture x.png\npicture \"" + Path("out.json") + "\"\n",
+       "line 3: the picture " + Path("out.json") + " would be written over the --write file " +
+           Path("out.json")},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.args) + r.pictures);
+    std::ofstream(script) << "start\n" << r.pictures;
+    const std::string scriptBefore = Slurp(script);
+    std::vector<std::string> args = {"--script", script};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    std::ostringstream o, e;
+    EXPECT_EQ(SandboxProgram::Run(args, o, e), 2);
+    EXPECT_EQ(e.str(), "sandbox: " + (r.err.starts_with("line") ? script + ": " : "") + r.err + "\n");
+    EXPECT_EQ(o.str(), "");
+    EXPECT_EQ(Slurp(script), scriptBefore);
+    for (const auto& f : files) EXPECT_TRUE(Slurp(Path(f)) == before[f]) << f;
+    EXPECT_FALSE(fs::exists(Path("out.json")));
+  }
+}
+
+// A session can leave the store deeper than a mailbox file may be: a folder
+// chain as deep as a file holds, deleted to Deleted Items, or mail
+// delivered into its deepest folder. The write-back then says where, and
+// leaves the mailbox played as it was, loadable.
+TEST_F(SandboxProgramTest, AWriteBackTheReaderWouldRefuseLeavesTheMailboxAsItWas) {
+  std::string chain, deepest;
+  for (int level = 1; level <= 30; ++level) {
+    chain = R"({"name": "a")" + (chain.empty() ? "" : R"(, "folders": [)" + chain + "]") + "}";
+    deepest += (level == 1 ? "a" : "/a");
+  }
+  const std::string box = Path("box.json");
+  std::ofstream(box) << R"({"format": 1, "stores": [{"name": "Box", "root": {"folders": [)"
+                     << R"({"name": "Inbox", "default": 6}, {"name": "Deleted Items", "default": 3}, )"
+                     << chain << "]}}]}";
+  const std::string before = Slurp(box);
+  const std::string tooDeep = ": it would nest deeper than 64 levels, which no mailbox file may";
+  std::string chainBelow;  // from the chain's top folder to its deepest
+  for (int level = 1; level < 30; ++level) chainBelow += ".folders[0]";
+  struct Row {
+    const char* what;
+    std::string script;
+    std::string err;  // none: written back
+  } rows[] = {
+      {"the chain as it is", "start\n", ""},
+      {"the chain deleted", "start\ndelete folder a\n",
+       "stores[0].root.folders[1].folders[0]" + chainBelow + tooDeep},
+      {"mail in its deepest folder", "deliver " + deepest + R"( {"class": "IPM.Note"})" + "\n",
+       "stores[0].root.folders[2]" + chainBelow + ".items[0]" + tooDeep},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::ofstream(Path("session.script")) << r.script;
+    std::ostringstream o, e;
+    const int code = SandboxProgram::Run({"--script", Path("session.script"), "--write", box, box}, o, e);
+    if (r.err.empty()) {
+      EXPECT_EQ(code, 0) << e.str();
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(e.str(), "sandbox: " + box + ": " + r.err + "\n");
+      EXPECT_EQ(Slurp(box), before);
+    }
+    EXPECT_NO_THROW(sandbox::MailboxJson::LoadFile(box));
+    std::ofstream(box) << before;
   }
 }
 
@@ -398,6 +519,67 @@ TEST_F(BuiltSandboxTest, WithoutItsPrivateTemporaryFolderTheErrorLogGoesWhereThe
   }
 }
 
+// When the error database takes none of the session's records (its folder
+// is missing, the file is not an error database) the account says where
+// they went: the text log, and how many blocks it gained; or, when the text
+// log cannot take them either, that they were lost, and why.
+TEST_F(BuiltSandboxTest, TheAccountSaysWhereTheRecordsWentThatTheErrorDatabaseDidNotTake) {
+  const std::string textLog = m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log";
+  const auto blocks = [&] {
+    std::istringstream lines(fs::is_regular_file(textLog) ? Slurp(textLog) : "");
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) count += line.starts_with("!");
+    return count;
+  };
+  fs::create_directory(Path("damaged"));
+  std::ofstream(Path("damaged/PLHERRORS.MDB")) << "not a database at all, however long it goes on";
+  // An error-log server of the session's own, which writes its text log in
+  // the session's temporary folder (a server that other tests started
+  // writes in theirs).
+  fs::create_directory(Path("run"));
+  fs::permissions(Path("run"), fs::perms::owner_all);
+  const std::string env = "TMPDIR='" + m_Root + "' XDG_RUNTIME_DIR='" + Path("run") + "'";
+  struct Row {
+    const char* what;
+    std::string folder;
+    std::function<void()> before;
+    std::string said;  // after the heading; "{}": the blocks the text log gained
+  } rows[] = {
+      {"a log folder that is missing", Path("missing"), [] {},
+       "no records of this session (" + Path("missing/PLHERRORS.MDB") + ")\n  the text log " + textLog +
+           " gained {} blocks: the records the error database did not take, each with why\n"},
+      {"a file that is not an error database", Path("damaged"), [] {},
+       Path("damaged/PLHERRORS.MDB") + ": not an error database: file is not a database\n  the text log " +
+           textLog + " gained {} blocks"},
+      {"no text log either", Path("missing"),
+       [&] {
+         fs::remove(textLog);
+         fs::create_directory(textLog);
+       },
+       "no records of this session (" + Path("missing/PLHERRORS.MDB") +
+           ")\n  lost, whatever the add-in logged: the error database cannot take it (there is no folder " +
+           Path("missing") + "), nor can the text log (" + textLog + " is not a plain file)\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    r.before();
+    const int before = blocks();
+    const auto ran = Play(
+        "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
+        "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\n"
+        "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath \"" +
+            r.folder + "\"\nstart\nquit\n",
+        {kExample}, env);
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    std::string said = r.said;
+    if (const auto at = said.find("{}"); at != std::string::npos) {
+      EXPECT_GT(blocks(), before);
+      said.replace(at, 2, std::to_string(blocks() - before));
+    }
+    EXPECT_NE(ran.out.find("\nError log: " + said), std::string::npos) << ran.out;
+  }
+}
+
 // The demo: the suppliers, added as a folderset through the Options
 // dialog, have the next mail of theirs filed with them; a call logged from
 // the add-in's bar and a letter written from it end up in the clients'
@@ -461,6 +643,23 @@ TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddins
             "2024-05-06");
   EXPECT_NE(Slurp(Path("office.commandbars")).find("bar name=\"PLH\""), std::string::npos);
   EXPECT_FALSE(fs::exists(std::string(PLH_EXAMPLES_DIR) + "/office.commandbars"));
+
+  // The two mails that arrived were received, and so are their copies: none is a draft.
+  std::vector<std::string> received;
+  std::function<void(const mapi::Folder&)> walk = [&](const mapi::Folder& folder) {
+    for (const auto& m : folder.Messages())
+      if (m->Subject() == "Timber delivery moved to Monday" || m->Subject() == "Site visit on Thursday")
+        received.push_back(
+            folder.Name() + ": " + m->Subject() +
+            ((m->Prop(mapi::PR_MESSAGE_FLAGS).AsLong() & mapi::MSGFLAG_UNSENT) ? ", unsent" : ""));
+    for (const auto& sub : folder.Folders()) walk(*sub);
+  };
+  for (const auto& store : written->Stores()) walk(*store->RootFolder());
+  std::sort(received.begin(), received.end());
+  EXPECT_EQ(received, (std::vector<std::string>{"Client Correspondence: Site visit on Thursday",
+                                                "Inbox: Site visit on Thursday",
+                                                "Inbox: Timber delivery moved to Monday",
+                                                "Supplier Correspondence: Timber delivery moved to Monday"}));
 }
 
 // The shared settings file that the policy names is a pipe nobody writes
@@ -549,6 +748,45 @@ TEST_F(BuiltSandboxTest, AStepThatFailsEndsTheSessionAndWritesNothingBack) {
   EXPECT_NE(ran.out.find("to 2024-05-06 09:00:00 (the sandbox's clock)"), std::string::npos) << ran.out;
   EXPECT_FALSE(fs::exists(Path("out.json")));
   EXPECT_FALSE(fs::exists(Path("registry.txt")));
+}
+
+// A step that fails with an error the add-in raised ends the session as
+// any failed step does: the program names the line, prints the whole
+// account and ends with 3, the add-in's error let go before its library is.
+TEST_F(BuiltSandboxTest, AStepThatFailsInsideTheAddinEndsTheSessionWithItsAccount) {
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  fs::create_directory(Path("folder"));
+  std::ofstream(Path("plain.txt")) << "no settings here\n";
+  const std::string shared = "set HKCU\\Software\\Policies\\Tarvello\\PLH\\EnterpriseSettingsPath \"";
+  const std::string cannotSave = "error 75: The settings could not all be saved in ";
+  struct Row {
+    const char* what;
+    std::string before, after;  // the steps before the client starts, and before the settings are applied
+    std::string err;
+  } rows[] = {
+      {"a shared settings file in a missing folder", shared + Path("missing/shared.settings") + "\"\n", "",
+       "error 76: The settings could not all be saved in " + Path("missing/shared.settings") + "."},
+      {"a folder as the shared settings file", shared + Path("folder") + "\"\n", "",
+       cannotSave + Path("folder") + "."},
+      {"a shared settings file without the marker", shared + Path("plain.txt") + "\"\n", "",
+       cannotSave + Path("plain.txt") + "."},
+      {"a pipe as the shared settings file", shared + Path("pipe") + "\"\n", "",
+       cannotSave + Path("pipe") + "."},
+      {"a log folder that is missing", "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\n",
+       "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath \"" + Path("missing") + "\"\n",
+       "error 76: Path not found"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto ran =
+        Play("set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n" +
+                 r.before + "start\n" + r.after + "apply settings\nquit\n",
+             {kExample});
+    EXPECT_EQ(ran.code, 3) << ran.err;
+    EXPECT_NE(ran.err.find(": apply settings: " + r.err + "\n"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.out.find("\nAddress caches of the tracked folders:\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("\nError log:"), std::string::npos) << ran.out;
+  }
 }
 
 TEST_F(SandboxProgramTest, TheCommandBarsBesideTheMailboxAreReadAndSavedBack) {

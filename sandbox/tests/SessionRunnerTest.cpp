@@ -21,6 +21,7 @@
 #include "host/mapi/Message.h"
 #include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
 #include "host/outlook/Application.h"
 #include "host/outlook/COMAddIn.h"
 #include "host/outlook/Constants.h"
@@ -29,6 +30,7 @@
 #include "host/outlook/Item.h"
 #include "host/outlook/Items.h"
 #include "host/outlook/MAPIFolder.h"
+#include "host/outlook/MailItem.h"
 #include "host/outlook/NameSpace.h"
 #include "host/outlook/tests/fake/FakeAddin.h"
 #include "host/win/Clock.h"
@@ -208,6 +210,24 @@ TEST_F(SessionRunnerTest, MailArrivesIsSentAndChangesWithTheClientsEvents) {
   }
 }
 
+// Mail that arrives was received, not written here: it is no draft, unless
+// its flags say it is.
+TEST_F(SessionRunnerTest, DeliveredMailIsNoDraftUnlessItsFlagsSaySo) {
+  struct Row {
+    const char* flags;  // as the item states them
+    std::int32_t stored;
+  } rows[] = {{"", 0}, {R"(, "Flags": 1)", mapi::MSGFLAG_READ}, {R"(, "Flags": 9)", 9}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.flags);
+    runner->Deliver(
+        "Inbox", std::string(R"({"class": "IPM.Note", "fields": {"Subject": "Site visit")") + r.flags + "}}");
+    const auto arrived = Folder(ol::olFolderInbox)->Messages().back();
+    EXPECT_EQ(arrived->Prop(mapi::PR_MESSAGE_FLAGS).AsLong(), r.stored);
+    EXPECT_EQ(std::dynamic_pointer_cast<ol::MailItem>(runner->App()->Wrap(arrived))->Sent(),
+              (r.stored & mapi::MSGFLAG_UNSENT) == 0);
+  }
+}
+
 // What the user deletes goes to Deleted Items, and out of the store from
 // there or when deleted for good; what the user moves leaves its folder.
 // The client's item events tell of each.
@@ -222,6 +242,10 @@ TEST_F(SessionRunnerTest, TheUserDeletesAndMovesItemsContactsAndFolders) {
   // A default folder kept below a folder of the user's own.
   auto filing = b.AddFolder(Folder(mapi::olFolderInbox), "Filing", mapi::olMailItem);
   box->SetDefaultFolder(mapi::olFolderNotes, b.AddFolder(filing, "Notes", mapi::olNoteItem));
+  // The public folders have no Deleted Items.
+  auto support = b.AddFolder(b.AddStore("Public Folders")->RootFolder(), "Support", mapi::olMailItem);
+  b.AddItem(support, "IPM.Note", "Ticket");
+  b.AddFolder(support, "Old", mapi::olMailItem);
   runner->Start({});
   std::vector<std::string> events;
   auto inbox = Items(ol::olFolderInbox);
@@ -263,6 +287,12 @@ TEST_F(SessionRunnerTest, TheUserDeletesAndMovesItemsContactsAndFolders) {
       {"a folder with what it holds", [&] { runner->DeleteFolder("Inbox/Projects", false); }, {}},
       {"a folder from Deleted Items", [&] { runner->DeleteFolder("Deleted Items/Projects", false); }, {}},
       {"a folder for good", [&] { runner->DeleteFolder("Inbox/Archive", true); }, {}},
+      {"an item of the public folders",
+       [&] { runner->DeleteItem("Public Folders/Support", "Ticket", false); },
+       {}},
+      {"a folder of the public folders",
+       [&] { runner->DeleteFolder("Public Folders/Support/Old", false); },
+       {}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -277,6 +307,21 @@ TEST_F(SessionRunnerTest, TheUserDeletesAndMovesItemsContactsAndFolders) {
   EXPECT_EQ(folders(Folder(mapi::olFolderInbox)), Names{"Filing"});
   EXPECT_EQ(folders(Folder(mapi::olFolderDeletedItems)), Names{});
   EXPECT_FALSE(session->FindFolder(projects->EntryID()));
+  EXPECT_TRUE(support->Messages().empty());
+  EXPECT_TRUE(support->Folders().empty());
+  // The account tells what went for good, and why.
+  const auto account = Account();
+  EXPECT_NE(
+      account.find("\nDeleted for good by the user:\n"
+                   "  item \"Agenda\" from Deleted Items: it was in Deleted Items\n"
+                   "  item \"Minutes\" from Inbox: as asked\n"
+                   "  folder Deleted Items/Projects, with all it held: it was in Deleted Items\n"
+                   "  folder Inbox/Archive, with all it held: as asked\n"
+                   "  item \"Ticket\" from Public Folders/Support: its store has no Deleted Items\n"
+                   "  folder Public Folders/Support/Old, with all it held: its store has no Deleted Items\n"
+                   "\nFiled items"),
+      std::string::npos)
+      << account;
 
   struct Wrong {
     std::function<void()> step;

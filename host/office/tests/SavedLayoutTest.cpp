@@ -133,6 +133,14 @@ TEST_F(SavedLayoutTest, ATextThatIsNotALayoutChangesNothing) {
     EXPECT_FALSE(layout.Parse(text));
     EXPECT_EQ(layout.Of(WindowKind::Explorer), office::Layout{kept});
   }
+  // A control of a type the host has not: the reason names its line and the control.
+  std::string why;
+  EXPECT_FALSE(
+      layout.Parse("Command bar layout 1\n[Explorer]\nbar name=\"x\"\n  control type=1\n"
+                   "  control type=10 tag=\"menu\"\n    control type=99 tag=\"PLH_Note\"\n",
+                   &why));
+  EXPECT_EQ(why, "line 6: the control type=99 tag=\"PLH_Note\" is of no type the client has");
+  EXPECT_EQ(layout.Of(WindowKind::Explorer), office::Layout{kept});
   EXPECT_FALSE(layout.LoadFile(Path("missing")));
   ASSERT_TRUE(layout.Parse(Nested(office::SavedLayout::kMaxDepth)));
   EXPECT_TRUE(layout.Parse(layout.Format()));
