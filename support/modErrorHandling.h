@@ -46,7 +46,8 @@ bool SendsMessage(bool IsWarning);
 // lookup is made only for an error that was swallowed.
 inline constexpr char kSwallowWatchProgID[] = "Tallyweave.SwallowWatch";
 // Hands the error being swallowed to the watch, when there is one. Never
-// raises.
+// raises. A test's watch also makes it the host's hook for the errors of
+// event sinks that the host drops (com::SetDroppedErrorHook).
 void NoteSwallowed(const char* Place, const char* File, std::int32_t Line) noexcept;
 
 // The logging client's module operations (the add-in's copy).
