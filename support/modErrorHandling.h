@@ -83,16 +83,19 @@ void LogMessage(MakeText&& Text, bool IsWarning) {
 
 namespace errorforms_detail {
 
-// What every form shares: runs the body (plainly in debug mode, so that the
-// debugger stops where the error is); an error it raises is recorded with
+// What every form shares: runs the body; an error it raises is recorded with
 // one trail entry and handed to Handle, which logs, shows, raises or
-// recovers from it. What Handle returns is the procedure's result.
+// recovers from it. What Handle returns is the procedure's result. In debug
+// mode the error goes on as it came, unhandled. The body is called from one
+// place only, so that the compiler can build it into the procedure as it
+// would a body written there, rather than keep a second call for a mode
+// that no delivered build has.
 template <class F, class H>
 auto Handled(const char* ModName, const char* ProcName, F&& body, H&& Handle) -> decltype(body()) {
-  if (modUtils::InDebugMode()) return body();
   try {
     return body();
   } catch (...) {
+    if (modUtils::InDebugMode()) throw;
     using Result = decltype(body());
     if constexpr (std::is_void_v<Result> || !std::is_void_v<std::invoke_result_t<H&, const CachedError&>>) {
       return Handle(modErrorHandling::Recorded(ModName, ProcName));
