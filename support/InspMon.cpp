@@ -68,11 +68,9 @@ void InspMon::Hook() {
   // An item without events is watched through the inspector's window.
   if (modUtils::InIDE()) return;
   std::int32_t hWnd = 0;
-  try {
-    hWnd = m_MyInspector->GetWindow();
-  } catch (...) {
-    hWnd = 0;
-  }
+  // A window that cannot be reached has no handle for us: the refusal below
+  // reports it as one without.
+  IgnoreErrors("InspMon.Hook", [&] { hWnd = m_MyInspector->GetWindow(); });
   if (hWnd == 0) com::Raise(com::errInvalidCall, "InspMon", "Unable to get hWnd for Note window");
   m_hWnd = hWnd;
   if (!Subclasser()) Subclasser() = std::make_shared<subclass::TVLSubclasser>();

@@ -46,6 +46,8 @@ void NoteSwallowed(const char* Place, const char* File, std::int32_t Line) noexc
         com::CreateObject(kSwallowWatchProgID), "Swallowed",
         {e.Number(), e.Description(), e.Source(), std::string(File) + ":" + std::to_string(Line), Place});
   } catch (...) {
+    // Nothing can be done: there is no one left to tell (the watch is what
+    // failed), and the caller is in the middle of swallowing an error.
   }
 }
 

@@ -46,7 +46,8 @@ bool SendsMessage(bool IsWarning);
 // lookup is made only for an error that was swallowed.
 inline constexpr char kSwallowWatchProgID[] = "Tallyweave.SwallowWatch";
 // Hands the error being swallowed to the watch, when there is one. Never
-// raises.
+// raises. A test's watch also makes it the host's hook for the errors of
+// event sinks that the host drops (com::SetDroppedErrorHook).
 void NoteSwallowed(const char* Place, const char* File, std::int32_t Line) noexcept;
 
 // The logging client's module operations (the add-in's copy).
@@ -82,16 +83,19 @@ void LogMessage(MakeText&& Text, bool IsWarning) {
 
 namespace errorforms_detail {
 
-// What every form shares: runs the body (plainly in debug mode, so that the
-// debugger stops where the error is); an error it raises is recorded with
+// What every form shares: runs the body; an error it raises is recorded with
 // one trail entry and handed to Handle, which logs, shows, raises or
-// recovers from it. What Handle returns is the procedure's result.
+// recovers from it. What Handle returns is the procedure's result. In debug
+// mode the error goes on as it came, unhandled. The body is called from one
+// place only, so that the compiler can build it into the procedure as it
+// would a body written there, rather than keep a second call for a mode
+// that no delivered build has.
 template <class F, class H>
 auto Handled(const char* ModName, const char* ProcName, F&& body, H&& Handle) -> decltype(body()) {
-  if (modUtils::InDebugMode()) return body();
   try {
     return body();
   } catch (...) {
+    if (modUtils::InDebugMode()) throw;
     using Result = decltype(body());
     if constexpr (std::is_void_v<Result> || !std::is_void_v<std::invoke_result_t<H&, const CachedError&>>) {
       return Handle(modErrorHandling::Recorded(ModName, ProcName));

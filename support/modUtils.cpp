@@ -12,6 +12,7 @@
 #include "host/win/Files.h"
 #include "host/win/SystemInfo.h"
 #include "host/win/TempFolder.h"
+#include "support/modErrorHandling.h"
 
 namespace modUtils {
 
@@ -71,20 +72,19 @@ std::string FolderOf(const std::string& Path) {
   return sep == std::string::npos ? std::string() : Path.substr(0, sep);
 }
 
+// FileExists, TempPath and FileVersion ask the platform, which answers by its
+// result; all they could swallow is a failure of the run time itself (out of
+// memory), unnamed, so that a test's watch shows it as a fault.
 bool FileExists(const std::string& Path) {
-  try {
-    return !FileNameOf(Path).empty() && win::FileExists(Path);
-  } catch (...) {
-    return false;
-  }
+  bool exists = false;
+  IgnoreErrors([&] { exists = !FileNameOf(Path).empty() && win::FileExists(Path); });
+  return exists;
 }
 
 std::string TempPath() {
-  try {
-    return win::TempFolder(kTempFolderPrefix);
-  } catch (...) {
-    return {};
-  }
+  std::string path;
+  IgnoreErrors([&] { path = win::TempFolder(kTempFolderPrefix); });
+  return path;
 }
 
 std::string StripTrailingBackslash(const std::string& Path) {
@@ -93,15 +93,15 @@ std::string StripTrailingBackslash(const std::string& Path) {
 }
 
 std::string FileVersion(const std::string& Path) {
-  try {
+  std::string version;
+  IgnoreErrors([&] {
     win::FixedFileVersion v;
-    if (!win::GetFileVersion(Path, v)) return {};
+    if (!win::GetFileVersion(Path, v)) return;
     // Each part is an unsigned 16-bit number: a build number of 40000 is 40000.
-    return std::to_string(v.FileVersionMS >> 16) + "." + std::to_string(v.FileVersionMS & 0xFFFFu) + "." +
-           std::to_string(v.FileVersionLS >> 16) + "." + std::to_string(v.FileVersionLS & 0xFFFFu);
-  } catch (...) {
-    return {};
-  }
+    version = std::to_string(v.FileVersionMS >> 16) + "." + std::to_string(v.FileVersionMS & 0xFFFFu) + "." +
+              std::to_string(v.FileVersionLS >> 16) + "." + std::to_string(v.FileVersionLS & 0xFFFFu);
+  });
+  return version;
 }
 
 std::string ValidUtf8(const std::string& Text) {

@@ -13,6 +13,7 @@ std::string FileNameOf(const std::string& Path);
 // into (its shared library, or the program); empty when it cannot be told.
 std::string DeliverablePath();
 std::string FolderOf(const std::string& Path);
+// FileExists, TempPath and FileVersion never raise.
 bool FileExists(const std::string& Path);
 // The temporary folder, ending in a separator; empty when there is none.
 std::string TempPath();

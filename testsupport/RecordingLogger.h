@@ -3,7 +3,8 @@
 // class table, under the ids it creates them by: records travel the client's
 // own way, the log level that the settings give decides what is sent, and
 // what is sent lands here instead of in the error-log server. What
-// IgnoreErrors swallows meanwhile lands in `swallowed`.
+// IgnoreErrors swallows meanwhile, and what the host drops of event sinks'
+// errors, lands in `swallowed`.
 //
 // Header only: the test programs that use it link the support library
 // already, and the host's tests, which share this folder's library, must not.

@@ -2,7 +2,8 @@
 // lives, it is the watch that every copy of the support library finds in
 // the class table (the test program's, and each deliverable's that a test
 // loads): each error an IgnoreErrors swallows lands in `errors`, with the
-// place of the IgnoreErrors. The innermost watch gets them all.
+// place of the IgnoreErrors. So does each error of an event's sink that the
+// host drops, with the place of the drop. The innermost watch gets them all.
 //
 // A test of a session's normal road expects nothing swallowed but at the
 // named places whose failure is an answer, each by its name:
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/com/Event.h"
 #include "host/com/Object.h"
 #include "host/com/Text.h"
 #include "support/modErrorHandling.h"
@@ -30,14 +32,16 @@ struct SwallowedError {
   std::int32_t Number = 0;
   std::string Description;
   std::string Source;
-  std::string Where;  // the file and line of the IgnoreErrors
+  std::string Where;  // the file and line of the IgnoreErrors, or of the drop
   std::string Place;  // its name, "Module.Procedure", when it has one
 };
 
 class SwallowWatch {
  public:
   SwallowWatch()
-      : m_Class(modErrorHandling::kSwallowWatchProgID, [this] { return std::make_shared<Watch>(this); }) {}
+      : m_Class(modErrorHandling::kSwallowWatchProgID, [this] { return std::make_shared<Watch>(this); }),
+        m_PreviousHook(com::SetDroppedErrorHook(&modErrorHandling::NoteSwallowed)) {}
+  ~SwallowWatch() { com::SetDroppedErrorHook(m_PreviousHook); }
   SwallowWatch(const SwallowWatch&) = delete;
   SwallowWatch& operator=(const SwallowWatch&) = delete;
 
@@ -75,6 +79,9 @@ class SwallowWatch {
 
   std::mutex m_Lock;  // a server's thread may swallow too
   ScopedClass m_Class;
+  // The host's drops reach the watch through the test program's own copy
+  // of the support library, which lives as long as the program.
+  com::DroppedErrorHook m_PreviousHook;
 };
 
 }  // namespace testsupport

@@ -641,10 +641,7 @@ bool RegSettings::pFileWriteTest() {
   const SettingsFile file = LoadSettingsFile(path);
   if (RefusalOf(file.state) || !win::CanWriteFileAtomic(path)) return false;
   if (file.state != FileState::Missing) return true;
-  try {
-    win::WriteFileAtomic(path, "");
-    return true;
-  } catch (const com::Error&) {
-    return false;  // another process took the file's place meanwhile
-  }
+  // The write is the question asked: one that fails (another process took
+  // the file's place meanwhile) answers that the file cannot be written.
+  return IgnoreErrors("RegSettings.pFileWriteTest", [&] { win::WriteFileAtomic(path, ""); });
 }

@@ -16,11 +16,14 @@ Subscription Advise(const ObjectPtr& source, const ObjectPtr& sink) {
 Subscription SinkList::Add(ObjectPtr sink) {
   if (!sink) com::Raise(errObjectNotSet);
   return m_Sinks.Subscribe([sink = std::move(sink)](std::string_view event, Args& args) {
+    // A sink need not handle every event of its source: one it does not
+    // handle answers 438, which is no failure of the sink. Its own failures
+    // stay with it all the same, dropped as the event drops a handler's.
     try {
       sink->Invoke(event, args);
-    } catch (...) {
-      // The sink's own failure, or an event it does not handle: it stays with
-      // the sink, as the platform drops an error of an event handler.
+    } catch (const Error& e) {
+      if (e.Number() != errNoSuchMember) throw;
+      NoteDroppedError("SinkList.Add", __FILE__, __LINE__);
     }
   });
 }

@@ -8,12 +8,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace com {
+
+// Test control: a hook that hears of each error a sink raised as it is
+// dropped, from inside the catch (CurrentError gives the error), with the
+// file and line of the drop and, where the error is an answer rather than a
+// failure, the name of that place ("Module.Procedure"; empty otherwise). A
+// test sets one to see what would otherwise vanish; none is set in
+// production. Returns the hook it replaces.
+using DroppedErrorHook = void (*)(const char* Place, const char* File, std::int32_t Line) noexcept;
+DroppedErrorHook SetDroppedErrorHook(DroppedErrorHook Hook) noexcept;
+// Hands the error being dropped to the hook, when one is set.
+void NoteDroppedError(const char* Place, const char* File, std::int32_t Line) noexcept;
 
 class Subscription {
  public:
@@ -78,6 +90,7 @@ class Event {
         s->handler(args...);
       } catch (...) {
         // Dropped here, as the platform drops an event handler's error.
+        NoteDroppedError("", __FILE__, __LINE__);
       }
     }
   }

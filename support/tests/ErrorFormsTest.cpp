@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -7,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/com/Connection.h"
+#include "host/com/Event.h"
+#include "host/com/Text.h"
 #include "host/win/MessageBox.h"
 #include "support/LogLevels.h"
 #include "support/modErrorHandling.h"
@@ -167,6 +173,71 @@ TEST_F(ErrorFormsTest, IgnoreErrorsShowsWhatItSwallowedToTheWatch) {
     EXPECT_EQ(inner.errors[0].Number, com::errInternal);
   }
   EXPECT_EQ(log.swallowed.errors.size(), 2u);
+}
+
+// A source with one late-bound event, for the sinks' errors that the host
+// drops.
+class Source : public com::Object, public com::EventSource {
+ public:
+  com::Subscription Advise(const com::ObjectPtr& sink) override { return m_Sinks.Add(sink); }
+  void RaiseClicked() {
+    com::Args args;
+    m_Sinks.Raise("Clicked", args);
+  }
+
+ private:
+  com::SinkList m_Sinks;
+};
+
+class FailingSink : public com::Object {
+ public:
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (!com::IEquals(name, "Clicked")) return com::Object::Invoke(name, args);
+    com::Raise(13, "Sink", "clicked badly");
+  }
+};
+
+// The errors of event sinks that the host drops reach the watch as well: a
+// sink's failure unnamed, a late-bound sink's 438 for an event it does not
+// handle by the place whose answer it is. An inner watch takes them while it
+// lives, as it takes what IgnoreErrors swallows.
+TEST_F(ErrorFormsTest, TheWatchSeesTheSinksErrorsThatEventsDrop) {
+  com::Event<> ev;
+  auto direct = ev.Subscribe([] { com::Raise(91, "Handler", "gone"); });
+  auto source = std::make_shared<Source>();
+  auto failing = com::Advise(source, std::make_shared<FailingSink>());
+  auto unhandled = com::Advise(source, std::make_shared<com::Object>());
+  ev.Raise();
+  source->RaiseClicked();
+
+  struct Row {
+    std::int32_t number;
+    std::string_view source;
+    std::string_view where;
+    std::string_view place;
+  } rows[] = {
+      {91, "Handler", "host/com/Event.h:", ""},
+      {13, "Sink", "host/com/Event.h:", ""},
+      {438, "", "host/com/Connection.cpp:", "SinkList.Add"},
+  };
+  ASSERT_EQ(log.swallowed.errors.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(i);
+    const auto& e = log.swallowed.errors[i];
+    EXPECT_EQ(e.Number, rows[i].number);
+    EXPECT_EQ(e.Source, rows[i].source);
+    EXPECT_NE(e.Where.find(rows[i].where), std::string::npos) << e.Where;
+    EXPECT_EQ(e.Place, rows[i].place);
+  }
+
+  {
+    testsupport::SwallowWatch inner;
+    ev.Raise();
+    EXPECT_EQ(inner.errors.size(), 1u);
+  }
+  EXPECT_EQ(log.swallowed.errors.size(), std::size(rows));
+  ev.Raise();
+  EXPECT_EQ(log.swallowed.errors.size(), std::size(rows) + 1);
 }
 
 TEST_F(ErrorFormsTest, RaiseErrorAddsOneEntryAndLetsNumberZeroPass) {

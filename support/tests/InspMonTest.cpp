@@ -3,6 +3,7 @@
 #include "host/mapi/Folder.h"
 #include "host/mapi/MailboxBuilder.h"
 #include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
 #include "host/outlook/Application.h"
 #include "host/outlook/Inspector.h"
 #include "host/outlook/Item.h"
@@ -11,6 +12,7 @@
 #include "host/outlook/NameSpace.h"
 #include "host/subclass/WindowMessages.h"
 #include "support/InspMon.h"
+#include "testsupport/SwallowWatch.h"
 
 namespace {
 
@@ -67,14 +69,15 @@ TEST_F(InspMonTest, MsgResponseIsZeroOutsideMessage24) {
   EXPECT_EQ(monitor->MsgResponse(), 0);
 }
 
+// A window that cannot be reached is refused as one without a handle; the
+// platform's error on the way is swallowed where a test's watch sees it.
 TEST_F(InspMonTest, NoteWithoutWindowHandleFailsWithError5) {
   for (bool unavailable : {true, false}) {
     SCOPED_TRACE(unavailable);
+    testsupport::SwallowWatch watch;
     auto insp = Open(12, 1);
-    if (unavailable)
-      insp->SetWindowUnavailable(true);
-    else
-      insp->SetWindowHandle(0);
+    insp->SetWindowUnavailable(unavailable);  // the same inspector in both rows
+    insp->SetWindowHandle(0);
     try {
       monitor->SetInspector(insp);
       FAIL();
@@ -84,6 +87,11 @@ TEST_F(InspMonTest, NoteWithoutWindowHandleFailsWithError5) {
     }
     EXPECT_EQ(monitor->Inspector(), insp);  // already set, but nothing hooked
     EXPECT_EQ(subclass::WindowMessages::HookCount(), 0u);
+    ASSERT_EQ(watch.errors.size(), unavailable ? 1u : 0u) << watch.Report();
+    if (unavailable) {
+      EXPECT_EQ(watch.errors[0].Number, mapi::errFail);
+      EXPECT_EQ(watch.errors[0].Place, "InspMon.Hook");
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -43,7 +44,18 @@ TEST(EventTest, HandlerMayDestroyTheEventsOwner) {
   a.Reset();            // unsubscribing after the event is gone is harmless
 }
 
-TEST(EventTest, ASinksErrorStaysWithTheSink) {
+// What a test's hook hears of the errors that sinks raised and events
+// dropped: "number place file", the file's name only.
+std::vector<std::string> g_Dropped;
+void HearDropped(const char* Place, const char* File, std::int32_t) noexcept {
+  const std::string file = File;
+  g_Dropped.push_back(std::to_string(com::CurrentError().Number()) + " " + Place + " " +
+                      file.substr(file.find_last_of('/') + 1));
+}
+
+TEST(EventTest, ASinksErrorStaysWithTheSinkAndAHookHearsOfIt) {
+  g_Dropped.clear();
+  const com::DroppedErrorHook before = com::SetDroppedErrorHook(&HearDropped);
   com::Event<int*> ev;
   std::vector<std::string> calls;
   auto a = ev.Subscribe([&](int*) {
@@ -62,6 +74,13 @@ TEST(EventTest, ASinksErrorStaysWithTheSink) {
   EXPECT_NO_THROW(ev.Raise(&answer));
   EXPECT_EQ(calls, (std::vector<std::string>{"numbered", "foreign", "answering"}));
   EXPECT_EQ(answer, 1);
+  EXPECT_EQ(g_Dropped, (std::vector<std::string>{"5  Event.h", "51  Event.h"}));
+
+  // Without the hook the errors are dropped all the same, unheard.
+  EXPECT_EQ(com::SetDroppedErrorHook(before), &HearDropped);
+  ev.Raise(&answer);
+  EXPECT_EQ(calls.size(), 6u);
+  EXPECT_EQ(g_Dropped.size(), 2u);
 }
 
 TEST(EventTest, SubscriptionEndsWithItsScope) {
