@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -458,57 +459,61 @@ TEST_F(ServerProcessTest, ALinkedDatabaseIsWrittenWhereTheLinkLeadsAndStaysALink
   EXPECT_EQ(TextLog(), "");
 }
 
-// On a small disk, with room for the database at its limit and for a copy
-// of what a trim keeps but not for a copy of the whole file, the trim makes
-// room before it compacts: the file stays within its limit while every
-// record goes into it. The server's own loop runs in a child process whose
-// database engine sees a disk of that size.
+// On a small disk, with room for the database at its limit and little
+// more, the trim makes room before it compacts, and the compaction gives
+// the freed pages back without a copy of the file: the file is within its
+// limit after every answer while every record goes into it. The server's
+// own loop runs in a child process whose database engine sees a disk of
+// that size.
 TEST_F(ServerProcessTest, OnASmallDiskTheDatabaseStaysWithinItsLimitWhileRecordsGoIntoIt) {
-  const std::string folder = m_Root + "/disk";
-  std::filesystem::create_directories(folder);
-  const std::string db = folder + "/PLHERRORS.MDB";
   const std::int16_t limitKB = 128;
-  int ready[2];
-  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-  const pid_t pid = Child([&] {
-    TVLDBLogger::DBEngine().SetDiskSpace(2 * limitKB * 1024);
-    FaultbookServer server(m_Socket);
-    if (!server.Listen(nullptr)) return 1;
-    if (write(ready[1], "+", 1) != 1) return 2;
-    server.Run();
-    return 0;
-  });
-  close(ready[1]);
-  char said = 0;
-  ASSERT_EQ(read(ready[0], &said, 1), 1);
-  close(ready[0]);
+  for (const double disk : {1.3, 2.0}) {
+    SCOPED_TRACE("a disk of " + std::to_string(disk) + " times the limit");
+    const std::string folder = m_Root + "/disk" + std::to_string(disk);
+    std::filesystem::create_directories(folder);
+    const std::string db = folder + "/PLHERRORS.MDB";
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    const pid_t pid = Child([&] {
+      TVLDBLogger::DBEngine().SetDiskSpace(static_cast<std::int64_t>(disk * limitKB * 1024));
+      FaultbookServer server(m_Socket);
+      if (!server.Listen(nullptr)) return 1;
+      if (write(ready[1], "+", 1) != 1) return 2;
+      server.Run();
+      return 0;
+    });
+    close(ready[1]);
+    char said = 0;
+    ASSERT_EQ(read(ready[0], &said, 1), 1);
+    close(ready[0]);
 
-  const int fd = Connect(m_Socket);
-  ASSERT_TRUE(LogsOneMessage(fd, db, "first"));
-  // Records written earlier, up to near the limit.
-  Exec(db,
-       "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 41) "
-       "INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
-       "SELECT i, 'm' || i, replace(hex(zeroblob(750)), '0', 'd') FROM n; "
-       "UPDATE DB_Management SET NextID = 42");
-  ASSERT_EQ(Call(fd, InitializeFrame(db, limitKB)), kAnswer);
-  const int records = 40;
-  std::uintmax_t largest = 0;
-  for (int i = 0; i < records; ++i) {
-    ASSERT_EQ(Call(fd, MessageFrame("r" + std::to_string(i) + std::string(1500, ' '))), kAnswer);
-    largest = std::max(largest, std::filesystem::file_size(db));
+    const int fd = Connect(m_Socket);
+    ASSERT_TRUE(LogsOneMessage(fd, db, "first"));
+    // Records written earlier, up to near the limit.
+    Exec(db,
+         "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 41) "
+         "INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
+         "SELECT i, 'm' || i, replace(hex(zeroblob(750)), '0', 'd') FROM n; "
+         "UPDATE DB_Management SET NextID = 42");
+    ASSERT_EQ(Call(fd, InitializeFrame(db, limitKB)), kAnswer);
+    const int records = 40;
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < records; ++i) {
+      ASSERT_EQ(Call(fd, MessageFrame("r" + std::to_string(i) + std::string(1500, ' '))), kAnswer);
+      largest = std::max(largest, std::filesystem::file_size(db));
+    }
+    close(fd);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_LE(largest, limitKB * 1024u);
+    EXPECT_GT(std::stoi(Ask(db, "SELECT min(ID) FROM Messages")), 10) << "the limit did trim";
+    const std::string kept = Ask(db, "SELECT count(*), max(ID) - min(ID) + 1, max(ID) FROM Messages");
+    EXPECT_EQ(kept.substr(kept.rfind(',')), "," + std::to_string(41 + records));
+    EXPECT_EQ(kept.substr(0, kept.find(',')),
+              kept.substr(kept.find(',') + 1, kept.rfind(',') - kept.find(',') - 1))
+        << "the newest records, without a gap: " << kept;
+    EXPECT_EQ(Ask(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(TextLog(), "") << "no record, and no failure, went elsewhere";
   }
-  close(fd);
-  EXPECT_EQ(Wait(pid), 0);
-  EXPECT_LE(largest, limitKB * 1024u);
-  EXPECT_GT(std::stoi(Ask(db, "SELECT min(ID) FROM Messages")), 10) << "the limit did trim";
-  const std::string kept = Ask(db, "SELECT count(*), max(ID) - min(ID) + 1, max(ID) FROM Messages");
-  EXPECT_EQ(kept.substr(kept.rfind(',')), "," + std::to_string(41 + records));
-  EXPECT_EQ(kept.substr(0, kept.find(',')),
-            kept.substr(kept.find(',') + 1, kept.rfind(',') - kept.find(',') - 1))
-      << "the newest records, without a gap: " << kept;
-  EXPECT_EQ(Ask(db, "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(TextLog(), "") << "no record, and no failure, went elsewhere";
 }
 
 // A database with a damaged page under a sound header is not written: every
@@ -958,18 +963,63 @@ TEST_F(ServerProcessTest, TwoClientProcessesShareOneServerAndEveryRecordLandsOnc
   EXPECT_EQ(TextLog(), "");
 }
 
+// Reads the whole database over and over, as the standard command-line tool
+// would, on one connection, until told to stop: its exit code is 1 when a
+// read found it damaged, 2 when no read got through, 0 otherwise.
+int ReadWholeUntilStopped(const std::string& db, int stop) {
+  int reads = 0;
+  sqlite3* conn = nullptr;
+  for (pollfd p{stop, POLLIN, 0}; poll(&p, 1, 0) == 0; sched_yield()) {
+    if (!conn) {
+      struct stat st {};
+      if (stat(db.c_str(), &st) != 0 ||
+          sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(conn);
+        conn = nullptr;
+        continue;
+      }
+    }
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(conn, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    const std::string said = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0))
+                                              : sqlite3_errmsg(conn);
+    sqlite3_finalize(check);
+    // A writer's lock only puts the read off; anything else but "ok" is damage.
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) continue;
+    if (rc != SQLITE_ROW || said != "ok") {
+      std::fprintf(stderr, "read %d of the database found it damaged: %s\n", reads + 1, said.c_str());
+      sqlite3_close(conn);
+      return 1;
+    }
+    ++reads;
+  }
+  sqlite3_close(conn);
+  return reads > 0 ? 0 : 2;
+}
+
 // Two servers on one database file, each with its own client, both trimming
-// it to a small limit: records meet each other's locks and compactions, and
-// each one still ends up in exactly one place.
+// it to a small limit while an outside reader reads it whole again and
+// again: records meet each other's locks and compactions, no read finds the
+// file damaged, and each record ends up in exactly one place.
 TEST_F(ServerProcessTest, TwoServersOnOneDatabaseLoseNothingWhileTrimming) {
   const int n = 60;
   const std::string other = m_Root + "/other-socket";
+  int stop[2];
+  ASSERT_EQ(pipe2(stop, O_CLOEXEC), 0);
+  const pid_t reader = Child([&] {
+    close(stop[1]);
+    return ReadWholeUntilStopped(m_Db, stop[0]);
+  });
   const pid_t a = Child([&] { return LogThroughProxy(m_Socket, m_Db, 40, "a", n); });
   const pid_t b = Child([&] { return LogThroughProxy(other, m_Db, 40, "b", n); });
   EXPECT_EQ(Wait(a), 0);
   EXPECT_EQ(Wait(b), 0);
   WaitForServerGone(m_Socket);
   WaitForServerGone(other);
+  close(stop[1]);
+  EXPECT_EQ(Wait(reader), 0) << "1: a read found the database damaged; 2: no read got through";
+  close(stop[0]);
   ASSERT_EQ(Ask(m_Db, "PRAGMA integrity_check"), "ok");
 
   std::map<std::string, int> where;  // message -> places it was found
