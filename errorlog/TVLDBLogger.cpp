@@ -1,6 +1,8 @@
 #include "errorlog/TVLDBLogger.h"
 
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <map>
@@ -83,7 +85,7 @@ double FileBytes(const std::string& path) {
 }
 
 // The files this process has read whole and found undamaged, by device and
-// inode: a file is read once, and again when a compaction replaced it.
+// inode: a file is read once, and again when another takes its place.
 std::set<std::pair<dev_t, ino_t>>& SoundFiles() {
   static std::set<std::pair<dev_t, ino_t>> files;
   return files;
@@ -92,6 +94,22 @@ std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return std::nullopt;
   return std::make_pair(st.st_dev, st.st_ino);
+}
+
+// Where a link leads when what it names is missing: each link in turn (a
+// relative one from its own folder), as far as the system would follow.
+// The path itself when it is no link.
+std::string WhereMissingLinkLeads(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : modUtils::FolderOf(path) + "/" + target;
+  }
+  return path;
 }
 }  // namespace
 
@@ -225,9 +243,11 @@ std::string TVLDBLogger::DatabaseFile() const {
   // The engine takes a backslash between folders as well as "/"; the file
   // checks and copies must name the same file, or every record after the
   // first would try to create the database again. A link is followed, so
-  // that a compacted or replaced database takes the place of the file it
-  // leads to, not of the link.
-  return win::LinkTarget(dao::NormalisePath(m_DBPathAndName));
+  // that a replaced database takes the place of the file it leads to, not
+  // of the link; and a link to a file not made yet leads where it is made.
+  const std::string path = dao::NormalisePath(m_DBPathAndName);
+  const std::string target = win::LinkTarget(path);
+  return target != path ? target : WhereMissingLinkLeads(path);
 }
 
 void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {

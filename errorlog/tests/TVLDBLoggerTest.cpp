@@ -174,6 +174,44 @@ TEST_F(TVLDBLoggerTest, InitializeDecidesPathLimitAndFallback) {
   EXPECT_EQ(CountOf(TextLog(), "third"), 0u);
 }
 
+// A database path that is a link to a file not made yet gets its database
+// where the link leads, and stays a link; a link into a folder that is
+// missing sends the record to the text log with the true reason.
+TEST_F(TVLDBLoggerTest, ALinkToAMissingFileGetsItsDatabaseWhereItLeads) {
+  std::filesystem::create_directory(m_Root + "/shared");
+  const std::string logs = m_Root + "/logs/";
+  const std::string shared = m_Root + "/shared/";
+  std::filesystem::create_symlink("../shared/c.mdb", logs + "c-next.mdb");
+  struct Row {
+    const char* name;
+    std::string link, target, made;  // made: empty when nothing can be
+  } rows[] = {
+      {"a link by its full path", logs + "a.mdb", shared + "a.mdb", shared + "a.mdb"},
+      {"a link relative to its folder", logs + "b.mdb", "../shared/b.mdb", shared + "b.mdb"},
+      {"a link to a link", logs + "c.mdb", logs + "c-next.mdb", shared + "c.mdb"},
+      {"a link into a missing folder", logs + "d.mdb", m_Root + "/missing/d.mdb", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::create_symlink(r.target, r.link);
+    const std::string log = TextLog();
+    TVLDBLogger logger;
+    logger.Initialize(r.link, -1);
+    Message(logger, "through the link");
+    EXPECT_TRUE(std::filesystem::is_symlink(r.link));
+    const std::string added = TextLog().substr(log.size());
+    if (!r.made.empty()) {
+      EXPECT_EQ(Ask(r.made, "SELECT group_concat(Message) FROM Messages"), "through the link");
+      EXPECT_EQ(added, "");
+    } else {
+      EXPECT_EQ(CountOf(added, "  ErrNumber: 3044\r\n  ErrDesc: '" + m_Root +
+                                   "/missing/d.mdb' is not a valid path.\r\n"),
+                1u)
+          << added;
+    }
+  }
+}
+
 TEST_F(TVLDBLoggerTest, AnotherVersionsDatabaseIsKeptAsideAndReplaced) {
   Error(m_Logger, "old one");
   Exec(m_Db, "UPDATE DB_Management SET ErrorDBVersion = '1.0.200', NextID = 50");
