@@ -22,7 +22,9 @@ class TVLDBLogger;
 class FaultbookServer {
  public:
   // At most this many clients are served at once (fewer when the process may
-  // open few files); one more is refused: its connection is closed at once,
+  // open few files). One more takes the slot of the client that has been
+  // idle longest (nothing of it unread or unanswered), whose connection is
+  // closed; with none idle it is refused: its connection is closed at once,
   // unanswered, before anything it sent is read.
   static constexpr std::size_t kMaxClients = 64;
   // What is read from a client at a time, and only while no whole frame of
@@ -62,6 +64,9 @@ class FaultbookServer {
   // How many clients may be served now: kMaxClients, or fewer so that the
   // files a record needs can still be opened.
   std::size_t ClientLimit() const;
+  // Closes the connection of the client idle longest to make room for one
+  // more; false when none is idle.
+  bool LetIdlestGo();
   // Each is false when the connection is to be closed. Read takes in what
   // the client sent; ServeOne runs its first complete frame and queues the
   // answer; Flush sends queued answers as far as the client takes them;

@@ -190,6 +190,27 @@ bool SeenAsleep(pid_t pid) {
   });
 }
 
+// Keeps a connection from ever being idle: it sends many calls at once and
+// takes none of their answers, so that once the server has answered what
+// the system holds for it, the rest wait unserved. True once the server has
+// answered the first.
+bool KeepsBusy(int fd, const std::string& db) {
+  std::string frames;
+  for (int i = 0; i < 200; ++i) frames += InitializeFrame(db, -1);
+  if (send(fd, frames.data(), frames.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frames.size()))
+    return false;
+  return Eventually([&] {
+    int answered = 0;
+    return ioctl(fd, FIONREAD, &answered) == 0 && answered > 0;
+  });
+}
+
+// Whether the server has read everything sent on a connection so far.
+bool TakenIn(int fd) {
+  int unread = 0;
+  return ioctl(fd, TIOCOUTQ, &unread) == 0 && unread == 0;
+}
+
 // --- The fixture: a private folder, the server's temporary folder in it ---
 
 class ServerProcessTest : public testsupport::ScratchFolderTest {
@@ -599,21 +620,19 @@ TEST_F(ServerProcessTest, ConnectionsThatStallMidFrameAreLetGo) {
 // a byte at a time but never so far apart as to be taken for stalled, hold
 // their slots only until it passes, and a client that found every slot held
 // is served soon after. The server is given a short deadline here, so that
-// the test waits less.
+// the test waits less; each byte goes once the server has taken the last.
 TEST_F(ServerProcessTest, TricklingSendersCannotKeepAClientFromBeingServed) {
   using Clock = std::chrono::steady_clock;
   const std::chrono::milliseconds deadline(600);
   pid_t pid;
   ASSERT_TRUE(Start(m_Socket, &pid, {"--frame-deadline-ms", std::to_string(deadline.count())}));
-  // Two clients that stay, as the loggers of other deliverables do.
-  std::vector<int> staying;
-  for (int i = 0; i < 2; ++i) {
-    staying.push_back(Connect(m_Socket));
-    ASSERT_TRUE(LogsOneMessage(staying.back(), m_Db, "staying"));
-  }
-  const std::string frame = InitializeFrame(m_Db, -1);
+  // A client that stays, as the logger of another deliverable does, and is
+  // never idle, so that it gives its slot to nobody.
+  const int staying = Connect(m_Socket);
+  ASSERT_TRUE(KeepsBusy(staying, m_Db));
+  const std::string frame = MessageFrame(std::string(20000, 't'));
   std::vector<int> trickling;
-  for (std::size_t i = staying.size(); i < FaultbookServer::kMaxClients; ++i) {
+  for (std::size_t i = 1; i < FaultbookServer::kMaxClients; ++i) {
     trickling.push_back(Connect(m_Socket));
     ASSERT_EQ(send(trickling.back(), frame.data(), 1, MSG_NOSIGNAL), 1);
   }
@@ -622,6 +641,7 @@ TEST_F(ServerProcessTest, TricklingSendersCannotKeepAClientFromBeingServed) {
   int attempts = 0;
   bool served = false;
   while (!served && Clock::now() - start < std::chrono::seconds(5)) {
+    ASSERT_TRUE(Eventually([&] { return std::all_of(trickling.begin(), trickling.end(), TakenIn); }));
     if (sent + 1 < frame.size()) {
       for (int fd : trickling) send(fd, frame.data() + sent, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       ++sent;
@@ -630,19 +650,19 @@ TEST_F(ServerProcessTest, TricklingSendersCannotKeepAClientFromBeingServed) {
     const int fd = Connect(m_Socket);
     served = LogsOneMessage(fd, m_Db, "served");
     close(fd);
-    if (!served) usleep(100000);  // the next byte of each, well within the stall timeout
   }
   const auto waited = Clock::now() - start;
   EXPECT_TRUE(served);
   EXPECT_GT(attempts, 1) << "every slot was held at first";
+  EXPECT_LT(sent + 1, frame.size()) << "the senders were still trickling";
   EXPECT_LT(waited, deadline + std::chrono::seconds(2));
   for (int fd : trickling) {
     EXPECT_TRUE(LetGoUnanswered(fd));
     close(fd);
   }
-  for (int fd : staying) close(fd);
+  close(staying);
   EXPECT_EQ(Wait(pid), 0);
-  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "staying,staying,served");
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "served");
 }
 
 TEST_F(ServerProcessTest, OnlyTheServersOwnUserIsServed) {
@@ -766,7 +786,11 @@ TEST_F(ServerProcessTest, AClientsInputIsReadNoFurtherThanItIsServed) {
   EXPECT_EQ(Wait(pid), 0);
 }
 
-TEST_F(ServerProcessTest, AClientPastTheBoundIsRefusedCleanly) {
+// Past the bound a new client takes the slot of the one idle longest, which
+// is let go, so that connections that send nothing cannot hold every slot
+// for good; the others stay. With none idle, one more is refused cleanly,
+// and served once a slot comes free.
+TEST_F(ServerProcessTest, PastTheBoundTheLongestIdleGivesWayOrANewClientIsRefused) {
   pid_t pid;
   ASSERT_TRUE(Start(m_Socket, &pid));
   std::vector<int> held;
@@ -777,8 +801,16 @@ TEST_F(ServerProcessTest, AClientPastTheBoundIsRefusedCleanly) {
     held.push_back(fd);
   }
   const int extra = Connect(m_Socket);
-  EXPECT_TRUE(Refused(extra, InitializeFrame(m_Db, -1) + MessageFrame("past the bound")));
-  close(extra);
+  EXPECT_TRUE(LogsOneMessage(extra, m_Db, "past the bound"));
+  EXPECT_TRUE(LetGoUnanswered(held.front())) << "the longest idle gave way";
+  close(held.front());
+  held.front() = extra;
+  EXPECT_EQ(Call(held[1], MessageFrame("still held")), kAnswer);
+
+  for (int fd : held) ASSERT_TRUE(KeepsBusy(fd, m_Db));
+  const int refused = Connect(m_Socket);
+  EXPECT_TRUE(Refused(refused, InitializeFrame(m_Db, -1) + MessageFrame("refused")));
+  close(refused);
 
   // Once one has gone, the next is served.
   close(held.back());
@@ -788,7 +820,8 @@ TEST_F(ServerProcessTest, AClientPastTheBoundIsRefusedCleanly) {
   close(next);
   for (int fd : held) close(fd);
   EXPECT_EQ(Wait(pid), 0);
-  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "after one has gone");
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"),
+            "past the bound,still held,after one has gone");
 }
 
 // At its limit of open files the server takes no more clients in and does
@@ -828,8 +861,9 @@ TEST_F(ServerProcessTest, AtTheLimitOfOpenFilesTheServerWaitsAndServesItsClients
 
 // A record that the server cannot take is not lost: the logging client
 // writes it to the text log itself, in the block the server writes, with
-// the reason. Here the server holds every slot it has and closes the
-// client unserved, or there is no server to be had at all.
+// the reason. Here every slot the server has is held by a client busy with
+// calls of its own, so that it closes the client unserved, or there is no
+// server to be had at all.
 TEST_F(ServerProcessTest, ARecordTheServerCannotTakeReachesTheTextLog) {
   testsupport::ScopedMessageBoxes boxes;
   testsupport::ScopedRegistry registry;
@@ -852,7 +886,7 @@ TEST_F(ServerProcessTest, ARecordTheServerCannotTakeReachesTheTextLog) {
   std::vector<int> held;
   for (std::size_t i = 0; i < FaultbookServer::kMaxClients; ++i) {
     held.push_back(Connect(m_Socket));
-    ASSERT_EQ(Call(held.back(), InitializeFrame(m_Db, -1)), kAnswer) << "client " << i;
+    ASSERT_TRUE(KeepsBusy(held.back(), m_Db)) << "client " << i;
   }
   Faultbook::RegisterTVLDBLogger(m_Socket, FAULTBOOK_PROGRAM);
   {
