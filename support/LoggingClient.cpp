@@ -96,6 +96,9 @@ void LoggingClient::EnsureLogger() {
                     modResourceAccess::GetResString(2));
       });
     }
+    // The settings are read all the same, so that the record goes to the
+    // text log, as later ones do, instead of being dropped at level none.
+    IgnoreErrors([&] { InitLogging(); });
     throw failure;
   }
   InitLogging();

@@ -151,12 +151,34 @@ TEST_F(LoggingClientTest, AServerThatCannotBeCreatedIsReportedOncePerProcess) {
   EXPECT_EQ(shown[0].prompt, modResourceAccess::GetResString(519));
   EXPECT_EQ(shown[0].title, modResourceAccess::GetResString(2));
   EXPECT_EQ(shown[0].style, win::vbOKOnly | win::vbCritical);
-  EXPECT_FALSE(m_Client.SendsMessage(true)) << "a client without a logger sends nothing";
+  EXPECT_TRUE(m_Client.SendsMessage(true)) << "its records go to the text log";
 
   RegisterLogger();
   m_Client.LogMessage("now it works", true);
   EXPECT_EQ(Methods(), (std::vector<std::string>{"Initialize", "LogMessage"}));
   EXPECT_EQ(win::MessageBoxes::Instance().Shown().size(), 1u);
+}
+
+// A client whose first record finds no server has read its settings all
+// the same: the record goes to the text log by the level they give, as later
+// ones do, instead of being dropped.
+TEST_F(LoggingClientTest, RecordsWithoutAServerGoToTheTextLogByTheSettings) {
+  m_LoggerClass.emplace(
+      "Faultbook.TVLDBLogger", []() -> com::ObjectPtr { com::Raise(com::errCantCreateObject); },
+      LoggingClient::kLoggerClassID);
+  m_Settings.level = LogErrorsAndWarnings;
+  m_Client.LogError(SampleError());
+  m_Client.LogMessage("fyi", false);
+  m_Client.LogMessage("careful", true);
+  std::ifstream in(m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string reason = "  ErrNumber: " + std::to_string(com::errCantCreateObject) + "\r\n";
+  std::size_t reasons = 0;
+  for (auto at = log.find(reason); at != std::string::npos; at = log.find(reason, at + 1)) ++reasons;
+  EXPECT_EQ(reasons, 2u);
+  EXPECT_NE(log.find("<TVLErrorMessage>\r\nObject variable not set\r\n"), std::string::npos);
+  EXPECT_NE(log.find("<TVLMessage>\r\ncareful\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("fyi"), std::string::npos) << "the level leaves it out";
 }
 
 TEST_F(LoggingClientTest, RecordsCarryTheErrorVersionsAndEnvironment) {
