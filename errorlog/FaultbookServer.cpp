@@ -18,6 +18,7 @@
 #include "errorlog/RuntimeDirectory.h"
 #include "errorlog/TVLDBLogger.h"
 #include "host/com/Error.h"
+#include "support/TextLog.h"
 
 namespace {
 
@@ -116,7 +117,18 @@ bool FaultbookServer::Listen(std::string* why) {
   m_ListenFd = fd;
   m_Dev = st.st_dev;
   m_Ino = st.st_ino;
+  NameTextLog();
   return true;
+}
+
+void FaultbookServer::NameTextLog() const {
+  const std::string note = TextLogNotePath(m_SocketPath);
+  const int fd = open(note.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const std::string textLog = TextLog::Path();
+  // A note cut short would name another file: none is better.
+  if (write(fd, textLog.data(), textLog.size()) != static_cast<ssize_t>(textLog.size())) unlink(note.c_str());
+  close(fd);
 }
 
 std::size_t FaultbookServer::ClientLimit() const {

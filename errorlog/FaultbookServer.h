@@ -47,8 +47,9 @@ class FaultbookServer {
   FaultbookServer(const FaultbookServer&) = delete;
   FaultbookServer& operator=(const FaultbookServer&) = delete;
 
-  // Takes the socket path. False, with the reason, when another server
-  // holds it or the socket cannot be made.
+  // Takes the socket path, and names the server's text log beside it.
+  // False, with the reason, when another server holds it or the socket
+  // cannot be made.
   bool Listen(std::string* why);
 
   // Serves until the last client has gone, or until no client came within
@@ -79,6 +80,9 @@ class FaultbookServer {
   // Stops taking new clients: under the start lock, the socket path goes
   // first, then the clients already waiting are taken in.
   void StopListening();
+  // Writes where this server's text log lies, in its own temporary folder,
+  // which need not be its clients'; they read it to name it.
+  void NameTextLog() const;
 
   std::string m_SocketPath;
   std::chrono::milliseconds m_FrameDeadline;

@@ -929,6 +929,48 @@ TEST_F(ServerProcessTest, ARecordTheServerCannotTakeReachesTheTextLog) {
   EXPECT_EQ(CountOf(log, "a slot came free"), 0u);
 }
 
+// The server writes its text log in its own temporary folder, which is not
+// the client's here. When a move of the error database finds another file
+// in its way, the box names that text log, and the next record lands there.
+TEST_F(ServerProcessTest, AMoveThatFindsAnotherFileNamesTheServersTextLog) {
+  const std::string serverTmp = m_Root + "/server-tmp";
+  std::filesystem::create_directories(serverTmp);
+  pid_t pid;
+  {
+    testsupport::ScopedEnv tmp{"TMPDIR", serverTmp};
+    ASSERT_TRUE(Start(m_Socket, &pid));
+  }
+  const std::string serversLog = serverTmp + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log";
+  testsupport::ScopedMessageBoxes boxes;
+  testsupport::ScopedRegistry registry;
+  testsupport::LogSettingsValues settings;
+  for (const char* folder : {"/old", "/new"}) std::filesystem::create_directories(m_Root + folder);
+  settings.path = m_Root + "/old";
+  testsupport::ScopedClass settingsClass{LoggingClient::kSettingsProgID, [&] {
+                                           return std::make_shared<testsupport::FakeLogSettings>(&settings);
+                                         }};
+  Faultbook::RegisterTVLDBLogger(m_Socket, FAULTBOOK_PROGRAM);
+  {
+    LoggingClient client;
+    client.LogMessage("into the database", true);
+    std::ofstream(m_Root + "/new/PLHERRORS.MDB") << "someone else's";
+    client.MoveErrorDatabase(m_Root + "/new/PLHERRORS.MDB");
+    settings.path = m_Root + "/new";
+    client.InitLogging();
+    client.LogMessage("after the move", true);
+  }
+  com::UnregisterClass(Faultbook::kProgID);
+  EXPECT_EQ(Wait(pid), 0);
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].prompt.find("so new errors go to the text log " + serversLog + "."), std::string::npos)
+      << shown[0].prompt;
+  EXPECT_EQ(CountOf(ReadAll(serversLog), "<TVLMessage>\r\nafter the move\r\n"), 1u);
+  EXPECT_EQ(Ask(m_Root + "/old/PLHERRORS.MDB", "SELECT Message FROM Messages WHERE ID = 1"),
+            "into the database");
+  EXPECT_EQ(TextLog(), "") << "the client's own text log";
+}
+
 // A file-size limit ends nothing: a record that would take the database
 // past it fails as on a full disk and goes to the text log, and the server
 // goes on serving.

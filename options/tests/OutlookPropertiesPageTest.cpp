@@ -16,6 +16,7 @@
 #include "options/tests/PageFixture.h"
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
+#include "testsupport/ErrorDatabase.h"
 #include "testsupport/HostState.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -351,7 +352,7 @@ TEST_F(OutlookPropertiesPageTest, ARefusedSharedWriteLeavesNoApplyHalfWay) {
   modErrorHandling::InitLogging();
   const std::string before = modErrorHandling::Client().DatabasePath();
   ASSERT_EQ(before.rfind(scratch.Root(), 0), 0u) << before;
-  std::ofstream(before) << "the records";
+  testsupport::MakeErrorDatabase(before);
   const std::string file = scratch.Make(
       "enterprise.xml", "; PLH3.0.x Settings File\r\n<Software\\Tarvello\\PLH\\AuditTrail>1\r\n");
   std::int32_t err = 0;
