@@ -1,6 +1,7 @@
 #include "errorlog/FaultbookProxy.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -120,10 +121,25 @@ com::Variant FaultbookProxy::Invoke(std::string_view name, com::Args& args) {
     for (std::size_t i = 0; i < args.size(); ++i)
       typed.push_back(i == 2 ? com::Variant(args[i].AsBool()) : com::Variant(args[i].AsString()));
     Call(Wire::LogMessage, typed);
+  } else if (com::IEquals(name, "TextLogPath")) {
+    if (!args.empty()) com::Raise(com::errWrongArgCount);
+    return TextLogPath();
   } else {
     com::Raise(com::errNoSuchMember);
   }
   return {};
+}
+
+std::string FaultbookProxy::TextLogPath() const {
+  const int fd =
+      open(RuntimeDirectory::TextLogNotePath(m_Where.socketPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) com::Raise(com::errFileNotFound, kSource);
+  std::string path(PATH_MAX, '\0');
+  const ssize_t n = read(fd, path.data(), path.size());
+  close(fd);
+  if (n < 0 || static_cast<std::size_t>(n) >= path.size()) com::Raise(com::errPathFileAccess, kSource);
+  path.resize(static_cast<std::size_t>(n));
+  return path;
 }
 
 namespace Faultbook {

@@ -31,7 +31,9 @@ class FaultbookProxy : public com::Object {
   // disconnected error. After a lost connection the next call reaches a new
   // object of a running server (started when needed), which is given the
   // last Initialize values first; a frame the server never took is sent
-  // once more that way.
+  // once more that way. "TextLogPath" gives the text log of the server
+  // the object lives in (in the server's own temporary folder; empty when it
+  // has none), read here, without a call.
   com::Variant Invoke(std::string_view name, com::Args& args) override;
 
   // The error a broken connection raises.
@@ -44,6 +46,7 @@ class FaultbookProxy : public com::Object {
   void EnsureConnected(std::uint8_t method);
   void Disconnect();
   void Call(std::uint8_t method, const com::Args& typed);
+  std::string TextLogPath() const;
 
   Where m_Where;
   int m_Fd = -1;

@@ -18,6 +18,7 @@
 #include "errorlog/RuntimeDirectory.h"
 #include "errorlog/TVLDBLogger.h"
 #include "host/com/Error.h"
+#include "support/TextLog.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ struct FaultbookServer::Client {
   std::optional<std::chrono::steady_clock::time_point> waitingSince;
   // Since when the server has had part of the frame it reads now.
   std::optional<std::chrono::steady_clock::time_point> frameSince;
+  // When it last sent something (or came, before that).
+  std::chrono::steady_clock::time_point heardFrom = std::chrono::steady_clock::now();
   TVLDBLogger logger;
   ~Client() {
     if (fd >= 0) close(fd);
@@ -59,6 +62,8 @@ struct FaultbookServer::Client {
   bool CanServe() const { return HasFrame() && !AnswersFull(); }
   bool WantsRead() const { return !HasFrame() && !AnswersFull(); }
   bool MidFrame() const { return !in.empty() && WantsRead(); }
+  // Nothing of it waits to be read, served or sent.
+  bool Idle() const { return in.empty() && out.empty(); }
 };
 
 using namespace RuntimeDirectory;
@@ -112,7 +117,18 @@ bool FaultbookServer::Listen(std::string* why) {
   m_ListenFd = fd;
   m_Dev = st.st_dev;
   m_Ino = st.st_ino;
+  NameTextLog();
   return true;
+}
+
+void FaultbookServer::NameTextLog() const {
+  const std::string note = TextLogNotePath(m_SocketPath);
+  const int fd = open(note.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const std::string textLog = TextLog::Path();
+  // A note cut short would name another file: none is better.
+  if (write(fd, textLog.data(), textLog.size()) != static_cast<ssize_t>(textLog.size())) unlink(note.c_str());
+  close(fd);
 }
 
 std::size_t FaultbookServer::ClientLimit() const {
@@ -139,7 +155,11 @@ void FaultbookServer::AcceptAll() {
       close(fd);
       continue;
     }
-    if (m_Clients.size() >= ClientLimit()) {
+    const std::size_t limit = ClientLimit();
+    // A client that only stays connected, as a deliverable's logger does
+    // between its records, gives up its slot to a new one: it reconnects on
+    // its next call. Clients in the middle of something keep theirs.
+    if (m_Clients.size() >= limit && !(m_Clients.size() == limit && LetIdlestGo())) {
       // Refused; the next ones wait for the next turn, which first notices
       // the clients that have gone meanwhile.
       close(fd);
@@ -154,6 +174,15 @@ void FaultbookServer::AcceptAll() {
     m_Clients.push_back(std::move(client));
     m_Served = true;
   }
+}
+
+bool FaultbookServer::LetIdlestGo() {
+  auto idlest = m_Clients.end();
+  for (auto it = m_Clients.begin(); it != m_Clients.end(); ++it)
+    if ((*it)->Idle() && (idlest == m_Clients.end() || (*it)->heardFrom < (*idlest)->heardFrom)) idlest = it;
+  if (idlest == m_Clients.end()) return false;
+  m_Clients.erase(idlest);
+  return true;
 }
 
 void FaultbookServer::Dispatch(TVLDBLogger& logger, const Wire::Call& call) {
@@ -192,6 +221,7 @@ bool FaultbookServer::Read(Client& client) {
   if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   client.in.append(buf, static_cast<std::size_t>(n));
   client.waitingSince.reset();
+  client.heardFrom = std::chrono::steady_clock::now();
   return true;
 }
 

@@ -22,7 +22,9 @@ class TVLDBLogger;
 class FaultbookServer {
  public:
   // At most this many clients are served at once (fewer when the process may
-  // open few files); one more is refused: its connection is closed at once,
+  // open few files). One more takes the slot of the client that has been
+  // idle longest (nothing of it unread or unanswered), whose connection is
+  // closed; with none idle it is refused: its connection is closed at once,
   // unanswered, before anything it sent is read.
   static constexpr std::size_t kMaxClients = 64;
   // What is read from a client at a time, and only while no whole frame of
@@ -45,8 +47,9 @@ class FaultbookServer {
   FaultbookServer(const FaultbookServer&) = delete;
   FaultbookServer& operator=(const FaultbookServer&) = delete;
 
-  // Takes the socket path. False, with the reason, when another server
-  // holds it or the socket cannot be made.
+  // Takes the socket path, and names the server's text log beside it.
+  // False, with the reason, when another server holds it or the socket
+  // cannot be made.
   bool Listen(std::string* why);
 
   // Serves until the last client has gone, or until no client came within
@@ -62,6 +65,9 @@ class FaultbookServer {
   // How many clients may be served now: kMaxClients, or fewer so that the
   // files a record needs can still be opened.
   std::size_t ClientLimit() const;
+  // Closes the connection of the client idle longest to make room for one
+  // more; false when none is idle.
+  bool LetIdlestGo();
   // Each is false when the connection is to be closed. Read takes in what
   // the client sent; ServeOne runs its first complete frame and queues the
   // answer; Flush sends queued answers as far as the client takes them;
@@ -74,6 +80,9 @@ class FaultbookServer {
   // Stops taking new clients: under the start lock, the socket path goes
   // first, then the clients already waiting are taken in.
   void StopListening();
+  // Writes where this server's text log lies, in its own temporary folder,
+  // which need not be its clients'; they read it to name it.
+  void NameTextLog() const;
 
   std::string m_SocketPath;
   std::chrono::milliseconds m_FrameDeadline;

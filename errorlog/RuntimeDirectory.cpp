@@ -53,6 +53,9 @@ std::string ServerLockPath(const std::string& socketPath) {
 std::string StartLockPath(const std::string& socketPath) {
   return socketPath + ".start";
 }
+std::string TextLogNotePath(const std::string& socketPath) {
+  return socketPath + ".textlog";
+}
 
 std::optional<uid_t> PeerUid(int fd) {
   ucred cred{};

@@ -25,6 +25,9 @@ std::string FolderOf(const std::string& socketPath);
 // lock a client holds while it starts a server.
 std::string ServerLockPath(const std::string& socketPath);
 std::string StartLockPath(const std::string& socketPath);
+// The file in which a running server names its text log (empty when it has
+// none), for its clients to name it to the user.
+std::string TextLogNotePath(const std::string& socketPath);
 
 // The uid of the process at the other end of a connected socket.
 std::optional<uid_t> PeerUid(int fd);

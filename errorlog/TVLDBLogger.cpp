@@ -1,8 +1,11 @@
 #include "errorlog/TVLDBLogger.h"
 
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -82,7 +85,7 @@ double FileBytes(const std::string& path) {
 }
 
 // The files this process has read whole and found undamaged, by device and
-// inode: a file is read once, and again when a compaction replaced it.
+// inode: a file is read once, and again when another takes its place.
 std::set<std::pair<dev_t, ino_t>>& SoundFiles() {
   static std::set<std::pair<dev_t, ino_t>> files;
   return files;
@@ -91,6 +94,22 @@ std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return std::nullopt;
   return std::make_pair(st.st_dev, st.st_ino);
+}
+
+// Where a link leads when what it names is missing: each link in turn (a
+// relative one from its own folder), as far as the system would follow.
+// The path itself when it is no link.
+std::string WhereMissingLinkLeads(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : modUtils::FolderOf(path) + "/" + target;
+  }
+  return path;
 }
 }  // namespace
 
@@ -224,9 +243,11 @@ std::string TVLDBLogger::DatabaseFile() const {
   // The engine takes a backslash between folders as well as "/"; the file
   // checks and copies must name the same file, or every record after the
   // first would try to create the database again. A link is followed, so
-  // that a compacted or replaced database takes the place of the file it
-  // leads to, not of the link.
-  return win::LinkTarget(dao::NormalisePath(m_DBPathAndName));
+  // that a replaced database takes the place of the file it leads to, not
+  // of the link; and a link to a file not made yet leads where it is made.
+  const std::string path = dao::NormalisePath(m_DBPathAndName);
+  const std::string target = win::LinkTarget(path);
+  return target != path ? target : WhereMissingLinkLeads(path);
 }
 
 void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
@@ -344,10 +365,10 @@ void TVLDBLogger::pEnforceSizeLimit() {
     // the records after it fill the room left under the limit before the
     // next trim, instead of each record compacting the whole file. The
     // engine tells how large the file will be once compacted, so all the
-    // rows that must go are deleted before it is compacted. Deleting first
-    // leaves the compaction to copy only what stays, which a nearly full
-    // disk may still hold; and when it cannot run at all, the pages the
-    // rows left take the next records, so the file grows no further.
+    // rows that must go are deleted before it is compacted, which then only
+    // gives their pages back to the disk, needing little room beside the
+    // file; and when it cannot run at all, the pages the rows left take the
+    // next records, so the file grows no further.
     const double lowWater = limit * (1 - kRoomAfterTrim);
     for (bool firstPass = true;; firstPass = false) {
       auto db = DBEngine().OpenDatabase(path);
@@ -375,23 +396,38 @@ void TVLDBLogger::pEnforceSizeLimit() {
       // A pass that found nothing to delete after one that compacted leaves
       // nothing for another compaction to gain.
       if (!firstPass && !deleted) return;
-      Compact();
-      if (FileBytes(path) <= limit) return;
+      if (!Compact() || FileBytes(path) <= limit) return;
     }
   });
 }
 
-void TVLDBLogger::Compact() {
+bool TVLDBLogger::Compact() {
   // The databases whose failed compaction has been told, until a
   // compaction of theirs works.
   static std::set<std::string> logged;
+  // Where a compaction failed for want of room: the file and the room on
+  // its disk then. It would only fail again, at the cost of a pass over the
+  // file each record, so it waits until the file or the room has changed.
+  struct Room {
+    std::optional<std::pair<dev_t, ino_t>> file;
+    std::int64_t bytes, free;
+  };
+  static std::map<std::string, Room> noRoom;
   const std::string path = DatabaseFile();
+  const Room now{FileIdentity(path), win::FileLen(path), DBEngine().FreeSpace(path)};
+  if (const auto it = noRoom.find(path); it != noRoom.end()) {
+    if (it->second.file == now.file && it->second.bytes == now.bytes && it->second.free >= now.free)
+      return false;
+    noRoom.erase(it);
+  }
   try {
     pCompactDB();
     logged.erase(path);
+    return true;
   } catch (...) {
     const com::Error e = com::CurrentError();
     ForgetUndamaged(e);
+    if (e.Number() == dao::daoErrDiskFull) noRoom[path] = now;
     // Another user's hold on the file only puts the compaction off to the
     // next record. Anything else is told once: the file stays over its
     // limit until a compaction works.
@@ -407,14 +443,9 @@ void TVLDBLogger::Compact() {
 }
 
 void TVLDBLogger::pCompactDB() {
-  const std::string path = DatabaseFile();
-  const std::string temp = modUtils::FolderOf(path) + "/" + kCompactFileName;
-  IgnoreErrors([&] { win::DeleteFile(temp); });
-  // The compacted copy takes the database's place in one step while the
-  // database is locked against other writers: a record written meanwhile is
-  // not lost, and a crash leaves the old file or the new one, never half of
-  // one. A copy that cannot take its place ends the trim (the caller stops
-  // on the failure) instead of costing another row.
-  DBEngine().CompactDatabase(path, temp, {}, dao::dbReplaceSource);
-  IgnoreErrors([&] { win::DeleteFile(temp); });
+  // In place, under the engine's lock: the file stays the one that other
+  // servers have open, with its owner, group, mode and links, a record
+  // written meanwhile is not lost, and nothing is made beside it but the
+  // journal of what moves.
+  DBEngine().CompactDatabase(DatabaseFile(), {});
 }

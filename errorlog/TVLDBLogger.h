@@ -57,7 +57,6 @@ class TVLDBLogger {
 
   // The names the file holds.
   static constexpr char kDatabaseFileName[] = "PLHERRORS.MDB";
-  static constexpr char kCompactFileName[] = "TVL_temp.mdb";
   static constexpr char kSummaryQueryName[] = "Ordered Summary (Access XP Required)";
   // The product name of what the server itself logs.
   static constexpr char kOwnProductName[] = "Faultbook";
@@ -95,8 +94,10 @@ class TVLDBLogger {
   void pEnforceSizeLimit();
   // pCompactDB, raising as it does; a failure (but another user's hold on
   // the file) is written to the text log the first time, and again only
-  // after a compaction of the file has worked.
-  void Compact();
+  // after a compaction of the file has worked. False, without trying, while
+  // the last one failed for want of room and neither the file nor the room
+  // on its disk has changed since.
+  bool Compact();
   void pCompactDB();
 
   std::string m_DBPathAndName;

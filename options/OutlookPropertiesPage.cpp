@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <functional>
 
 #include "host/com/Error.h"
 #include "host/com/Text.h"
@@ -227,21 +228,28 @@ std::string OutlookPropertiesPage::Name() const {
 void OutlookPropertiesPage::PropertyPage_Apply() {
   if (!Enabled() || !m_Dirty) return;
   LogsAndShows(kModule, "PropertyPage_Apply", [&] {
+    // Each step runs whatever failed before it: a refused write of the
+    // settings must not cost the scan the user asked for. The first failure
+    // is the one shown.
     std::exception_ptr failed;
-    try {
-      // Also on a read-only page: its dialogs leave every shared setting as
-      // it was read and change only what is the user's own (the logging
-      // settings, the choice of the enterprise file), which the add-in saves
-      // where it can.
-      com::CallByName(m_Addin, "RegSettings", {com::Variant(m_RegSettings.Object())});
-      if (m_SearchAllOnClose) {
-        auto monitoring = com::Required(com::CallByName(m_Addin, "Monitoring").AsObject());
-        com::CallByName(monitoring, "ScanAll", {m_SearchAll_StopWhenFound});
-        m_SearchAllOnClose = false;
+    const auto step = [&](const std::function<void()>& statement) {
+      try {
+        statement();
+      } catch (...) {
+        if (!failed) failed = std::current_exception();
       }
-    } catch (...) {
-      failed = std::current_exception();
-    }
+    };
+    // Also on a read-only page: its dialogs leave every shared setting as it
+    // was read and change only what is the user's own (the logging settings,
+    // the choice of the enterprise file), which the add-in saves where it
+    // can.
+    step([&] { com::CallByName(m_Addin, "RegSettings", {com::Variant(m_RegSettings.Object())}); });
+    step([&] {
+      if (!m_SearchAllOnClose) return;
+      auto monitoring = com::Required(com::CallByName(m_Addin, "Monitoring").AsObject());
+      com::CallByName(monitoring, "ScanAll", {m_SearchAll_StopWhenFound});
+      m_SearchAllOnClose = false;
+    });
     // The copy handed over is the add-in's live settings now, whether or not
     // it took them: the page never edits it again, but binds to a fresh one,
     // with nothing left to apply. A refusal is thus reported once, not again

@@ -1,5 +1,7 @@
 #include "support/LoggingClient.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 #include <utility>
 
@@ -23,6 +25,8 @@ namespace {
 const char kCrLf[] = "\r\n";
 constexpr std::int32_t kNotMovedText = 3002;
 constexpr std::int32_t kNotADatabaseText = 3003;
+constexpr std::int32_t kKeptNowhereText = 3005;
+constexpr std::int32_t kNoFolderText = 3006;
 
 std::string Normalised(const std::string& path) {
   std::string p = com::ReplaceAll(path, "\\", "/");
@@ -40,18 +44,26 @@ bool SameFile(const std::string& a, const std::string& b) {
   return Normalised(a) == Normalised(b) || win::SameFile(a, b);
 }
 
-// Whether the file is an error database, which the error-log server goes on
-// writing into; into any other file it can write nothing.
-// A file that cannot be opened as one is not.
-bool IsErrorDatabase(const std::string& path) {
-  return IgnoreErrors("LoggingClient.IsErrorDatabase", [&] {
+// Whether the error-log server writes its records into the file, checked
+// as it checks it before each record: a database whose every page reads,
+// holding its own row. Only such a file is the database that logging
+// writes; a file that is not one is the server's answer, not a fault.
+bool TakesRecords(const std::string& path) {
+  return IgnoreErrors("LoggingClient.TakesRecords", [&] {
     dao::DBEngine engine;
     auto db = engine.OpenDatabase(path);
+    if (!db->Damage().empty()) com::Raise(dao::daoErrNotADatabase);
     auto rs = db->OpenRecordset("DB_Management", dao::dbOpenSnapshot);
     rs->MoveFirst();
+    rs->Fields("ErrorDBVersion").Value();
     rs->Close();
     db->Close();
   });
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -96,6 +108,9 @@ void LoggingClient::EnsureLogger() {
                     modResourceAccess::GetResString(2));
       });
     }
+    // The settings are read all the same, so that the record goes to the
+    // text log, as later ones do, instead of being dropped at level none.
+    IgnoreErrors([&] { InitLogging(); });
     throw failure;
   }
   InitLogging();
@@ -247,6 +262,16 @@ com::Args LoggingClient::WithVersions(com::Args Record) const {
   return Record;
 }
 
+std::string LoggingClient::ServersTextLog() const {
+  std::string path = TextLog::Path();
+  // A logger that cannot say writes where this process would: that it
+  // cannot is its answer.
+  if (m_Logger)
+    IgnoreErrors("LoggingClient.ServersTextLog",
+                 [&] { path = com::CallByName(m_Logger, "TextLogPath").AsString(); });
+  return path;
+}
+
 void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   // Both paths by InitLogging's rule, so that a blank folder, a trailing or
   // doubled separator or another spelling of the same folder name the
@@ -255,7 +280,14 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   if (from.empty()) return;
   const std::string to = DatabasePathFor(modUtils::FolderOf(NewPath));
   if (to.empty() || SameFile(from, to)) return;
-  if (!modUtils::FileExists(from)) return;
+  // Only the database that logging writes moves: another file under its
+  // name (one that a move before found in its way, say) is none of its
+  // business.
+  if (!modUtils::FileExists(from) || !TakesRecords(from)) return;
+  const std::string folder = modUtils::FolderOf(to);
+  if (!IsFolder(folder))
+    com::Raise(com::errPathNotFound, "LoggingClient",
+               modResourceAccess::GetResString(kNoFolderText, folder, from));
   // A file already at the target is never overwritten: both stay, and
   // since logging goes on at the target, the user who changed the log folder
   // is shown where new records go and where the records so far are. The log
@@ -264,12 +296,16 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   if (!win::CopyFileNoReplace(from, to)) {
     std::string line = "The error database was not moved: " + to + " exists already";
     std::string text;
-    if (IsErrorDatabase(to)) {
+    if (TakesRecords(to)) {
       text = modResourceAccess::GetResString(kNotMovedText, to, from);
-    } else {
-      const std::string textLog = TextLog::Path();
-      line += " but is not an error database, so new records go to the text log " + textLog;
+    } else if (const std::string textLog = ServersTextLog(); !textLog.empty()) {
+      line += " but cannot be used as the error database, so new records go to the text log " + textLog;
       text = modResourceAccess::GetResString(kNotADatabaseText, to, textLog, from);
+    } else {
+      line +=
+          " but cannot be used as the error database, and there is no place for a text log, so new "
+          "records are kept nowhere";
+      text = modResourceAccess::GetResString(kKeptNowhereText, to, from);
     }
     LogMessage(line + ", and the records so far stay in " + from, true);
     IgnoreErrors(

@@ -43,9 +43,13 @@ class LoggingClient {
   // one. Errors go to the caller. When the database has no place, nothing is
   // logged, and the process's error output says so once.
   void InitLogging();
-  // Moves the error database into NewPath's folder. A file there already is
-  // left alone, and a warning naming both files, and where new records go,
-  // is logged and shown. Errors of the copy and the delete go to the caller.
+  // Moves the error database into NewPath's folder: only a file that the
+  // error-log server takes records into. A file there already is left
+  // alone, and a warning naming both files, and where new records go (the
+  // server's text log when it cannot use that file), is logged and shown. A
+  // missing folder raises "Path not found", naming it and where the records
+  // stay; other errors of the copy and the delete go to the caller as they
+  // are.
   void MoveErrorDatabase(const std::string& NewPath);
 
   // What the module holds.
@@ -68,6 +72,9 @@ class LoggingClient {
   // ready for (Failure) or could not take goes to the text log.
   void Send(const char* Method, const com::Args& Record, std::optional<com::Error> Failure);
   void FillFileVersions();
+  // The text log that the server writes, in its own temporary folder, which
+  // need not be this process's; this process's when it does not say.
+  std::string ServersTextLog() const;
   com::Args ErrorRecord(const CachedError& e) const;
   com::Args MessageRecord(const std::string& Text, bool IsWarning) const;
   // The record's own fields followed by what every record ends with: the

@@ -11,7 +11,9 @@
 // - records a second that one client, and sixteen at once, get stored, each
 //   client a connection of its own to the one server;
 // - the disk syncs (fsync and fdatasync) that one record costs, counted in
-//   this process around the logger the server runs, with the limit off.
+//   this process around the logger the server runs, with the limit off;
+// - records a second, and disk syncs a record, at a limit of 256 KB on a
+//   disk of 1.3 and 2 times the limit, counted the same way.
 // Run by hand:
 //
 //   build/errorlog/faultbook_bench [--benchmark_filter=...]
@@ -41,6 +43,7 @@
 #include "errorlog/RuntimeDirectory.h"
 #include "errorlog/TVLDBLogger.h"
 #include "host/com/Object.h"
+#include "host/dao/DBEngine.h"
 
 // Every disk sync this process asks for, the database library's included:
 // these definitions come first, and hand each call on to the system's.
@@ -256,30 +259,63 @@ void BM_Records(benchmark::State& state) {
 
 BENCHMARK(BM_Records)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-// The disk syncs of one record: the server's logger, in this process, where
-// they are counted.
+// The server's logger in this process, where the disk syncs are counted, on
+// a database in a scratch folder of its own.
+class LoggerHere {
+ public:
+  explicit LoggerHere(std::int16_t limitKB) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "faultbook-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
+    m_Root = pattern;
+    m_Logger.Initialize(Db(), limitKB);
+    Log();  // the database is made
+  }
+  ~LoggerHere() { std::filesystem::remove_all(m_Root); }
+  std::string Db() const { return m_Root + "/PLHERRORS.MDB"; }
+  void Log() {
+    m_Logger.LogMessage("PLH3", "a diagnostic message of ordinary length", false, "3.0.12",
+                        "3.0.0.12 (PARLEYVIEW.OCX)", "11.0 (OUTLOOK)", " (OLPROD)", " (TVLREDEMPTION.DLL)",
+                        m_Extra);
+  }
+  // Records as many as the state asks for, and the disk syncs of each.
+  void Measure(benchmark::State& state) {
+    const long before = g_Syncs;
+    for (auto _ : state) Log();
+    state.counters["syncs_per_record"] =
+        benchmark::Counter(static_cast<double>(g_Syncs - before), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations());
+  }
+
+ private:
+  std::string m_Root;
+  std::string m_Extra = std::string(400, 'd');
+  TVLDBLogger m_Logger;
+};
+
+// The disk syncs of one record, with the limit off.
 void BM_SyncsPerRecord(benchmark::State& state) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "faultbook-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
-  const std::string db = pattern + "/PLHERRORS.MDB";
-  TVLDBLogger logger;
-  logger.Initialize(db, -1);
-  const std::string extra(400, 'd');
-  const auto log = [&] {
-    logger.LogMessage("PLH3", "a diagnostic message of ordinary length", false, "3.0.12",
-                      "3.0.0.12 (PARLEYVIEW.OCX)", "11.0 (OUTLOOK)", " (OLPROD)", " (TVLREDEMPTION.DLL)",
-                      extra);
-  };
-  log();  // the database is made
-  const long before = g_Syncs;
-  for (auto _ : state) log();
-  state.counters["syncs_per_record"] =
-      benchmark::Counter(static_cast<double>(g_Syncs - before), benchmark::Counter::kAvgIterations);
-  state.SetItemsProcessed(state.iterations());
-  std::filesystem::remove_all(pattern);
+  LoggerHere logger(-1);
+  logger.Measure(state);
 }
 
 BENCHMARK(BM_SyncsPerRecord)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+// Records that find the database at its limit of 256 KB on a disk that
+// holds only range(0) tenths of that limit, as the engine sees it: records
+// a second, and the disk syncs of each, trims included.
+void BM_NearlyFullDisk(benchmark::State& state) {
+  const std::int16_t limitKB = 256;
+  LoggerHere logger(limitKB);
+  TVLDBLogger::DBEngine().SetDiskSpace(static_cast<std::int64_t>(state.range(0)) * limitKB * 1024 / 10);
+  // Up to the limit and past its first trim, so that every timed record
+  // finds it there.
+  for (int i = 0; i < 2000 && Query(logger.Db(), "SELECT min(ID) FROM Messages") <= 1; ++i) logger.Log();
+  logger.Measure(state);
+  state.SetLabel("a disk of " + std::to_string(state.range(0) / 10.0).substr(0, 3) + " times the limit");
+  TVLDBLogger::DBEngine().SetDiskSpace(0);
+}
+
+BENCHMARK(BM_NearlyFullDisk)->Arg(13)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // Keeps every run for the table at the end, as well as showing it.
 class Collector : public benchmark::ConsoleReporter {
@@ -338,6 +374,14 @@ void PrintSideBySide(const Collector& runs) {
   }
   if (const auto* syncs = runs.Find("BM_SyncsPerRecord/iterations:200/real_time"))
     std::printf("%-58s %10.2f\n", "disk syncs per record", Counter(*syncs, "syncs_per_record"));
+  for (const char* tenths : {"13", "20"}) {
+    const auto* run = runs.Find(std::string("BM_NearlyFullDisk/") + tenths + "/min_time:2.000/real_time");
+    if (!run) continue;
+    const std::string what =
+        std::string("at the limit, on a disk of ") + tenths[0] + "." + tenths[1] + " times it";
+    std::printf("%-58s %10.1f records/s, %.2f disk syncs per record\n", what.c_str(),
+                Counter(*run, "items_per_second"), Counter(*run, "syncs_per_record"));
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,27 @@ bool SeenAsleep(pid_t pid) {
     const auto name = line.rfind(')');
     return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
   });
+}
+
+// Keeps a connection from ever being idle: it sends many calls at once and
+// takes none of their answers, so that once the server has answered what
+// the system holds for it, the rest wait unserved. True once the server has
+// answered the first.
+bool KeepsBusy(int fd, const std::string& db) {
+  std::string frames;
+  for (int i = 0; i < 200; ++i) frames += InitializeFrame(db, -1);
+  if (send(fd, frames.data(), frames.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frames.size()))
+    return false;
+  return Eventually([&] {
+    int answered = 0;
+    return ioctl(fd, FIONREAD, &answered) == 0 && answered > 0;
+  });
+}
+
+// Whether the server has read everything sent on a connection so far.
+bool TakenIn(int fd) {
+  int unread = 0;
+  return ioctl(fd, TIOCOUTQ, &unread) == 0 && unread == 0;
 }
 
 // --- The fixture: a private folder, the server's temporary folder in it ---
@@ -458,57 +480,61 @@ TEST_F(ServerProcessTest, ALinkedDatabaseIsWrittenWhereTheLinkLeadsAndStaysALink
   EXPECT_EQ(TextLog(), "");
 }
 
-// On a small disk, with room for the database at its limit and for a copy
-// of what a trim keeps but not for a copy of the whole file, the trim makes
-// room before it compacts: the file stays within its limit while every
-// record goes into it. The server's own loop runs in a child process whose
-// database engine sees a disk of that size.
+// On a small disk, with room for the database at its limit and little
+// more, the trim makes room before it compacts, and the compaction gives
+// the freed pages back without a copy of the file: the file is within its
+// limit after every answer while every record goes into it. The server's
+// own loop runs in a child process whose database engine sees a disk of
+// that size.
 TEST_F(ServerProcessTest, OnASmallDiskTheDatabaseStaysWithinItsLimitWhileRecordsGoIntoIt) {
-  const std::string folder = m_Root + "/disk";
-  std::filesystem::create_directories(folder);
-  const std::string db = folder + "/PLHERRORS.MDB";
   const std::int16_t limitKB = 128;
-  int ready[2];
-  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-  const pid_t pid = Child([&] {
-    TVLDBLogger::DBEngine().SetDiskSpace(2 * limitKB * 1024);
-    FaultbookServer server(m_Socket);
-    if (!server.Listen(nullptr)) return 1;
-    if (write(ready[1], "+", 1) != 1) return 2;
-    server.Run();
-    return 0;
-  });
-  close(ready[1]);
-  char said = 0;
-  ASSERT_EQ(read(ready[0], &said, 1), 1);
-  close(ready[0]);
+  for (const double disk : {1.3, 2.0}) {
+    SCOPED_TRACE("a disk of " + std::to_string(disk) + " times the limit");
+    const std::string folder = m_Root + "/disk" + std::to_string(disk);
+    std::filesystem::create_directories(folder);
+    const std::string db = folder + "/PLHERRORS.MDB";
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    const pid_t pid = Child([&] {
+      TVLDBLogger::DBEngine().SetDiskSpace(static_cast<std::int64_t>(disk * limitKB * 1024));
+      FaultbookServer server(m_Socket);
+      if (!server.Listen(nullptr)) return 1;
+      if (write(ready[1], "+", 1) != 1) return 2;
+      server.Run();
+      return 0;
+    });
+    close(ready[1]);
+    char said = 0;
+    ASSERT_EQ(read(ready[0], &said, 1), 1);
+    close(ready[0]);
 
-  const int fd = Connect(m_Socket);
-  ASSERT_TRUE(LogsOneMessage(fd, db, "first"));
-  // Records written earlier, up to near the limit.
-  Exec(db,
-       "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 41) "
-       "INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
-       "SELECT i, 'm' || i, replace(hex(zeroblob(750)), '0', 'd') FROM n; "
-       "UPDATE DB_Management SET NextID = 42");
-  ASSERT_EQ(Call(fd, InitializeFrame(db, limitKB)), kAnswer);
-  const int records = 40;
-  std::uintmax_t largest = 0;
-  for (int i = 0; i < records; ++i) {
-    ASSERT_EQ(Call(fd, MessageFrame("r" + std::to_string(i) + std::string(1500, ' '))), kAnswer);
-    largest = std::max(largest, std::filesystem::file_size(db));
+    const int fd = Connect(m_Socket);
+    ASSERT_TRUE(LogsOneMessage(fd, db, "first"));
+    // Records written earlier, up to near the limit.
+    Exec(db,
+         "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 41) "
+         "INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
+         "SELECT i, 'm' || i, replace(hex(zeroblob(750)), '0', 'd') FROM n; "
+         "UPDATE DB_Management SET NextID = 42");
+    ASSERT_EQ(Call(fd, InitializeFrame(db, limitKB)), kAnswer);
+    const int records = 40;
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < records; ++i) {
+      ASSERT_EQ(Call(fd, MessageFrame("r" + std::to_string(i) + std::string(1500, ' '))), kAnswer);
+      largest = std::max(largest, std::filesystem::file_size(db));
+    }
+    close(fd);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_LE(largest, limitKB * 1024u);
+    EXPECT_GT(std::stoi(Ask(db, "SELECT min(ID) FROM Messages")), 10) << "the limit did trim";
+    const std::string kept = Ask(db, "SELECT count(*), max(ID) - min(ID) + 1, max(ID) FROM Messages");
+    EXPECT_EQ(kept.substr(kept.rfind(',')), "," + std::to_string(41 + records));
+    EXPECT_EQ(kept.substr(0, kept.find(',')),
+              kept.substr(kept.find(',') + 1, kept.rfind(',') - kept.find(',') - 1))
+        << "the newest records, without a gap: " << kept;
+    EXPECT_EQ(Ask(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(TextLog(), "") << "no record, and no failure, went elsewhere";
   }
-  close(fd);
-  EXPECT_EQ(Wait(pid), 0);
-  EXPECT_LE(largest, limitKB * 1024u);
-  EXPECT_GT(std::stoi(Ask(db, "SELECT min(ID) FROM Messages")), 10) << "the limit did trim";
-  const std::string kept = Ask(db, "SELECT count(*), max(ID) - min(ID) + 1, max(ID) FROM Messages");
-  EXPECT_EQ(kept.substr(kept.rfind(',')), "," + std::to_string(41 + records));
-  EXPECT_EQ(kept.substr(0, kept.find(',')),
-            kept.substr(kept.find(',') + 1, kept.rfind(',') - kept.find(',') - 1))
-      << "the newest records, without a gap: " << kept;
-  EXPECT_EQ(Ask(db, "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(TextLog(), "") << "no record, and no failure, went elsewhere";
 }
 
 // A database with a damaged page under a sound header is not written: every
@@ -594,21 +620,19 @@ TEST_F(ServerProcessTest, ConnectionsThatStallMidFrameAreLetGo) {
 // a byte at a time but never so far apart as to be taken for stalled, hold
 // their slots only until it passes, and a client that found every slot held
 // is served soon after. The server is given a short deadline here, so that
-// the test waits less.
+// the test waits less; each byte goes once the server has taken the last.
 TEST_F(ServerProcessTest, TricklingSendersCannotKeepAClientFromBeingServed) {
   using Clock = std::chrono::steady_clock;
   const std::chrono::milliseconds deadline(600);
   pid_t pid;
   ASSERT_TRUE(Start(m_Socket, &pid, {"--frame-deadline-ms", std::to_string(deadline.count())}));
-  // Two clients that stay, as the loggers of other deliverables do.
-  std::vector<int> staying;
-  for (int i = 0; i < 2; ++i) {
-    staying.push_back(Connect(m_Socket));
-    ASSERT_TRUE(LogsOneMessage(staying.back(), m_Db, "staying"));
-  }
-  const std::string frame = InitializeFrame(m_Db, -1);
+  // A client that stays, as the logger of another deliverable does, and is
+  // never idle, so that it gives its slot to nobody.
+  const int staying = Connect(m_Socket);
+  ASSERT_TRUE(KeepsBusy(staying, m_Db));
+  const std::string frame = MessageFrame(std::string(20000, 't'));
   std::vector<int> trickling;
-  for (std::size_t i = staying.size(); i < FaultbookServer::kMaxClients; ++i) {
+  for (std::size_t i = 1; i < FaultbookServer::kMaxClients; ++i) {
     trickling.push_back(Connect(m_Socket));
     ASSERT_EQ(send(trickling.back(), frame.data(), 1, MSG_NOSIGNAL), 1);
   }
@@ -617,6 +641,7 @@ TEST_F(ServerProcessTest, TricklingSendersCannotKeepAClientFromBeingServed) {
   int attempts = 0;
   bool served = false;
   while (!served && Clock::now() - start < std::chrono::seconds(5)) {
+    ASSERT_TRUE(Eventually([&] { return std::all_of(trickling.begin(), trickling.end(), TakenIn); }));
     if (sent + 1 < frame.size()) {
       for (int fd : trickling) send(fd, frame.data() + sent, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       ++sent;
@@ -625,19 +650,19 @@ TEST_F(ServerProcessTest, TricklingSendersCannotKeepAClientFromBeingServed) {
     const int fd = Connect(m_Socket);
     served = LogsOneMessage(fd, m_Db, "served");
     close(fd);
-    if (!served) usleep(100000);  // the next byte of each, well within the stall timeout
   }
   const auto waited = Clock::now() - start;
   EXPECT_TRUE(served);
   EXPECT_GT(attempts, 1) << "every slot was held at first";
+  EXPECT_LT(sent + 1, frame.size()) << "the senders were still trickling";
   EXPECT_LT(waited, deadline + std::chrono::seconds(2));
   for (int fd : trickling) {
     EXPECT_TRUE(LetGoUnanswered(fd));
     close(fd);
   }
-  for (int fd : staying) close(fd);
+  close(staying);
   EXPECT_EQ(Wait(pid), 0);
-  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "staying,staying,served");
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "served");
 }
 
 TEST_F(ServerProcessTest, OnlyTheServersOwnUserIsServed) {
@@ -761,7 +786,11 @@ TEST_F(ServerProcessTest, AClientsInputIsReadNoFurtherThanItIsServed) {
   EXPECT_EQ(Wait(pid), 0);
 }
 
-TEST_F(ServerProcessTest, AClientPastTheBoundIsRefusedCleanly) {
+// Past the bound a new client takes the slot of the one idle longest, which
+// is let go, so that connections that send nothing cannot hold every slot
+// for good; the others stay. With none idle, one more is refused cleanly,
+// and served once a slot comes free.
+TEST_F(ServerProcessTest, PastTheBoundTheLongestIdleGivesWayOrANewClientIsRefused) {
   pid_t pid;
   ASSERT_TRUE(Start(m_Socket, &pid));
   std::vector<int> held;
@@ -772,8 +801,16 @@ TEST_F(ServerProcessTest, AClientPastTheBoundIsRefusedCleanly) {
     held.push_back(fd);
   }
   const int extra = Connect(m_Socket);
-  EXPECT_TRUE(Refused(extra, InitializeFrame(m_Db, -1) + MessageFrame("past the bound")));
-  close(extra);
+  EXPECT_TRUE(LogsOneMessage(extra, m_Db, "past the bound"));
+  EXPECT_TRUE(LetGoUnanswered(held.front())) << "the longest idle gave way";
+  close(held.front());
+  held.front() = extra;
+  EXPECT_EQ(Call(held[1], MessageFrame("still held")), kAnswer);
+
+  for (int fd : held) ASSERT_TRUE(KeepsBusy(fd, m_Db));
+  const int refused = Connect(m_Socket);
+  EXPECT_TRUE(Refused(refused, InitializeFrame(m_Db, -1) + MessageFrame("refused")));
+  close(refused);
 
   // Once one has gone, the next is served.
   close(held.back());
@@ -783,7 +820,8 @@ TEST_F(ServerProcessTest, AClientPastTheBoundIsRefusedCleanly) {
   close(next);
   for (int fd : held) close(fd);
   EXPECT_EQ(Wait(pid), 0);
-  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"), "after one has gone");
+  EXPECT_EQ(Ask(m_Db, "SELECT group_concat(Message) FROM Messages"),
+            "past the bound,still held,after one has gone");
 }
 
 // At its limit of open files the server takes no more clients in and does
@@ -823,8 +861,9 @@ TEST_F(ServerProcessTest, AtTheLimitOfOpenFilesTheServerWaitsAndServesItsClients
 
 // A record that the server cannot take is not lost: the logging client
 // writes it to the text log itself, in the block the server writes, with
-// the reason. Here the server holds every slot it has and closes the
-// client unserved, or there is no server to be had at all.
+// the reason. Here every slot the server has is held by a client busy with
+// calls of its own, so that it closes the client unserved, or there is no
+// server to be had at all.
 TEST_F(ServerProcessTest, ARecordTheServerCannotTakeReachesTheTextLog) {
   testsupport::ScopedMessageBoxes boxes;
   testsupport::ScopedRegistry registry;
@@ -847,7 +886,7 @@ TEST_F(ServerProcessTest, ARecordTheServerCannotTakeReachesTheTextLog) {
   std::vector<int> held;
   for (std::size_t i = 0; i < FaultbookServer::kMaxClients; ++i) {
     held.push_back(Connect(m_Socket));
-    ASSERT_EQ(Call(held.back(), InitializeFrame(m_Db, -1)), kAnswer) << "client " << i;
+    ASSERT_TRUE(KeepsBusy(held.back(), m_Db)) << "client " << i;
   }
   Faultbook::RegisterTVLDBLogger(m_Socket, FAULTBOOK_PROGRAM);
   {
@@ -888,6 +927,48 @@ TEST_F(ServerProcessTest, ARecordTheServerCannotTakeReachesTheTextLog) {
   EXPECT_EQ(CountOf(log, noServer), 1u);
   EXPECT_EQ(CountOf(log, "<TVLMessage>\r\nno server\r\n</TVLMessage>\r\nIsWarning: False\r\n"), 1u);
   EXPECT_EQ(CountOf(log, "a slot came free"), 0u);
+}
+
+// The server writes its text log in its own temporary folder, which is not
+// the client's here. When a move of the error database finds another file
+// in its way, the box names that text log, and the next record lands there.
+TEST_F(ServerProcessTest, AMoveThatFindsAnotherFileNamesTheServersTextLog) {
+  const std::string serverTmp = m_Root + "/server-tmp";
+  std::filesystem::create_directories(serverTmp);
+  pid_t pid;
+  {
+    testsupport::ScopedEnv tmp{"TMPDIR", serverTmp};
+    ASSERT_TRUE(Start(m_Socket, &pid));
+  }
+  const std::string serversLog = serverTmp + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log";
+  testsupport::ScopedMessageBoxes boxes;
+  testsupport::ScopedRegistry registry;
+  testsupport::LogSettingsValues settings;
+  for (const char* folder : {"/old", "/new"}) std::filesystem::create_directories(m_Root + folder);
+  settings.path = m_Root + "/old";
+  testsupport::ScopedClass settingsClass{LoggingClient::kSettingsProgID, [&] {
+                                           return std::make_shared<testsupport::FakeLogSettings>(&settings);
+                                         }};
+  Faultbook::RegisterTVLDBLogger(m_Socket, FAULTBOOK_PROGRAM);
+  {
+    LoggingClient client;
+    client.LogMessage("into the database", true);
+    std::ofstream(m_Root + "/new/PLHERRORS.MDB") << "someone else's";
+    client.MoveErrorDatabase(m_Root + "/new/PLHERRORS.MDB");
+    settings.path = m_Root + "/new";
+    client.InitLogging();
+    client.LogMessage("after the move", true);
+  }
+  com::UnregisterClass(Faultbook::kProgID);
+  EXPECT_EQ(Wait(pid), 0);
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].prompt.find("so new errors go to the text log " + serversLog + "."), std::string::npos)
+      << shown[0].prompt;
+  EXPECT_EQ(CountOf(ReadAll(serversLog), "<TVLMessage>\r\nafter the move\r\n"), 1u);
+  EXPECT_EQ(Ask(m_Root + "/old/PLHERRORS.MDB", "SELECT Message FROM Messages WHERE ID = 1"),
+            "into the database");
+  EXPECT_EQ(TextLog(), "") << "the client's own text log";
 }
 
 // A file-size limit ends nothing: a record that would take the database
@@ -958,18 +1039,63 @@ TEST_F(ServerProcessTest, TwoClientProcessesShareOneServerAndEveryRecordLandsOnc
   EXPECT_EQ(TextLog(), "");
 }
 
+// Reads the whole database over and over, as the standard command-line tool
+// would, on one connection, until told to stop: its exit code is 1 when a
+// read found it damaged, 2 when no read got through, 0 otherwise.
+int ReadWholeUntilStopped(const std::string& db, int stop) {
+  int reads = 0;
+  sqlite3* conn = nullptr;
+  for (pollfd p{stop, POLLIN, 0}; poll(&p, 1, 0) == 0; sched_yield()) {
+    if (!conn) {
+      struct stat st {};
+      if (stat(db.c_str(), &st) != 0 ||
+          sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(conn);
+        conn = nullptr;
+        continue;
+      }
+    }
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(conn, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    const std::string said = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0))
+                                              : sqlite3_errmsg(conn);
+    sqlite3_finalize(check);
+    // A writer's lock only puts the read off; anything else but "ok" is damage.
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) continue;
+    if (rc != SQLITE_ROW || said != "ok") {
+      std::fprintf(stderr, "read %d of the database found it damaged: %s\n", reads + 1, said.c_str());
+      sqlite3_close(conn);
+      return 1;
+    }
+    ++reads;
+  }
+  sqlite3_close(conn);
+  return reads > 0 ? 0 : 2;
+}
+
 // Two servers on one database file, each with its own client, both trimming
-// it to a small limit: records meet each other's locks and compactions, and
-// each one still ends up in exactly one place.
+// it to a small limit while an outside reader reads it whole again and
+// again: records meet each other's locks and compactions, no read finds the
+// file damaged, and each record ends up in exactly one place.
 TEST_F(ServerProcessTest, TwoServersOnOneDatabaseLoseNothingWhileTrimming) {
   const int n = 60;
   const std::string other = m_Root + "/other-socket";
+  int stop[2];
+  ASSERT_EQ(pipe2(stop, O_CLOEXEC), 0);
+  const pid_t reader = Child([&] {
+    close(stop[1]);
+    return ReadWholeUntilStopped(m_Db, stop[0]);
+  });
   const pid_t a = Child([&] { return LogThroughProxy(m_Socket, m_Db, 40, "a", n); });
   const pid_t b = Child([&] { return LogThroughProxy(other, m_Db, 40, "b", n); });
   EXPECT_EQ(Wait(a), 0);
   EXPECT_EQ(Wait(b), 0);
   WaitForServerGone(m_Socket);
   WaitForServerGone(other);
+  close(stop[1]);
+  EXPECT_EQ(Wait(reader), 0) << "1: a read found the database damaged; 2: no read got through";
+  close(stop[0]);
   ASSERT_EQ(Ask(m_Db, "PRAGMA integrity_check"), "ok");
 
   std::map<std::string, int> where;  // message -> places it was found

@@ -174,6 +174,44 @@ TEST_F(TVLDBLoggerTest, InitializeDecidesPathLimitAndFallback) {
   EXPECT_EQ(CountOf(TextLog(), "third"), 0u);
 }
 
+// A database path that is a link to a file not made yet gets its database
+// where the link leads, and stays a link; a link into a folder that is
+// missing sends the record to the text log with the true reason.
+TEST_F(TVLDBLoggerTest, ALinkToAMissingFileGetsItsDatabaseWhereItLeads) {
+  std::filesystem::create_directory(m_Root + "/shared");
+  const std::string logs = m_Root + "/logs/";
+  const std::string shared = m_Root + "/shared/";
+  std::filesystem::create_symlink("../shared/c.mdb", logs + "c-next.mdb");
+  struct Row {
+    const char* name;
+    std::string link, target, made;  // made: empty when nothing can be
+  } rows[] = {
+      {"a link by its full path", logs + "a.mdb", shared + "a.mdb", shared + "a.mdb"},
+      {"a link relative to its folder", logs + "b.mdb", "../shared/b.mdb", shared + "b.mdb"},
+      {"a link to a link", logs + "c.mdb", logs + "c-next.mdb", shared + "c.mdb"},
+      {"a link into a missing folder", logs + "d.mdb", m_Root + "/missing/d.mdb", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::create_symlink(r.target, r.link);
+    const std::string log = TextLog();
+    TVLDBLogger logger;
+    logger.Initialize(r.link, -1);
+    Message(logger, "through the link");
+    EXPECT_TRUE(std::filesystem::is_symlink(r.link));
+    const std::string added = TextLog().substr(log.size());
+    if (!r.made.empty()) {
+      EXPECT_EQ(Ask(r.made, "SELECT group_concat(Message) FROM Messages"), "through the link");
+      EXPECT_EQ(added, "");
+    } else {
+      EXPECT_EQ(CountOf(added, "  ErrNumber: 3044\r\n  ErrDesc: '" + m_Root +
+                                   "/missing/d.mdb' is not a valid path.\r\n"),
+                1u)
+          << added;
+    }
+  }
+}
+
 TEST_F(TVLDBLoggerTest, AnotherVersionsDatabaseIsKeptAsideAndReplaced) {
   Error(m_Logger, "old one");
   Exec(m_Db, "UPDATE DB_Management SET ErrorDBVersion = '1.0.200', NextID = 50");
@@ -481,17 +519,16 @@ TEST_F(SizeLimitTest, ALongTrimDeletesThenCompactsOnceAndKeepsWhatFits) {
   const int first = FirstId();
   ASSERT_GT(first, 100) << "most rows had to go";
 
-  // The same rows and the one before them, compacted, would not fit under
-  // the low-water mark, or only by less than a page.
-  const std::string oneMore = m_Root + "/one-more.mdb";
+  // The same rows and the one before them would take more pages than the
+  // low-water mark holds, or only by less than a page.
   Exec(before, "ATTACH '" + m_Db + "' AS trimmed; DELETE FROM Errors WHERE ID < " +
                    std::to_string(first - 1) + "; DELETE FROM Messages WHERE ID < " +
                    std::to_string(first - 1) +
-                   "; INSERT INTO Errors SELECT * FROM trimmed.Errors WHERE ID = 201; DETACH trimmed; VACUUM "
-                   "INTO '" +
-                   oneMore + "'");
+                   "; INSERT INTO Errors SELECT * FROM trimmed.Errors WHERE ID = 201; DETACH trimmed");
   const auto page = std::stoul(Q("PRAGMA page_size"));
-  EXPECT_GT(static_cast<double>(std::filesystem::file_size(oneMore) + page), lowWater);
+  const auto usedPages = std::stoul(
+      Ask(before, "SELECT page_count - freelist_count FROM pragma_page_count, pragma_freelist_count"));
+  EXPECT_GT(static_cast<double>((usedPages + 1) * page), lowWater);
   EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
 }
 
@@ -531,8 +568,8 @@ TEST_F(SizeLimitTest, AtTheLimitTheFileIsCompactedOncePerManyRecords) {
 // Another client's record that lands while a trim runs is kept: between the
 // trim's steps it lands in the database and stays there, the newest of all;
 // while a compaction holds the file it meets the lock and goes to the text
-// log, as a record does that meets another writer. It is never lost, in a
-// file that a compaction replaces or by a deletion.
+// log, as a record does that meets another writer. It is never lost, by
+// the compaction or by a deletion.
 TEST_F(SizeLimitTest, ARecordOfAnotherClientDuringATrimIsKept) {
   using Step = dao::DBEngine::CompactStep;
   struct Row {
@@ -542,7 +579,7 @@ TEST_F(SizeLimitTest, ARecordOfAnotherClientDuringATrimIsKept) {
     bool inDatabase;
   } rows[] = {
       {"after the oldest rows went, as the compaction starts", Step::Start, 0, true},
-      {"while the compaction holds the file", Step::CopyMade, 0, false},
+      {"while the compaction holds the file", Step::Held, 0, false},
   };
   const std::int16_t limitKB = 40;
   for (const auto& r : rows) {
@@ -573,6 +610,90 @@ TEST_F(SizeLimitTest, ARecordOfAnotherClientDuringATrimIsKept) {
     EXPECT_EQ(Ids(), NewestUpTo(r.inDatabase ? 62 : 61)) << "the newest records, without a gap";
     EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
   }
+}
+
+// A trim keeps the file itself: a database shared by a group, and known by
+// a second name (a hard link), keeps its owner, group, mode and links, so
+// that the group's other members go on writing it.
+TEST_F(SizeLimitTest, ATrimKeepsTheFilesOwnerGroupModeAndLinks) {
+  Fill(60);
+  const std::string link = m_Root + "/shared.mdb";
+  std::filesystem::create_hard_link(m_Db, link);
+  ASSERT_EQ(chmod(m_Db.c_str(), 0664), 0);
+  // Root gives it to another owner and group; anyone else to a group of theirs.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(m_Db.c_str(), 65534, 100), 0);
+  } else {
+    gid_t groups[64];
+    const int count = getgroups(64, groups);
+    if (count > 0) {
+      ASSERT_EQ(chown(m_Db.c_str(), static_cast<uid_t>(-1), groups[count - 1]), 0);
+    }
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(m_Db.c_str(), &before), 0);
+  m_Logger.Initialize(m_Db, 40);
+  for (int i = 0; i < 20; ++i) Message(m_Logger, "r" + std::to_string(i), false, std::string(1500, 'd'));
+  EXPECT_LE(Size(), 40u * 1024);
+  EXPECT_GT(FirstId(), 1) << "the limit did trim";
+  struct stat after {};
+  ASSERT_EQ(stat(m_Db.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode & 07777, 0664u);
+}
+
+// A compaction that failed for want of room would fail again on the next
+// record, at the cost of a pass over the file: it is not tried again until
+// the file or the room on its disk has changed. The file here was made
+// without the means to give pages back in place, so that shrinking it means
+// rewriting it whole once, which a disk of 1.5 times its size cannot hold;
+// the deletions of the trim fit.
+TEST_F(SizeLimitTest, ACompactionThatFailedForRoomWaitsUntilTheFileOrTheDiskHasChanged) {
+  Fill(60);
+  Exec(m_Db, "PRAGMA auto_vacuum = NONE; VACUUM");
+  const auto full = Size();
+  const auto limitKB = static_cast<std::int16_t>(full / 1024 - 1);
+  auto& engine = TVLDBLogger::DBEngine();
+  engine.SetDiskSpace(static_cast<std::int64_t>(1.5 * static_cast<double>(full)));
+  m_Logger.Initialize(m_Db, limitKB);
+  Message(m_Logger, "over the limit", false, std::string(1500, 'd'));
+  ASSERT_LT(std::stoi(Count()), 61) << "the oldest rows went";
+  const auto size = Size();
+  ASSERT_GT(size, limitKB * 1024u) << "then the compaction failed";
+  const std::string told = "  ErrNumber: 3026\r\n";
+  EXPECT_EQ(CountOf(TextLog(), told), 1u);
+
+  // Each trim after it deletes rows as before, and their room takes the next
+  // records: the file keeps its size.
+  bool tried = false;
+  engine.DuringNextCompact(dao::DBEngine::CompactStep::Start, [&] { tried = true; });
+  const int records = 30;
+  for (int i = 0; i < records; ++i) {
+    Message(m_Logger, "into the room " + std::to_string(i), false, std::string(1500, 'd'));
+    ASSERT_EQ(Size(), size) << "record " << i;
+  }
+  EXPECT_FALSE(tried) << "neither the file nor the disk changed";
+  // Another file in its place, of the same size.
+  std::filesystem::copy_file(m_Db, m_Db + ".copy");
+  std::filesystem::rename(m_Db + ".copy", m_Db);
+  Message(m_Logger, "into another file", false, std::string(1500, 'd'));
+  EXPECT_TRUE(tried) << "the file changed";
+  EXPECT_EQ(CountOf(TextLog(), told), 1u) << "told once";
+
+  tried = false;
+  engine.DuringNextCompact(dao::DBEngine::CompactStep::Start, [&] { tried = true; });
+  Message(m_Logger, "the file unchanged", false, std::string(1500, 'd'));
+  EXPECT_FALSE(tried);
+  engine.SetDiskSpace(3 * static_cast<std::int64_t>(full));
+  Message(m_Logger, "the disk grew", false, std::string(1500, 'd'));
+  EXPECT_TRUE(tried) << "the disk changed";
+  EXPECT_LE(Size(), limitKB * 1024u);
+  EXPECT_EQ(Q("PRAGMA auto_vacuum"), "2") << "from now on shrunk without a copy";
+  EXPECT_EQ(Ids(), NewestUpTo(64 + records)) << "the newest records, without a gap";
+  EXPECT_EQ(CountOf(TextLog(), "<TVLMessage>"), 1u) << "only the failure went to the text log";
 }
 
 // A file made before the trim had its indexes gets them at its first trim,

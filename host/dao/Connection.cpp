@@ -66,6 +66,10 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, bool readO
   // database fails here, on opening, as the engine's callers expect.
   c->Exec("PRAGMA schema_version", source);
   if (!readOnly) {
+    // A page that deletions free whole is not written over, which would
+    // journal all of it: the compaction in place gives such pages back, or
+    // writes over them, anyway.
+    c->Exec("PRAGMA secure_delete=FAST", source);
     auto mode = c->Prepare("PRAGMA journal_mode", source);
     // The database stays one file: a file left in write-ahead mode by some
     // other program goes back to the rollback journal.
@@ -92,6 +96,16 @@ void Connection::Exec(std::string_view sql, const char* source) {
   auto st = Prepare(sql, source);
   while (st.Step()) {
   }
+}
+
+void Connection::ExecAtOnce(std::string_view sql, const char* source) {
+  if (!m_Db) RaiseDao(daoErrObjectClosed, source, "Object invalid or no longer set.");
+  sqlite3_busy_timeout(m_Db, 0);
+  struct WaitAgain {
+    sqlite3* db;
+    ~WaitAgain() { sqlite3_busy_timeout(db, kBusyWaitMs); }
+  } restore{m_Db};
+  Exec(sql, source);
 }
 
 Statement Connection::Prepare(std::string_view sql, const char* source) {
@@ -187,6 +201,12 @@ void Connection::EndLocked(const char* source) {
     sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
     Fail(rc, source);
   }
+}
+
+void Connection::AbandonLocked() {
+  if (m_LockDepth <= 0 || !m_Db) return;
+  m_LockDepth = 0;
+  sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 }  // namespace dao

@@ -32,6 +32,9 @@ class Connection {
 
   // Runs one statement without results; errors raise with the given source.
   void Exec(std::string_view sql, const char* source);
+  // The same without waiting for another user's lock: one in the way fails
+  // it at once (3045).
+  void ExecAtOnce(std::string_view sql, const char* source);
   Statement Prepare(std::string_view sql, const char* source);
 
   // Raises the engine error that matches the last failure on this handle.
@@ -46,6 +49,9 @@ class Connection {
   bool TryBeginLocked(bool denyRead, const char* source);
   void BeginLocked(bool denyRead, const char* source, const std::string& table);
   void EndLocked(const char* source);
+  // Lets the lock go at once, whatever its holders, saving nothing done
+  // under it. Never raises.
+  void AbandonLocked();
 
   // Checks that a database name is a plain absolute path to a file: not
   // empty, not ":memory:", not a URI. Raises "not a valid path" otherwise.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host/com/Text.h"
@@ -16,6 +17,9 @@ namespace dao {
 
 namespace {
 const char kSource[] = "DAO.DBEngine";
+// What "PRAGMA auto_vacuum" says of a file whose freed pages can be given
+// back in place.
+constexpr std::int64_t kIncrementalVacuum = 2;
 
 std::string FolderOfPath(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -61,7 +65,9 @@ std::shared_ptr<Database> DBEngine::CreateDatabase(const std::string& Name, cons
   if (fd < 0) RaiseCreateError(errno, path);
   close(fd);
   try {
-    return std::shared_ptr<Database>(new Database(Connection::Open(path, false, m_Faults), path));
+    auto conn = Connection::Open(path, false, m_Faults);
+    conn->Exec("PRAGMA auto_vacuum=INCREMENTAL", kSource);
+    return std::shared_ptr<Database>(new Database(std::move(conn), path));
   } catch (...) {
     unlink(path.c_str());
     throw;
@@ -74,25 +80,27 @@ std::shared_ptr<Database> DBEngine::OpenDatabase(const std::string& Name) {
 }
 
 void DBEngine::CompactDatabase(const std::string& SrcName, const std::string& DstName,
-                               const std::string& /*DstLocale*/, std::int32_t Options) {
+                               const std::string& /*DstLocale*/, std::int32_t /*Options*/) {
   const std::string src = NormalisePath(SrcName);
-  const std::string dst = NormalisePath(DstName);
   Connection::CheckPath(src, kSource);
-  Connection::CheckPath(dst, kSource);
-  bool actionOnceCopied = false;
-  const auto action = m_Faults->TakeCompactAction(&actionOnceCopied);
-  if (action && !actionOnceCopied) action();
+  const bool inPlace = DstName.empty();
+  const std::string dst = inPlace ? std::string() : NormalisePath(DstName);
+  if (!inPlace) Connection::CheckPath(dst, kSource);
+  bool actionWhenHeld = false;
+  const auto action = m_Faults->TakeCompactAction(&actionWhenHeld);
+  if (action && !actionWhenHeld) action();
   if (m_Faults->TakeCompact()) RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
+  if (inPlace) {
+    CompactInPlace(src, actionWhenHeld ? action : nullptr);
+    return;
+  }
   struct stat st {};
   if (lstat(dst.c_str(), &st) == 0) RaiseDao(daoErrDatabaseExists, kSource, "Database already exists.");
 
-  // While the copy is made, and until it has replaced the source, no other
-  // user writes the source; readers may go on.
+  // While the copy is made no other user writes the source; readers may go on.
   auto lock = Connection::Open(src, false, m_Faults);
   if (!lock->TryBeginLocked(false, kSource))
     RaiseDao(daoErrFileInUse, kSource, "Could not use '" + src + "'; file already in use.");
-  if (stat(src.c_str(), &st) != 0) RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
-  const mode_t srcMode = st.st_mode & 07777;
 
   // The copy starts as a private file of ours, never one that someone put there.
   const int fd = open(dst.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -106,26 +114,61 @@ void DBEngine::CompactDatabase(const std::string& SrcName, const std::string& Ds
       if (!done) unlink(path.c_str());
     }
   } cleanup{dst, done};
-
   {
     auto reader = Connection::Open(src, true, nullptr);
     auto vacuum = reader->Prepare("VACUUM INTO ?1", kSource);
     vacuum.BindText(1, dst);
     vacuum.Step();
   }
-  if (action && actionOnceCopied) action();
-  if (Options & dbReplaceSource) {
-    if (chmod(dst.c_str(), srcMode) != 0) RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
-    SyncPath(dst, O_RDONLY | O_NOFOLLOW);
-    if (rename(dst.c_str(), src.c_str()) != 0)
-      RaiseDao(daoErrDiskError, kSource, "Could not replace '" + src + "' with its compacted copy.");
-    done = true;
-    SyncPath(FolderOfPath(src), O_RDONLY | O_DIRECTORY);
-  } else {
-    SyncPath(dst, O_RDONLY | O_NOFOLLOW);
-    done = true;
-  }
+  SyncPath(dst, O_RDONLY | O_NOFOLLOW);
+  done = true;
   lock->EndLocked(kSource);
+}
+
+void DBEngine::CompactInPlace(const std::string& path, const std::function<void()>& whenHeld) {
+  auto conn = Connection::Open(path, false, m_Faults);
+  const auto pragma = [&](const char* name) {
+    auto st = conn->Prepare(std::string("PRAGMA ") + name, kSource);
+    return st.Step() ? st.ColumnInt(0) : 0;
+  };
+  // A whole rewrite is built in memory: the only file it writes beside the
+  // database is the journal.
+  conn->Exec("PRAGMA temp_store=MEMORY", kSource);
+  if (!conn->TryBeginLocked(true, kSource))
+    RaiseDao(daoErrFileInUse, kSource, "Could not use '" + path + "'; file already in use.");
+  bool incremental = false;
+  try {
+    incremental = pragma("auto_vacuum") == kIncrementalVacuum;
+    if (whenHeld) whenHeld();
+    if (incremental) {
+      // Each page given back journals about one more (the page moved into
+      // its place, the page that points to it), so on a nearly full disk
+      // the pages go back a few at a time, each step saved before the next:
+      // the journal never needs more than the room there is.
+      const std::int64_t page = pragma("page_size");
+      const std::int64_t room = SmallDisk::FreeBytes(FolderOfPath(path));
+      const std::int64_t perStep = room < 0 ? 0 : std::max<std::int64_t>(1, room / (2 * page) - 1);
+      for (;;) {
+        conn->Exec("PRAGMA incremental_vacuum(" + std::to_string(perStep) + ")", kSource);
+        conn->EndLocked(kSource);
+        if (pragma("freelist_count") == 0) return;
+        if (!conn->TryBeginLocked(true, kSource))
+          RaiseDao(daoErrFileInUse, kSource, "Could not use '" + path + "'; file already in use.");
+      }
+    }
+  } catch (...) {
+    conn->AbandonLocked();
+    throw;
+  }
+  conn->EndLocked(kSource);
+  // The rewrite cannot run inside a transaction; it takes the same lock
+  // itself, at once or not at all.
+  conn->Exec("PRAGMA auto_vacuum=INCREMENTAL", kSource);
+  conn->ExecAtOnce("VACUUM", kSource);
+}
+
+std::int64_t DBEngine::FreeSpace(const std::string& Name) const {
+  return SmallDisk::FreeBytes(FolderOfPath(NormalisePath(Name)));
 }
 
 void DBEngine::FailNextOpen(std::int32_t count) {
@@ -149,7 +192,7 @@ void DBEngine::DuringNextCompact(CompactStep step, std::function<void()> action,
   std::lock_guard g(m_Faults->lock);
   m_Faults->compactAction = std::move(action);
   m_Faults->compactsBeforeAction = after;
-  m_Faults->actionOnceCopied = step == CompactStep::CopyMade;
+  m_Faults->actionWhenHeld = step == CompactStep::Held;
 }
 void DBEngine::SetMaxPageCount(std::int32_t pages) {
   std::lock_guard g(m_Faults->lock);

@@ -23,17 +23,31 @@ class DBEngine {
 
   // A new, empty database, open, that only its owner may read and write.
   // Name is a full path; a file there already is refused (3204). Locale is
-  // the engine's locale text (dbLangGeneral).
+  // the engine's locale text (dbLangGeneral). The pages that its deletions
+  // free can be given back in place, without a copy (CompactDatabase).
   std::shared_ptr<Database> CreateDatabase(const std::string& Name, const std::string& Locale,
                                            std::int32_t Options = 0);
   // Opens an existing database for shared reading and writing.
   std::shared_ptr<Database> OpenDatabase(const std::string& Name);
   // Writes a compacted copy of SrcName to DstName, which must not exist
   // (3204). Fails (3045) while another user has the source open for
-  // writing. With dbReplaceSource the copy then replaces the source in one
-  // step before the source's lock is let go.
+  // writing.
+  //
+  // With DstName empty the source is compacted in place, under the
+  // engine's lock on it against every other user, taken at once or refused
+  // (3045): the pages its deletions freed go back to the disk, and what it
+  // journals is what it moves, not a copy of the file (on a nearly full
+  // disk a few pages at a time, each step saved). It stays the same
+  // file, with its owner, group, mode and links, and every other user's
+  // connection to it stays good. A file made without that ability is
+  // rewritten whole, once (its journal as large as the file), and has it
+  // from then on. No room for that fails as on a full disk (3026).
   void CompactDatabase(const std::string& SrcName, const std::string& DstName,
                        const std::string& DstLocale = {}, std::int32_t Options = 0);
+  // The room left on the disk that holds the file Name, in bytes, as the
+  // engine's writes find it: the small disk of SetDiskSpace while one is
+  // set. -1 when it cannot be told.
+  std::int64_t FreeSpace(const std::string& Name) const;
 
   // Test controls: the next `count` opens (also creations and the opens of a
   // compaction), writes (Update, Execute, table and query creation), saves
@@ -45,10 +59,10 @@ class DBEngine {
   void FailNextCommit(std::int32_t count = 1);
   void FailNextCompact(std::int32_t count = 1, std::int32_t after = 0);
   // Test control: the action runs once, inside the compaction that starts
-  // after `after` more: as it starts, or, at CopyMade, once the compacted copy
-  // is made and before it replaces the source (the source is then held
-  // against other writers).
-  enum class CompactStep { Start, CopyMade };
+  // after `after` more: as it starts, or, at Held, once an in-place
+  // compaction holds the file against every other user, before it shrinks
+  // it.
+  enum class CompactStep { Start, Held };
   void DuringNextCompact(CompactStep step, std::function<void()> action, std::int32_t after = 0);
   void SetMaxPageCount(std::int32_t pages);
   // Test control: every database opened afterwards, and the files it
@@ -59,6 +73,8 @@ class DBEngine {
   void ResetFaults();
 
  private:
+  void CompactInPlace(const std::string& path, const std::function<void()>& whenHeld);
+
   std::shared_ptr<EngineFaults> m_Faults;
 };
 

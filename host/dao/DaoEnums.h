@@ -30,14 +30,6 @@ enum LockTypeEnum : std::int32_t {
   dbOptimistic = 3,
 };
 
-// Options of CompactDatabase. The stand-in adds one: the compacted copy then
-// takes the source's place in one step, while the source is still locked
-// against other writers, so no record written meanwhile is lost and a crash
-// leaves either the old file or the new one.
-enum CompactOptionEnum : std::int32_t {
-  dbReplaceSource = 0x10000,
-};
-
 // The general, English sort order.
 inline constexpr char dbLangGeneral[] = ";LANGID=0x0409;CP=1252;COUNTRY=0";
 

@@ -18,21 +18,21 @@ struct EngineFaults {
   std::int32_t compactsBeforeFailing = 0;
   std::int32_t maxPageCount = 0;  // 0: no limit
   // What a test runs inside a compaction, once `compactsBeforeAction` more
-  // have started: as it starts, or once its copy is made.
+  // have started: as it starts, or once it holds the file.
   std::function<void()> compactAction;
   std::int32_t compactsBeforeAction = 0;
-  bool actionOnceCopied = false;
+  bool actionWhenHeld = false;
 
   // The action due in the compaction that starts now, taken so that it runs
   // once; empty when none is due.
-  std::function<void()> TakeCompactAction(bool* onceCopied) {
+  std::function<void()> TakeCompactAction(bool* whenHeld) {
     std::lock_guard guard(lock);
     if (!compactAction) return {};
     if (compactsBeforeAction > 0) {
       --compactsBeforeAction;
       return {};
     }
-    *onceCopied = actionOnceCopied;
+    *whenHeld = actionWhenHeld;
     return std::exchange(compactAction, nullptr);
   }
 

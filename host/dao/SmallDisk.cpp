@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <atomic>
 #include <cstring>
@@ -129,6 +130,13 @@ void Register() {
 void SetBytes(std::int64_t bytes) {
   if (bytes > 0) Register();
   g_Bytes = bytes;
+}
+
+std::int64_t FreeBytes(const std::string& folder) {
+  if (const std::int64_t bytes = g_Bytes; bytes > 0) return bytes - FolderBytes(folder);
+  struct statvfs vfs {};
+  if (statvfs(folder.c_str(), &vfs) != 0) return -1;
+  return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
 const char* LayerName() {

@@ -16,6 +16,7 @@
 #include "options/tests/PageFixture.h"
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
+#include "testsupport/ErrorDatabase.h"
 #include "testsupport/HostState.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -282,6 +283,26 @@ TEST_F(OutlookPropertiesPageTest, ApplyStartsTheScanTheTrackingOptionsAskedForOn
   }
 }
 
+// A refused write of the settings costs nothing else the user asked for:
+// the scan still starts, and the refusal, the first failure, is shown once.
+TEST_F(OutlookPropertiesPageTest, ARefusedSaveStillStartsTheScanAskedFor) {
+  auto noting = std::make_shared<ScanNotingApp>(app);
+  auto object = std::make_shared<OutlookPropertiesPageObject>();
+  auto& page = object->Page();
+  com::CallByName(object, "Initialize", {com::Variant(noting)});
+  object->ShowPage();
+  page.SetSearchAllOnClose(true);
+  page.SetSearchAll_StopWhenFound(true);
+  page.SetDirty();
+  DenySettingsWrites();
+  object->Apply();
+  EXPECT_EQ(noting->scans, std::vector<bool>{true});
+  EXPECT_FALSE(page.SearchAllOnClose());
+  ExpectRefusalShownOnce("HKEY_CURRENT_USER\\" + std::string(kSettingsKey), com::errPermissionDenied);
+  reg::Registry::Instance().ClearDenials();
+  object->HidePage();
+}
+
 TEST_F(OutlookPropertiesPageTest, TheTrackingDialogMarksThePageChangedAndCancelledAdvancedSettingsDoNot) {
   auto& page = OpenOptions();
   auto& driver = forms::ModalDriver::Instance();
@@ -351,7 +372,7 @@ TEST_F(OutlookPropertiesPageTest, ARefusedSharedWriteLeavesNoApplyHalfWay) {
   modErrorHandling::InitLogging();
   const std::string before = modErrorHandling::Client().DatabasePath();
   ASSERT_EQ(before.rfind(scratch.Root(), 0), 0u) << before;
-  std::ofstream(before) << "the records";
+  testsupport::MakeErrorDatabase(before);
   const std::string file = scratch.Make(
       "enterprise.xml", "; PLH3.0.x Settings File\r\n<Software\\Tarvello\\PLH\\AuditTrail>1\r\n");
   std::int32_t err = 0;

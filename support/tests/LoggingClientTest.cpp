@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "host/com/Text.h"
-#include "host/dao/DBEngine.h"
-#include "host/dao/Database.h"
-#include "host/dao/Recordset.h"
 #include "host/win/MessageBox.h"
 #include "host/win/TempFolder.h"
 #include "support/LogLevels.h"
@@ -18,6 +15,7 @@
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
 #include "support/modUtils.h"
+#include "testsupport/ErrorDatabase.h"
 #include "testsupport/HostState.h"
 #include "testsupport/RecordingLogger.h"
 #include "testsupport/ScopedClass.h"
@@ -32,9 +30,17 @@ struct LoggerCall {
 
 class FakeLogger : public com::Object {
  public:
-  FakeLogger(std::vector<LoggerCall>* calls, int* initializeFailures, int* recordFailures)
-      : m_Calls(calls), m_InitializeFailures(initializeFailures), m_RecordFailures(recordFailures) {}
+  FakeLogger(std::vector<LoggerCall>* calls, int* initializeFailures, int* recordFailures,
+             const std::optional<std::string>* textLog)
+      : m_Calls(calls),
+        m_InitializeFailures(initializeFailures),
+        m_RecordFailures(recordFailures),
+        m_TextLog(textLog) {}
   com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (com::IEquals(name, "TextLogPath")) {
+      if (!*m_TextLog) com::Raise(com::errNoSuchMember);
+      return **m_TextLog;
+    }
     int* failures = com::IEquals(name, "Initialize") ? m_InitializeFailures : m_RecordFailures;
     if (*failures > 0 && (*failures)--)
       com::Raise(static_cast<std::int32_t>(0x80010108u), "Faultbook.TVLDBLogger", "disconnected");
@@ -46,6 +52,7 @@ class FakeLogger : public com::Object {
   std::vector<LoggerCall>* m_Calls;
   int* m_InitializeFailures;
   int* m_RecordFailures;
+  const std::optional<std::string>* m_TextLog;
 };
 
 // A client of its own for each test, as a deliverable just loaded has.
@@ -56,7 +63,8 @@ class LoggingClientTest : public testsupport::ScratchFolderTest {
         "Faultbook.TVLDBLogger",
         [this] {
           ++m_Creations;
-          return std::make_shared<FakeLogger>(&m_Calls, &m_InitializeFailures, &m_RecordFailures);
+          return std::make_shared<FakeLogger>(&m_Calls, &m_InitializeFailures, &m_RecordFailures,
+                                              &m_ServersTextLog);
         },
         LoggingClient::kLoggerClassID);
   }
@@ -93,6 +101,9 @@ class LoggingClientTest : public testsupport::ScratchFolderTest {
   int m_Creations = 0;
   int m_InitializeFailures = 0;  // the next Initialize calls that fail
   int m_RecordFailures = 0;      // the next LogError and LogMessage calls that fail
+  // Where the logger says its server writes its text log; it cannot say
+  // while none is set.
+  std::optional<std::string> m_ServersTextLog;
   std::optional<testsupport::ScopedClass> m_LoggerClass;
   LoggingClient m_Client;
 
@@ -151,12 +162,34 @@ TEST_F(LoggingClientTest, AServerThatCannotBeCreatedIsReportedOncePerProcess) {
   EXPECT_EQ(shown[0].prompt, modResourceAccess::GetResString(519));
   EXPECT_EQ(shown[0].title, modResourceAccess::GetResString(2));
   EXPECT_EQ(shown[0].style, win::vbOKOnly | win::vbCritical);
-  EXPECT_FALSE(m_Client.SendsMessage(true)) << "a client without a logger sends nothing";
+  EXPECT_TRUE(m_Client.SendsMessage(true)) << "its records go to the text log";
 
   RegisterLogger();
   m_Client.LogMessage("now it works", true);
   EXPECT_EQ(Methods(), (std::vector<std::string>{"Initialize", "LogMessage"}));
   EXPECT_EQ(win::MessageBoxes::Instance().Shown().size(), 1u);
+}
+
+// A client whose first record finds no server has read its settings all
+// the same: the record goes to the text log by the level they give, as later
+// ones do, instead of being dropped.
+TEST_F(LoggingClientTest, RecordsWithoutAServerGoToTheTextLogByTheSettings) {
+  m_LoggerClass.emplace(
+      "Faultbook.TVLDBLogger", []() -> com::ObjectPtr { com::Raise(com::errCantCreateObject); },
+      LoggingClient::kLoggerClassID);
+  m_Settings.level = LogErrorsAndWarnings;
+  m_Client.LogError(SampleError());
+  m_Client.LogMessage("fyi", false);
+  m_Client.LogMessage("careful", true);
+  std::ifstream in(m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string reason = "  ErrNumber: " + std::to_string(com::errCantCreateObject) + "\r\n";
+  std::size_t reasons = 0;
+  for (auto at = log.find(reason); at != std::string::npos; at = log.find(reason, at + 1)) ++reasons;
+  EXPECT_EQ(reasons, 2u);
+  EXPECT_NE(log.find("<TVLErrorMessage>\r\nObject variable not set\r\n"), std::string::npos);
+  EXPECT_NE(log.find("<TVLMessage>\r\ncareful\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("fyi"), std::string::npos) << "the level leaves it out";
 }
 
 TEST_F(LoggingClientTest, RecordsCarryTheErrorVersionsAndEnvironment) {
@@ -358,25 +391,16 @@ class MoveDatabaseTest : public LoggingClientTest {
     std::filesystem::create_directories(m_Old);
     m_Settings.path = m_Old;
     m_Client.LogMessage("start", true);  // the logger knows where the database is
-    std::ofstream(m_Old + "/PLHERRORS.MDB") << "the records";
+    testsupport::MakeErrorDatabase(m_Old + "/PLHERRORS.MDB", 7);
+    m_Records = Contents(m_Old + "/PLHERRORS.MDB");
   }
   std::string Db() const { return m_Client.DatabasePath(); }
-  // A file the error-log server writes into: it holds the database's own
-  // values.
-  static void MakeErrorDatabase(const std::string& path) {
-    dao::DBEngine engine;
-    auto db = engine.CreateDatabase(path, dao::dbLangGeneral);
-    auto management = db->CreateTableDef("DB_Management");
-    management->Fields().Append(management->CreateField("NextID", dao::dbLong));
-    db->TableDefs().Append(management);
-    auto rs = db->OpenRecordset("DB_Management", dao::dbOpenDynaset);
-    rs->AddNew();
-    rs->Fields("NextID").SetValue(std::int32_t{1});
-    rs->Update();
-    rs->Close();
-    db->Close();
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   std::string m_Old;
+  std::string m_Records;  // what the database at m_Old holds
 };
 
 TEST_F(MoveDatabaseTest, TheSameFileUnderAnotherSpellingStaysWhereItIs) {
@@ -411,34 +435,50 @@ TEST_F(MoveDatabaseTest, TheSameFileUnderAnotherSpellingStaysWhereItIs) {
 // was, and where new records go, whatever the log level: a warning in the
 // log reaches nobody when the level filters it out, and lands in the
 // database being left otherwise. The error-log server goes on in a database
-// at the target; any other file there it cannot write into, and records
-// then go to its text log.
+// at the target that it can write, checked as it checks one; into any other
+// file it writes nothing, and records then go to its text log, which lies
+// where the server says, or nowhere.
 TEST_F(MoveDatabaseTest, ADatabaseLeftBehindIsShownToTheUserAtEveryLevel) {
   const std::string target = m_Root + "/New";
   const std::string there = target + "/PLHERRORS.MDB";
   const std::string left = " Those logged so far stay in " + m_Old + "/PLHERRORS.MDB.";
+  const std::string unusable =
+      "The error database was not moved: " + there +
+      " exists already but cannot be used as the error database (it is another file, or damaged), ";
+  const std::string ownTextLog =
+      unusable + "so new errors go to the text log " + modUtils::TempPath() + "TVLLogging.log." + left;
   struct Row {
     const char* what;
     std::function<void()> plant;
+    std::optional<std::string> serversTextLog;  // what the logger says
     std::string shown;
   } rows[] = {
-      {"an error database", [&] { MakeErrorDatabase(there); },
+      {"an error database", [&] { testsupport::MakeErrorDatabase(there); }, std::nullopt,
        "The error database was not moved: " + there +
            " exists already. New errors are logged there; those logged so far stay in " + m_Old +
            "/PLHERRORS.MDB."},
-      {"another file", [&] { std::ofstream(there) << "someone else's"; },
-       "The error database was not moved: " + there +
-           " exists already but is not an error database, so new errors go to the text log " +
-           modUtils::TempPath() + "TVLLogging.log." + left},
-      {"an empty file", [&] { std::ofstream{there}; },
-       "The error database was not moved: " + there +
-           " exists already but is not an error database, so new errors go to the text log " +
-           modUtils::TempPath() + "TVLLogging.log." + left},
+      {"another file", [&] { std::ofstream(there) << "someone else's"; }, std::nullopt, ownTextLog},
+      {"an empty file", [&] { std::ofstream{there}; }, std::nullopt, ownTextLog},
+      {"an error database with a damaged page",
+       [&] {
+         testsupport::MakeErrorDatabase(there);
+         const auto size = std::filesystem::file_size(there);
+         std::fstream file(there, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(static_cast<std::streamoff>(size - 4096));  // the records' page, the last
+         file << std::string(64, '\xEE');
+       },
+       std::nullopt, ownTextLog},
+      {"another file, a server with a text log of its own", [&] { std::ofstream(there) << "someone else's"; },
+       "/srv/tmp/plh-1000/TVLLogging.log",
+       unusable + "so new errors go to the text log /srv/tmp/plh-1000/TVLLogging.log." + left},
+      {"another file, a server without a text log", [&] { std::ofstream(there) << "someone else's"; }, "",
+       unusable + "and there is no place for a text log, so new errors are kept nowhere." + left},
   };
   for (const auto& r : rows) {
     std::filesystem::remove_all(target);
     std::filesystem::create_directories(target);
     r.plant();
+    m_ServersTextLog = r.serversTextLog;
     for (std::int32_t level : {LogNone, LogErrors, LogErrorsAndWarnings, LogAll}) {
       SCOPED_TRACE(testing::Message() << r.what << ", level " << level);
       m_Settings.level = level;
@@ -452,15 +492,36 @@ TEST_F(MoveDatabaseTest, ADatabaseLeftBehindIsShownToTheUserAtEveryLevel) {
       EXPECT_EQ(shown[0].title, "Tallyweave");
       EXPECT_EQ(shown[0].style & win::vbExclamation, win::vbExclamation);
       EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
+      EXPECT_EQ(Contents(m_Old + "/PLHERRORS.MDB"), m_Records);
     }
   }
+}
+
+// Only the database that logging writes moves. After a move found another
+// file in its way, logging points at that file; the next change of the log
+// folder leaves it where it is, as it leaves the database behind.
+TEST_F(MoveDatabaseTest, AFileThatIsNotTheDatabaseIsNeverMoved) {
+  const std::string first = m_Root + "/First", second = m_Root + "/Second";
+  std::filesystem::create_directories(first);
+  std::filesystem::create_directories(second);
+  std::ofstream(first + "/PLHERRORS.MDB") << "someone else's";
+  m_Client.MoveErrorDatabase(first + "/PLHERRORS.MDB");
+  m_Settings.path = first;
+  m_Client.InitLogging();
+  ASSERT_EQ(Db(), first + "/PLHERRORS.MDB");
+
+  m_Client.MoveErrorDatabase(second + "/PLHERRORS.MDB");
+  EXPECT_EQ(Contents(first + "/PLHERRORS.MDB"), "someone else's");
+  EXPECT_FALSE(std::filesystem::exists(second + "/PLHERRORS.MDB"));
+  EXPECT_EQ(Contents(m_Old + "/PLHERRORS.MDB"), m_Records);
+  EXPECT_EQ(Db(), first + "/PLHERRORS.MDB") << "InitLogging takes it from the settings";
 }
 
 TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   const std::string target = m_Root + "/New";
   std::filesystem::create_directories(target);
 
-  MakeErrorDatabase(target + "/PLHERRORS.MDB");
+  testsupport::MakeErrorDatabase(target + "/PLHERRORS.MDB");
   const auto before = std::filesystem::file_size(target + "/PLHERRORS.MDB");
   m_Calls.clear();
   m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
@@ -473,18 +534,24 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   EXPECT_EQ(std::filesystem::file_size(target + "/PLHERRORS.MDB"), before);
   EXPECT_TRUE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
   std::filesystem::remove(target + "/PLHERRORS.MDB");
-  std::string text;
 
-  EXPECT_THROW(m_Client.MoveErrorDatabase(m_Root + "/Missing/PLHERRORS.MDB"), com::Error);
-  EXPECT_TRUE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB")) << "no copy, no delete";
+  // A missing folder is named, with where the records stay.
+  try {
+    m_Client.MoveErrorDatabase(m_Root + "/Missing/PLHERRORS.MDB");
+    ADD_FAILURE() << "moved into a missing folder";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), com::errPathNotFound);
+    EXPECT_EQ(e.Description(), "The error database was not moved: the folder " + m_Root +
+                                   "/Missing does not exist. The errors logged so far stay in " + m_Old +
+                                   "/PLHERRORS.MDB.");
+  }
+  EXPECT_EQ(Contents(m_Old + "/PLHERRORS.MDB"), m_Records) << "no copy, no delete";
   EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
 
   m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
   EXPECT_EQ(Db(), target + "/PLHERRORS.MDB");
   EXPECT_FALSE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
-  std::ifstream moved(target + "/PLHERRORS.MDB");
-  std::getline(moved, text);
-  EXPECT_EQ(text, "the records");
+  EXPECT_EQ(Contents(target + "/PLHERRORS.MDB"), m_Records);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 1) << "nothing left beside it";
 
   // A folder whose name differs only by letter case is another folder here.
@@ -493,9 +560,7 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   m_Client.MoveErrorDatabase(lower + "/PLHERRORS.MDB");
   EXPECT_EQ(Db(), lower + "/PLHERRORS.MDB");
   EXPECT_FALSE(std::filesystem::exists(target + "/PLHERRORS.MDB"));
-  std::ifstream again(lower + "/PLHERRORS.MDB");
-  std::getline(again, text);
-  EXPECT_EQ(text, "the records");
+  EXPECT_EQ(Contents(lower + "/PLHERRORS.MDB"), m_Records);
 
   std::filesystem::remove(lower + "/PLHERRORS.MDB");
   m_Client.MoveErrorDatabase(m_Old + "/PLHERRORS.MDB");

@@ -171,6 +171,7 @@ TEST_F(DaoTest, DenyReadAndWriteHoldsTheFileAgainstOthersWhoDoNotWait) {
   EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, m_Root + "/c.mdb"); }),
             daoErrFileInUse);
   EXPECT_FALSE(std::filesystem::exists(m_Root + "/c.mdb"));
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, ""); }), daoErrFileInUse);
   held->MoveFirst();
   held->Edit();
   held->Fields("ID").SetValue(5);
@@ -249,7 +250,7 @@ TEST_F(DaoTest, NamesArePathsOnly) {
   EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.OpenDatabase(text); }), daoErrNotADatabase);
 }
 
-TEST_F(DaoTest, CompactionShrinksIntoANewFileAndCanReplaceTheSource) {
+TEST_F(DaoTest, CompactionShrinksIntoANewFile) {
   auto db = CreateSample();
   for (int i = 1; i <= 40; ++i) AddRow(*db, i, std::string(2000, 'x'));
   db->Execute("DELETE FROM T WHERE ID > 2");
@@ -277,20 +278,56 @@ TEST_F(DaoTest, CompactionShrinksIntoANewFileAndCanReplaceTheSource) {
   struct stat st {};
   ASSERT_EQ(stat(copy.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u) << "a new compacted copy is private";
+}
 
-  // A writer that opened the old file before it was replaced cannot write
-  // into the file that is gone: its write fails instead of vanishing.
-  auto stale = m_Engine.OpenDatabase(m_Path);
-  std::filesystem::remove(copy);
-  chmod(m_Path.c_str(), 0640);
-  m_Engine.CompactDatabase(m_Path, copy, {}, dbReplaceSource);
-  EXPECT_FALSE(std::filesystem::exists(copy));
-  EXPECT_LT(std::filesystem::file_size(m_Path), before);
-  ASSERT_EQ(stat(m_Path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its mode";
-  EXPECT_NE(com::ErrorNumberOf([&] { AddRow(*stale, 9); }), 0);
-  EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "1,2");
-  EXPECT_EQ(Ask(m_Path, "PRAGMA integrity_check"), "ok");
+// In place, the file shrinks to what it reckoned and stays the same file:
+// its mode and links are kept, and a user who had it open before goes on
+// reading and writing it. A file made without the means to give pages back
+// in place (by an older engine, say) is rewritten whole once, and has them
+// from then on.
+TEST_F(DaoTest, CompactionInPlaceKeepsTheFileAndItsUsers) {
+  struct Row {
+    const char* name;
+    const char* before;  // run on the file before it is filled
+    int mapPages;        // what the means take in pages, on top of what was reckoned
+  } rows[] = {
+      {"a file made here", "", 0},
+      {"a file made without the means", "PRAGMA auto_vacuum = NONE; VACUUM", 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove(m_Path);
+    std::filesystem::remove(m_Root + "/linked.mdb");
+    CreateSample()->Close();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(m_Path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, r.before, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    auto db = m_Engine.OpenDatabase(m_Path);
+    for (int i = 1; i <= 40; ++i) AddRow(*db, i, std::string(2000, 'x'));
+    db->Execute("DELETE FROM T WHERE ID < 39");
+    const std::int64_t reckoned = db->CompactedSize();
+    chmod(m_Path.c_str(), 0640);
+    std::filesystem::create_hard_link(m_Path, m_Root + "/linked.mdb");
+    struct stat st {};
+    ASSERT_EQ(stat(m_Path.c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+
+    m_Engine.CompactDatabase(m_Path, "");
+    EXPECT_EQ(
+        std::filesystem::file_size(m_Path),
+        static_cast<std::uintmax_t>(reckoned) + r.mapPages * std::stoul(Ask(m_Path, "PRAGMA page_size")));
+    ASSERT_EQ(stat(m_Path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Ask(m_Path, "PRAGMA auto_vacuum"), "2") << "it gives pages back in place from now on";
+    AddRow(*db, 41);
+    db->Close();
+    EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "39,40,41");
+    EXPECT_EQ(Ask(m_Path, "PRAGMA integrity_check"), "ok");
+    EXPECT_FALSE(std::filesystem::exists(m_Path + "-journal"));
+  }
 }
 
 // A set left open holds its rows until it is closed: closing the database
@@ -334,10 +371,19 @@ TEST_F(DaoTest, OnASmallDiskWhatDoesNotFitFailsAsOnAFullDisk) {
   EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, copy); }), daoErrDiskFull);
   EXPECT_FALSE(std::filesystem::exists(copy));
   EXPECT_LE(static_cast<std::int64_t>(std::filesystem::file_size(m_Path)), size + 32 * 1024);
+  // In place, only what moves is journaled: that fits.
+  db = m_Engine.OpenDatabase(m_Path);
+  db->Execute("DELETE FROM T WHERE ID <= 4");
+  db->Close();
+  m_Engine.CompactDatabase(m_Path, "");
+  EXPECT_LT(static_cast<std::int64_t>(std::filesystem::file_size(m_Path)), size);
+  EXPECT_EQ(m_Engine.FreeSpace(m_Path),
+            size + 32 * 1024 - static_cast<std::int64_t>(std::filesystem::file_size(m_Path)))
+      << "the room left on the small disk";
 
   m_Engine.SetDiskSpace(3 * size);
   m_Engine.CompactDatabase(m_Path, copy);
-  EXPECT_EQ(Ask(copy, "SELECT count(*) FROM T"), "21");
+  EXPECT_EQ(Ask(copy, "SELECT count(*) FROM T"), "17");
 }
 
 TEST_F(DaoTest, InjectedFailuresAreReportedOnceEach) {
