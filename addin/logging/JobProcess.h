@@ -106,8 +106,9 @@ class JobProcess : public ItemJob {
   // Removes every contact link of the item. Errors reach the caller.
   void pDeleteLinks(const std::shared_ptr<ol::Item>& Item);
   // Links each contact to the item unless it links it already; a contact
-  // that cannot be linked is logged and skipped.
-  void pLinkAssocContactsToItem(const ContactList& AssocContacts, const std::shared_ptr<ol::Item>& Item);
+  // that cannot be linked is logged and skipped. True when every contact is
+  // linked.
+  bool pLinkAssocContactsToItem(const ContactList& AssocContacts, const std::shared_ptr<ol::Item>& Item);
   // A child reports its end, exactly once; the last one starts the next step.
   void JobLogFinished(const std::string& colKey);
   void JobCreateSharedFinished(const std::string& colKey);

@@ -146,8 +146,9 @@ void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
   });
 }
 
-void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
+bool JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
                                           const std::shared_ptr<ol::Item>& Item) {
+  bool all = true;
   Propagates(kModule, "pLinkAssocContactsToItem", [&] {
     auto& utils = *com::Required(AddinHost().Utils());
     for (const auto& entry : AssocContacts) {
@@ -158,11 +159,13 @@ void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
         modErrorHandling::LogWarning("Failed to link '" + name + "' to copy of '" + m_ItemText +
                                      "' in folder '" + folder + "'" + "\r\n\r\n" + "Error " +
                                      std::to_string(e.Number()) + ": " + e.Description());
+        all = false;
       };
       Recovers(kModule, "pLinkAssocContactsToItem", warn,
                [&] { utils.AddToLinksCollection(Item->Links(), entry.item); });
     }
   });
+  return all;
 }
 
 // ---------------------------------------------------------------------------

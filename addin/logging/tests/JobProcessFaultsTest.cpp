@@ -294,6 +294,35 @@ TEST_F(FaultsTest, ACopyThatFailedIsNotListed) {
       << "a general failure of a log copy may be a full store";
 }
 
+// The contact cannot be linked to the logged copy: the copy stays, filed and
+// listed by its source, which is marked logged, and the user is told once
+// that the item may not show among the contact's items.
+TEST_F(FaultsTest, ALoggedCopyThatCannotNameItsContactIsKeptAndReported) {
+  for (const auto& v : {kRoadVariants[0], kRoadVariants[3]}) {
+    SCOPED_TRACE(v.name);
+    auto run = Prepare(v);
+    const auto logFolder = v.meeting ? run.destinations[1] : run.destinations[0];
+    const auto boxes = Boxes().size();
+    session->Faults().FailWhen(
+        mapi::Op::AddLink,
+        [&](const mapi::Operation& op) { return op.message && op.message->Parent() == logFolder; },
+        mapi::errFail);
+    Log(run.source);
+    session->Faults().Clear();
+    ASSERT_EQ(logFolder->Messages().size(), 1u);
+    const auto copy = logFolder->Messages().front();
+    EXPECT_EQ(LinkNames(copy), Names{});
+    EXPECT_EQ(Tag(copy), "");
+    EXPECT_EQ(LoggedCopies(run.source), Names{copy->EntryID()});
+    EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+    EXPECT_EQ(LinkNames(run.source), Names{"Carol Client"});
+    EXPECT_EQ(Tag(run.source), "");
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_TRUE(ShownSince(boxes));
+    EXPECT_EQ(Finish(run).problems, Names{});
+  }
+}
+
 // A folderset's log folder has gone (deleted, or out of reach) when the
 // item's children are made: its child cannot be made, counts as one that
 // failed, and the other folderset's child still files its copy. The item is
