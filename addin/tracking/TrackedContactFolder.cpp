@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
@@ -176,6 +177,8 @@ void TrackedContactFolder::UpdateSettingsFromReg() {
       DropCache();
       EndFill();
       if (!wasReady) m_myParent->FolderReady(m_key);
+      // Searched as it became ready, its folder may have been lost.
+      if (Killed()) return;
     } else if (!m_AddressCache) {
       m_AddressCache.emplace();
       RefreshCache();
@@ -268,17 +271,24 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::FindContac
   if (EmailAddress.empty()) return found;
   const bool unique = com::Required(AddinHost().RegSettings())->UniqueEmailAddresses();
   auto& owner = *com::Required(m_myParent);
-  auto items = com::Required(m_MyFolder)->Items();
-  try {
-    for (auto hit = items->Find(AddressFilter(EmailAddress)); hit; hit = items->FindNext()) {
-      auto contact = std::dynamic_pointer_cast<ol::ContactItem>(hit);
-      if (contact && owner.ShouldTrack(*contact)) found->Add(contact);
-      if (unique) break;
-    }
-  } catch (const com::Error& e) {
-    // The user refused the client's prompt for access to addresses.
-    if (e.Number() != ol::errAddressAccessRefused) throw;
-    return std::make_shared<Contacts>();
+  std::vector<std::shared_ptr<ol::Item>> hits;
+  // A folder that cannot be searched is lost, as one whose cache cannot be
+  // filled: the searches go on with the other foldersets.
+  auto lost = [&] { pConnectionDied("Error in GetContactItems"); };
+  // The user refused the client's prompt for access to addresses: nobody is
+  // found, and the folder is not lost.
+  auto refused = [&](const CachedError&) { hits.clear(); };
+  PassesOnAfter(lost, [&] {
+    RecoversFrom({ol::errAddressAccessRefused}, kModule, "FindContacts", refused, [&] {
+      auto items = com::Required(m_MyFolder)->Items();
+      for (auto hit = items->Find(AddressFilter(EmailAddress)); hit;
+           hit = unique ? nullptr : items->FindNext())
+        hits.push_back(std::move(hit));
+    });
+  });
+  for (const auto& hit : hits) {
+    auto contact = std::dynamic_pointer_cast<ol::ContactItem>(hit);
+    if (contact && owner.ShouldTrack(*contact)) found->Add(contact);
   }
   return found;
 }

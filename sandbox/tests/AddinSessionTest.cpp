@@ -697,6 +697,57 @@ TEST_F(AddinSessionTest, AFoldersetsFolderDeletedWhileTheClientRunsIsReportedAnd
   }
 }
 
+// Two foldersets without caches, the clients' and the suppliers': the
+// clients' contact folder is deleted while the client runs. A supplier's
+// mail is filed with the suppliers all the same. The clients' folderset,
+// whose folder cannot be searched, is lost, and the user is told once; the
+// mail whose search could not ask it is reported too. The next mail is
+// filed without a word.
+TEST_F(AddinSessionTest, WithoutCachesASuppliersMailIsFiledAfterTheClientsContactFolderIsDeleted) {
+  auto pub = b.AddStore("Public Folders");
+  auto clientContacts = b.AddFolder(pub->RootFolder(), "Client Contacts", mapi::olContactItem);
+  auto clientMail = b.AddFolder(pub->RootFolder(), "Client Mail", mapi::olMailItem);
+  auto supplierContacts = b.AddFolder(pub->RootFolder(), "Supplier Contacts", mapi::olContactItem);
+  auto supplierMail = b.AddFolder(pub->RootFolder(), "Supplier Mail", mapi::olMailItem);
+  b.AddContact(clientContacts, "Ruth Ames", "ruth@ames.example");
+  b.AddContact(supplierContacts, "Halvard Quist", "halvard@brennmoor.example");
+  const std::string at = std::string(kSettings) + "Foldersets\\";
+  Set(at + "Count", std::int32_t{2});
+  Set(at + "CacheContactFolders", std::int32_t{0});
+  for (const auto& [kind, index, folder] :
+       {std::tuple{"Contact", 1, clientContacts}, std::tuple{"Email", 1, clientMail},
+        std::tuple{"Contact", 2, supplierContacts}, std::tuple{"Email", 2, supplierMail}}) {
+    Set(at + kind + "\\EntryID\\" + std::to_string(index), com::Variant(folder->EntryID()));
+    Set(at + kind + "\\StoreID\\" + std::to_string(index), com::Variant(pub->StoreID()));
+  }
+  runner->Play(sandbox::SessionScript::Read(
+      "start mode=0\n"
+      "idle\n"
+      "delete folder \"Public Folders/Client Contacts\"\n" +
+      MailArrives("Timber delivery", "Halvard", "halvard@brennmoor.example") + "idle\n" +
+      MailArrives("Timber invoice", "Halvard", "halvard@brennmoor.example") +
+      "idle\n"
+      "quit\n"));
+
+  std::vector<std::string> filed;
+  for (const auto& m : supplierMail->Messages()) filed.push_back(m->Subject());
+  EXPECT_EQ(filed, (std::vector<std::string>{"Timber delivery", "Timber invoice"}));
+  EXPECT_TRUE(clientMail->Messages().empty());
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].prompt.rfind("PLH has lost its connection to the folder shown below.", 0), 0u)
+      << shown[0].prompt;
+  EXPECT_NE(shown[0].prompt.find("Client Contacts"), std::string::npos) << shown[0].prompt;
+  EXPECT_EQ(shown[1].prompt.rfind("PLH encountered an error while trying to log or route the message", 0), 0u)
+      << shown[1].prompt;
+  EXPECT_NE(shown[1].prompt.find("Timber delivery"), std::string::npos) << shown[1].prompt;
+  const auto account = Account();
+  for (const char* subject : {"Timber delivery", "Timber invoice"}) {
+    const std::string part = "\"" + std::string(subject) + "\" in Inbox: PLH Logged yes";
+    EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+  }
+}
+
 // The monitored-folders dialog's tree grows as the user expands it: a
 // script reaches a folder below those shown at first by its path.
 TEST_F(AddinSessionTest, SelectReachesAFolderOfTheMonitoredFoldersTreeByItsPath) {

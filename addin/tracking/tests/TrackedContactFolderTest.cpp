@@ -129,17 +129,30 @@ TEST_F(FoldersetTest, UncachedLookupsFindTheHitsInFindOrderOrOnlyTheFirst) {
   }
 }
 
-TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyWithoutAnError) {
+// A refused address access finds nobody; a folder that cannot be searched
+// is lost, as one whose cache cannot be filled: the user is told once, and
+// the folderset is killed.
+TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyWithoutAnErrorAndAFailedSearchLosesTheFolder) {
   Configure([](RegSettings& s) { s.SetCacheContactFolders(false); });
   Contact("Ann", "ann@acme.com");
   AddFolderset(clients);
   Start();
+  auto f = Folderset();
   session->Faults().FailNext(mapi::Op::Find, ol::errAddressAccessRefused);
   std::shared_ptr<TrackedContactFolder::Contacts> found;
-  EXPECT_EQ(com::ErrorNumberOf([&] { found = Folderset()->GetContactItems("ann@acme.com"); }), 0);
+  EXPECT_EQ(com::ErrorNumberOf([&] { found = f->GetContactItems("ann@acme.com"); }), 0);
   EXPECT_EQ(NamesOf(found), Names{});
+  EXPECT_FALSE(f->Killed());
+  EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+
   session->Faults().FailNext(mapi::Op::Find, mapi::errNetworkError);
-  EXPECT_EQ(com::ErrorNumberOf([&] { Folderset()->GetContactItems("ann@acme.com"); }), mapi::errNetworkError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { f->GetContactItems("ann@acme.com"); }), mapi::errNetworkError);
+  EXPECT_TRUE(f->Killed());
+  EXPECT_EQ(Tracked()->FolderCount(), 0);
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].prompt.rfind(modResourceAccess::GetResString(1100), 0), 0u);
+  EXPECT_TRUE(log.Names("died for reason:\r\nError in GetContactItems"));
 }
 
 // A cached entry names the contact read last with the address. While that
