@@ -103,12 +103,17 @@ void TrackedContactFolder::SetAssocFolders(std::int32_t RegIndex) {
     m_EmailFolder = m_JournalFolder = m_SharedCalendar = m_SharedJournal = m_SharedTaskList = nullptr;
     auto settings = com::Required(AddinHost().RegSettings());
     auto ns = com::Required(AddinHost().Namespace());
+    auto& utils = *com::Required(AddinHost().Utils());
+    auto& session = *com::Required(AddinHost().RDOSession());
+    // A folder the user deleted is no folder to file into.
     auto open = [&](const RegSettings::StringList& EntryIDs,
                     const RegSettings::StringList& StoreIDs) -> std::shared_ptr<ol::MAPIFolder> {
       const std::string& entryId = EntryIDs.Item(RegIndex);
       const std::string& storeId = StoreIDs.Item(RegIndex);
       if (entryId.empty() || storeId.empty()) return nullptr;
-      return ns->GetFolderFromID(entryId, storeId);
+      auto folder = ns->GetFolderFromID(entryId, storeId);
+      utils.RefuseDeletedFolder(session, folder);
+      return folder;
     };
     m_EmailFolder = open(*settings->EmailFolderEntryIDs(), *settings->EmailFolderStoreIDs());
     m_JournalFolder = open(*settings->JournalFolderEntryIDs(), *settings->JournalFolderStoreIDs());

@@ -323,42 +323,65 @@ TEST_F(FaultsTest, ALoggedCopyThatCannotNameItsContactIsKeptAndReported) {
   }
 }
 
-// A folderset's log folder has gone (deleted, or out of reach) when the
-// item's children are made: its child cannot be made, counts as one that
-// failed, and the other folderset's child still files its copy. The item is
-// marked with every contact found, and the user is told once.
+// A folderset's log folder has gone (deleted, out of reach, or deleted to
+// Deleted Items, itself or with a folder above it, where a copy would go
+// when that is emptied) when the item's children are made: its child cannot
+// be made, counts as one that failed, and the other folderset's child still
+// files its copy. The item is marked with every contact found, and the user
+// is told once.
 TEST_F(FaultsTest, AChildWhoseFolderHasGoneFailsAloneAndTheOthersGoOn) {
+  enum How { DeletedForGood, OutOfReach, InDeletedItems, UnderADeletedFolder };
   struct Row {
     const char* name;
     int gone;  // the folderset whose e-mail folder has gone
-    bool deleted;
+    How how;
   };
   const Row rows[] = {
-      {"the first folderset's folder deleted", 1, true},
-      {"the second folderset's folder out of reach", 2, false},
+      {"the first folderset's folder deleted", 1, DeletedForGood},
+      {"the second folderset's folder out of reach", 2, OutOfReach},
+      {"the first folderset's folder in Deleted Items", 1, InDeletedItems},
+      {"the second folderset's folder under a folder in Deleted Items", 2, UnderADeletedFolder},
   };
   auto second = b.AddFolder(pub->RootFolder(), "Second", mapi::olContactItem);
   b.AddContact(second, "Carol at Second", "carol@client.example");
   Configure([](RegSettings& s) { s.SetUniqueEmailAddresses(false); });
+  const auto deletedItems = box->DefaultFolder(mapi::olFolderDeletedItems);
   int n = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Restart();
     Configure([](RegSettings& s) { ClearFoldersets(s); });
     const std::string suffix = " " + std::to_string(++n);
+    // Public folders are deleted for good; Ann's own go to Deleted Items.
+    auto home = [&](bool gone) {
+      if (!gone || row.how == DeletedForGood || row.how == OutOfReach) return pub->RootFolder();
+      if (row.how == InDeletedItems) return box->RootFolder();
+      return b.AddFolder(box->RootFolder(), "Projects" + suffix, mapi::olMailItem);
+    };
     std::vector<std::shared_ptr<mapi::Folder>> mail;
     for (const char* name : {"Clients Mail", "Second Mail"})
-      mail.push_back(b.AddFolder(pub->RootFolder(), name + suffix, mapi::olMailItem));
+      mail.push_back(b.AddFolder(home(mail.size() + 1 == static_cast<std::size_t>(row.gone)), name + suffix,
+                                 mapi::olMailItem));
     AddFolderset(clients, Assoc{mail[0], clientsJournal});
     AddFolderset(second, Assoc{mail[1], nullptr});
     Start();
     RunJobs();
     const auto gone = mail[static_cast<std::size_t>(row.gone - 1)];
     const auto kept = mail[static_cast<std::size_t>(2 - row.gone)];
-    if (row.deleted)
-      gone->Delete();
-    else
-      gone->SetReachable(false);
+    switch (row.how) {
+      case DeletedForGood:
+        gone->Delete();
+        break;
+      case OutOfReach:
+        gone->SetReachable(false);
+        break;
+      case InDeletedItems:
+        gone->MoveTo(deletedItems);
+        break;
+      case UnderADeletedFolder:
+        gone->Parent()->MoveTo(deletedItems);
+        break;
+    }
     const auto boxes = Boxes().size();
     log.messages.clear();
     auto source = MailFromCarol("Offer" + suffix);
@@ -368,6 +391,7 @@ TEST_F(FaultsTest, AChildWhoseFolderHasGoneFailsAloneAndTheOthersGoOn) {
     EXPECT_EQ(Queue()->QueuedJobsCount(), 0);
     EXPECT_TRUE(log.Names("Final post-processing for item 'Offer" + suffix + "'"));
     EXPECT_TRUE(clientsJournal->Messages().empty());
+    EXPECT_TRUE(gone->Messages().empty());
     ASSERT_EQ(kept->Messages().size(), 1u);
     EXPECT_EQ(LoggedCopies(source), Names{kept->Messages().front()->EntryID()});
     EXPECT_EQ(LinkNames(source), (Names{"Carol Client", "Carol at Second"}));
@@ -378,21 +402,36 @@ TEST_F(FaultsTest, AChildWhoseFolderHasGoneFailsAloneAndTheOthersGoOn) {
   }
 }
 
-// A routed meeting whose shared calendar has gone: its child cannot be
-// made, so the meeting is not routed; it stays, marked with its contact and
-// neither logged nor shared, and the user is told.
+// A routed meeting whose shared calendar has gone, or lies in Deleted Items
+// under a folder the user deleted: its child cannot be made, so the meeting
+// is not routed; it stays, marked with its contact and neither logged nor
+// shared, and the user is told once. Nothing is filed in Deleted Items.
 TEST_F(FaultsTest, ARoutedItemWhoseSharedFolderHasGoneStaysMarkedWithItsContact) {
-  auto run = Prepare({"meeting routed", true, 0, true, false});
-  run.destinations[2]->Delete();
-  Log(run.source);
-  ASSERT_FALSE(run.source->IsDeleted());
-  EXPECT_EQ(LinkNames(run.source), Names{"Carol Client"});
-  EXPECT_FALSE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
-  EXPECT_FALSE(UserProp(run.source, PLHPROP_SHARED).AsBool());
-  EXPECT_EQ(Tag(run.source), "");
-  EXPECT_TRUE(run.destinations[1]->Messages().empty()) << "a routed item is not logged for the folderset";
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_TRUE(ShownSince(0));
+  for (bool toDeletedItems : {true, false}) {
+    SCOPED_TRACE(toDeletedItems ? "in Deleted Items" : "deleted");
+    // Ann's own folders go to Deleted Items; public folders for good.
+    auto projects =
+        toDeletedItems ? b.AddFolder(box->RootFolder(), "Projects", mapi::olMailItem) : pub->RootFolder();
+    auto run = Prepare({"meeting routed", true, 0, true, false}, false, projects);
+    const auto boxes = Boxes().size();
+    const auto calendar = run.destinations[2];
+    if (toDeletedItems) {
+      projects->MoveTo(box->DefaultFolder(mapi::olFolderDeletedItems));
+    } else {
+      calendar->Delete();
+      m_LastDestinations.pop_back();  // gone already
+    }
+    Log(run.source);
+    ASSERT_FALSE(run.source->IsDeleted());
+    EXPECT_EQ(LinkNames(run.source), Names{"Carol Client"});
+    EXPECT_FALSE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+    EXPECT_FALSE(UserProp(run.source, PLHPROP_SHARED).AsBool());
+    EXPECT_EQ(Tag(run.source), "");
+    EXPECT_TRUE(calendar->Messages().empty());
+    EXPECT_TRUE(run.destinations[1]->Messages().empty()) << "a routed item is not logged for the folderset";
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_TRUE(ShownSince(boxes));
+  }
 }
 
 // The library's copy lands in another folder and cannot be moved on, or

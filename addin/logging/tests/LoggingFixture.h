@@ -227,13 +227,14 @@ class LoggingFixture : public TrackingFixture {
   // the client starts, while the first fill runs, a row a step: its search
   // waits for the fill and gets the folderset as the fill ends. The Inbox
   // holds only an earlier mail, filed, besides a new mail, and the Calendar
-  // only a new meeting.
+  // only a new meeting. The destination folders are public folders, unless
+  // a folder to hold them is given.
   struct Run {
     std::shared_ptr<mapi::Message> source;
     std::string sourceId;
     std::vector<std::shared_ptr<mapi::Folder>> destinations;
   };
-  Run Prepare(const RoadVariant& v, bool cached = false) {
+  Run Prepare(const RoadVariant& v, bool cached = false, std::shared_ptr<mapi::Folder> home = nullptr) {
     const std::string n = std::to_string(++m_Runs);
     Restart();
     // What the last run left goes, so that each run looks through a store
@@ -249,9 +250,10 @@ class LoggingFixture : public TrackingFixture {
     for (auto i = clients->Messages().size(); cached && i < 3; ++i)
       Contact("Client " + std::to_string(i), "client" + std::to_string(i) + "@client.example");
     Run run;
-    auto mail = b.AddFolder(pub->RootFolder(), "Mail " + n, mapi::olMailItem);
-    auto journal = b.AddFolder(pub->RootFolder(), "Journal " + n, mapi::olJournalItem);
-    auto calendar = b.AddFolder(pub->RootFolder(), "Calendar " + n, mapi::olAppointmentItem);
+    if (!home) home = pub->RootFolder();
+    auto mail = b.AddFolder(home, "Mail " + n, mapi::olMailItem);
+    auto journal = b.AddFolder(home, "Journal " + n, mapi::olJournalItem);
+    auto calendar = b.AddFolder(home, "Calendar " + n, mapi::olAppointmentItem);
     Assoc assoc{mail, journal};
     if (v.meeting) assoc.calendar = calendar;
     AddFolderset(clients, assoc, v.flags);
