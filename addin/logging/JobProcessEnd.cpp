@@ -3,6 +3,7 @@
 // Kill, which ends the job once, however it ends.
 #include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
+#include "addin/core/RegSettings.h"
 #include "addin/core/SettingsEnums.h"
 #include "addin/jobs/JobQueue.h"
 #include "addin/logging/JobProcess.h"
@@ -189,15 +190,23 @@ void JobProcess::Kill(bool ForceNoDialog) {
     m_WaitKey.clear();
   }
   auto source = SourceItem();
-  if (source && m_EndedByShutdown) {
-    // The next start's scan takes the item again, from the start: it must
-    // find it unmarked and untagged, and no copy of it waiting unlinked.
-    IgnoreErrors([&] { DropUnfinishedCopies(); });
-    IgnoreErrors([&] {
-      auto& utils = *com::Required(AddinHost().Utils());
-      utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
-      utils.SaveItem(source, true);
-    });
+  if (m_EndedByShutdown) {
+    // The next start takes the item up again, from the start: it must find
+    // it unmarked and untagged, and no copy of it waiting unlinked. It is
+    // remembered for that start, whose scan looks only at the Inbox, newest
+    // first, up to the first item it has seen.
+    if (source) {
+      IgnoreErrors([&] { DropUnfinishedCopies(); });
+      IgnoreErrors([&] {
+        auto& utils = *com::Required(AddinHost().Utils());
+        utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+        utils.SaveItem(source, true);
+      });
+    }
+    if (!m_SourceEntryID.empty() && !m_SourceStoreID.empty())
+      IgnoreErrors([&] {
+        com::Required(AddinHost().RegSettings())->AddUnfinishedItem(m_SourceEntryID, m_SourceStoreID);
+      });
   } else if (source) {
     IgnoreErrors([&] {
       auto& utils = *com::Required(AddinHost().Utils());
