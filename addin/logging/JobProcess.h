@@ -193,6 +193,8 @@ class JobProcess : public ItemJob {
   bool m_LeaveCopyOfRouted = false;
 
   bool m_EndedByShutdown = false;
+  // The final step found no source to link to the copies.
+  bool m_SourceMissed = false;
   std::string m_TaskKey;
   std::shared_ptr<ol::Item> m_Item;
   std::shared_ptr<ol::Item> m_WorkingCopy;

@@ -39,6 +39,7 @@ void JobProcess::Step_Final() {
                                  false);
     auto source = FindSourceItem();
     if (!source) {
+      m_SourceMissed = true;
       modErrorHandling::LogWarning("Unable to find original item '" + m_ItemText + "' " + m_ItemDateText +
                                    " to mark it as logged");
     } else {
@@ -175,6 +176,17 @@ bool JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
 void JobProcess::Kill(bool ForceNoDialog) {
   auto self = Self();
   if (!BeginKill()) return;
+  auto source = SourceItem();
+  // The final step took the source for gone and linked it to none of the
+  // copies: found again now, it is marked below without them, and the user
+  // hears that the item may not show up where they lead.
+  if (source && m_SourceMissed) {
+    IgnoreErrors([&] {
+      modErrorHandling::LogWarning("The original item '" + m_ItemText + "' " + m_ItemDateText +
+                                   " was found again after the final step; it does not list its copies.");
+    });
+    m_ErrorEncountered = true;
+  }
   // The report's texts are made only for a job that failed.
   if (m_ErrorEncountered)
     ReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemProcessingItem, 2700,
@@ -189,7 +201,6 @@ void JobProcess::Kill(bool ForceNoDialog) {
     IgnoreErrors([&] { com::Required(AddinHost().JobQueue())->WaitListRelease(m_WaitKey); });
     m_WaitKey.clear();
   }
-  auto source = SourceItem();
   if (m_EndedByShutdown) {
     // The next start takes the item up again, from the start: it must find
     // it unmarked and untagged, and no copy of it waiting unlinked. It is

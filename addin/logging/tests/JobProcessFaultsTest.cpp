@@ -570,25 +570,33 @@ TEST_F(FaultsTest, AFinalStepThatCannotListItsCopyKeepsIt) {
 
 // With a working copy, the source cannot be opened again for the final
 // step: that is the job's error, shown to the user, not a source that has
-// gone. The copy stays, finished and linked to its contact; the source is
-// marked logged at the job's end.
+// gone. Or the store finds it not, and then again at the job's end: the
+// final step took it for gone and listed no copy on it, which the user is
+// told too. Either way the copy stays, finished and linked to its contact,
+// and the source is marked logged at the job's end.
 TEST_F(FaultsTest, ASourceThatCannotBeReopenedIsAnError) {
-  auto run = Prepare(kRoadVariants[2]);
-  const auto mail = run.destinations[0];
-  session->Faults().FailWhen(
-      mapi::Op::OpenItem,
-      [&](const mapi::Operation& op) { return op.text == run.sourceId && !mail->Messages().empty(); },
-      mapi::errFail, {}, 1);
-  Log(run.source);
-  session->Faults().Clear();
-  ASSERT_EQ(mail->Messages().size(), 1u);
-  EXPECT_EQ(Tag(mail->Messages().front()), "");
-  EXPECT_EQ(LinkNames(mail->Messages().front()), Names{"Carol Client"});
-  EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
-  EXPECT_EQ(Tag(run.source), "");
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_FALSE(log.Names("Unable to find original item"));
-  EXPECT_EQ(Finish(run, false, true).problems, Names{});
+  for (std::int32_t error : {mapi::errFail, mapi::errNotFound}) {
+    SCOPED_TRACE(error);
+    auto run = Prepare(kRoadVariants[2]);
+    const auto boxes = Boxes().size();
+    log.messages.clear();
+    const auto mail = run.destinations[0];
+    session->Faults().FailWhen(
+        mapi::Op::OpenItem,
+        [&](const mapi::Operation& op) { return op.text == run.sourceId && !mail->Messages().empty(); },
+        error, {}, 1);
+    Log(run.source);
+    session->Faults().Clear();
+    ASSERT_EQ(mail->Messages().size(), 1u);
+    EXPECT_EQ(Tag(mail->Messages().front()), "");
+    EXPECT_EQ(LinkNames(mail->Messages().front()), Names{"Carol Client"});
+    EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+    EXPECT_EQ(Tag(run.source), "");
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_TRUE(ShownSince(boxes));
+    EXPECT_EQ(log.Names("Unable to find original item"), error == mapi::errNotFound);
+    EXPECT_EQ(Finish(run, false, true).problems, Names{});
+  }
 }
 
 // A routed item's shared copy cannot be finished (its untagging save
