@@ -1,21 +1,25 @@
 // Store faults on the road of an item, with caches and without. Each
 // operation of a run, of every kind the road asks of the store, fails in
-// turn; the store stops at each of its operations in turn, as if the client
-// died there; and the add-in stops after each step of the client's message
-// loop, as when it is ended while it works. After a stop the client starts
-// again, and the add-in's start files what its Inbox scan takes. Whatever
-// happens, no folder holds two copies and no link list names a missing
-// copy. Each run ends one of three ways: the item is filed once with its
-// links (an item or copy may stay tagged "Processing", which the runs
-// count); the job ends with its error message and the item untagged (a copy
-// its source does not list may then stay, found through its contacts), or
-// the folder of its contacts is lost, which the user is told; or,
-// after a stop, the item is left unfiled as a crash leaves it: tagged
-// "Processing", or untouched where the start's scan does not look. A
+// turn, and each open fails in turn as finding nothing; the store stops at
+// each of its operations in turn, as if the client died there; and the
+// add-in stops after each step of the client's message loop, as when it is
+// ended while it works. After a stop the client starts again, and the
+// add-in's start files what its Inbox scan takes and what the stop left
+// unfinished. Whatever happens, no folder holds two copies and no link list
+// names a missing copy. Each run ends one of three ways: the item is filed
+// once with its links, each copy linking the contacts the clean run's copy
+// links (after an open that found nothing, as the road files it once what
+// was not found has gone; an item or copy may stay tagged "Processing",
+// which the runs count); the job ends with its error message and the item
+// untagged (a copy its source does not list may then stay, found through
+// its contacts), or the folder of its contacts is lost, which the user is
+// told; or, after a stop, the item is left unfiled as a crash leaves it:
+// tagged "Processing", or untouched where the start's scan does not look. A
 // stopped client shows nothing, so a message does not count after a stop.
 // Anything else loses the item (marked "PLH Logged" False without a
 // message, left tagged after one, living on only in a copy that was never
-// finished, a copy its source links deleted, ...), and no run may.
+// finished, a copy its source links deleted, a copy that names no contact
+// without a message, ...), and no run may.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -42,9 +46,11 @@ const char* const kOutcomeNames[] = {"filed", "left unfiled", "shown", "LOST"};
 
 class FaultsTest : public LoggingFixture {
  protected:
-  // What a run left, against the clean run: the item's copies, its marks,
-  // and whether the user heard of a failure, which counts only when the
-  // client did not stop. Filed as the clean run files it; left unfiled as a
+  // What a run left, against the clean run: the item's copies and the
+  // contacts they link, its marks, and whether the user heard of a
+  // failure, which counts only when the client did not stop. Filed as the
+  // clean run files it (or, after "not found", as it files the item without
+  // what was not found); left unfiled as a
   // crash leaves it, tagged "Processing" after a stop, or untouched where
   // the next start's scan does not look; shown, and untagged, after a
   // message; else lost.
@@ -54,7 +60,7 @@ class FaultsTest : public LoggingFixture {
     bool tagged;  // an item or copy left tagged "Processing"
   };
   Result ResultOf(const Run& run, const Account& a, const Account& clean, const com::Variant& cleanMark,
-                  bool shown, bool stopped) {
+                  bool shown, bool stopped, bool notFound = false) {
     const auto source = a.sourceThere ? session->FindMessage(run.sourceId) : nullptr;
     const com::Variant mark = source ? UserProp(source, PLHPROP_LOGGED) : com::Variant();
     const bool tagged = source && Tag(source) == PLHTAG_PROCESSING;
@@ -64,14 +70,21 @@ class FaultsTest : public LoggingFixture {
                : std::string("no source");
     if (!stopped) leaves += shown ? ", a message" : ", no message";
     if (a.unlisted > 0) leaves += ", " + std::to_string(a.unlisted) + " copies the source does not list";
+    const bool linked = a.links == clean.links;
+    if (!linked) leaves += ", copies linking other contacts";
     for (const auto& p : a.problems) leaves += ", " + p;
     // A routed item the road could not delete is kept, marked and linked.
     const bool marked =
         !source || (cleanMark.IsEmpty() ? !mark.IsEmpty() : mark.AsString() == cleanMark.AsString());
+    // What the store did not find has gone for the road: it files the item
+    // as it would without that object (a contact, a link's contact, ...),
+    // with fewer copies, other links or another mark, but every copy listed
+    // and the source marked.
+    const bool filedAsIfGone = notFound && !shown && a.unlisted == 0 && (!source || !mark.IsEmpty());
     Outcome outcome = Lost;
     if (!a.problems.empty())
       outcome = Lost;
-    else if (a.copies == clean.copies && marked && a.unlisted == 0)
+    else if ((a.copies == clean.copies && marked && a.unlisted == 0 && linked) || filedAsIfGone)
       outcome = Filed;
     else if ((stopped && tagged) || (Untouched(run, a) && source->Parent() != inbox))
       outcome = LeftUnfiled;
@@ -115,10 +128,14 @@ INSTANTIATE_TEST_SUITE_P(Caches, RoadFaultsTest, testing::Bool(), CachedOrNot);
 
 TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
   const bool cached = GetParam();
+  // A general failure of each kind; and "not found" where the code takes
+  // it apart, for what has gone (an item, a contact, a folder opened by its
+  // identifier).
   struct Kind {
     mapi::Op op;
     const char* name;
     bool writes;
+    std::int32_t error = mapi::errFail;
   };
   const Kind kinds[] = {
       {mapi::Op::Copy, "copy", true},
@@ -136,11 +153,13 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
       {mapi::Op::Find, "search", false},
       {mapi::Op::GetRows, "row read", false},
       {mapi::Op::OpenFolder, "folder open", false},
+      {mapi::Op::OpenItem, "open, not found", false, mapi::errNotFound},
+      {mapi::Op::OpenFolder, "folder open, not found", false, mapi::errNotFound},
   };
   auto& faults = session->Faults();
   auto& loop = win::MessageLoop::Instance();
   std::vector<std::string> lost;
-  enum Family { Failed, StoreStopped, AddinStopped, kFamilies };
+  enum Family { Failed, NotFound, StoreStopped, AddinStopped, kFamilies };
   std::array<Tally, kFamilies> totals{};
   for (const auto& v : kRoadVariants) {
     SCOPED_TRACE(v.name);
@@ -172,7 +191,7 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
         SCOPED_TRACE(std::string(kinds[k].name) + " number " + std::to_string(nth));
         auto run = Prepare(v, cached);
         const auto boxes = Boxes().size();
-        faults.FailNth(kinds[k].op, nth, mapi::errFail);
+        faults.FailNth(kinds[k].op, nth, kinds[k].error);
         Log(run.source);
         faults.Clear();
 
@@ -187,7 +206,9 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
           NextStart();
           a = Finish(run, leftover, true);
         }
-        record(Failed, kinds[k].name, nth, ResultOf(run, a, complete, cleanMark, shown, false), tally);
+        const bool notFound = kinds[k].error == mapi::errNotFound;
+        record(notFound ? NotFound : Failed, kinds[k].name, nth,
+               ResultOf(run, a, complete, cleanMark, shown, false, notFound), tally);
         if (!kinds[k].writes) continue;
         EXPECT_EQ(a.problems, Names{});
         // A routed item that cannot be deleted is kept, marked and linked:
@@ -242,7 +263,8 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
     std::printf("[ stopped  ] %s, the add-in after each of %d steps: %s\n", v.name, steps,
                 tally.Text().c_str());
   }
-  const char* const familyNames[] = {"store operations failed", "the store stopped", "the add-in stopped"};
+  const char* const familyNames[] = {"store operations failed", "opens found nothing", "the store stopped",
+                                     "the add-in stopped"};
   for (int f = 0; f < kFamilies; ++f)
     std::printf("[ total    ] %s, %s: %s\n", cached ? "cached" : "uncached", familyNames[f],
                 totals[static_cast<std::size_t>(f)].Text().c_str());

@@ -172,6 +172,9 @@ class LoggingFixture : public TrackingFixture {
     int unfinished = 0;  // items tagged "Processing"
     int unlisted = 0;    // finished copies their source does not list
     bool sourceThere = false;
+    // The contacts each destination folder's copy links, by the folder's
+    // place in the list given ("-" for a folder without a copy).
+    std::vector<std::vector<std::string>> links;
   };
   // A routed item whose source has gone lives on in its copies, which must
   // be finished then.
@@ -191,11 +194,12 @@ class LoggingFixture : public TrackingFixture {
       }
       if (Tag(source) == PLHTAG_PROCESSING) ++a.unfinished;
     }
+    a.links.assign(destinations.size(), {"-"});
     std::vector<std::shared_ptr<mapi::Folder>> folders;
     for (const auto& store : session->Stores()) Collect(store->RootFolder(), folders);
     for (const auto& folder : folders) {
-      const bool destination =
-          std::find(destinations.begin(), destinations.end(), folder) != destinations.end();
+      const auto place = std::find(destinations.begin(), destinations.end(), folder);
+      const bool destination = place != destinations.end();
       int here = 0;
       for (const auto& m : folder->Messages()) {
         if (m->Subject() != subject || m == source) continue;
@@ -209,6 +213,7 @@ class LoggingFixture : public TrackingFixture {
           continue;
         }
         ++a.copies;
+        a.links[static_cast<std::size_t>(place - destinations.begin())] = LinkNames(m);
         if (!a.sourceThere && tagged) a.problems.push_back("the item lives on in an unfinished copy");
         // Once routed, the copy is the item; otherwise its source links it.
         if (a.sourceThere && !linked && !(stopped && tagged)) {
