@@ -71,8 +71,10 @@ class JobProcess : public ItemJob {
   // Ends the job once: the children end, the failure message is shown after
   // an error (unless ForceNoDialog), the task row and wait-list entry go, and
   // the source item is marked, stamped and untagged; a job ended by the
-  // add-in's stop only untags it, and deletes the copies it had made, so
-  // that the next start logs the item afresh. Never raises.
+  // add-in's stop only untags it, deletes the copies it had made and
+  // remembers it, so that the next start logs the item afresh. A source the
+  // final step could not find but that is found here is a failure. Never
+  // raises.
   void Kill(bool ForceNoDialog = false);
   // True while the job is alive and its item can still be read; a job whose
   // item has gone ends here, with the failure message.

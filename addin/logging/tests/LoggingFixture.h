@@ -89,7 +89,8 @@ class LoggingFixture : public TrackingFixture {
   // The client's next session as the add-in lives it: the add-in ends by its
   // kill step, starts again watching its folders, scans the Inbox as after
   // the user's first run (newest first, stopping at the first item already
-  // marked), and runs until it is idle.
+  // marked), takes up the items its stop left unfinished, and runs until it
+  // is idle.
   void NextStart() {
     addin->KillStep();
     Configure([](RegSettings& s) { s.SetUserFirstRun(false); });
