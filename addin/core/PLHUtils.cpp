@@ -11,7 +11,10 @@
 #include "host/com/Error.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/TVLMAPIUtils.h"
+#include "host/mapi/TVLRDOFolder.h"
 #include "host/mapi/TVLRDOItem.h"
+#include "host/mapi/TVLRDOSession.h"
+#include "host/mapi/TVLRDOStore.h"
 #include "host/mapi/TVLSafeItem.h"
 #include "host/mapi/TVLUserProperties.h"
 #include "host/mapi/TVLUserProperty.h"
@@ -218,6 +221,20 @@ bool PLHUtils::FoldersSame(const std::shared_ptr<ol::MAPIFolder>& f1,
                                      "' because of failure reading PR_SEARCH_KEY",
                                  false);
     return utils->CompareIDs(f1->EntryID(), f2->EntryID());
+  });
+}
+
+void PLHUtils::RefuseDeletedFolder(mapi::TVLRDOSession& Session,
+                                   const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  Propagates(kModule, "RefuseDeletedFolder", [&] {
+    auto utils = Required(AddinHost().MAPIUtils());
+    const std::string deleted = utils->HexFromBinary(
+        Session.GetFolderFor(Required(Folder))->Store()->Fields(mapi::PR_IPM_WASTEBASKET_ENTRYID));
+    if (deleted.empty()) return;
+    for (auto f = Folder; f; f = FolderAbove(*f))
+      if (utils->CompareIDs(f->EntryID(), deleted))
+        com::Raise(mapi::errMovedOrDeleted, kModule,
+                   "The folder '" + Folder->Name() + "' is in Deleted Items.");
   });
 }
 

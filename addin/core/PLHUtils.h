@@ -33,6 +33,7 @@ class UserProperties;
 }  // namespace ol
 namespace mapi {
 class TVLRDOItem;
+class TVLRDOSession;
 class TVLSafeItem;
 class TVLUserProperties;
 }  // namespace mapi
@@ -85,6 +86,12 @@ class PLH_EXPORT PLHUtils : public com::Object {
   // identifier. A failed search-key read is logged, never raised.
   bool FoldersSame(const std::shared_ptr<ol::MAPIFolder>& f1, const std::shared_ptr<ol::MAPIFolder>& f2,
                    bool FailIfCached = false);
+  // Raises mapi::errMovedOrDeleted when the folder is its store's Deleted
+  // Items or lies below it: a folder the user deleted keeps its identifier
+  // and opens still, but what is filed there goes when Deleted Items is
+  // emptied. A store without Deleted Items keeps no deleted folder. Other
+  // errors reach the caller too.
+  void RefuseDeletedFolder(mapi::TVLRDOSession& Session, const std::shared_ptr<ol::MAPIFolder>& Folder);
 
   // The run time's information about the add-in library (version, path, title).
   com::ObjectPtr VBAppObject();

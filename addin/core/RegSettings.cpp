@@ -22,6 +22,13 @@ const std::string kPolicyKey = "Software\\Policies\\Tarvello\\PLH";
 const std::string kAddinLoadKey = "SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect";
 const std::string kFileHeader = "; PLH3.0.x Settings File";
 const std::string kCrLf = "\r\n";
+// The items a stop cut off: a list of the user's own, in the registry
+// whatever the shared settings use, with a count and two lists of
+// identifiers.
+const std::string kUnfinished = "UnfinishedItems";
+const std::string kUnfinishedCount = kUnfinished + "\\Count";
+const std::string kUnfinishedEntryIDs = kUnfinished + "\\EntryID";
+const std::string kUnfinishedStoreIDs = kUnfinished + "\\StoreID";
 
 // "Logging\LogPath" is the value "LogPath" of the settings key's subkey
 // "Logging"; a name without a backslash is a value of the settings key.
@@ -408,6 +415,33 @@ bool RegSettings::UserFirstRun() {
 
 void RegSettings::SetUserFirstRun(bool value) {
   pWriteBool("UserFirstRun", value, std::nullopt, kHKCU, true);
+}
+
+RegSettings::ItemIDs RegSettings::UnfinishedItems() {
+  std::int32_t count = pReadLong(kUnfinishedCount, 0, kHKCU, true);
+  if (count < 0 || count > MaxListCount) count = 0;
+  ItemIDs items;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    std::string entryId = pReadString(ElementName(kUnfinishedEntryIDs, i), "", kHKCU, true);
+    std::string storeId = pReadString(ElementName(kUnfinishedStoreIDs, i), "", kHKCU, true);
+    if (!entryId.empty() && !storeId.empty()) items.emplace_back(std::move(entryId), std::move(storeId));
+  }
+  return items;
+}
+
+void RegSettings::AddUnfinishedItem(const std::string& EntryID, const std::string& StoreID) {
+  std::int32_t count = pReadLong(kUnfinishedCount, 0, kHKCU, true);
+  // A count that reads as no list starts the list afresh.
+  if (count < 0 || count >= MaxListCount) count = 0;
+  ++count;
+  pWriteString(ElementName(kUnfinishedEntryIDs, count), EntryID, std::nullopt, kHKCU, true);
+  pWriteString(ElementName(kUnfinishedStoreIDs, count), StoreID, std::nullopt, kHKCU, true);
+  pWriteLong(kUnfinishedCount, count, std::nullopt, kHKCU, true);
+}
+
+void RegSettings::ClearUnfinishedItems() {
+  std::int32_t err = 0;
+  modRegistry::DeleteKey(modRegistry::HKEY_CURRENT_USER, FullPath(kUnfinished), err);
 }
 
 com::Variant RegSettings::utilFindFoldersetIndex(const std::string& ContactFolderEntryID,

@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "addin/core/Export.h"
 #include "addin/core/RegSettingsCatalogue.h"
@@ -98,6 +99,13 @@ class PLH_EXPORT RegSettings : public com::Object {
   void DialogSuppressReset();
   bool UserFirstRun();
   void SetUserFirstRun(bool value);
+  // The items whose logging the add-in's stop cut off, for its next start
+  // to take up: each item's entry and store identifiers, in the order they
+  // were remembered. A list that cannot be read is empty.
+  using ItemIDs = std::vector<std::pair<std::string, std::string>>;
+  ItemIDs UnfinishedItems();
+  void AddUnfinishedItem(const std::string& EntryID, const std::string& StoreID);
+  void ClearUnfinishedItems();
 
   // The first folderset whose contact folder the MAPI library finds equal
   // (entry and store identifiers), as a 32-bit number; Empty when none is.

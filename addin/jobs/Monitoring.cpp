@@ -10,10 +10,13 @@
 #include "addin/jobs/JobDelayedTrigger.h"
 #include "addin/jobs/MonitoredFolder.h"
 #include "host/com/Error.h"
+#include "host/mapi/Tags.h"
 #include "host/outlook/Constants.h"
 #include "host/outlook/Folders.h"
+#include "host/outlook/Item.h"
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
+#include "support/CachedError.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
 
@@ -71,6 +74,41 @@ void Monitoring::Initialize(std::shared_ptr<IMonitoringHost> AddinApp) {
     m_ProcessingDelay = settings->ProcessingDelay();
     Addin_RegSettingsChanged(nullptr);
     if (settings->ScanInbox() && !settings->UserFirstRun()) ScanInbox();
+    TakeUpUnfinishedItems();
+  });
+}
+
+void Monitoring::TakeUpUnfinishedItems() {
+  Propagates(kModule, "TakeUpUnfinishedItems", [&] {
+    const auto settings = Required(Addin().RegSettings());
+    const auto items = settings->UnfinishedItems();
+    if (items.empty()) return;
+    // Forgotten first: a job that ends by the next stop is remembered anew.
+    settings->ClearUnfinishedItems();
+    auto ns = Required(Addin().Namespace());
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    for (const auto& ids : items) {
+      Logs(kModule, "TakeUpUnfinishedItems", [&] {
+        std::shared_ptr<ol::Item> item;
+        // Moved or deleted since: its folder's events took it, or nothing is to be done.
+        auto gone = [&](const CachedError&) {
+          modErrorHandling::LogMessage("An item left unfinished by the last stop is no longer there", false);
+        };
+        RecoversFrom({mapi::errNotFound}, kModule, "TakeUpUnfinishedItems", gone,
+                     [&] { item = ns->GetItemFromID(ids.first, ids.second); });
+        if (!item) return;
+        auto monitor = GetMonitorFor(item->Parent());
+        if (!monitor) {
+          modErrorHandling::LogMessage("The item '" + item->Subject() +
+                                           "', left unfinished by the last stop, is in a folder not watched",
+                                       false);
+          return;
+        }
+        modErrorHandling::LogMessage("Taking up '" + item->Subject() + "', left unfinished by the last stop",
+                                     false);
+        Addin().StartJobProcess(item, monitor->AmIncomingFold(), monitor->AmOutgoingFold());
+      });
+    }
   });
 }
 

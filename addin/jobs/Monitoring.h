@@ -42,7 +42,8 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   void SetProcessingDelay(std::int32_t value) { m_ProcessingDelay = value; }
 
   // Watches the folders the settings name and, unless it is the user's first
-  // run, scans the Inbox. Errors reach the caller after Kill.
+  // run, scans the Inbox; then takes up the items the last stop left
+  // unfinished. Errors reach the caller after Kill.
   void Initialize(std::shared_ptr<IMonitoringHost> AddinApp);
   // Lets the application object go; the monitors end on its Kill event.
   void Kill();
@@ -83,6 +84,11 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   std::shared_ptr<FolderSetting> pDefaultFolderSetting(const std::shared_ptr<ol::MAPIFolder>& Folder);
   bool SameFolder(const std::shared_ptr<ol::MAPIFolder>& a, const std::shared_ptr<ol::MAPIFolder>& b);
   IMonitoringHost& Addin() const;
+  // The items whose logging the add-in's last stop cut off go to logging
+  // jobs, as the watched folder each is in would hand it over; the list is
+  // then forgotten. One that has gone, or lies in no watched folder, stays
+  // as it is. Errors reach the caller.
+  void TakeUpUnfinishedItems();
 
   void Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& OldSettings);
   void JobDelayedTrigger_Trigger();

@@ -15,6 +15,11 @@ void CopyJob::Initialize(std::shared_ptr<JobProcess> Parent,
   m_AssocContacts = std::make_shared<ContactList>();
 }
 
+void CopyJob::LinkContacts(JobProcess& Parent, const std::shared_ptr<ol::Item>& Copy) {
+  if (!Parent.pLinkAssocContactsToItem(*com::Required(m_AssocContacts), Copy))
+    Parent.SetErrorEncountered(true);
+}
+
 void CopyJob::DoWork(JobProcess& Parent) {
   MakeCopy(Parent, m_Copy);
   // The parent holds the finished copy.

@@ -34,6 +34,12 @@ class CopyJob : public ChildJob<JobProcess> {
   // is set as soon as the copy exists. Errors reach the caller.
   virtual void MakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) = 0;
 
+  // Links the contacts of this child to its copy. A contact that cannot be
+  // linked leaves a copy that does not show among that contact's items: the
+  // copy stays, and the parent's failure message tells the user. Errors
+  // reach the caller.
+  void LinkContacts(JobProcess& Parent, const std::shared_ptr<ol::Item>& Copy);
+
   void DoWork(JobProcess& Parent) override;
   // A copy that was not finished must not stay behind: it would be a second,
   // unlinked copy of the item.

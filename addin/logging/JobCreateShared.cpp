@@ -14,7 +14,7 @@ void JobCreateShared::MakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Co
     }
   }
   Copy = com::Required(Parent.CopyTo(SharedFolder()));
-  Parent.pLinkAssocContactsToItem(*com::Required(AssocContacts()), Copy);
+  LinkContacts(Parent, Copy);
   // As a logged copy: saved still tagged, and counted as routed only once
   // saved, so that the source is never deleted for a copy that failed.
   com::Required(addin.Utils())->SaveItem(Copy, false);

@@ -11,7 +11,7 @@ void JobLog::MakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) {
   auto& addin = *com::Required(Parent.Addin());
   Copy = com::Required(Parent.CopyTo(LogFolder()));
   Parent.pDeleteLinks(Copy);
-  Parent.pLinkAssocContactsToItem(*com::Required(AssocContacts()), Copy);
+  LinkContacts(Parent, Copy);
   if (com::Required(addin.RegSettings())->StripAttachments()) Parent.StripAttachments(Copy);
   // Saved still tagged "Processing": the parent clears the tag once the
   // source item links the copy, so that a copy nothing links is never

@@ -71,8 +71,10 @@ class JobProcess : public ItemJob {
   // Ends the job once: the children end, the failure message is shown after
   // an error (unless ForceNoDialog), the task row and wait-list entry go, and
   // the source item is marked, stamped and untagged; a job ended by the
-  // add-in's stop only untags it, and deletes the copies it had made, so
-  // that the next start logs the item afresh. Never raises.
+  // add-in's stop only untags it, deletes the copies it had made and
+  // remembers it, so that the next start logs the item afresh. A source the
+  // final step could not find but that is found here is a failure. Never
+  // raises.
   void Kill(bool ForceNoDialog = false);
   // True while the job is alive and its item can still be read; a job whose
   // item has gone ends here, with the failure message.
@@ -106,8 +108,9 @@ class JobProcess : public ItemJob {
   // Removes every contact link of the item. Errors reach the caller.
   void pDeleteLinks(const std::shared_ptr<ol::Item>& Item);
   // Links each contact to the item unless it links it already; a contact
-  // that cannot be linked is logged and skipped.
-  void pLinkAssocContactsToItem(const ContactList& AssocContacts, const std::shared_ptr<ol::Item>& Item);
+  // that cannot be linked is logged and skipped. True when every contact is
+  // linked.
+  bool pLinkAssocContactsToItem(const ContactList& AssocContacts, const std::shared_ptr<ol::Item>& Item);
   // A child reports its end, exactly once; the last one starts the next step.
   void JobLogFinished(const std::string& colKey);
   void JobCreateSharedFinished(const std::string& colKey);
@@ -192,6 +195,8 @@ class JobProcess : public ItemJob {
   bool m_LeaveCopyOfRouted = false;
 
   bool m_EndedByShutdown = false;
+  // The final step found no source to link to the copies.
+  bool m_SourceMissed = false;
   std::string m_TaskKey;
   std::shared_ptr<ol::Item> m_Item;
   std::shared_ptr<ol::Item> m_WorkingCopy;

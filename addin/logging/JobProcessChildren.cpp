@@ -58,9 +58,10 @@ void JobProcess::FoundLinkedContact(const std::shared_ptr<ol::ContactItem>& C,
 
 // The child of the list whose folder is this one, made and entered under a
 // new key when there is none yet: one child, and one copy, per folder. A
-// child that cannot be made (its folder has gone, say) is never listed or
-// started, so it can never leave the job waiting for its report: it counts
-// as a child that failed, the job is flagged and none is returned.
+// child that cannot be made (its folder has gone, or lies in Deleted Items,
+// where its copy would go when that is emptied) is never listed or started,
+// so it can never leave the job waiting for its report: it counts as a
+// child that failed, the job is flagged and none is returned.
 template <class Child>
 std::shared_ptr<Child> JobProcess::ChildFor(const char* ProcName,
                                             com::Collection<std::shared_ptr<Child>>& Children,
@@ -73,6 +74,7 @@ std::shared_ptr<Child> JobProcess::ChildFor(const char* ProcName,
     auto& utils = *com::Required(AddinHost().Utils());
     for (const auto& entry : Children)
       if (utils.FoldersSame(entry.item->Folder(), Folder, false)) return entry.item;
+    utils.RefuseDeletedFolder(*com::Required(AddinHost().RDOSession()), Folder);
     const std::string key = utils.GenerateKey();
     auto child = std::make_shared<Child>();
     child->Initialize(Self(), Folder, key);

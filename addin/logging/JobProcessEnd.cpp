@@ -3,6 +3,7 @@
 // Kill, which ends the job once, however it ends.
 #include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
+#include "addin/core/RegSettings.h"
 #include "addin/core/SettingsEnums.h"
 #include "addin/jobs/JobQueue.h"
 #include "addin/logging/JobProcess.h"
@@ -38,6 +39,7 @@ void JobProcess::Step_Final() {
                                  false);
     auto source = FindSourceItem();
     if (!source) {
+      m_SourceMissed = true;
       modErrorHandling::LogWarning("Unable to find original item '" + m_ItemText + "' " + m_ItemDateText +
                                    " to mark it as logged");
     } else {
@@ -146,8 +148,9 @@ void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
   });
 }
 
-void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
+bool JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
                                           const std::shared_ptr<ol::Item>& Item) {
+  bool all = true;
   Propagates(kModule, "pLinkAssocContactsToItem", [&] {
     auto& utils = *com::Required(AddinHost().Utils());
     for (const auto& entry : AssocContacts) {
@@ -158,11 +161,13 @@ void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
         modErrorHandling::LogWarning("Failed to link '" + name + "' to copy of '" + m_ItemText +
                                      "' in folder '" + folder + "'" + "\r\n\r\n" + "Error " +
                                      std::to_string(e.Number()) + ": " + e.Description());
+        all = false;
       };
       Recovers(kModule, "pLinkAssocContactsToItem", warn,
                [&] { utils.AddToLinksCollection(Item->Links(), entry.item); });
     }
   });
+  return all;
 }
 
 // ---------------------------------------------------------------------------
@@ -171,6 +176,17 @@ void JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
 void JobProcess::Kill(bool ForceNoDialog) {
   auto self = Self();
   if (!BeginKill()) return;
+  auto source = SourceItem();
+  // The final step took the source for gone and linked it to none of the
+  // copies: found again now, it is marked below without them, and the user
+  // hears that the item may not show up where they lead.
+  if (source && m_SourceMissed) {
+    IgnoreErrors([&] {
+      modErrorHandling::LogWarning("The original item '" + m_ItemText + "' " + m_ItemDateText +
+                                   " was found again after the final step; it does not list its copies.");
+    });
+    m_ErrorEncountered = true;
+  }
   // The report's texts are made only for a job that failed.
   if (m_ErrorEncountered)
     ReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemProcessingItem, 2700,
@@ -185,16 +201,23 @@ void JobProcess::Kill(bool ForceNoDialog) {
     IgnoreErrors([&] { com::Required(AddinHost().JobQueue())->WaitListRelease(m_WaitKey); });
     m_WaitKey.clear();
   }
-  auto source = SourceItem();
-  if (source && m_EndedByShutdown) {
-    // The next start's scan takes the item again, from the start: it must
-    // find it unmarked and untagged, and no copy of it waiting unlinked.
-    IgnoreErrors([&] { DropUnfinishedCopies(); });
-    IgnoreErrors([&] {
-      auto& utils = *com::Required(AddinHost().Utils());
-      utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
-      utils.SaveItem(source, true);
-    });
+  if (m_EndedByShutdown) {
+    // The next start takes the item up again, from the start: it must find
+    // it unmarked and untagged, and no copy of it waiting unlinked. It is
+    // remembered for that start, whose scan looks only at the Inbox, newest
+    // first, up to the first item it has seen.
+    if (source) {
+      IgnoreErrors([&] { DropUnfinishedCopies(); });
+      IgnoreErrors([&] {
+        auto& utils = *com::Required(AddinHost().Utils());
+        utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+        utils.SaveItem(source, true);
+      });
+    }
+    if (!m_SourceEntryID.empty() && !m_SourceStoreID.empty())
+      IgnoreErrors([&] {
+        com::Required(AddinHost().RegSettings())->AddUnfinishedItem(m_SourceEntryID, m_SourceStoreID);
+      });
   } else if (source) {
     IgnoreErrors([&] {
       auto& utils = *com::Required(AddinHost().Utils());

@@ -1,10 +1,13 @@
 #include "addin/tracking/ContactSearch.h"
 
+#include <vector>
+
 #include "addin/core/RegSettings.h"
 #include "addin/tracking/ITrackingHost.h"
 #include "addin/tracking/TrackedContacts.h"
 #include "host/com/Error.h"
 #include "host/outlook/ContactItem.h"
+#include "support/CachedError.h"
 #include "support/modErrorHandling.h"
 
 namespace {
@@ -38,16 +41,24 @@ void ContactSearch::Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp,
 
     m_myParent->AddSearch(self, m_MyKey);
 
+    // The foldersets as they are now: one lost while it is searched leaves
+    // the owner's list, and its loss may complete this search (nothing is
+    // left to wait for), which still searches the others before its caller
+    // reads what it found.
+    std::vector<std::shared_ptr<TrackedContactFolder>> foldersets;
+    for (std::int32_t i = 1; i <= m_myParent->FolderCount(); ++i)
+      foldersets.push_back(m_myParent->Folders(i));
     bool allReady = true;
-    for (std::int32_t i = 1; i <= m_myParent->FolderCount(); ++i) {
-      auto folderset = m_myParent->Folders(i);
+    for (const auto& folderset : foldersets) {
+      if (folderset->Killed()) continue;
       if (!folderset->Ready()) {
         allReady = false;
         continue;
       }
       modErrorHandling::LogMessage("Searching folder " + folderset->Name(), false);
       pSearchFolder(folderset);
-      if (m_Completed) return;
+      // Killed, or every address has its contact.
+      if (!m_myParent || (m_Completed && m_PendingAddresses.Count() == 0)) return;
     }
     if (!allReady && m_AddressCount != 0) return;
     pComplete(false);
@@ -56,13 +67,18 @@ void ContactSearch::Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp,
 
 void ContactSearch::pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset) {
   auto self = shared_from_this();
-  Propagates(kModule, "pSearchFolder", [&] {
+  // A folderset lost before its turn was never asked.
+  if (Folderset->Killed()) {
+    m_Incomplete = true;
+    return;
+  }
+  // What the others hold is found all the same.
+  auto incomplete = [&](const CachedError&) { m_Incomplete = true; };
+  LogsAndRecovers(kModule, "pSearchFolder", incomplete, [&] {
     const bool unique = com::Required(com::Required(m_Addin)->RegSettings())->UniqueEmailAddresses();
     for (std::int32_t i = 1; i <= m_PendingAddresses.Count();) {
       const std::string address = m_PendingAddresses.Item(i);
-      std::shared_ptr<Contacts> found;
-      // A folderset that cannot be searched leaves the search incomplete.
-      PassesOnAfter([&] { m_Incomplete = true; }, [&] { found = Folderset->GetContactItems(address); });
+      auto found = Folderset->GetContactItems(address);
       const std::int32_t count = found ? found->Count() : 0;
       if (found) {
         for (const auto& entry : *found) {

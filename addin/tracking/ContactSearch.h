@@ -54,7 +54,7 @@ class ContactSearch : public com::Object {
   std::shared_ptr<Groups> GroupedResults() const { return m_Groups; }
   bool Completed() const { return m_Completed; }
   // Not every folderset could be searched: a lookup in one failed (the
-  // error went to whoever handed the folderset over), or one was lost to a
+  // error was logged, and the others were searched), or one was lost to a
   // failure while the search ran. What the search found may then be short
   // of the contacts its addresses have.
   bool Incomplete() const { return m_Incomplete; }
@@ -71,8 +71,9 @@ class ContactSearch : public com::Object {
   void Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp, std::shared_ptr<::TrackedContacts> Parent,
                   const std::string& key, const com::Collection<std::string>& EmailAddresses);
   void pComplete(bool Aborted);
-  // Searches a ready folderset for every address still pending. Errors
-  // reach the caller, and the search notes that a lookup failed.
+  // Searches a ready folderset for every address still pending. Never
+  // raises: a lookup that fails is logged, and the search notes that it is
+  // incomplete.
   void pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset);
   // A folderset was lost to a failure while the search ran.
   void FolderLost() { m_Incomplete = true; }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
@@ -102,12 +103,17 @@ void TrackedContactFolder::SetAssocFolders(std::int32_t RegIndex) {
     m_EmailFolder = m_JournalFolder = m_SharedCalendar = m_SharedJournal = m_SharedTaskList = nullptr;
     auto settings = com::Required(AddinHost().RegSettings());
     auto ns = com::Required(AddinHost().Namespace());
+    auto& utils = *com::Required(AddinHost().Utils());
+    auto& session = *com::Required(AddinHost().RDOSession());
+    // A folder the user deleted is no folder to file into.
     auto open = [&](const RegSettings::StringList& EntryIDs,
                     const RegSettings::StringList& StoreIDs) -> std::shared_ptr<ol::MAPIFolder> {
       const std::string& entryId = EntryIDs.Item(RegIndex);
       const std::string& storeId = StoreIDs.Item(RegIndex);
       if (entryId.empty() || storeId.empty()) return nullptr;
-      return ns->GetFolderFromID(entryId, storeId);
+      auto folder = ns->GetFolderFromID(entryId, storeId);
+      utils.RefuseDeletedFolder(session, folder);
+      return folder;
     };
     m_EmailFolder = open(*settings->EmailFolderEntryIDs(), *settings->EmailFolderStoreIDs());
     m_JournalFolder = open(*settings->JournalFolderEntryIDs(), *settings->JournalFolderStoreIDs());
@@ -176,6 +182,8 @@ void TrackedContactFolder::UpdateSettingsFromReg() {
       DropCache();
       EndFill();
       if (!wasReady) m_myParent->FolderReady(m_key);
+      // Searched as it became ready, its folder may have been lost.
+      if (Killed()) return;
     } else if (!m_AddressCache) {
       m_AddressCache.emplace();
       RefreshCache();
@@ -268,17 +276,24 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::FindContac
   if (EmailAddress.empty()) return found;
   const bool unique = com::Required(AddinHost().RegSettings())->UniqueEmailAddresses();
   auto& owner = *com::Required(m_myParent);
-  auto items = com::Required(m_MyFolder)->Items();
-  try {
-    for (auto hit = items->Find(AddressFilter(EmailAddress)); hit; hit = items->FindNext()) {
-      auto contact = std::dynamic_pointer_cast<ol::ContactItem>(hit);
-      if (contact && owner.ShouldTrack(*contact)) found->Add(contact);
-      if (unique) break;
-    }
-  } catch (const com::Error& e) {
-    // The user refused the client's prompt for access to addresses.
-    if (e.Number() != ol::errAddressAccessRefused) throw;
-    return std::make_shared<Contacts>();
+  std::vector<std::shared_ptr<ol::Item>> hits;
+  // A folder that cannot be searched is lost, as one whose cache cannot be
+  // filled: the searches go on with the other foldersets.
+  auto lost = [&] { pConnectionDied("Error in GetContactItems"); };
+  // The user refused the client's prompt for access to addresses: nobody is
+  // found, and the folder is not lost.
+  auto refused = [&](const CachedError&) { hits.clear(); };
+  PassesOnAfter(lost, [&] {
+    RecoversFrom({ol::errAddressAccessRefused}, kModule, "FindContacts", refused, [&] {
+      auto items = com::Required(m_MyFolder)->Items();
+      for (auto hit = items->Find(AddressFilter(EmailAddress)); hit;
+           hit = unique ? nullptr : items->FindNext())
+        hits.push_back(std::move(hit));
+    });
+  });
+  for (const auto& hit : hits) {
+    auto contact = std::dynamic_pointer_cast<ol::ContactItem>(hit);
+    if (contact && owner.ShouldTrack(*contact)) found->Add(contact);
   }
   return found;
 }

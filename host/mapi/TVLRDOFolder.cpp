@@ -3,6 +3,7 @@
 #include "host/com/Error.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/TVLRDOItems.h"
+#include "host/mapi/TVLRDOStore.h"
 
 namespace mapi {
 
@@ -29,6 +30,9 @@ std::shared_ptr<TVLRDOItems> TVLRDOFolder::Items() const {
 }
 com::ObjectPtr TVLRDOFolder::MAPIOBJECT() const {
   return StoredFolder();
+}
+std::shared_ptr<TVLRDOStore> TVLRDOFolder::Store() const {
+  return std::make_shared<TVLRDOStore>(StoredFolder()->GetStore());
 }
 
 }  // namespace mapi

@@ -12,6 +12,7 @@ namespace mapi {
 
 class Folder;
 class TVLRDOItems;
+class TVLRDOStore;
 
 class TVLRDOFolder : public com::Object, public IFolderHolder {
  public:
@@ -25,6 +26,8 @@ class TVLRDOFolder : public com::Object, public IFolderHolder {
   std::int32_t DefaultItemType() const;
   std::shared_ptr<TVLRDOItems> Items() const;
   com::ObjectPtr MAPIOBJECT() const;
+  // The store the folder is in.
+  std::shared_ptr<TVLRDOStore> Store() const;
 
   std::shared_ptr<Folder> HeldFolder() const override { return m_Folder; }
 

@@ -54,6 +54,7 @@ constexpr std::int32_t PR_DISPLAY_NAME = MakeTag(0x3001, PT_STRING8);
 constexpr std::int32_t PR_CREATION_TIME = MakeTag(0x3007, PT_SYSTIME);
 constexpr std::int32_t PR_LAST_MODIFICATION_TIME = MakeTag(0x3008, PT_SYSTIME);
 constexpr std::int32_t PR_SEARCH_KEY = MakeTag(0x300B, PT_BINARY);
+constexpr std::int32_t PR_IPM_WASTEBASKET_ENTRYID = MakeTag(0x35E3, PT_BINARY);
 constexpr std::int32_t PR_SMTP_ADDRESS = MakeTag(0x39FE, PT_STRING8);
 
 // PR_MESSAGE_FLAGS bits.

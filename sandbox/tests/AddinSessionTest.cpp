@@ -162,6 +162,25 @@ class AddinSessionTest : public testsupport::MailboxFixture {
         com::Variant(clients.contacts->GetStore()->StoreID()));
   }
 
+  // The beginnings of the add-in's messages: an item it could not file, a
+  // contact folder it lost while it ran, foldersets it could not start.
+  static constexpr char kCannotFile[] = "PLH encountered an error while trying to log or route the message";
+  static constexpr char kLostFolder[] = "PLH has lost its connection to the folder shown below.";
+  static constexpr char kCannotConnect[] = "PLH cannot connect to one or more contact folders.";
+  // The message boxes shown, in order: each begins with its text and names
+  // what it concerns (when that is given).
+  struct Box {
+    std::string begins, names;
+  };
+  void ExpectBoxes(const std::vector<Box>& boxes) {
+    const auto& shown = win::MessageBoxes::Instance().Shown();
+    ASSERT_EQ(shown.size(), boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_EQ(shown[i].prompt.rfind(boxes[i].begins, 0), 0u) << shown[i].prompt;
+      EXPECT_NE(shown[i].prompt.find(boxes[i].names), std::string::npos) << shown[i].prompt;
+    }
+  }
+
   // The script's play ends at the line given, which fails for the reason given.
   void ExpectPlayFails(const std::string& text, int line, const std::string& why) {
     // Held past the play: the failure names its step in it.
@@ -711,8 +730,6 @@ TEST_F(AddinSessionTest, AFoldersetsFolderDeletedWhileTheClientRunsIsReportedAnd
       {"the journal, while the mail waits in the queue", false, true},
       {"the e-mail folder, before the mail arrives", true, false},
   };
-  const std::string cannotFile = "PLH encountered an error while trying to log or route the message";
-  const std::string cannotConnect = "PLH cannot connect to one or more contact folders.";
   auto pub = b.AddStore("Public Folders");
   int n = 0;
   for (const auto& row : rows) {
@@ -754,15 +771,99 @@ TEST_F(AddinSessionTest, AFoldersetsFolderDeletedWhileTheClientRunsIsReportedAnd
     EXPECT_EQ(arrived->Links()[0].Name, "Ruth Ames");
     EXPECT_TRUE(journal->Messages().empty());
     EXPECT_TRUE(mail->Messages().empty());
-    const auto& shown = win::MessageBoxes::Instance().Shown();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].prompt.rfind(cannotFile, 0), 0u) << shown[0].prompt;
-    EXPECT_NE(shown[0].prompt.find(subject), std::string::npos) << shown[0].prompt;
-    EXPECT_EQ(shown[1].prompt.rfind(cannotConnect, 0), 0u) << shown[1].prompt;
+    ExpectBoxes({{kCannotFile, subject}, {kCannotConnect, ""}});
     const auto account = Account();
     EXPECT_NE(account.find("\"" + subject + "\" in Inbox: PLH Logged no, PLH Shared no, PLH Tag \"\""),
               std::string::npos)
         << account;
+  }
+}
+
+// The clients' shared calendar is a calendar in Ann's mail folder
+// "Projects", which she deletes: both now lie in Deleted Items. A meeting
+// linked to Ruth is not routed there, where it would go with the folder
+// when Deleted Items is emptied: it stays in the Calendar, linked to her and
+// marked, and Ann is told that it could not be routed. At the next start the
+// folderset, whose calendar lies in Deleted Items, is dropped, and Ann is
+// told that too.
+TEST_F(AddinSessionTest, ARoutedMeetingSurvivesItsSharedCalendarDeletedAndDeletedItemsEmptied) {
+  const auto clients = TrackClients();
+  auto projects = b.AddFolder(box->RootFolder(), "Projects", mapi::olMailItem);
+  auto projectsCalendar = b.AddFolder(projects, "Projects Calendar", mapi::olAppointmentItem);
+  Set(std::string(kSettings) + "Foldersets\\SharedCalendar\\EntryID\\1",
+      com::Variant(projectsCalendar->EntryID()));
+  Set(std::string(kSettings) + "Foldersets\\SharedCalendar\\StoreID\\1", com::Variant(box->StoreID()));
+  const auto ruth = clients.contacts->Messages().front();
+  runner->Play(sandbox::SessionScript::Read(
+      "start mode=0\n"
+      "idle\n"
+      "delete folder Projects\n"
+      "deliver Calendar {\"class\": \"IPM.Appointment\", \"fields\": {\"Subject\": \"Site meeting\"}, "
+      "\"links\": [{\"name\": \"Ruth Ames\", \"entryId\": \"" +
+      ruth->EntryID() + "\", \"storeId\": \"" + ruth->GetStore()->StoreID() +
+      "\"}]}\n"
+      "idle\n"
+      "restart\n"
+      "idle\n"
+      "delete folder \"Deleted Items/Projects\"\n"
+      "quit\n"));
+
+  auto calendar = box->DefaultFolder(mapi::olFolderCalendar);
+  ASSERT_EQ(calendar->Messages().size(), 1u);
+  const auto meeting = calendar->Messages().front();
+  EXPECT_EQ(meeting->Subject(), "Site meeting");
+  ASSERT_EQ(meeting->Links().size(), 1u);
+  EXPECT_EQ(meeting->Links()[0].Name, "Ruth Ames");
+  EXPECT_TRUE(projectsCalendar->IsDeleted());
+  EXPECT_TRUE(box->DefaultFolder(mapi::olFolderDeletedItems)->Folders().empty());
+  ExpectBoxes({{kCannotFile, "Site meeting"}, {kCannotConnect, ""}});
+  const auto account = Account();
+  EXPECT_NE(account.find("\"Site meeting\" in Calendar: PLH Logged no, PLH Shared no, PLH Tag \"\""),
+            std::string::npos)
+      << account;
+}
+
+// Two foldersets without caches, the clients' and the suppliers': the
+// clients' contact folder is deleted while the client runs. A supplier's
+// mail is filed with the suppliers all the same. The clients' folderset,
+// whose folder cannot be searched, is lost, and the user is told once; the
+// mail whose search could not ask it is reported too. The next mail is
+// filed without a word.
+TEST_F(AddinSessionTest, WithoutCachesASuppliersMailIsFiledAfterTheClientsContactFolderIsDeleted) {
+  auto pub = b.AddStore("Public Folders");
+  auto clientContacts = b.AddFolder(pub->RootFolder(), "Client Contacts", mapi::olContactItem);
+  auto clientMail = b.AddFolder(pub->RootFolder(), "Client Mail", mapi::olMailItem);
+  auto supplierContacts = b.AddFolder(pub->RootFolder(), "Supplier Contacts", mapi::olContactItem);
+  auto supplierMail = b.AddFolder(pub->RootFolder(), "Supplier Mail", mapi::olMailItem);
+  b.AddContact(clientContacts, "Ruth Ames", "ruth@ames.example");
+  b.AddContact(supplierContacts, "Halvard Quist", "halvard@brennmoor.example");
+  const std::string at = std::string(kSettings) + "Foldersets\\";
+  Set(at + "Count", std::int32_t{2});
+  Set(at + "CacheContactFolders", std::int32_t{0});
+  for (const auto& [kind, index, folder] :
+       {std::tuple{"Contact", 1, clientContacts}, std::tuple{"Email", 1, clientMail},
+        std::tuple{"Contact", 2, supplierContacts}, std::tuple{"Email", 2, supplierMail}}) {
+    Set(at + kind + "\\EntryID\\" + std::to_string(index), com::Variant(folder->EntryID()));
+    Set(at + kind + "\\StoreID\\" + std::to_string(index), com::Variant(pub->StoreID()));
+  }
+  runner->Play(sandbox::SessionScript::Read(
+      "start mode=0\n"
+      "idle\n"
+      "delete folder \"Public Folders/Client Contacts\"\n" +
+      MailArrives("Timber delivery", "Halvard", "halvard@brennmoor.example") + "idle\n" +
+      MailArrives("Timber invoice", "Halvard", "halvard@brennmoor.example") +
+      "idle\n"
+      "quit\n"));
+
+  std::vector<std::string> filed;
+  for (const auto& m : supplierMail->Messages()) filed.push_back(m->Subject());
+  EXPECT_EQ(filed, (std::vector<std::string>{"Timber delivery", "Timber invoice"}));
+  EXPECT_TRUE(clientMail->Messages().empty());
+  ExpectBoxes({{kLostFolder, "Client Contacts"}, {kCannotFile, "Timber delivery"}});
+  const auto account = Account();
+  for (const char* subject : {"Timber delivery", "Timber invoice"}) {
+    const std::string part = "\"" + std::string(subject) + "\" in Inbox: PLH Logged yes";
+    EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
   }
 }
 

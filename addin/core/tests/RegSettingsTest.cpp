@@ -516,6 +516,31 @@ TEST_F(RegSettingsTest, FirstRunIsTrueUntilClearedAndAlwaysStored) {
   EXPECT_EQ(StoredLong(HKCU, "UserFirstRun"), 1);
 }
 
+// The items a stop cut off are the user's own, whatever the shared settings
+// use: kept in the user's key in the order remembered, read by any settings
+// object, and gone once cleared. A damaged count reads as no list, and the
+// next item starts it afresh.
+TEST_F(RegSettingsTest, UnfinishedItemsAreKeptPerUserInOrderUntilCleared) {
+  using IDs = RegSettings::ItemIDs;
+  std::int32_t err = 0;
+  modRegistry::SetDWORD(HKLM, kLoadKey, "LoadBehavior", 3, err);
+  RegSettings s;
+  EXPECT_EQ(s.UnfinishedItems(), IDs{});
+  s.AddUnfinishedItem("E1", "S1");
+  s.AddUnfinishedItem("E2", "S2");
+  EXPECT_EQ(RegSettings().UnfinishedItems(), (IDs{{"E1", "S1"}, {"E2", "S2"}}));
+  EXPECT_EQ(StoredString(HKCU, "UnfinishedItems\\EntryID\\2"), "E2");
+  EXPECT_FALSE(KeyThere(HKLM, kSettingsKey + "\\UnfinishedItems"));
+  s.ClearUnfinishedItems();
+  EXPECT_EQ(s.UnfinishedItems(), IDs{});
+  EXPECT_FALSE(KeyThere(HKCU, kSettingsKey + "\\UnfinishedItems"));
+
+  StoreLong(HKCU, "UnfinishedItems\\Count", -3);
+  EXPECT_EQ(s.UnfinishedItems(), IDs{});
+  s.AddUnfinishedItem("E3", "S3");
+  EXPECT_EQ(s.UnfinishedItems(), (IDs{{"E3", "S3"}}));
+}
+
 // ---------------------------------------------------------------------------
 // The add-in load key
 

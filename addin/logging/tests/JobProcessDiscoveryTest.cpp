@@ -216,8 +216,9 @@ TEST_F(DiscoveryTest, AReadThatFailsIsAnErrorNotNobody) {
 // never a finding that nobody is concerned: a cached contact that cannot be
 // opened for a moment, whether the cache was complete when the job searched
 // or the job waited for the first fill and the lookup failed as the
-// folderset was handed over; or the fill the job waits for fails. Either of
-// the last two loses the folderset, as the user hears too. The mail comes
+// folderset was handed over; or the fill the job waits for fails. A contact
+// that cannot be opened costs the folderset nothing; the failed fill loses
+// it, as the user hears too. The mail comes
 // from an address Carol no longer carries, so that a search of the folder
 // would find nobody.
 TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
@@ -235,7 +236,7 @@ TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
   };
   const Row rows[] = {
       {"the cache complete", false, openingCarol, {2700}},
-      {"handed over as the first fill ends", true, openingCarol, {1100, 2700}},
+      {"handed over as the first fill ends", true, openingCarol, {2700}},
       // Its second step reads more rows; the job waits for its third.
       {"the first fill fails",
        true,
@@ -282,6 +283,7 @@ TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
         if (box.prompt.rfind(modResourceAccess::GetResString(id), 0) == 0) shown.push_back(id);
     EXPECT_EQ(shown, row.messages);
     EXPECT_EQ(Boxes().size(), row.messages.size());
+    EXPECT_EQ(Tracked()->FolderCount(), row.messages.size() == 1 ? 1 : 0) << "the folderset lives on";
   }
 }
 

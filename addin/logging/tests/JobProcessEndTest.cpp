@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addin/core/SettingsEnums.h"
 #include "addin/logging/tests/LoggingFixture.h"
 #include "host/mapi/FaultInjector.h"
+#include "host/outlook/MailItem.h"
 #include "host/win/MessageLoop.h"
 #include "support/modResourceAccess.h"
 
@@ -172,6 +174,52 @@ TEST_F(EndTest, AJobEndedByTheStopLeavesItsItemForTheNextStart) {
     EXPECT_EQ(LoggedCopies(source).size(), 2u);
     EXPECT_TRUE(Boxes().empty());
   }
+}
+
+// The add-in stops while items wait in the queue whose next start's Inbox
+// scan would never reach them: a mail Ann sent, a meeting in her Calendar,
+// a mail in the Inbox older than one filed since. The stop remembers them,
+// and the next start, its Inbox scan done, files each once, without a word,
+// and forgets them. One deleted before that start is passed over.
+TEST_F(EndTest, ItemsTheStopCutOffAreFiledAtTheNextStart) {
+  TrackClients(Assoc{clientsMail, clientsJournal});
+  Queue()->SetPaused(true);
+  auto sent = MailToCarol("Sent before the stop");
+  auto meeting = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Meeting before the stop");
+  LinkTo(meeting, {carol});
+  auto older = b.AddMail(inbox, "Older than the last filed", "Carol", "carol@client.example",
+                         {"ann@acme.example"}, Noonish().AddSeconds(-7200));
+  auto deleted = MailFromCarol("Deleted before the next start");
+  const std::pair<std::shared_ptr<mapi::Message>, bool> items[] = {
+      {sent, false}, {meeting, false}, {older, true}, {deleted, true}};
+  for (const auto& [m, incoming] : items) {
+    auto job = std::make_shared<JobProcess>();
+    job->Initialize(addin, Wrap(m), incoming, !incoming);
+    ASSERT_EQ(Tag(m), PLHTAG_PROCESSING);
+  }
+  // Filed since: the next start's scan of the Inbox stops here.
+  auto newer = Wrap(MailFromCarol("Filed since"));
+  utils->SetUserProperty(newer->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, true, false);
+  newer->Save();
+  addin->quitting = true;
+  addin->KillStep();
+  EXPECT_EQ(host->settings->UnfinishedItems().size(), std::size(items));
+  Wrap(deleted)->Delete();
+
+  NextStart();
+  for (const auto& m : {sent, meeting, older}) {
+    SCOPED_TRACE(m->Subject());
+    EXPECT_EQ(Tag(m), "");
+    EXPECT_TRUE(UserProp(m, PLHPROP_LOGGED).AsBool());
+    const auto destination = std::dynamic_pointer_cast<ol::MailItem>(Wrap(m)) ? clientsMail : clientsJournal;
+    const auto a = AccountOf(m->EntryID(), m->Subject(), {destination});
+    EXPECT_EQ(a.problems, Names{});
+    EXPECT_EQ(a.copies, 1);
+  }
+  EXPECT_TRUE(log.Names("An item left unfinished by the last stop is no longer there"));
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(host->settings->UnfinishedItems().empty());
 }
 
 // With a working copy, the job works on a copy in Drafts, marks the source

@@ -1,21 +1,25 @@
 // Store faults on the road of an item, with caches and without. Each
 // operation of a run, of every kind the road asks of the store, fails in
-// turn; the store stops at each of its operations in turn, as if the client
-// died there; and the add-in stops after each step of the client's message
-// loop, as when it is ended while it works. After a stop the client starts
-// again, and the add-in's start files what its Inbox scan takes. Whatever
-// happens, no folder holds two copies and no link list names a missing
-// copy. Each run ends one of three ways: the item is filed once with its
-// links (an item or copy may stay tagged "Processing", which the runs
-// count); the job ends with its error message and the item untagged (a copy
-// its source does not list may then stay, found through its contacts), or
-// the folder of its contacts is lost, which the user is told; or,
-// after a stop, the item is left unfiled as a crash leaves it: tagged
-// "Processing", or untouched where the start's scan does not look. A
+// turn, and each open fails in turn as finding nothing; the store stops at
+// each of its operations in turn, as if the client died there; and the
+// add-in stops after each step of the client's message loop, as when it is
+// ended while it works. After a stop the client starts again, and the
+// add-in's start files what its Inbox scan takes and what the stop left
+// unfinished. Whatever happens, no folder holds two copies and no link list
+// names a missing copy. Each run ends one of three ways: the item is filed
+// once with its links, each copy linking the contacts the clean run's copy
+// links (after an open that found nothing, as the road files it once what
+// was not found has gone; an item or copy may stay tagged "Processing",
+// which the runs count); the job ends with its error message and the item
+// untagged (a copy its source does not list may then stay, found through
+// its contacts), or the folder of its contacts is lost, which the user is
+// told; or, after a stop, the item is left unfiled as a crash leaves it:
+// tagged "Processing", or untouched where the start's scan does not look. A
 // stopped client shows nothing, so a message does not count after a stop.
 // Anything else loses the item (marked "PLH Logged" False without a
 // message, left tagged after one, living on only in a copy that was never
-// finished, a copy its source links deleted, ...), and no run may.
+// finished, a copy its source links deleted, a copy that names no contact
+// without a message, ...), and no run may.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -42,9 +46,11 @@ const char* const kOutcomeNames[] = {"filed", "left unfiled", "shown", "LOST"};
 
 class FaultsTest : public LoggingFixture {
  protected:
-  // What a run left, against the clean run: the item's copies, its marks,
-  // and whether the user heard of a failure, which counts only when the
-  // client did not stop. Filed as the clean run files it; left unfiled as a
+  // What a run left, against the clean run: the item's copies and the
+  // contacts they link, its marks, and whether the user heard of a
+  // failure, which counts only when the client did not stop. Filed as the
+  // clean run files it (or, after "not found", as it files the item without
+  // what was not found); left unfiled as a
   // crash leaves it, tagged "Processing" after a stop, or untouched where
   // the next start's scan does not look; shown, and untagged, after a
   // message; else lost.
@@ -54,7 +60,7 @@ class FaultsTest : public LoggingFixture {
     bool tagged;  // an item or copy left tagged "Processing"
   };
   Result ResultOf(const Run& run, const Account& a, const Account& clean, const com::Variant& cleanMark,
-                  bool shown, bool stopped) {
+                  bool shown, bool stopped, bool notFound = false) {
     const auto source = a.sourceThere ? session->FindMessage(run.sourceId) : nullptr;
     const com::Variant mark = source ? UserProp(source, PLHPROP_LOGGED) : com::Variant();
     const bool tagged = source && Tag(source) == PLHTAG_PROCESSING;
@@ -64,14 +70,21 @@ class FaultsTest : public LoggingFixture {
                : std::string("no source");
     if (!stopped) leaves += shown ? ", a message" : ", no message";
     if (a.unlisted > 0) leaves += ", " + std::to_string(a.unlisted) + " copies the source does not list";
+    const bool linked = a.links == clean.links;
+    if (!linked) leaves += ", copies linking other contacts";
     for (const auto& p : a.problems) leaves += ", " + p;
     // A routed item the road could not delete is kept, marked and linked.
     const bool marked =
         !source || (cleanMark.IsEmpty() ? !mark.IsEmpty() : mark.AsString() == cleanMark.AsString());
+    // What the store did not find has gone for the road: it files the item
+    // as it would without that object (a contact, a link's contact, ...),
+    // with fewer copies, other links or another mark, but every copy listed
+    // and the source marked.
+    const bool filedAsIfGone = notFound && !shown && a.unlisted == 0 && (!source || !mark.IsEmpty());
     Outcome outcome = Lost;
     if (!a.problems.empty())
       outcome = Lost;
-    else if (a.copies == clean.copies && marked && a.unlisted == 0)
+    else if ((a.copies == clean.copies && marked && a.unlisted == 0 && linked) || filedAsIfGone)
       outcome = Filed;
     else if ((stopped && tagged) || (Untouched(run, a) && source->Parent() != inbox))
       outcome = LeftUnfiled;
@@ -115,10 +128,14 @@ INSTANTIATE_TEST_SUITE_P(Caches, RoadFaultsTest, testing::Bool(), CachedOrNot);
 
 TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
   const bool cached = GetParam();
+  // A general failure of each kind; and "not found" where the code takes
+  // it apart, for what has gone (an item, a contact, a folder opened by its
+  // identifier).
   struct Kind {
     mapi::Op op;
     const char* name;
     bool writes;
+    std::int32_t error = mapi::errFail;
   };
   const Kind kinds[] = {
       {mapi::Op::Copy, "copy", true},
@@ -136,11 +153,13 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
       {mapi::Op::Find, "search", false},
       {mapi::Op::GetRows, "row read", false},
       {mapi::Op::OpenFolder, "folder open", false},
+      {mapi::Op::OpenItem, "open, not found", false, mapi::errNotFound},
+      {mapi::Op::OpenFolder, "folder open, not found", false, mapi::errNotFound},
   };
   auto& faults = session->Faults();
   auto& loop = win::MessageLoop::Instance();
   std::vector<std::string> lost;
-  enum Family { Failed, StoreStopped, AddinStopped, kFamilies };
+  enum Family { Failed, NotFound, StoreStopped, AddinStopped, kFamilies };
   std::array<Tally, kFamilies> totals{};
   for (const auto& v : kRoadVariants) {
     SCOPED_TRACE(v.name);
@@ -172,7 +191,7 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
         SCOPED_TRACE(std::string(kinds[k].name) + " number " + std::to_string(nth));
         auto run = Prepare(v, cached);
         const auto boxes = Boxes().size();
-        faults.FailNth(kinds[k].op, nth, mapi::errFail);
+        faults.FailNth(kinds[k].op, nth, kinds[k].error);
         Log(run.source);
         faults.Clear();
 
@@ -187,7 +206,9 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
           NextStart();
           a = Finish(run, leftover, true);
         }
-        record(Failed, kinds[k].name, nth, ResultOf(run, a, complete, cleanMark, shown, false), tally);
+        const bool notFound = kinds[k].error == mapi::errNotFound;
+        record(notFound ? NotFound : Failed, kinds[k].name, nth,
+               ResultOf(run, a, complete, cleanMark, shown, false, notFound), tally);
         if (!kinds[k].writes) continue;
         EXPECT_EQ(a.problems, Names{});
         // A routed item that cannot be deleted is kept, marked and linked:
@@ -242,7 +263,8 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
     std::printf("[ stopped  ] %s, the add-in after each of %d steps: %s\n", v.name, steps,
                 tally.Text().c_str());
   }
-  const char* const familyNames[] = {"store operations failed", "the store stopped", "the add-in stopped"};
+  const char* const familyNames[] = {"store operations failed", "opens found nothing", "the store stopped",
+                                     "the add-in stopped"};
   for (int f = 0; f < kFamilies; ++f)
     std::printf("[ total    ] %s, %s: %s\n", cached ? "cached" : "uncached", familyNames[f],
                 totals[static_cast<std::size_t>(f)].Text().c_str());
@@ -294,42 +316,94 @@ TEST_F(FaultsTest, ACopyThatFailedIsNotListed) {
       << "a general failure of a log copy may be a full store";
 }
 
-// A folderset's log folder has gone (deleted, or out of reach) when the
-// item's children are made: its child cannot be made, counts as one that
-// failed, and the other folderset's child still files its copy. The item is
-// marked with every contact found, and the user is told once.
+// The contact cannot be linked to the logged copy: the copy stays, filed and
+// listed by its source, which is marked logged, and the user is told once
+// that the item may not show among the contact's items.
+TEST_F(FaultsTest, ALoggedCopyThatCannotNameItsContactIsKeptAndReported) {
+  for (const auto& v : {kRoadVariants[0], kRoadVariants[3]}) {
+    SCOPED_TRACE(v.name);
+    auto run = Prepare(v);
+    const auto logFolder = v.meeting ? run.destinations[1] : run.destinations[0];
+    const auto boxes = Boxes().size();
+    session->Faults().FailWhen(
+        mapi::Op::AddLink,
+        [&](const mapi::Operation& op) { return op.message && op.message->Parent() == logFolder; },
+        mapi::errFail);
+    Log(run.source);
+    session->Faults().Clear();
+    ASSERT_EQ(logFolder->Messages().size(), 1u);
+    const auto copy = logFolder->Messages().front();
+    EXPECT_EQ(LinkNames(copy), Names{});
+    EXPECT_EQ(Tag(copy), "");
+    EXPECT_EQ(LoggedCopies(run.source), Names{copy->EntryID()});
+    EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+    EXPECT_EQ(LinkNames(run.source), Names{"Carol Client"});
+    EXPECT_EQ(Tag(run.source), "");
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_TRUE(ShownSince(boxes));
+    EXPECT_EQ(Finish(run).problems, Names{});
+  }
+}
+
+// A folderset's log folder has gone (deleted, out of reach, or deleted to
+// Deleted Items, itself or with a folder above it, where a copy would go
+// when that is emptied) when the item's children are made: its child cannot
+// be made, counts as one that failed, and the other folderset's child still
+// files its copy. The item is marked with every contact found, and the user
+// is told once.
 TEST_F(FaultsTest, AChildWhoseFolderHasGoneFailsAloneAndTheOthersGoOn) {
+  enum How { DeletedForGood, OutOfReach, InDeletedItems, UnderADeletedFolder };
   struct Row {
     const char* name;
     int gone;  // the folderset whose e-mail folder has gone
-    bool deleted;
+    How how;
   };
   const Row rows[] = {
-      {"the first folderset's folder deleted", 1, true},
-      {"the second folderset's folder out of reach", 2, false},
+      {"the first folderset's folder deleted", 1, DeletedForGood},
+      {"the second folderset's folder out of reach", 2, OutOfReach},
+      {"the first folderset's folder in Deleted Items", 1, InDeletedItems},
+      {"the second folderset's folder under a folder in Deleted Items", 2, UnderADeletedFolder},
   };
   auto second = b.AddFolder(pub->RootFolder(), "Second", mapi::olContactItem);
   b.AddContact(second, "Carol at Second", "carol@client.example");
   Configure([](RegSettings& s) { s.SetUniqueEmailAddresses(false); });
+  const auto deletedItems = box->DefaultFolder(mapi::olFolderDeletedItems);
   int n = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Restart();
     Configure([](RegSettings& s) { ClearFoldersets(s); });
     const std::string suffix = " " + std::to_string(++n);
+    // Public folders are deleted for good; Ann's own go to Deleted Items.
+    auto home = [&](bool gone) {
+      if (!gone || row.how == DeletedForGood || row.how == OutOfReach) return pub->RootFolder();
+      if (row.how == InDeletedItems) return box->RootFolder();
+      return b.AddFolder(box->RootFolder(), "Projects" + suffix, mapi::olMailItem);
+    };
     std::vector<std::shared_ptr<mapi::Folder>> mail;
     for (const char* name : {"Clients Mail", "Second Mail"})
-      mail.push_back(b.AddFolder(pub->RootFolder(), name + suffix, mapi::olMailItem));
+      mail.push_back(b.AddFolder(home(mail.size() + 1 == static_cast<std::size_t>(row.gone)), name + suffix,
+                                 mapi::olMailItem));
     AddFolderset(clients, Assoc{mail[0], clientsJournal});
     AddFolderset(second, Assoc{mail[1], nullptr});
     Start();
     RunJobs();
     const auto gone = mail[static_cast<std::size_t>(row.gone - 1)];
     const auto kept = mail[static_cast<std::size_t>(2 - row.gone)];
-    if (row.deleted)
-      gone->Delete();
-    else
-      gone->SetReachable(false);
+    switch (row.how) {
+      case DeletedForGood:
+        gone->Delete();
+        break;
+      case OutOfReach:
+        gone->SetReachable(false);
+        break;
+      case InDeletedItems:
+        gone->MoveTo(deletedItems);
+        break;
+      case UnderADeletedFolder:
+        gone->Parent()->MoveTo(deletedItems);
+        break;
+    }
     const auto boxes = Boxes().size();
     log.messages.clear();
     auto source = MailFromCarol("Offer" + suffix);
@@ -339,6 +413,7 @@ TEST_F(FaultsTest, AChildWhoseFolderHasGoneFailsAloneAndTheOthersGoOn) {
     EXPECT_EQ(Queue()->QueuedJobsCount(), 0);
     EXPECT_TRUE(log.Names("Final post-processing for item 'Offer" + suffix + "'"));
     EXPECT_TRUE(clientsJournal->Messages().empty());
+    EXPECT_TRUE(gone->Messages().empty());
     ASSERT_EQ(kept->Messages().size(), 1u);
     EXPECT_EQ(LoggedCopies(source), Names{kept->Messages().front()->EntryID()});
     EXPECT_EQ(LinkNames(source), (Names{"Carol Client", "Carol at Second"}));
@@ -349,21 +424,36 @@ TEST_F(FaultsTest, AChildWhoseFolderHasGoneFailsAloneAndTheOthersGoOn) {
   }
 }
 
-// A routed meeting whose shared calendar has gone: its child cannot be
-// made, so the meeting is not routed; it stays, marked with its contact and
-// neither logged nor shared, and the user is told.
+// A routed meeting whose shared calendar has gone, or lies in Deleted Items
+// under a folder the user deleted: its child cannot be made, so the meeting
+// is not routed; it stays, marked with its contact and neither logged nor
+// shared, and the user is told once. Nothing is filed in Deleted Items.
 TEST_F(FaultsTest, ARoutedItemWhoseSharedFolderHasGoneStaysMarkedWithItsContact) {
-  auto run = Prepare({"meeting routed", true, 0, true, false});
-  run.destinations[2]->Delete();
-  Log(run.source);
-  ASSERT_FALSE(run.source->IsDeleted());
-  EXPECT_EQ(LinkNames(run.source), Names{"Carol Client"});
-  EXPECT_FALSE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
-  EXPECT_FALSE(UserProp(run.source, PLHPROP_SHARED).AsBool());
-  EXPECT_EQ(Tag(run.source), "");
-  EXPECT_TRUE(run.destinations[1]->Messages().empty()) << "a routed item is not logged for the folderset";
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_TRUE(ShownSince(0));
+  for (bool toDeletedItems : {true, false}) {
+    SCOPED_TRACE(toDeletedItems ? "in Deleted Items" : "deleted");
+    // Ann's own folders go to Deleted Items; public folders for good.
+    auto projects =
+        toDeletedItems ? b.AddFolder(box->RootFolder(), "Projects", mapi::olMailItem) : pub->RootFolder();
+    auto run = Prepare({"meeting routed", true, 0, true, false}, false, projects);
+    const auto boxes = Boxes().size();
+    const auto calendar = run.destinations[2];
+    if (toDeletedItems) {
+      projects->MoveTo(box->DefaultFolder(mapi::olFolderDeletedItems));
+    } else {
+      calendar->Delete();
+      m_LastDestinations.pop_back();  // gone already
+    }
+    Log(run.source);
+    ASSERT_FALSE(run.source->IsDeleted());
+    EXPECT_EQ(LinkNames(run.source), Names{"Carol Client"});
+    EXPECT_FALSE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+    EXPECT_FALSE(UserProp(run.source, PLHPROP_SHARED).AsBool());
+    EXPECT_EQ(Tag(run.source), "");
+    EXPECT_TRUE(calendar->Messages().empty());
+    EXPECT_TRUE(run.destinations[1]->Messages().empty()) << "a routed item is not logged for the folderset";
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_TRUE(ShownSince(boxes));
+  }
 }
 
 // The library's copy lands in another folder and cannot be moved on, or
@@ -502,25 +592,33 @@ TEST_F(FaultsTest, AFinalStepThatCannotListItsCopyKeepsIt) {
 
 // With a working copy, the source cannot be opened again for the final
 // step: that is the job's error, shown to the user, not a source that has
-// gone. The copy stays, finished and linked to its contact; the source is
-// marked logged at the job's end.
+// gone. Or the store finds it not, and then again at the job's end: the
+// final step took it for gone and listed no copy on it, which the user is
+// told too. Either way the copy stays, finished and linked to its contact,
+// and the source is marked logged at the job's end.
 TEST_F(FaultsTest, ASourceThatCannotBeReopenedIsAnError) {
-  auto run = Prepare(kRoadVariants[2]);
-  const auto mail = run.destinations[0];
-  session->Faults().FailWhen(
-      mapi::Op::OpenItem,
-      [&](const mapi::Operation& op) { return op.text == run.sourceId && !mail->Messages().empty(); },
-      mapi::errFail, {}, 1);
-  Log(run.source);
-  session->Faults().Clear();
-  ASSERT_EQ(mail->Messages().size(), 1u);
-  EXPECT_EQ(Tag(mail->Messages().front()), "");
-  EXPECT_EQ(LinkNames(mail->Messages().front()), Names{"Carol Client"});
-  EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
-  EXPECT_EQ(Tag(run.source), "");
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_FALSE(log.Names("Unable to find original item"));
-  EXPECT_EQ(Finish(run, false, true).problems, Names{});
+  for (std::int32_t error : {mapi::errFail, mapi::errNotFound}) {
+    SCOPED_TRACE(error);
+    auto run = Prepare(kRoadVariants[2]);
+    const auto boxes = Boxes().size();
+    log.messages.clear();
+    const auto mail = run.destinations[0];
+    session->Faults().FailWhen(
+        mapi::Op::OpenItem,
+        [&](const mapi::Operation& op) { return op.text == run.sourceId && !mail->Messages().empty(); },
+        error, {}, 1);
+    Log(run.source);
+    session->Faults().Clear();
+    ASSERT_EQ(mail->Messages().size(), 1u);
+    EXPECT_EQ(Tag(mail->Messages().front()), "");
+    EXPECT_EQ(LinkNames(mail->Messages().front()), Names{"Carol Client"});
+    EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+    EXPECT_EQ(Tag(run.source), "");
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_TRUE(ShownSince(boxes));
+    EXPECT_EQ(log.Names("Unable to find original item"), error == mapi::errNotFound);
+    EXPECT_EQ(Finish(run, false, true).problems, Names{});
+  }
 }
 
 // A routed item's shared copy cannot be finished (its untagging save

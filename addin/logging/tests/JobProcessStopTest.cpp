@@ -1,11 +1,11 @@
 // The add-in stopped at every step of an item's road, with caches and
 // without: the store stops at its Nth change, for every N until the road is
 // complete, as if the client died there; the client then starts again on
-// what the store holds, and the add-in's start scans the Inbox as it does
-// and runs until it is idle. Whatever N, no folder holds two copies of the
-// item, every copy is linked from its source, still tagged "Processing" or,
-// routed, the item itself, no link list names a missing item, and the item
-// is not lost.
+// what the store holds, and the add-in's start scans the Inbox as it does,
+// takes up what its stop left unfinished, and runs until it is idle.
+// Whatever N, no folder holds two copies of the item, every copy is linked
+// from its source, still tagged "Processing" or, routed, the item itself,
+// no link list names a missing item, and the item is not lost.
 #include <gtest/gtest.h>
 
 #include <cstdio>

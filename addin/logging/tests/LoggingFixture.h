@@ -89,7 +89,8 @@ class LoggingFixture : public TrackingFixture {
   // The client's next session as the add-in lives it: the add-in ends by its
   // kill step, starts again watching its folders, scans the Inbox as after
   // the user's first run (newest first, stopping at the first item already
-  // marked), and runs until it is idle.
+  // marked), takes up the items its stop left unfinished, and runs until it
+  // is idle.
   void NextStart() {
     addin->KillStep();
     Configure([](RegSettings& s) { s.SetUserFirstRun(false); });
@@ -172,6 +173,9 @@ class LoggingFixture : public TrackingFixture {
     int unfinished = 0;  // items tagged "Processing"
     int unlisted = 0;    // finished copies their source does not list
     bool sourceThere = false;
+    // The contacts each destination folder's copy links, by the folder's
+    // place in the list given ("-" for a folder without a copy).
+    std::vector<std::vector<std::string>> links;
   };
   // A routed item whose source has gone lives on in its copies, which must
   // be finished then.
@@ -191,11 +195,12 @@ class LoggingFixture : public TrackingFixture {
       }
       if (Tag(source) == PLHTAG_PROCESSING) ++a.unfinished;
     }
+    a.links.assign(destinations.size(), {"-"});
     std::vector<std::shared_ptr<mapi::Folder>> folders;
     for (const auto& store : session->Stores()) Collect(store->RootFolder(), folders);
     for (const auto& folder : folders) {
-      const bool destination =
-          std::find(destinations.begin(), destinations.end(), folder) != destinations.end();
+      const auto place = std::find(destinations.begin(), destinations.end(), folder);
+      const bool destination = place != destinations.end();
       int here = 0;
       for (const auto& m : folder->Messages()) {
         if (m->Subject() != subject || m == source) continue;
@@ -209,6 +214,7 @@ class LoggingFixture : public TrackingFixture {
           continue;
         }
         ++a.copies;
+        a.links[static_cast<std::size_t>(place - destinations.begin())] = LinkNames(m);
         if (!a.sourceThere && tagged) a.problems.push_back("the item lives on in an unfinished copy");
         // Once routed, the copy is the item; otherwise its source links it.
         if (a.sourceThere && !linked && !(stopped && tagged)) {
@@ -227,13 +233,14 @@ class LoggingFixture : public TrackingFixture {
   // the client starts, while the first fill runs, a row a step: its search
   // waits for the fill and gets the folderset as the fill ends. The Inbox
   // holds only an earlier mail, filed, besides a new mail, and the Calendar
-  // only a new meeting.
+  // only a new meeting. The destination folders are public folders, unless
+  // a folder to hold them is given.
   struct Run {
     std::shared_ptr<mapi::Message> source;
     std::string sourceId;
     std::vector<std::shared_ptr<mapi::Folder>> destinations;
   };
-  Run Prepare(const RoadVariant& v, bool cached = false) {
+  Run Prepare(const RoadVariant& v, bool cached = false, std::shared_ptr<mapi::Folder> home = nullptr) {
     const std::string n = std::to_string(++m_Runs);
     Restart();
     // What the last run left goes, so that each run looks through a store
@@ -249,9 +256,10 @@ class LoggingFixture : public TrackingFixture {
     for (auto i = clients->Messages().size(); cached && i < 3; ++i)
       Contact("Client " + std::to_string(i), "client" + std::to_string(i) + "@client.example");
     Run run;
-    auto mail = b.AddFolder(pub->RootFolder(), "Mail " + n, mapi::olMailItem);
-    auto journal = b.AddFolder(pub->RootFolder(), "Journal " + n, mapi::olJournalItem);
-    auto calendar = b.AddFolder(pub->RootFolder(), "Calendar " + n, mapi::olAppointmentItem);
+    if (!home) home = pub->RootFolder();
+    auto mail = b.AddFolder(home, "Mail " + n, mapi::olMailItem);
+    auto journal = b.AddFolder(home, "Journal " + n, mapi::olJournalItem);
+    auto calendar = b.AddFolder(home, "Calendar " + n, mapi::olAppointmentItem);
     Assoc assoc{mail, journal};
     if (v.meeting) assoc.calendar = calendar;
     AddFolderset(clients, assoc, v.flags);

@@ -11,6 +11,8 @@
 #include "host/com/ErrorNumberOf.h"
 #include "host/com/Text.h"
 #include "host/mapi/Tags.h"
+#include "host/win/MessageBox.h"
+#include "support/modResourceAccess.h"
 
 namespace {
 
@@ -287,6 +289,74 @@ TEST_F(SearchTest, AKilledSearchCompletesNeverAndLeavesItsOwner) {
   addin->KillStep();
   EXPECT_EQ(listener.aborts, std::vector<bool>{});
   EXPECT_FALSE(log.Names("Lingering pSearches"));
+}
+
+// A lookup in one folderset fails: the search notes that it is incomplete
+// and still finds what the other folderset holds, whether the folderset was
+// searched as the search started or handed over as its first fill ended. A
+// folder that cannot be searched at all is lost (the user is told once); a
+// contact that cannot be opened costs its folderset nothing.
+TEST_F(SearchTest, ALookupThatFailsLeavesTheSearchIncompleteAndTheOthersSearched) {
+  struct Row {
+    const char* name;
+    bool cached;
+    bool handedOver;   // the clients' first fill ends while the search waits
+    bool folderFails;  // the clients' folder cannot be searched, else Ann cannot be opened
+  };
+  const Row rows[] = {
+      {"uncached, the folder cannot be searched", false, false, true},
+      {"cached, a contact cannot be opened as the search starts", true, false, false},
+      {"cached, a contact cannot be opened as the fill ends", true, true, false},
+  };
+  auto suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
+  auto ann = Contact("Ann", "ann@acme.com");
+  Contact("Ann at Suppliers", "ann@acme.com", "", "", suppliers);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart();
+    const auto& shown = win::MessageBoxes::Instance().Shown();
+    const auto boxes = shown.size();
+    Configure([&](RegSettings& s) {
+      ClearFoldersets(s);
+      s.SetCacheContactFolders(row.cached);
+      s.SetUniqueEmailAddresses(false);
+    });
+    // The clients come first, unless they come with a settings change.
+    if (!row.handedOver) AddFolderset(clients);
+    AddFolderset(suppliers);
+    Start();
+    RunJobs();
+    if (row.handedOver) {
+      Queue()->SetPaused(true);
+      ChangeSettings([&](RegSettings& s) { AppendFolderset(s, clients); });
+    }
+    auto clientsFolderset = Folderset(row.handedOver ? 2 : 1);
+    if (row.folderFails) {
+      session->Faults().FailWhen(
+          mapi::Op::Find, [&](const mapi::Operation& op) { return op.folder == clients.get(); },
+          mapi::errNetworkError);
+    } else {
+      session->Faults().FailWhen(
+          mapi::Op::OpenItem, [&](const mapi::Operation& op) { return op.text == ann->EntryID(); },
+          mapi::errNetworkError);
+    }
+    auto search = Search({"ann@acme.com"});
+    Listener listener(*search);
+    if (row.handedOver) Resume();
+    session->Faults().Clear();
+
+    EXPECT_TRUE(search->Completed());
+    EXPECT_TRUE(search->Incomplete());
+    EXPECT_EQ(GroupNames(*search), Names{"Suppliers: Ann at Suppliers"});
+    EXPECT_EQ(clientsFolderset->Killed(), row.folderFails);
+    EXPECT_EQ(Tracked()->FolderCount(), row.folderFails ? 1 : 2);
+    ASSERT_EQ(shown.size(), boxes + (row.folderFails ? 1 : 0));
+    if (row.folderFails) {
+      EXPECT_EQ(shown.back().prompt.rfind(modResourceAccess::GetResString(1100), 0), 0u);
+    }
+    addin->KillStep();
+    EXPECT_EQ(listener.aborts, row.handedOver ? std::vector<bool>{false} : std::vector<bool>{});
+  }
 }
 
 // A contact that carries "*@domain" is found for every sender of that

@@ -89,6 +89,48 @@ TEST_F(FoldersetTest, AFolderThatCannotBeOpenedFailsTheFoldersetWhichIsLoggedAnd
   EXPECT_EQ(addin->killEvent.Count(), sinks) << "a failed folderset keeps no sink";
 }
 
+// A folder the folderset files into that the user deleted lies in Deleted
+// Items (itself, or with a folder above it), where it opens still: it fails
+// the folderset as a folder that cannot be opened does, whichever of the
+// five it is. One in Ann's mailbox outside Deleted Items is no such folder.
+TEST_F(FoldersetTest, AFolderToFileIntoThatLiesInDeletedItemsFailsTheFolderset) {
+  struct Row {
+    const char* name;
+    std::shared_ptr<mapi::Folder> FoldersetFolders::*folder;
+    bool underADeletedFolder;
+  };
+  const Row rows[] = {
+      {"e-mail folder", &FoldersetFolders::email, false},
+      {"journal", &FoldersetFolders::journal, true},
+      {"shared calendar", &FoldersetFolders::calendar, false},
+      {"shared journal", &FoldersetFolders::sharedJournal, true},
+      {"shared task list", &FoldersetFolders::tasks, false},
+  };
+  const auto deletedItems = box->DefaultFolder(mapi::olFolderDeletedItems);
+  for (const auto& row : rows) {
+    auto projects =
+        b.AddFolder(box->RootFolder(), std::string("Projects for the ") + row.name, mapi::olMailItem);
+    Assoc assoc;
+    assoc.*row.folder = b.AddFolder(projects, row.name, mapi::olMailItem);
+    AddFolderset(b.AddFolder(pub->RootFolder(), row.name, mapi::olContactItem), assoc);
+    (row.underADeletedFolder ? projects : assoc.*row.folder)->MoveTo(deletedItems);
+  }
+  AddFolderset(clients, {.journal = b.AddFolder(box->RootFolder(), "Kept Journal", mapi::olJournalItem)});
+  Start();
+
+  ASSERT_EQ(Tracked()->FolderCount(), 1);
+  EXPECT_EQ(Folderset()->Name(), "Clients");
+  ASSERT_EQ(log.errors.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(log.errors[i].Number, mapi::errMovedOrDeleted);
+    EXPECT_EQ(log.errors[i].Message, std::string("The folder '") + rows[i].name + "' is in Deleted Items.");
+  }
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].prompt, modResourceAccess::GetResString(1101));
+}
+
 // The client's filter, without a cache: every contact that carries the
 // address in one of its fields and passes the contact filter, or only the
 // first hit when addresses are unique.
@@ -129,17 +171,30 @@ TEST_F(FoldersetTest, UncachedLookupsFindTheHitsInFindOrderOrOnlyTheFirst) {
   }
 }
 
-TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyWithoutAnError) {
+// A refused address access finds nobody; a folder that cannot be searched
+// is lost, as one whose cache cannot be filled: the user is told once, and
+// the folderset is killed.
+TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyWithoutAnErrorAndAFailedSearchLosesTheFolder) {
   Configure([](RegSettings& s) { s.SetCacheContactFolders(false); });
   Contact("Ann", "ann@acme.com");
   AddFolderset(clients);
   Start();
+  auto f = Folderset();
   session->Faults().FailNext(mapi::Op::Find, ol::errAddressAccessRefused);
   std::shared_ptr<TrackedContactFolder::Contacts> found;
-  EXPECT_EQ(com::ErrorNumberOf([&] { found = Folderset()->GetContactItems("ann@acme.com"); }), 0);
+  EXPECT_EQ(com::ErrorNumberOf([&] { found = f->GetContactItems("ann@acme.com"); }), 0);
   EXPECT_EQ(NamesOf(found), Names{});
+  EXPECT_FALSE(f->Killed());
+  EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+
   session->Faults().FailNext(mapi::Op::Find, mapi::errNetworkError);
-  EXPECT_EQ(com::ErrorNumberOf([&] { Folderset()->GetContactItems("ann@acme.com"); }), mapi::errNetworkError);
+  EXPECT_EQ(com::ErrorNumberOf([&] { f->GetContactItems("ann@acme.com"); }), mapi::errNetworkError);
+  EXPECT_TRUE(f->Killed());
+  EXPECT_EQ(Tracked()->FolderCount(), 0);
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].prompt.rfind(modResourceAccess::GetResString(1100), 0), 0u);
+  EXPECT_TRUE(log.Names("died for reason:\r\nError in GetContactItems"));
 }
 
 // A cached entry names the contact read last with the address. While that

@@ -22,6 +22,7 @@
 #include "host/mapi/TVLRDOItem.h"
 #include "host/mapi/TVLRDOItems.h"
 #include "host/mapi/TVLRDOSession.h"
+#include "host/mapi/TVLRDOStore.h"
 #include "host/mapi/TVLSafeItem.h"
 #include "host/mapi/TVLSafeRecipient.h"
 #include "host/mapi/TVLSafeRecipients.h"
@@ -252,6 +253,25 @@ TEST_F(LibraryTest, SessionCopyLeavesOutClassTimesAndFlags) {
   auto second = journal->Items()->Add(olMailItem);
   rdo->GetItemFor(mail)->CopyTo(second);
   EXPECT_FALSE(second->UserProperties()->Find("PLH Tag"));
+}
+
+// A folder's store names its Deleted Items by entry identifier; a store
+// without one (public folders) names none. The read can fail as any other.
+TEST_F(LibraryTest, AStoreNamesItsDeletedItems) {
+  auto rdo = com::CreateObjectAs<TVLRDOSession>("TVLRedemption.TVLRDOSession");
+  rdo->SetMAPIOBJECT(session);
+  auto utils = com::CreateObjectAs<TVLMAPIUtils>("TVLRedemption.TVLMAPIUtils");
+  auto pub = b.AddStore("Public Folders");
+  auto shared = b.AddFolder(pub->RootFolder(), "Shared", olMailItem);
+
+  const auto wastebasket = rdo->GetFolderFor(inbox)->Store()->Fields(PR_IPM_WASTEBASKET_ENTRYID);
+  EXPECT_EQ(utils->HexFromBinary(wastebasket), box->DefaultFolder(olFolderDeletedItems)->EntryID());
+  EXPECT_TRUE(rdo->GetFolderFor(shared)->Store()->Fields(PR_IPM_WASTEBASKET_ENTRYID).IsEmpty());
+  EXPECT_TRUE(rdo->GetFolderFor(inbox)->Store()->Fields(PR_DISPLAY_NAME).IsEmpty());
+
+  session->Faults().FailNext(Op::GetProp, errFail);
+  auto store = rdo->GetFolderFor(inbox)->Store();
+  EXPECT_EQ(com::ErrorNumberOf([&] { store->Fields(PR_IPM_WASTEBASKET_ENTRYID); }), errFail);
 }
 
 }  // namespace
