@@ -774,7 +774,9 @@ TEST_F(BuiltSandboxTest, AStepThatFailsInsideTheAddinEndsTheSessionWithItsAccoun
        cannotSave + Path("pipe") + "."},
       {"a log folder that is missing", "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\n",
        "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath \"" + Path("missing") + "\"\n",
-       "error 76: Path not found"},
+       "error 76: The error database was not moved: the folder " + Path("missing") +
+           " does not exist. The errors logged so far stay in " +
+           Path("plh-" + std::to_string(geteuid()) + "/PLHERRORS.MDB") + "."},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
