@@ -1,7 +1,5 @@
 #include "support/LoggingClient.h"
 
-#include <sys/stat.h>
-
 #include <iostream>
 #include <utility>
 
@@ -59,11 +57,6 @@ bool TakesRecords(const std::string& path) {
     rs->Close();
     db->Close();
   });
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -285,7 +278,7 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   // business.
   if (!modUtils::FileExists(from) || !TakesRecords(from)) return;
   const std::string folder = modUtils::FolderOf(to);
-  if (!IsFolder(folder))
+  if (!win::FolderExists(folder))
     com::Raise(com::errPathNotFound, "LoggingClient",
                modResourceAccess::GetResString(kNoFolderText, folder, from));
   // A file already at the target is never overwritten: both stay, and

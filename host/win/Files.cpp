@@ -26,16 +26,11 @@ std::string NamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The run time's number for a failed file operation on path.
 [[noreturn]] void RaiseFor(int error, const std::string& path) {
   switch (error) {
     case ENOENT:
-      com::Raise(IsFolder(FolderPart(path)) ? com::errFileNotFound : com::errPathNotFound);
+      com::Raise(FolderExists(FolderPart(path)) ? com::errFileNotFound : com::errPathNotFound);
     case ENOTDIR:
       com::Raise(com::errPathNotFound);
     case EACCES:
@@ -220,6 +215,11 @@ bool NoHardLinksHere(int error) {
 }
 
 }  // namespace
+
+bool FolderExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool FileExists(const std::string& path) {
   const std::string name = NamePart(path);

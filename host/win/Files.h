@@ -13,6 +13,8 @@ namespace win {
 // True when path names a file that is neither hidden (on this platform, a
 // name beginning with ".") nor a folder. Never raises.
 bool FileExists(const std::string& path);
+// True when path names a folder (through a link too). Never raises.
+bool FolderExists(const std::string& path);
 
 // Copies a file, replacing one at `to`; the copy keeps the source's mode, and
 // `to` never holds a half-written copy.
