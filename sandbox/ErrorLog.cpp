@@ -11,7 +11,6 @@
 
 #include "host/com/Object.h"
 #include "support/LoggingClient.h"
-#include "support/TextLog.h"
 
 namespace sandbox::ErrorLog {
 
@@ -84,10 +83,6 @@ std::vector<Record> ReadAfter(const std::string& path, std::int32_t after) {
     records.push_back(std::move(r));
   });
   return records;
-}
-
-std::string TextLogPath() {
-  return TextLog::Path();
 }
 
 std::int32_t TextLogBlocks(const std::string& path) {

@@ -30,9 +30,6 @@ std::int32_t LastID(const std::string& path);
 // std::runtime_error that says why.
 std::vector<Record> ReadAfter(const std::string& path, std::int32_t after);
 
-// The text log, where a record goes that the error database did not take,
-// one block a record; empty when the user has no private temporary folder.
-std::string TextLogPath();
 // How many blocks the text log at the path holds; 0 when it is no plain file.
 std::int32_t TextLogBlocks(const std::string& path);
 

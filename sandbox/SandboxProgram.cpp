@@ -13,6 +13,7 @@
 #include "host/outlook/Application.h"
 #include "host/registry/Registry.h"
 #include "host/win/Clock.h"
+#include "host/win/Files.h"
 #include "host/win/RealClock.h"
 #include "sandbox/ControlsSample.h"
 #include "sandbox/MailboxFileError.h"
@@ -158,7 +159,7 @@ bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ea, eb;
   const bool hasA = fs::exists(a, ea), hasB = fs::exists(b, eb);
   if (hasA != hasB) return false;
-  if (hasA) return fs::equivalent(a, b, ea);
+  if (hasA) return win::SameFile(a, b);
   return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb);
 }
 

@@ -21,6 +21,7 @@
 #include "host/win/MessageBox.h"
 #include "host/win/VirtualClock.h"
 #include "sandbox/MailboxFileError.h"
+#include "support/TextLog.h"
 
 namespace sandbox {
 
@@ -118,7 +119,7 @@ void SessionRunner::Start(const StartOptions& options) {
     } catch (...) {
       m_LogBaseline = 0;  // an unreadable database shows as such in the account
     }
-    m_TextLog = ErrorLog::TextLogPath();
+    m_TextLog = TextLog::Path();
     m_TextLogBaseline = ErrorLog::TextLogBlocks(m_TextLog);
   }
   m_App->SimulateStartup(m_Catalogue, options.ConnectMode, options.WithWindow);
