@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "SettingsTestSupport.h"
 #include "addin/core/RegSettings.h"
 #include "host/com/Error.h"
@@ -33,7 +36,9 @@ TEST_F(RegSettingsTest, EmptyRegistryGivesEveryDefault) {
 
 // Read visits the settings in one order, as Save does (Save's is the order
 // of the file it writes): the logging values first, then whether the shared
-// file counts, then the rest, each list after its count.
+// file counts, then the rest, each list after its count. The order is
+// written out here, not taken from the catalogue: a row of the catalogue
+// that is moved, or new and not listed, fails the test.
 TEST_F(RegSettingsTest, ReadVisitsTheSettingsInItsOrder) {
   std::vector<std::string> expected = {"Logging\\LogPath",
                                        "Logging\\LogLevel",
@@ -82,12 +87,13 @@ TEST_F(RegSettingsTest, ReadVisitsTheSettingsInItsOrder) {
                            "QuickscanOverlapHours",
                            "ProcessingDelay"})
     expected.push_back(name);
-  // Every value is there, so that every key opens; one element per list.
-  for (const auto& name : expected) {
-    if (name == "Foldersets\\Count" || name == "Monitoring\\Folders\\FolderCount")
-      StoreLong(HKCU, name, 1);
+  // Every value of the catalogue is there, so that every key opens and a
+  // row missing above is visited all the same; one element per list.
+  for (const auto& row : CatalogueRows()) {
+    if (row.Count)
+      StoreLong(HKCU, row.Name, 1);
     else
-      StoreString(HKCU, name, "x");
+      StoreString(HKCU, row.List ? row.Name + "\\1" : row.Name, "x");
   }
 
   auto& registry = Registry::Instance();
@@ -101,6 +107,33 @@ TEST_F(RegSettingsTest, ReadVisitsTheSettingsInItsOrder) {
     if (visited.empty() || visited.back() != name) visited.push_back(name);
   }
   EXPECT_EQ(visited, expected);
+}
+
+// The table the round-trip, default, enterprise-file and policy tests walk
+// holds each single value of the catalogue once, of its kind and kept where
+// the catalogue keeps it.
+TEST_F(RegSettingsTest, TheTestTableHasEverySingleValueOfTheCatalogue) {
+  std::map<std::string, CatalogueRow> rows;
+  for (const auto& row : CatalogueRows())
+    if (!row.List && !row.Count && row.Kept != "LocalOverride") rows.emplace(row.Name, row);
+  std::set<std::string> tested;
+  for (const auto& setting : Catalogue()) {
+    SCOPED_TRACE(setting.Name);
+    EXPECT_TRUE(tested.insert(setting.Name).second) << "twice in the table";
+    const auto row = rows.find(setting.Name);
+    if (row == rows.end()) {
+      ADD_FAILURE() << "not a single value of the catalogue";
+      continue;
+    }
+    EXPECT_EQ(setting.Local, row->second.Kept == "Local");
+    const Kind kind = row->second.Type == "bool"           ? Kind::Bool
+                      : row->second.Type == "std::int16_t" ? Kind::Integer
+                      : row->second.Type == "std::string"  ? Kind::String
+                                                           : Kind::Long;
+    EXPECT_EQ(setting.kind, kind) << row->second.Type;
+  }
+  for (const auto& [name, row] : rows)
+    EXPECT_TRUE(tested.count(name)) << name << " has no row in Catalogue()";
 }
 
 TEST_F(RegSettingsTest, EverySettingRoundTripsThroughTheRegistryWhereItBelongs) {

@@ -12,9 +12,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "addin/core/RegSettings.h"
+#include "addin/core/RegSettingsCatalogue.h"
 #include "host/com/Error.h"
 #include "host/com/Variant.h"
 #include "host/registry/Registry.h"
@@ -146,8 +148,28 @@ inline Setting S(std::string name, const std::string& (RegSettings::*get)() cons
           [set](RegSettings& s, const com::Variant& v) { (s.*set)(v.AsString()); }};
 }
 
+// The rows of RegSettingsCatalogue.h as the tests meet them: where each is
+// stored and what it is. A test compares its own tables with these, so that
+// a new row of the catalogue cannot go without its test rows.
+struct CatalogueRow {
+  std::string Name;  // as stored; a list's elements are Name\1, Name\2, ...
+  std::string Kept;  // "Local", "Shared" or "LocalOverride"
+  std::string Type;  // as the catalogue writes it
+  bool List;
+  bool Count;  // a list's count
+};
+inline std::vector<CatalogueRow> CatalogueRows() {
+#define PLH_TEST_ROW(Stretch, Kept, Type, Property, StoredAs, Default, Accessors)                            \
+  {StoredAs, #Kept, #Type, std::string_view(#Type) == "StringList" || std::string_view(#Type) == "LongList", \
+   std::string_view(#Default) == "ListCount"},
+  return {PLH_REGSETTINGS(PLH_TEST_ROW)};
+#undef PLH_TEST_ROW
+}
+
 // Every stored single-value setting of the catalogue, except the two counts
-// and DontUseEnterpriseSettings, whose storage depends on the policy.
+// and DontUseEnterpriseSettings, whose storage depends on the policy; each
+// new single-value row of the catalogue needs one here
+// (RegSettingsTest.TheTestTableHasEverySingleValueOfTheCatalogue).
 inline std::vector<Setting> Catalogue() {
   using R = RegSettings;
   return {
