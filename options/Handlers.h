@@ -1,8 +1,8 @@
-// The dialogs' event handlers run under a handler form, with the module's
-// and the procedure's names for the trail: an error is logged, and shown to
-// the user whose action it ended, rather than left to the event that raised
-// it, which drops it. Handlers wires a dialog's handlers to its controls'
-// events under those forms.
+// The options page's and its dialogs' event handlers run under a handler
+// form, with the module's and the procedure's names for the trail: an error
+// is logged, and shown to the user whose action it ended, rather than left
+// to the event that raised it, which drops it. Handlers wires a form's
+// handlers to its controls' events under those forms.
 #pragma once
 
 #include <utility>

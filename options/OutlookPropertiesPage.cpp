@@ -12,6 +12,7 @@
 #include "host/win/MessageBox.h"
 #include "host/win/Shell.h"
 #include "options/FoldersetTable.h"
+#include "options/Handlers.h"
 #include "options/frmAbout.h"
 #include "options/frmAdvanced.h"
 #include "options/frmEditFolderset.h"
@@ -123,18 +124,28 @@ OutlookPropertiesPage::OutlookPropertiesPage(forms::Container& Parent, std::stri
   cmdIDEApply.SetVisible(false);
   SetCanGetFocus(false);
 
+  // The buttons whose work can fail log and show their errors with the
+  // page's trail: left to the click, an error would be dropped unrecorded.
+  // Help only logs: a missing help file is no news to show. Add, the
+  // development Apply and the grid's handlers deal with their own errors.
+  Handlers buttons(kModule, m_Sinks);
+  const auto shown = [&](forms::CommandButton& button, const char* procedure,
+                         void (OutlookPropertiesPage::*handler)()) {
+    buttons.LoggedAndShown(button.Click, procedure, [this, handler] { (this->*handler)(); });
+  };
+  shown(cmdAbout, "cmdAbout_Click", &OutlookPropertiesPage::cmdAbout_Click);
+  shown(cmdAdvanced, "cmdAdvanced_Click", &OutlookPropertiesPage::cmdAdvanced_Click);
+  shown(cmdRestoreDialogs, "cmdRestoreDialogs_Click", &OutlookPropertiesPage::cmdRestoreDialogs_Click);
+  shown(cmdTracking, "cmdTracking_Click", &OutlookPropertiesPage::cmdTracking_Click);
+  shown(cmdChange, "cmdChange_Click", &OutlookPropertiesPage::cmdChange_Click);
+  shown(cmdRemove, "cmdRemove_Click", &OutlookPropertiesPage::cmdRemove_Click);
+  buttons.Logged(cmdHelp.Click, "cmdHelp_Click", [this] { cmdHelp_Click(); });
+
   const auto on = [this](com::Event<>& e, void (OutlookPropertiesPage::*handler)()) {
     m_Sinks.push_back(e.Subscribe([this, handler] { (this->*handler)(); }));
   };
-  on(cmdAbout.Click, &OutlookPropertiesPage::cmdAbout_Click);
-  on(cmdAdvanced.Click, &OutlookPropertiesPage::cmdAdvanced_Click);
-  on(cmdHelp.Click, &OutlookPropertiesPage::cmdHelp_Click);
-  on(cmdRestoreDialogs.Click, &OutlookPropertiesPage::cmdRestoreDialogs_Click);
-  on(cmdTracking.Click, &OutlookPropertiesPage::cmdTracking_Click);
   on(cmdIDEApply.Click, &OutlookPropertiesPage::cmdIDEApply_Click);
   on(cmdAdd.Click, &OutlookPropertiesPage::cmdAdd_Click);
-  on(cmdChange.Click, &OutlookPropertiesPage::cmdChange_Click);
-  on(cmdRemove.Click, &OutlookPropertiesPage::cmdRemove_Click);
   on(gd.RowColChange, &OutlookPropertiesPage::gd_RowColChange);
   on(gd.SelChange, &OutlookPropertiesPage::gd_SelChange);
   on(gd.GotFocus, &OutlookPropertiesPage::gd_GotFocus);
@@ -339,7 +350,7 @@ std::string OutlookPropertiesPage::HelpFilePath() const {
 }
 
 void OutlookPropertiesPage::cmdHelp_Click() {
-  Logs(kModule, "cmdHelp_Click", [&] { OpenDocument(HelpFilePath()); });
+  OpenDocument(HelpFilePath());
 }
 
 void OutlookPropertiesPage::OpenDocument(const std::string& Path) {

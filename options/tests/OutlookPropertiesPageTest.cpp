@@ -619,6 +619,70 @@ TEST_F(OutlookPropertiesPageTest, RestoreDialogsAsksFirstAndActsAtOnce) {
   EXPECT_FALSE(page.Dirty());
 }
 
+// Every button whose work can fail records its error with the page's trail
+// and shows it to the user who clicked; none is left to the click, which
+// would drop it unrecorded.
+TEST_F(OutlookPropertiesPageTest, AFailingButtonLogsAndShowsItsErrorWithItsTrail) {
+  constexpr std::int32_t kFailed = 1004;
+  const std::string kWhy = "The click failed half-way";
+  // The user's answer to the dialog the button opens fails.
+  const auto dialogFails = [&](OutlookPropertiesPage&) {
+    forms::ModalDriver::Instance().Queue([&](forms::Form&) { com::Raise(kFailed, "Script", kWhy); });
+  };
+  // The working copy refuses every call.
+  class Refusing : public com::Object {
+   public:
+    explicit Refusing(std::string why) : m_Why(std::move(why)) {}
+    com::Variant Invoke(std::string_view, com::Args&) override { com::Raise(kFailed, "Settings", m_Why); }
+
+   private:
+    std::string m_Why;
+  };
+  const auto settingsFail = [&](OutlookPropertiesPage& page) {
+    page.SetRegSettings(Settings(std::make_shared<Refusing>(kWhy)));
+  };
+  struct Case {
+    const char* procedure;
+    forms::CommandButton OutlookPropertiesPage::*button;
+    std::function<void(OutlookPropertiesPage&)> fail;
+  } cases[] = {
+      {"cmdAdvanced_Click", &OutlookPropertiesPage::cmdAdvanced, dialogFails},
+      {"cmdTracking_Click", &OutlookPropertiesPage::cmdTracking, dialogFails},
+      {"cmdAbout_Click", &OutlookPropertiesPage::cmdAbout, dialogFails},
+      {"cmdChange_Click", &OutlookPropertiesPage::cmdChange, dialogFails},
+      {"cmdRemove_Click", &OutlookPropertiesPage::cmdRemove, settingsFail},
+      {"cmdRestoreDialogs_Click", &OutlookPropertiesPage::cmdRestoreDialogs,
+       [&](OutlookPropertiesPage& page) {
+         boxes.QueueAnswer(win::vbOK);
+         settingsFail(page);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    auto& page = OpenOptions();
+    [&] {
+      ASSERT_TRUE(page.gd.SimulateClick(1, 0));
+      log.errors.clear();
+      log.swallowed.errors.clear();
+      boxes.Reset();
+      c.fail(page);
+      ASSERT_TRUE((page.*c.button).SimulateClick());
+
+      for (const auto& dropped : log.swallowed.errors) EXPECT_NE(dropped.Description, kWhy) << dropped.Where;
+      ASSERT_EQ(log.errors.size(), 1u);
+      EXPECT_EQ(log.errors[0].Number, kFailed);
+      EXPECT_EQ(log.errors[0].Module, "OutlookPropertiesPage");
+      EXPECT_EQ(log.errors[0].Procedure, c.procedure);
+      EXPECT_NE(log.errors[0].PropogationTrail.find(std::string("OutlookPropertiesPage.") + c.procedure),
+                std::string::npos)
+          << log.errors[0].PropogationTrail;
+      ASSERT_FALSE(boxes.Shown().empty());
+      EXPECT_NE(boxes.Shown().back().prompt.find(kWhy), std::string::npos) << boxes.Shown().back().prompt;
+    }();
+    dialog->SimulateCancel();
+  }
+}
+
 TEST_F(OutlookPropertiesPageTest, HelpOpensTheFileBesideTheAddinAndLogsWhatTheShellRefused) {
   auto& page = OpenOptions();
   struct Case {
