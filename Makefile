@@ -35,7 +35,7 @@ test-san: build-san
 	  ctest --output-on-failure -j $(JOBS)
 
 format-check: deps
-	@bash scripts/check-format
+	@JOBS=$(JOBS) bash scripts/check-format
 
 names-check:
 	@bash scripts/check-p-names
