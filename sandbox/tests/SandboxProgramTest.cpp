@@ -357,6 +357,30 @@ class BuiltSandboxTest : public SandboxProgramTest {
     for (const auto& entry : fs::directory_iterator(m_Root)) names.insert(entry.path().filename().string());
     return names;
   }
+  // The message boxes of a session's account, each with the lines under it.
+  static std::vector<std::string> Boxes(const std::string& account) {
+    const std::string heading = "\nMessage boxes:\n";
+    const auto from = account.find(heading);
+    if (from == std::string::npos) return {};
+    // The section ends at the first empty line.
+    std::istringstream section(account.substr(from + heading.size()));
+    std::vector<std::string> boxes;
+    for (std::string line; std::getline(section, line) && !line.empty();) {
+      if (line.starts_with("  ["))
+        boxes.push_back(line);
+      else if (!boxes.empty())
+        boxes.back() += "\n" + line;
+    }
+    return boxes;
+  }
+  // The lines of a session's account that begin with `start`.
+  static std::vector<std::string> LinesStarting(const std::string& account, const std::string& start) {
+    std::istringstream in(account);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with(start)) lines.push_back(line);
+    return lines;
+  }
 };
 
 // A write-back that fails half-way (a full disk; here the file size limit,
@@ -602,13 +626,29 @@ TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddins
         "Vantongeren\n      its body: The visit starts at ten; she will bring the revised drawings.\n"
         "        \n        Changed by Dana Whitlow on 2024-05-06\n"})
     EXPECT_NE(ran.out.find(filed), std::string::npos) << filed << "\nin\n" << ran.out;
-  EXPECT_NE(ran.out.find("Message boxes:\n  [Tallyweave] PLH cannot connect to one or more contact folders."),
-            std::string::npos)
+  // One box, about the former clients' folder; Dana asks not to be told again.
+  const auto boxes = Boxes(ran.out);
+  ASSERT_EQ(boxes.size(), 1u) << ran.out;
+  EXPECT_TRUE(boxes[0].starts_with("  [Tallyweave] PLH cannot connect to one or more contact folders."))
+      << boxes[0];
+  EXPECT_TRUE(
+      boxes[0].ends_with("\n    \"Do not show this message again\" ticked\n"
+                         "    closed by the steps that faced it"))
+      << boxes[0];
+  for (const char* line : {"  Parleyhold.Connect (Tallyweave 3.0): connected, then let go\n",
+                           "\nKeep-alive companion: did not run\n"})
+    EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\nin\n" << ran.out;
+  // The session's records, in the error database in the private temporary
+  // folder; the only errors are the former clients' folder failing to open,
+  // at the start, at OK on the page and when the buttons go on.
+  EXPECT_NE(
+      ran.out.find("\nError log: (" + Path("plh-" + std::to_string(geteuid()) + "/PLHERRORS.MDB") + ")\n"),
+      std::string::npos)
       << ran.out;
-  EXPECT_NE(ran.out.find("    \"Do not show this message again\" ticked\n"
-                         "    closed by the steps that faced it\n\nKeep-alive"),
-            std::string::npos)
-      << ran.out;
+  EXPECT_EQ(LinesStarting(ran.out, "  ERROR"),
+            std::vector<std::string>(3,
+                                     "  ERROR   The operation failed.  An object could not be found. (error "
+                                     "-2147221233 in TrackedContactFolder.Initialize)"));
   for (const char* part :
        {"\nLetters filed from the command bar:\n  \"Letter to Lindqvist-Hale, Oskar on 2024-05-06\" in "
         "Client "
@@ -660,6 +700,37 @@ TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddins
                                                 "Inbox: Site visit on Thursday",
                                                 "Inbox: Timber delivery moved to Monday",
                                                 "Supplier Correspondence: Timber delivery moved to Monday"}));
+}
+
+// The README's other example: without address caches, the clients' contact
+// folder is deleted while the add-in runs. The add-in says it lost the folder
+// and that the partner's next mail was not logged wholly, and files that mail
+// with the partners all the same; her mail after it is filed without a word.
+TEST_F(BuiltSandboxTest, TheLostFolderExampleSaysItLostTheFolderAndStillFilesThePartnersMail) {
+  fs::copy_file(kExample, Path("lost-folder.json"));
+  const auto ran =
+      Play(Slurp(std::string(PLH_EXAMPLES_DIR) + "/lost-folder.script"), {Path("lost-folder.json")});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  EXPECT_NE(ran.out.find("\nDeleted for good by the user:\n  folder Public Folders/All Public Folders/Client "
+                         "Contacts, with all it held"),
+            std::string::npos)
+      << ran.out;
+  const auto boxes = Boxes(ran.out);
+  ASSERT_EQ(boxes.size(), 2u) << ran.out;
+  EXPECT_TRUE(boxes[0].starts_with("  [Tallyweave] PLH has lost its connection to the folder shown below."))
+      << boxes[0];
+  EXPECT_NE(boxes[0].find("\n    Client Contacts\n"), std::string::npos) << boxes[0];
+  EXPECT_TRUE(boxes[1].starts_with(
+      "  [Tallyweave] PLH encountered an error while trying to log or route the message shown below."))
+      << boxes[1];
+  EXPECT_NE(boxes[1].find("\n    Survey of the Eastfield plot ["), std::string::npos) << boxes[1];
+  for (const char* subject : {"Survey of the Eastfield plot", "Survey report"}) {
+    const std::string filed =
+        std::string("  \"") + subject +
+        "\" in Inbox: PLH Logged yes, PLH Shared no, PLH Tag \"\", PLH Last Audited "
+        "2024-05-06 09:00:00\n    logged copy in Partner Journal, linked to Ines Marwood\n";
+    EXPECT_NE(ran.out.find(filed), std::string::npos) << filed << "\nin\n" << ran.out;
+  }
 }
 
 // The shared settings file that the policy names is a pipe nobody writes
