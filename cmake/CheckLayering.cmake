@@ -15,8 +15,8 @@ set(layer_testsupport 2)
 set(layer_sandbox 4)
 # The deliverables (layer 3), each built from its parts, lowest first: a part
 # may include the parts of its own deliverable at its rank or below, and no
-# part of another deliverable. The keep-alive companion is a program of its
-# own beside them.
+# part of another deliverable. The keep-alive companion is a library of its
+# own beside them, layered as one of them.
 #   part: deliverable rank
 set(parts
   # The add-in: the application object sits on item logging and the command
