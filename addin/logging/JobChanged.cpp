@@ -1,6 +1,5 @@
 #include "addin/logging/JobChanged.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "addin/core/ItemMarkers.h"
@@ -13,7 +12,6 @@
 #include "addin/tracking/LoggedItemsLink.h"
 #include "host/com/Date.h"
 #include "host/com/Error.h"
-#include "host/mapi/TVLMAPIUtils.h"
 #include "host/mapi/Tags.h"
 #include "host/outlook/ContactItem.h"
 #include "host/outlook/Item.h"
@@ -137,10 +135,10 @@ void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* Store
       // A copy that was deleted or moved gives no item.
       IgnoreErrors([&] { copy = ns->GetItemFromID(linked.EntryID, linked.StoreID); });
       if (!copy) continue;
-      if (!InFoldersetFolder(copy)) {
-        modErrorHandling::LogWarning("Item '" + m_ItemText + "' names a copy in folder '" +
+      if (!MadeByTheAddin(utils, copy)) {
+        modErrorHandling::LogWarning("Item '" + m_ItemText + "' names an item in folder '" +
                                      copy->Parent()->Name() +
-                                     "', which is no folder of a folderset; it is not audited.");
+                                     "' that the add-in did not make; it is not audited.");
         continue;
       }
       const std::string key = utils.GenerateKey();
@@ -151,28 +149,13 @@ void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* Store
   });
 }
 
-// The link lists are read from the item, which anyone may have written:
-// only a folder the add-in files copies into is one whose items it edits.
-bool JobChanged::InFoldersetFolder(const std::shared_ptr<ol::Item>& Copy) {
-  const auto folder = com::Required(Copy->Parent());
-  const std::string entryId = folder->EntryID();
-  const std::string storeId = folder->StoreID();
-  auto& settings = *com::Required(m_Addin->RegSettings());
-  auto& ids = *com::Required(m_Addin->MAPIUtils());
-  const std::pair<std::shared_ptr<::RegSettings::StringList>, std::shared_ptr<::RegSettings::StringList>>
-      lists[] = {{settings.EmailFolderEntryIDs(), settings.EmailFolderStoreIDs()},
-                 {settings.JournalFolderEntryIDs(), settings.JournalFolderStoreIDs()},
-                 {settings.SharedCalendarEntryIDs(), settings.SharedCalendarStoreIDs()},
-                 {settings.SharedJournalEntryIDs(), settings.SharedJournalStoreIDs()},
-                 {settings.SharedTaskListEntryIDs(), settings.SharedTaskListStoreIDs()}};
-  for (const auto& [entries, stores] : lists) {
-    if (!entries || !stores) continue;
-    for (std::int32_t i = 1; i <= std::min(entries->Count(), stores->Count()); ++i) {
-      if (entries->Item(i).empty() || stores->Item(i).empty()) continue;
-      if (ids.CompareIDs(entryId, entries->Item(i)) && ids.CompareIDs(storeId, stores->Item(i))) return true;
-    }
-  }
-  return false;
+// The link lists are read from the item, and an item that comes already
+// marked logged is never screened, so the lists it came with stay: only an
+// item that carries the add-in's tag is one whose body an audit may edit.
+// Every copy has it from the moment it is made, wherever its folderset's
+// folders have moved since.
+bool JobChanged::MadeByTheAddin(PLHUtils& Utils, const std::shared_ptr<ol::Item>& Copy) {
+  return !Utils.GetUserProperty(Copy->UserProperties(), PLHPROP_TAG).IsEmpty();
 }
 
 void JobChanged::JobAuditFinished(const std::string& colKey) {

@@ -3,7 +3,7 @@
 // to be audited (the trail is on, the add-in is not working on the item, it
 // was logged or routed, and it was not audited too recently), tags the item
 // and queues itself; then it starts one audit job per copy its link lists
-// name that still exists in a folder of a folderset, and once the last one
+// name that still exists and carries the add-in's tag, and once the last one
 // has reported back it stamps and untags the item and ends.
 #pragma once
 
@@ -15,6 +15,7 @@
 
 class ITrackingHost;
 class JobAudit;
+class PLHUtils;
 class RegSettings;
 namespace ol {
 class Item;
@@ -62,7 +63,7 @@ class JobChanged : public ItemJob {
   void Addin_RegSettingsChanged(const std::shared_ptr<::RegSettings>& Old);
   void Step1_CreateJobAudits();
   void pCreateJobAuditsFor(const char* EntryIDsName, const char* StoreIDsName);
-  bool InFoldersetFolder(const std::shared_ptr<ol::Item>& Copy);
+  static bool MadeByTheAddin(PLHUtils& Utils, const std::shared_ptr<ol::Item>& Copy);
   void Step_Final();
 
   std::string m_TaskKey;

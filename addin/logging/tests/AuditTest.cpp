@@ -1,8 +1,8 @@
 // Auditing later changes: a journal entry about Carol in the watched default
 // Journal is filed in her folderset's journal; a later change to it adds one
 // line, "Changed by" the user "on" the date, to each copy, at most once per
-// interval, and never to an item the link lists name outside the
-// foldersets' folders.
+// interval, and never to an item the link lists name that the add-in did
+// not make.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,16 +33,13 @@ class AuditTest : public LoggingFixture {
       s.SetAuditTrail(true);
     });
   }
-  ~AuditTest() override {
-    if (watcher) watcher->KillStep();
-  }
-
   // Tracks "Clients" with these folders and watches the default folders.
   void Watch(const Assoc& assoc, std::int32_t flags = 0) {
     AddFolderset(clients, assoc, flags);
-    watcher = FakeLoggingHost::Make(utils, host);
-    watcher->StartWatching();
-    RunJobs();
+    // The add-in that watches is the one the fixture ends and applies
+    // settings to.
+    NextStart();
+    watcher = std::dynamic_pointer_cast<FakeLoggingHost>(addin);
   }
   void Watch() { Watch(Assoc{clientsMail, clientsJournal}); }
   // Also a shared journal, where items are routed and kept: a journal entry
@@ -53,6 +50,15 @@ class AuditTest : public LoggingFixture {
     assoc.sharedJournal = sharedJournal;
     Watch(assoc,
           TrackedContactFolder::Flag_LogRoutedItemsBit | TrackedContactFolder::Flag_LeavePersonalCopyBit);
+  }
+  // The item filed so, with its two copies.
+  struct Filed {
+    std::shared_ptr<mapi::Message> item, logged, shared;
+  };
+  Filed LoggedAndShared() {
+    WatchWithSharedJournal();
+    auto item = Logged();
+    return {item, Copy(clientsJournal), Copy(sharedJournal)};
   }
 
   // A journal entry linked to Carol, saved in the default Journal: the
@@ -113,10 +119,7 @@ class AuditTest : public LoggingFixture {
 // the interval does nothing; later the same day the line is there already;
 // the next day adds a second line.
 TEST_F(AuditTest, AChangeAfterTheIntervalAuditsEveryCopyOnce) {
-  WatchWithSharedJournal();
-  auto item = Logged();
-  auto logged = Copy(clientsJournal);
-  auto shared = Copy(sharedJournal);
+  const auto [item, logged, shared] = LoggedAndShared();
   ASSERT_TRUE(logged && shared);
   const std::string original = Body(logged);
   Change(item);
@@ -172,6 +175,12 @@ TEST_F(AuditTest, TheRuleDecidesWhetherAChangeIsAudited) {
   };
   Watch();
   auto copy = b.AddItem(clientsJournal, "IPM.Activity", "Copy");
+  {
+    // Finished, as the add-in leaves its copies.
+    auto finished = Wrap(copy);
+    utils->SetUserProperty(finished->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+    finished->Save();
+  }
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     ChangeSettings([&](RegSettings& s) { s.SetAuditTrail(r.trail); });
@@ -210,14 +219,13 @@ TEST_F(AuditTest, TheRuleDecidesWhetherAChangeIsAudited) {
 }
 
 // What the link lists name is audited only where it is a copy the add-in
-// may edit: one that is there, is in a folderset's folder, and is not being
-// worked on. Lists of unequal length give their pairs.
-TEST_F(AuditTest, OnlyCopiesInFoldersetFoldersThatAreFreeAreAudited) {
+// may edit: one that is there, that the add-in made, and that is not being
+// worked on.
+TEST_F(AuditTest, OnlyCopiesTheAddinMadeThatAreFreeAreAudited) {
   Watch();
   auto item = Logged();
   auto good = Copy(clientsJournal);
   ASSERT_TRUE(good);
-  auto inMail = b.AddItem(clientsMail, "IPM.Activity", "In the e-mail folder");
   auto busy = b.AddItem(clientsJournal, "IPM.Activity", "Busy");
   auto never = b.AddItem(clientsJournal, "IPM.Activity", "Never");
   for (const auto& [m, tag] : {std::pair{busy, PLHTAG_PROCESSING}, std::pair{never, PLHTAG_NEVERPROCESS}}) {
@@ -228,22 +236,22 @@ TEST_F(AuditTest, OnlyCopiesInFoldersetFoldersThatAreFreeAreAudited) {
   auto gone = b.AddItem(clientsJournal, "IPM.Activity", "Gone");
   const std::string goneId = gone->EntryID();
   gone->Delete();
-  // Crafted: an item of the user's own Inbox and a contact.
+  // Crafted: an item put by hand into the folderset's e-mail folder, one of
+  // the user's own Inbox and a contact.
+  auto byHand = b.AddItem(clientsMail, "IPM.Activity", "By hand");
   auto foreign = b.AddItem(inbox, "IPM.Note", "Private");
-  auto unpaired = b.AddItem(clientsJournal, "IPM.Activity", "Unpaired");
   const auto s = good->StoreID();
   auto listing = Wrap(item);
   SetLists(listing,
-           {goneId, "", busy->EntryID(), never->EntryID(), foreign->EntryID(), carol->EntryID(),
-            good->EntryID(), inMail->EntryID(), unpaired->EntryID()},
-           {s, s, s, s, foreign->StoreID(), carol->StoreID(), s, s});
+           {goneId, "", busy->EntryID(), never->EntryID(), byHand->EntryID(), foreign->EntryID(),
+            carol->EntryID(), good->EntryID()},
+           {s, s, s, s, s, foreign->StoreID(), carol->StoreID(), s});
   listing->Save();
   Later(3600);
   Change(item);
 
   EXPECT_EQ(Lines(good), 1);
-  EXPECT_EQ(Lines(inMail), 1) << "the e-mail folder is a folderset's folder too";
-  for (const auto& untouched : {busy, never, foreign, carol, unpaired}) {
+  for (const auto& untouched : {busy, never, byHand, foreign, carol}) {
     SCOPED_TRACE(untouched->Subject());
     EXPECT_EQ(Lines(untouched), 0);
   }
@@ -251,7 +259,64 @@ TEST_F(AuditTest, OnlyCopiesInFoldersetFoldersThatAreFreeAreAudited) {
   EXPECT_EQ(Tag(never), PLHTAG_NEVERPROCESS);
   EXPECT_EQ(Tag(item), "");
   EXPECT_EQ(Audited(item), win::Now());
-  EXPECT_TRUE(log.Names("which is no folder of a folderset"));
+  EXPECT_TRUE(log.Names("that the add-in did not make"));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// An item that comes already marked logged is never screened, so the link
+// lists it came with are not dropped: a later change of it does not reach
+// the user's own items they name.
+TEST_F(AuditTest, TheListsOfAnItemThatCameMarkedReachNoneOfTheUsersItems) {
+  Watch();
+  auto ownMail = b.AddItem(inbox, "IPM.Note", "Own mail");
+  auto arrived = Store(mapi::olFolderJournal)->CreateMessage("IPM.Activity");
+  arrived->SetSubject("Came marked");
+  auto client = ol::Item::Wrap(app, arrived);
+  utils->SetUserProperty(client->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, true);
+  SetLists(client, {ownMail->EntryID()}, {ownMail->StoreID()});
+  client->Save();
+  RunJobs();
+  ASSERT_TRUE(log.Names("already marked logged"));
+  Later(3600);
+  Change(arrived);
+  EXPECT_EQ(ChangeJobs(), 1);
+  EXPECT_EQ(Lines(ownMail), 0);
+  EXPECT_EQ(Tag(arrived), "");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// The user points the folderset at another journal, or drops it: the copies
+// filed before stay the add-in's copies, and a later change reaches them.
+TEST_F(AuditTest, CopiesFiledBeforeTheFoldersetsFoldersChangedAreStillAudited) {
+  auto partnersJournal = b.AddFolder(pub->RootFolder(), "Partners Journal", mapi::olJournalItem);
+  struct Row {
+    const char* name;
+    bool keepFolderset;
+  } rows[] = {
+      {"the journal is another folder", true},
+      {"the folderset is gone", false},
+  };
+  Watch();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ChangeSettings([&](RegSettings& s) {
+      ClearFoldersets(s);
+      AppendFolderset(s, clients, Assoc{clientsMail, clientsJournal});
+    });
+    auto item = Logged(std::string("Call: ") + r.name);
+    auto copy = clientsJournal->Messages().back();
+    ASSERT_EQ(copy->Subject(), item->Subject());
+    ChangeSettings([&](RegSettings& s) {
+      ClearFoldersets(s);
+      if (r.keepFolderset) AppendFolderset(s, clients, Assoc{clientsMail, partnersJournal});
+    });
+    Later(3600);
+    Change(item);
+    EXPECT_EQ(Lines(copy), 1);
+    EXPECT_EQ(Tag(item), "");
+    EXPECT_FALSE(log.Names("did not make"));
+  }
+  EXPECT_TRUE(partnersJournal->Messages().empty());
   EXPECT_TRUE(Boxes().empty());
 }
 
@@ -327,10 +392,7 @@ TEST_F(AuditTest, SwitchingTheTrailOffEndsWaitingChangeJobs) {
   item->SetBody("Changed");
   item->Save();
   ASSERT_EQ(Tag(item), PLHTAG_PROCESSING);
-  auto fresh = std::make_shared<RegSettings>();
-  fresh->Read(false, false, false);
-  fresh->SetAuditTrail(false);
-  watcher->ApplySettings(fresh);
+  ChangeSettings([](RegSettings& s) { s.SetAuditTrail(false); });
   watcher->queue->SetPaused(false);
   RunJobs();
   EXPECT_EQ(Lines(copy), 0);
@@ -422,10 +484,8 @@ TEST_F(AuditTest, AnotherUsersChangeOnTheSameDayAddsALine) {
 // the second waits: it ends with the failure message, as any job that had
 // an error, and the copy still waiting is not audited.
 TEST_F(AuditTest, SwitchingTheTrailOffShowsTheMessageOfAJobThatFailed) {
-  WatchWithSharedJournal();
-  auto item = Logged();
-  auto logged = Copy(clientsJournal);
-  auto shared = Copy(sharedJournal);
+  const auto filed = LoggedAndShared();
+  const auto &item = filed.item, &logged = filed.logged, &shared = filed.shared;
   ASSERT_TRUE(logged && shared);
   bool failed = false;
   session->Faults().FailWhen(
@@ -442,10 +502,7 @@ TEST_F(AuditTest, SwitchingTheTrailOffShowsTheMessageOfAJobThatFailed) {
   for (int i = 0; i < 20 && !failed; ++i) win::MessageLoop::Instance().AdvanceBy(10);
   ASSERT_TRUE(failed);
   ASSERT_TRUE(Boxes().empty());
-  auto fresh = std::make_shared<RegSettings>();
-  fresh->Read(false, false, false);
-  fresh->SetAuditTrail(false);
-  watcher->ApplySettings(fresh);
+  ChangeSettings([](RegSettings& s) { s.SetAuditTrail(false); });
   RunJobs();
   EXPECT_EQ(Lines(logged) + Lines(shared), 0);
   EXPECT_EQ(Tag(item), "");
