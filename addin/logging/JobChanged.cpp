@@ -1,5 +1,6 @@
 #include "addin/logging/JobChanged.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "addin/core/ItemMarkers.h"
@@ -123,17 +124,27 @@ void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* Store
       link.Kill();
       return;
     }
-    // Only the pairs: an entry whose store the list does not name (or names
-    // empty) is passed over, not the whole audit.
-    const auto copies = link.LinkedCopies();
+    const mapi::PropValue entryList = link.LinkedEntryIDs();
+    const mapi::PropValue storeList = link.LinkedStoreIDs();
     link.Kill();
+    const auto& entries = entryList.AsList();
+    const auto& stores = storeList.AsList();
     auto ns = com::Required(m_Addin->Namespace());
     auto& utils = *com::Required(m_Addin->Utils());
-    for (const auto& linked : copies) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
       if (m_Killed) return;
+      // Linking pads the store list to the entry list's length, so an entry
+      // without its store is damage done to the lists since: the change
+      // fails with its message rather than leave the copies past it unaudited
+      // without a word.
+      if (i >= stores.size())
+        com::Raise(com::errSubscript, kModule,
+                   std::string("The list '") + EntryIDsName + "' names more copies than '" + StoreIDsName +
+                       "' names stores.");
+      if (entries[i].empty() || stores[i].empty()) continue;
       std::shared_ptr<ol::Item> copy;
       // A copy that was deleted or moved gives no item.
-      IgnoreErrors([&] { copy = ns->GetItemFromID(linked.EntryID, linked.StoreID); });
+      IgnoreErrors([&] { copy = ns->GetItemFromID(entries[i], stores[i]); });
       if (!copy) continue;
       if (!MadeByTheAddin(utils, copy)) {
         modErrorHandling::LogWarning("Item '" + m_ItemText + "' names an item in folder '" +

@@ -320,6 +320,35 @@ TEST_F(AuditTest, CopiesFiledBeforeTheFoldersetsFoldersChangedAreStillAudited) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// An entry list longer than its store list was damaged after the add-in
+// last linked a copy: the change fails with its message, and the audits
+// queued before the entry without its store do nothing.
+TEST_F(AuditTest, AnEntryListLongerThanItsStoreListEndsTheChangeWithItsMessage) {
+  const auto [item, logged, shared] = LoggedAndShared();
+  ASSERT_TRUE(logged && shared);
+  auto listing = Wrap(item);
+  SetLists(listing, {logged->EntryID(), shared->EntryID()}, {logged->StoreID()});
+  listing->Save();
+  Later(3600);
+  Change(item);
+
+  EXPECT_EQ(Lines(logged), 0);
+  EXPECT_EQ(Lines(shared), 0);
+  EXPECT_EQ(Tag(logged), "");
+  EXPECT_EQ(Tag(item), "");
+  EXPECT_EQ(Audited(item), win::Now());
+  EXPECT_EQ(TaskRowCount(), 0);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].prompt, modResourceAccess::GetResString(2800) + "\r\n\r\nCall with Carol");
+  // The next change, with the lists mended, audits every copy.
+  SetLists(listing, {logged->EntryID()}, {logged->StoreID()});
+  listing->Save();
+  Later(3600);
+  Change(item);
+  EXPECT_EQ(Lines(logged), 1);
+  EXPECT_EQ(Lines(shared), 1);
+}
+
 // With no copy left, the job ends in its first step and still stamps the item.
 TEST_F(AuditTest, AnItemWhoseCopiesAreGoneIsStampedAndUntagged) {
   Watch();
