@@ -381,6 +381,50 @@ quit
   EXPECT_NE(account.find("Message boxes: none"), std::string::npos) << account;
 }
 
+// Ann logs a client's call from the bar; its copy goes to Client Journal.
+// She then points the folderset's journal at the partners' journal, and an
+// hour later corrects her note of the call: the copy filed before still
+// gains its line saying who changed the call, and when.
+TEST_F(AddinSessionTest, ACopyInTheJournalAFoldersetHadBeforeGainsItsAuditLine) {
+  OnTheNormalRoad();
+  auto pub = b.AddStore("Public Folders");
+  auto clientContacts = b.AddFolder(pub->RootFolder(), "Client Contacts", mapi::olContactItem);
+  auto clientJournal = b.AddFolder(pub->RootFolder(), "Client Journal", mapi::olJournalItem);
+  auto partnerJournal = b.AddFolder(pub->RootFolder(), "Partner Journal", mapi::olJournalItem);
+  b.AddContact(clientContacts, "Ruth Ames", "ruth@ames.example");
+  session->SetCurrentUser({"Ann Baker", "ann@baker.example", ""});
+  const std::string at = std::string(kSettings) + "Foldersets\\";
+  Set(at + "Count", std::int32_t{1});
+  for (const auto& [kind, folder] :
+       {std::pair{"Contact", clientContacts}, std::pair{"Journal", clientJournal}}) {
+    Set(at + kind + "\\EntryID\\1", com::Variant(folder->EntryID()));
+    Set(at + kind + "\\StoreID\\1", com::Variant(pub->StoreID()));
+  }
+  runner->Play(sandbox::SessionScript::Read(
+      "set HKCU\\Software\\Tarvello\\PLH\\AuditTrail 1\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\ShowPLH2Buttons 1\n"
+      "start\n"
+      "idle\n"
+      "select \"Public Folders/Client Contacts\" \"Ruth Ames\"\n"
+      "click PLH_PhoneCall\n"
+      "close inspector save {\"Subject\": \"Ruth rang\", \"Body\": \"She asks for the offer.\"}\n"
+      "idle\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Foldersets\\Journal\\EntryID\\1 \"" +
+      partnerJournal->EntryID() +
+      "\"\n"
+      "apply settings\n"
+      "wait 3600\n"
+      "change Journal \"Ruth rang\" {\"Body\": \"She asks for two offers.\"}\n"
+      "idle\n"
+      "quit\n"));
+
+  ASSERT_EQ(clientJournal->Messages().size(), 1u);
+  EXPECT_EQ(clientJournal->Messages()[0]->Body(),
+            "She asks for the offer.\r\n\r\nChanged by Ann Baker on 2024-05-06");
+  EXPECT_TRUE(partnerJournal->Messages().empty());
+  ExpectBoxes({});
+}
+
 // The command-bar manager cannot start: it cannot watch a note open in a
 // window whose handle cannot be read. The user is told, and the add-in files
 // an arriving mail all the same.
