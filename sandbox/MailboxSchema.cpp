@@ -255,6 +255,11 @@ class CheckedBuilder {
 }  // namespace
 
 Json Parse(std::string_view text) {
+  // The parser takes a raw zero byte for the end of the text: what followed
+  // it would be dropped without a word, and a write-back would lose it.
+  if (const auto zero = text.find('\0'); zero != std::string_view::npos)
+    throw MailboxFileError("not valid JSON: a raw zero byte at offset " + std::to_string(zero) +
+                           " (a text writes one as \\u0000)");
   Json parsed;
   CheckedBuilder builder(parsed);
   try {

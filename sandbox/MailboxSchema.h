@@ -133,9 +133,10 @@ com::Date FirstDate();
 // ---- Reading ----
 
 // The JSON of a mailbox file or of a part of one; MailboxFileError when it is
-// not valid JSON, when an object holds a key twice (the parser would keep one
-// of them silently), or when it nests deeper than kMaxDepth levels (refused as
-// it is read, before anything walks it). Its time grows in line with the
+// not valid JSON (a raw zero byte anywhere in it included, named by its
+// offset; inside a text one is written \u0000), when an object holds a key
+// twice (the parser would keep one of them silently), or when it nests deeper
+// than kMaxDepth levels (refused as it is read, before anything walks it). Its time grows in line with the
 // text, however many items one folder holds.
 Json Parse(std::string_view text);
 // The place ("stores[0].root.folders[2]") of the first value of a whole file

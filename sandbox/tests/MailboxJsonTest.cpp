@@ -203,6 +203,13 @@ TEST(MailboxJsonTest, MalformedFilesAreRefusedSayingWhereAndWhat) {
       {"empty", "", "not valid JSON"},
       {"cut short", R"({"format": 1, "stores": [)", "not valid JSON"},
       {"text after the end", R"({"format": 1, "stores": []} x)", "not valid JSON"},
+      // The parser would end the text at a zero byte and drop what follows.
+      {"a zero byte after the end", R"({"format": 1, "stores": []})" + std::string(1, '\0') + R"({"x": 1})",
+       "not valid JSON: a raw zero byte at offset 27 (a text writes one as \\u0000)"},
+      {"a zero byte between members", R"({"format": 1,)" + std::string(1, '\0') + R"( "stores": []})",
+       "not valid JSON: a raw zero byte at offset 13"},
+      {"a zero byte in a text", R"({"format": 1, "stores": [{"name": "a)" + std::string(1, '\0') + R"(b"}]})",
+       "not valid JSON: a raw zero byte at offset 36"},
       {"not an object", "[]", "expected an object"},
       {"no format", R"({"stores": []})", "\"format\" is missing"},
       {"another format", R"({"format": 2, "stores": []})", "format: only format 1 is known"},
@@ -311,6 +318,16 @@ TEST(MailboxJsonTest, MalformedFilesAreRefusedSayingWhereAndWhat) {
     std::string error = ErrorOf([&] { MailboxJson::Read(r.text); });
     EXPECT_NE(error.find(r.expected), std::string::npos) << error;
   }
+}
+
+TEST(MailboxJsonTest, AnEscapedZeroByteIsPartOfItsText) {
+  const std::string text =
+      R"({"format": 1, "stores": [{"name": "Box", "root": {"items": [{"class": "IPM.Note", "fields": )"
+      R"({"Subject": "a\u0000b"}}]}}]})";
+  auto session = MailboxJson::Read(text);
+  const auto& m = *session->Stores()[0]->RootFolder()->Messages().at(0);
+  EXPECT_EQ(std::get<std::string>(m.Prop(PR_SUBJECT).value()), std::string("a\0b", 3));
+  EXPECT_NE(MailboxJson::Write(*session).find(R"("Subject": "a\u0000b")"), std::string::npos);
 }
 
 TEST(MailboxJsonTest, WritingRefusesWhatAFileCannotHold) {

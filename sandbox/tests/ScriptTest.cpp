@@ -249,6 +249,11 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
        "line 1: fields: the key \"Body\" appears twice in one object"},
       {"close inspector save {\"Subject\": \"a\", \"Subject\": \"a\"}",
        "line 1: fields: the key \"Subject\" appears twice"},
+      // A zero byte would end the item there, and what follows it be lost.
+      {"deliver Inbox {\"class\": \"IPM.Note\"}" + std::string(1, '\0') + " {\"x\": 1}",
+       "line 1: item: not valid JSON: a raw zero byte at offset 21 (a text writes one as \\u0000)"},
+      {"change Inbox Hello {\"Body\": \"a" + std::string(1, '\0') + "b\"}",
+       "line 1: fields: not valid JSON: a raw zero byte at offset 11"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
