@@ -40,7 +40,9 @@ void CheckKeys(const Json& j, const std::string& path, schema::Keys allowed) {
   }
 }
 
-const Json* Member(const Json& j, std::string_view key) {
+// A member, as writable as the object that holds it.
+template <class J>
+J* Member(J& j, std::string_view key) {
   auto it = j.find(key);
   return it == j.end() ? nullptr : &*it;
 }
@@ -83,16 +85,16 @@ bool Bool(const Json& j, const std::string& path) {
 }
 
 // Calls each(element, its path) for every element of a list.
-template <class F>
-void ForEach(const Json& list, const std::string& path, F&& each) {
+template <class J, class F>
+void ForEach(J& list, const std::string& path, F&& each) {
   if (!list.is_array()) Fail(path, "expected a list");
   for (std::size_t i = 0; i < list.size(); ++i) each(list[i], At(path, i));
 }
 
 // The same for the list an object holds under key, when it holds one.
-template <class F>
-void ForEachIn(const Json& obj, std::string_view key, const std::string& path, F&& each) {
-  if (const Json* list = Member(obj, key)) ForEach(*list, At(path, key), each);
+template <class J, class F>
+void ForEachIn(J& obj, std::string_view key, const std::string& path, F&& each) {
+  if (J* list = Member(obj, key)) ForEach(*list, At(path, key), each);
 }
 
 com::Date DateOf(const Json& j, const std::string& path) {
@@ -166,12 +168,12 @@ class Loader {
  public:
   explicit Loader(std::shared_ptr<mapi::Session> session) : m_Session(std::move(session)) {}
 
-  void ReadStore(const Json& j, const std::string& path) {
+  void ReadStore(Json& j, const std::string& path) {
     CheckKeys(j, path, schema::kStore);
     std::string name = ReqText(j, "name", path);
     std::string id;
     if (const Json* v = Member(j, "id")) id = HexOf(*v, At(path, "id"), false);
-    const Json* root = Member(j, "root");
+    Json* root = Member(j, "root");
     std::string rootPath = At(path, "root");
     if (root) CheckKeys(*root, rootPath, schema::kFolder);
     std::string rootId;
@@ -218,7 +220,7 @@ class Loader {
              : mapi::olMailItem;
   }
 
-  void ReadFolder(const std::shared_ptr<mapi::Folder>& parent, const Json& j, const std::string& path) {
+  void ReadFolder(const std::shared_ptr<mapi::Folder>& parent, Json& j, const std::string& path) {
     CheckKeys(j, path, schema::kFolder);
     std::string name = ReqText(j, "name", path);
     std::string id;
@@ -229,7 +231,9 @@ class Loader {
     ReadFolderBody(parent->AddFolder(name, ReadFolderType(j, path), id), j, path);
   }
 
-  void ReadFolderBody(const std::shared_ptr<mapi::Folder>& folder, const Json& j, const std::string& path) {
+  // Each item's values are let go of once the item is in the store: a large
+  // folder is never held whole twice, as the file's values and as items.
+  void ReadFolderBody(const std::shared_ptr<mapi::Folder>& folder, Json& j, const std::string& path) {
     if (Member(j, "type") && !folder->Parent())
       if (ReadFolderType(j, path) != folder->DefaultItemType())
         Fail(At(path, "type"), "a store's root folder holds mail");
@@ -248,8 +252,11 @@ class Loader {
         if (com::IEquals(f.Name, name)) Fail(At(fp, "name"), "the folder has this field already");
       folder->AddUserField(name, type);
     });
-    ForEachIn(j, "items", path, [&](const Json& e, const std::string& ip) { ReadItem(folder, e, ip); });
-    ForEachIn(j, "folders", path, [&](const Json& e, const std::string& fp) { ReadFolder(folder, e, fp); });
+    ForEachIn(j, "items", path, [&](Json& e, const std::string& ip) {
+      ReadItem(folder, e, ip);
+      e = nullptr;
+    });
+    ForEachIn(j, "folders", path, [&](Json& e, const std::string& fp) { ReadFolder(folder, e, fp); });
   }
 
   // An item of the folder, committed as it stands; an embedded item (no
@@ -390,10 +397,10 @@ std::shared_ptr<mapi::Session> Read(std::string_view text) {
       session->SetCurrentUser(mapi::Session::User{
           OptText(*user, "name", "user"), OptText(*user, "smtp", "user"), OptText(*user, "x500", "user")});
     }
-    const Json* stores = Member(doc, "stores");
+    Json* stores = Member(doc, "stores");
     if (!stores) Fail("", "\"stores\" is missing");
     Loader loader(session);
-    ForEach(*stores, "stores", [&](const Json& e, const std::string& sp) { loader.ReadStore(e, sp); });
+    ForEach(*stores, "stores", [&](Json& e, const std::string& sp) { loader.ReadStore(e, sp); });
   } catch (const com::Error& e) {
     // The checks above come first; whatever the store still refuses is reported as it is.
     throw MailboxFileError("the store refused the file: " + e.Description());

@@ -266,9 +266,8 @@ class Writer {
   std::size_t m_DefaultsWritten = 0;
 };
 
-}  // namespace
-
-std::string Write(const mapi::Session& session) {
+// The session's stores as the file's JSON.
+Json Document(const mapi::Session& session) {
   Json doc;
   doc["format"] = schema::kFormat;
   const auto& u = session.CurrentUser();
@@ -285,14 +284,25 @@ std::string Write(const mapi::Session& session) {
   if (const auto place = schema::TooDeep(doc))
     Fail(*place, "it would nest deeper than " + std::to_string(schema::kMaxDepth) +
                      " levels, which no mailbox file may");
-  std::string text;
+  return doc;
+}
+
+// The document's text; the document, handed over whole, goes with the call.
+std::string Dump(Json doc) {
   try {
-    text = doc.dump(2) + "\n";
+    return doc.dump(2) + "\n";
   } catch (const Json::exception&) {
     throw MailboxFileError("a text in the store is not valid UTF-8");
   }
+}
+
+}  // namespace
+
+std::string Write(const mapi::Session& session) {
+  std::string text = Dump(Document(session));
   // Written only as the reader takes it: a file that would not load again
-  // is no file to replace a mailbox with.
+  // is no file to replace a mailbox with. The document is gone by now, so
+  // that the store read back does not come on top of it.
   try {
     Read(text);
   } catch (const MailboxFileError& e) {
