@@ -1,9 +1,10 @@
 // Mailbox files: the message store as JSON, read into a new store session and
 // written back from one. Reading is strict: a key that the format does not list, a
-// value of the wrong kind, a duplicate key, identifier or property, or
-// nesting deeper than 64 levels is refused with a MailboxFileError that names
-// the place ("stores[0].root.folders[3].items[1].fields.SentOn: ..."), and
-// nothing of the file is kept. Writing gives one canonical text: loading it
+// value of the wrong kind, a duplicate key, identifier or property, a raw
+// zero byte (named by its offset), or nesting deeper than 64 levels is
+// refused with a MailboxFileError that names the place
+// ("stores[0].root.folders[3].items[1].fields.SentOn: ..."), and nothing of
+// the file is kept. Writing gives one canonical text: loading it
 // and writing again gives the same bytes. MailboxSchema.h describes the
 // format; MailboxReader.cpp and MailboxWriter.cpp follow it.
 #pragma once
