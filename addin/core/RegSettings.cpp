@@ -23,12 +23,13 @@ const std::string kAddinLoadKey = "SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\
 const std::string kFileHeader = "; PLH3.0.x Settings File";
 const std::string kCrLf = "\r\n";
 // The items a stop cut off: a list of the user's own, in the registry
-// whatever the shared settings use, with a count and two lists of
-// identifiers.
+// whatever the shared settings use, with a count, two lists of identifiers
+// and a list of flags (1: left tagged).
 const std::string kUnfinished = "UnfinishedItems";
 const std::string kUnfinishedCount = kUnfinished + "\\Count";
 const std::string kUnfinishedEntryIDs = kUnfinished + "\\EntryID";
 const std::string kUnfinishedStoreIDs = kUnfinished + "\\StoreID";
+const std::string kUnfinishedTagged = kUnfinished + "\\Tagged";
 
 // "Logging\LogPath" is the value "LogPath" of the settings key's subkey
 // "Logging"; a name without a backslash is a value of the settings key.
@@ -424,19 +425,26 @@ RegSettings::ItemIDs RegSettings::UnfinishedItems() {
   for (std::int32_t i = 1; i <= count; ++i) {
     std::string entryId = pReadString(ElementName(kUnfinishedEntryIDs, i), "", kHKCU, true);
     std::string storeId = pReadString(ElementName(kUnfinishedStoreIDs, i), "", kHKCU, true);
-    if (!entryId.empty() && !storeId.empty()) items.emplace_back(std::move(entryId), std::move(storeId));
+    const bool tagged = pReadBool(ElementName(kUnfinishedTagged, i), false, kHKCU, true);
+    if (!entryId.empty() && !storeId.empty())
+      items.push_back({std::move(entryId), std::move(storeId), tagged});
   }
   return items;
 }
 
-void RegSettings::AddUnfinishedItem(const std::string& EntryID, const std::string& StoreID) {
+bool RegSettings::AddUnfinishedItem(const std::string& EntryID, const std::string& StoreID,
+                                    bool StillTagged) {
   std::int32_t count = pReadLong(kUnfinishedCount, 0, kHKCU, true);
+  // A full list keeps what it holds: only the item that does not fit is dropped.
+  if (count == MaxListCount) return false;
   // A count that reads as no list starts the list afresh.
-  if (count < 0 || count >= MaxListCount) count = 0;
+  if (count < 0 || count > MaxListCount) count = 0;
   ++count;
   pWriteString(ElementName(kUnfinishedEntryIDs, count), EntryID, std::nullopt, kHKCU, true);
   pWriteString(ElementName(kUnfinishedStoreIDs, count), StoreID, std::nullopt, kHKCU, true);
+  pWriteBool(ElementName(kUnfinishedTagged, count), StillTagged, std::nullopt, kHKCU, true);
   pWriteLong(kUnfinishedCount, count, std::nullopt, kHKCU, true);
+  return true;
 }
 
 void RegSettings::ClearUnfinishedItems() {

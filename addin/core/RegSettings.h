@@ -99,12 +99,23 @@ class PLH_EXPORT RegSettings : public com::Object {
   void DialogSuppressReset();
   bool UserFirstRun();
   void SetUserFirstRun(bool value);
-  // The items whose logging the add-in's stop cut off, for its next start
-  // to take up: each item's entry and store identifiers, in the order they
-  // were remembered. A list that cannot be read is empty.
-  using ItemIDs = std::vector<std::pair<std::string, std::string>>;
+  // An item whose logging the add-in's stop cut off, for its next start to
+  // take up: its entry and store identifiers, and whether the stop left it
+  // tagged "Processing" (its untagging failed), a tag that is then the
+  // add-in's own to clear.
+  struct UnfinishedItem {
+    std::string EntryID;
+    std::string StoreID;
+    bool StillTagged = false;
+    bool operator==(const UnfinishedItem&) const = default;
+  };
+  using ItemIDs = std::vector<UnfinishedItem>;
+  // The items in the order they were remembered. A list that cannot be
+  // read is empty.
   ItemIDs UnfinishedItems();
-  void AddUnfinishedItem(const std::string& EntryID, const std::string& StoreID);
+  // Appends the item. False, with nothing written, when the list already
+  // holds MaxListCount items: none of those is dropped for it.
+  bool AddUnfinishedItem(const std::string& EntryID, const std::string& StoreID, bool StillTagged = false);
   void ClearUnfinishedItems();
 
   // The first folderset whose contact folder the MAPI library finds equal

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "addin/core/FolderSetting.h"
+#include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
 #include "addin/jobs/JobDelayedTrigger.h"
@@ -16,6 +18,7 @@
 #include "host/outlook/Item.h"
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
+#include "host/outlook/UserProperties.h"
 #include "support/CachedError.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
@@ -83,33 +86,56 @@ void Monitoring::TakeUpUnfinishedItems() {
     const auto settings = Required(Addin().RegSettings());
     const auto items = settings->UnfinishedItems();
     if (items.empty()) return;
-    // Forgotten first: a job that ends by the next stop is remembered anew.
+    RegSettings::ItemIDs kept;
+    for (const auto& entry : items)
+      if (!TakeUpUnfinishedItem(entry)) kept.push_back(entry);
+    // Rewritten only now that each entry is settled; a job started here
+    // that the next stop cuts off is remembered anew by that stop.
     settings->ClearUnfinishedItems();
-    auto ns = Required(Addin().Namespace());
-    // Not a structured binding: clang 14 cannot capture one in a lambda.
-    for (const auto& ids : items) {
-      Logs(kModule, "TakeUpUnfinishedItems", [&] {
-        std::shared_ptr<ol::Item> item;
-        // Moved or deleted since: its folder's events took it, or nothing is to be done.
-        auto gone = [&](const CachedError&) {
-          modErrorHandling::LogMessage("An item left unfinished by the last stop is no longer there", false);
-        };
-        RecoversFrom({mapi::errNotFound}, kModule, "TakeUpUnfinishedItems", gone,
-                     [&] { item = ns->GetItemFromID(ids.first, ids.second); });
-        if (!item) return;
-        auto monitor = GetMonitorFor(item->Parent());
-        if (!monitor) {
-          modErrorHandling::LogMessage("The item '" + item->Subject() +
-                                           "', left unfinished by the last stop, is in a folder not watched",
-                                       false);
-          return;
-        }
-        modErrorHandling::LogMessage("Taking up '" + item->Subject() + "', left unfinished by the last stop",
-                                     false);
-        Addin().StartJobProcess(item, monitor->AmIncomingFold(), monitor->AmOutgoingFold());
-      });
-    }
+    for (const auto& entry : kept)
+      settings->AddUnfinishedItem(entry.EntryID, entry.StoreID, entry.StillTagged);
   });
+}
+
+bool Monitoring::TakeUpUnfinishedItem(const RegSettings::UnfinishedItem& Entry) {
+  bool settled = false;
+  Logs(kModule, "TakeUpUnfinishedItems", [&] {
+    auto& utils = *Required(Addin().Utils());
+    std::shared_ptr<ol::Item> item;
+    // Its identifiers find nothing: it was deleted, or moved while the
+    // add-in was not running, which gave it a new identifier and raised no
+    // event the add-in heard. Nothing tells the two apart.
+    auto gone = [&](const CachedError&) {
+      modErrorHandling::LogWarning(
+          "An item left unfinished by the last stop is no longer there; deleted, or moved while the "
+          "add-in was not running, it is not logged (entry ID " +
+          Entry.EntryID + ", store ID " + Entry.StoreID + ")");
+      settled = true;
+    };
+    RecoversFrom({mapi::errNotFound}, kModule, "TakeUpUnfinishedItems", gone,
+                 [&] { item = Required(Addin().Namespace())->GetItemFromID(Entry.EntryID, Entry.StoreID); });
+    if (!item) return;
+    auto monitor = GetMonitorFor(item->Parent());
+    if (!monitor) {
+      modErrorHandling::LogMessage(
+          "The item '" + item->Subject() + "', left unfinished by the last stop, is in a folder not watched",
+          false);
+      settled = true;
+      return;
+    }
+    // The stop could not untag it; the tag is the add-in's own, and would
+    // keep the item from its job for good.
+    if (Entry.StillTagged &&
+        utils.GetUserProperty(item->UserProperties(), PLHPROP_TAG).AsString() == PLHTAG_PROCESSING) {
+      utils.SetUserProperty(item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+      utils.SaveItem(item, false);
+    }
+    modErrorHandling::LogMessage("Taking up '" + item->Subject() + "', left unfinished by the last stop",
+                                 false);
+    settled = true;
+    Addin().StartJobProcess(item, monitor->AmIncomingFold(), monitor->AmOutgoingFold());
+  });
+  return settled;
 }
 
 void Monitoring::Kill() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "addin/core/ICheckLinger.h"
+#include "addin/core/RegSettings.h"
 #include "addin/jobs/IMonitoringHost.h"
 #include "host/com/Collection.h"
 #include "host/com/Event.h"
@@ -85,10 +86,14 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   bool SameFolder(const std::shared_ptr<ol::MAPIFolder>& a, const std::shared_ptr<ol::MAPIFolder>& b);
   IMonitoringHost& Addin() const;
   // The items whose logging the add-in's last stop cut off go to logging
-  // jobs, as the watched folder each is in would hand it over; the list is
-  // then forgotten. One that has gone, or lies in no watched folder, stays
-  // as it is. Errors reach the caller.
+  // jobs, as the watched folder each is in would hand it over. An entry is
+  // forgotten once its job has started, or its item has gone or lies in no
+  // watched folder; one whose item cannot be opened now (its store failing
+  // or offline) is kept for the next start. Errors reach the caller.
   void TakeUpUnfinishedItems();
+  // One item of that list; true once its entry may be forgotten. Never
+  // raises: an error is logged, and the entry kept.
+  bool TakeUpUnfinishedItem(const RegSettings::UnfinishedItem& Entry);
 
   void Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& OldSettings);
   void JobDelayedTrigger_Trigger();

@@ -205,19 +205,30 @@ void JobProcess::Kill(bool ForceNoDialog) {
     // The next start takes the item up again, from the start: it must find
     // it unmarked and untagged, and no copy of it waiting unlinked. It is
     // remembered for that start, whose scan looks only at the Inbox, newest
-    // first, up to the first item it has seen.
+    // first, up to the first item it has seen; one left tagged is
+    // remembered as such, for that start to clear the tag.
+    bool untagged = false;
     if (source) {
       IgnoreErrors([&] { DropUnfinishedCopies(); });
-      IgnoreErrors([&] {
+      untagged = IgnoreErrors([&] {
         auto& utils = *com::Required(AddinHost().Utils());
         utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
-        utils.SaveItem(source, true);
+        utils.SaveItem(source, false);
       });
     }
-    if (!m_SourceEntryID.empty() && !m_SourceStoreID.empty())
+    if (!m_SourceEntryID.empty() && !m_SourceStoreID.empty()) {
+      bool remembered = false;
       IgnoreErrors([&] {
-        com::Required(AddinHost().RegSettings())->AddUnfinishedItem(m_SourceEntryID, m_SourceStoreID);
+        remembered = com::Required(AddinHost().RegSettings())
+                         ->AddUnfinishedItem(m_SourceEntryID, m_SourceStoreID, !untagged);
       });
+      if (!remembered)
+        IgnoreErrors([&] {
+          modErrorHandling::LogWarning("The item '" + m_ItemText + "' " + m_ItemDateText +
+                                       " could not be remembered for the next start of the add-in; it is" +
+                                       (untagged ? "" : " tagged \"Processing\" and") + " not logged.");
+        });
+    }
   } else if (source) {
     IgnoreErrors([&] {
       auto& utils = *com::Required(AddinHost().Utils());

@@ -550,18 +550,18 @@ TEST_F(RegSettingsTest, FirstRunIsTrueUntilClearedAndAlwaysStored) {
 }
 
 // The items a stop cut off are the user's own, whatever the shared settings
-// use: kept in the user's key in the order remembered, read by any settings
-// object, and gone once cleared. A damaged count reads as no list, and the
-// next item starts it afresh.
+// use: kept in the user's key in the order remembered, each with whether the
+// stop left it tagged, read by any settings object, and gone once cleared. A
+// damaged count reads as no list, and the next item starts it afresh.
 TEST_F(RegSettingsTest, UnfinishedItemsAreKeptPerUserInOrderUntilCleared) {
   using IDs = RegSettings::ItemIDs;
   std::int32_t err = 0;
   modRegistry::SetDWORD(HKLM, kLoadKey, "LoadBehavior", 3, err);
   RegSettings s;
   EXPECT_EQ(s.UnfinishedItems(), IDs{});
-  s.AddUnfinishedItem("E1", "S1");
-  s.AddUnfinishedItem("E2", "S2");
-  EXPECT_EQ(RegSettings().UnfinishedItems(), (IDs{{"E1", "S1"}, {"E2", "S2"}}));
+  EXPECT_TRUE(s.AddUnfinishedItem("E1", "S1"));
+  EXPECT_TRUE(s.AddUnfinishedItem("E2", "S2", true));
+  EXPECT_EQ(RegSettings().UnfinishedItems(), (IDs{{"E1", "S1", false}, {"E2", "S2", true}}));
   EXPECT_EQ(StoredString(HKCU, "UnfinishedItems\\EntryID\\2"), "E2");
   EXPECT_FALSE(KeyThere(HKLM, kSettingsKey + "\\UnfinishedItems"));
   s.ClearUnfinishedItems();
@@ -569,9 +569,24 @@ TEST_F(RegSettingsTest, UnfinishedItemsAreKeptPerUserInOrderUntilCleared) {
   EXPECT_FALSE(KeyThere(HKCU, kSettingsKey + "\\UnfinishedItems"));
 
   StoreLong(HKCU, "UnfinishedItems\\Count", -3);
+  StoreLong(HKCU, "UnfinishedItems\\Tagged\\1", 1);
   EXPECT_EQ(s.UnfinishedItems(), IDs{});
   s.AddUnfinishedItem("E3", "S3");
-  EXPECT_EQ(s.UnfinishedItems(), (IDs{{"E3", "S3"}}));
+  EXPECT_EQ(s.UnfinishedItems(), (IDs{{"E3", "S3", false}}));
+}
+
+// A full list takes no more: the item that does not fit is refused, and
+// every item remembered before it is still there to be read.
+TEST_F(RegSettingsTest, AFullListOfUnfinishedItemsRefusesTheNextAndKeepsTheRest) {
+  const std::string last = std::to_string(RegSettings::MaxListCount);
+  RegSettings s;
+  s.AddUnfinishedItem("E1", "S1");
+  StoreLong(HKCU, "UnfinishedItems\\Count", RegSettings::MaxListCount - 1);
+  EXPECT_TRUE(s.AddUnfinishedItem("E" + last, "S" + last));
+  EXPECT_FALSE(s.AddUnfinishedItem("E-next", "S-next", true));
+  const auto items = s.UnfinishedItems();
+  EXPECT_EQ(items, (RegSettings::ItemIDs{{"E1", "S1", false}, {"E" + last, "S" + last, false}}));
+  EXPECT_EQ(StoredLong(HKCU, "UnfinishedItems\\Count"), RegSettings::MaxListCount);
 }
 
 // ---------------------------------------------------------------------------

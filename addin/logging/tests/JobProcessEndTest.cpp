@@ -222,6 +222,120 @@ TEST_F(EndTest, ItemsTheStopCutOffAreFiledAtTheNextStart) {
   EXPECT_TRUE(host->settings->UnfinishedItems().empty());
 }
 
+// The add-in stops while a mail Ann sent waits in the queue (Sent Items is
+// not scanned at the start), and the next start cannot open it: its store
+// fails the open, or its folder is out of reach. The entry is kept, and the
+// start after files the mail once and forgets it. A mail moved while the
+// add-in was not running has a new identifier: nothing finds it, and its
+// entry goes with a warning that says so.
+TEST_F(EndTest, ARememberedItemIsForgottenOnlyOnceTakenUpOrGone) {
+  enum class Then { OpenFails, OutOfReach, Moved };
+  struct Row {
+    const char* name;
+    Then then;
+  };
+  const Row rows[] = {
+      {"its open fails", Then::OpenFails},
+      {"its folder is out of reach", Then::OutOfReach},
+      {"moved while the add-in was not running", Then::Moved},
+  };
+  auto sentItems = Store(mapi::olFolderSentMail);
+  auto archive = b.AddFolder(sentItems, "Archive", mapi::olMailItem);
+  TrackClients();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    log.messages.clear();
+    Queue()->SetPaused(true);
+    auto sent = MailToCarol(row.name);
+    std::make_shared<JobProcess>()->Initialize(addin, Wrap(sent), false, true);
+    addin->quitting = true;
+    addin->KillStep();
+    ASSERT_EQ(host->settings->UnfinishedItems().size(), 1u);
+    const std::string id = sent->EntryID();
+    switch (row.then) {
+      case Then::OpenFails:
+        session->Faults().FailWhen(
+            mapi::Op::OpenItem, [&](const mapi::Operation& op) { return op.text == id; }, mapi::errFail);
+        break;
+      case Then::OutOfReach:
+        sentItems->SetReachable(false);
+        break;
+      case Then::Moved:
+        sent = sent->MoveTo(archive);
+        break;
+    }
+    NextStart();
+    session->Faults().Clear();
+    sentItems->SetReachable(true);
+    EXPECT_TRUE(UserProp(sent, PLHPROP_LOGGED).IsEmpty());
+    if (row.then == Then::Moved) {
+      EXPECT_TRUE(host->settings->UnfinishedItems().empty());
+      const auto warnings = log.Warnings();
+      EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+        return w.find("moved while the add-in was not running") != std::string::npos &&
+               w.find(id) != std::string::npos;
+      }));
+    } else {
+      EXPECT_EQ(host->settings->UnfinishedItems().size(), 1u);
+    }
+
+    win::MessageBoxes::Instance().Reset();
+    NextStart();
+    EXPECT_TRUE(host->settings->UnfinishedItems().empty());
+    EXPECT_EQ(UserProp(sent, PLHPROP_LOGGED).IsEmpty(), row.then == Then::Moved);
+    const auto a = AccountOf(sent->EntryID(), row.name, {clientsMail});
+    EXPECT_EQ(a.problems, Names{});
+    EXPECT_EQ(a.copies, row.then == Then::Moved ? 0 : 1);
+    EXPECT_TRUE(Boxes().empty());
+  }
+}
+
+// The stop cannot untag the item it remembers: its save fails. The item is
+// remembered as left tagged, and the next start clears the add-in's tag and
+// files it once, also when an earlier entry of it (kept by a start that
+// could not open it) says it was left untagged. An item the stop did untag
+// that carries the tag again at the next start was taken on since (by the
+// client of another computer, say): its tag is left alone.
+TEST_F(EndTest, AnItemTheStopLeftTaggedIsUntaggedAndFiledAtTheNextStart) {
+  TrackClients();
+  Queue()->SetPaused(true);
+  auto meeting = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Meeting left tagged");
+  LinkTo(meeting, {carol});
+  auto other = MailToCarol("Taken on elsewhere");
+  host->settings->AddUnfinishedItem(meeting->EntryID(), meeting->StoreID());
+  for (const auto& m : {meeting, other})
+    std::make_shared<JobProcess>()->Initialize(addin, Wrap(m), false, true);
+  const std::string meetingId = meeting->EntryID();
+  session->Faults().FailWhen(
+      mapi::Op::Save, [&](const mapi::Operation& op) { return op.message->EntryID() == meetingId; },
+      mapi::errFail);
+  addin->quitting = true;
+  addin->KillStep();
+  session->Faults().Clear();
+  ASSERT_EQ(Tag(meeting), PLHTAG_PROCESSING);
+  ASSERT_EQ(Tag(other), "");
+  using Entry = RegSettings::UnfinishedItem;
+  EXPECT_EQ(host->settings->UnfinishedItems(),
+            (RegSettings::ItemIDs{Entry{meeting->EntryID(), meeting->StoreID(), false},
+                                  Entry{meeting->EntryID(), meeting->StoreID(), true},
+                                  Entry{other->EntryID(), other->StoreID(), false}}));
+  auto elsewhere = Wrap(other);
+  utils->SetUserProperty(elsewhere->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
+  elsewhere->Save();
+
+  NextStart();
+  EXPECT_EQ(Tag(meeting), "");
+  EXPECT_TRUE(UserProp(meeting, PLHPROP_LOGGED).AsBool());
+  const auto a = AccountOf(meeting->EntryID(), meeting->Subject(), {clientsJournal});
+  EXPECT_EQ(a.problems, Names{});
+  EXPECT_EQ(a.copies, 1);
+  EXPECT_EQ(Tag(other), PLHTAG_PROCESSING);
+  EXPECT_TRUE(UserProp(other, PLHPROP_LOGGED).IsEmpty());
+  EXPECT_TRUE(clientsMail->Messages().empty());
+  EXPECT_TRUE(host->settings->UnfinishedItems().empty());
+  EXPECT_TRUE(Boxes().empty());
+}
+
 // With a working copy, the job works on a copy in Drafts, marks the source
 // found again by its identifiers, and deletes the copy at the end; when the
 // source has gone meanwhile, nothing is marked and the copies stay.
