@@ -68,13 +68,13 @@ class JobProcess : public ItemJob {
   // failure message.
   void Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::shared_ptr<ol::Item>& Item,
                   bool IsIncoming = false, bool IsOutgoing = false);
-  // Ends the job once: the children end, the failure message is shown after
-  // an error (unless ForceNoDialog), the task row and wait-list entry go, and
-  // the source item is marked, stamped and untagged; a job ended by the
-  // add-in's stop only untags it, deletes the copies it had made and
-  // remembers it, so that the next start logs the item afresh. A source the
-  // final step could not find but that is found here is a failure. Never
-  // raises.
+  // Ends the job once: the children end, the copies made so far are
+  // finished, the failure message is shown after an error (unless
+  // ForceNoDialog), the task row and wait-list entry go, and the source item
+  // is marked, stamped and untagged; a job ended by the add-in's stop only
+  // untags it, deletes the copies it had made and remembers it, so that the
+  // next start logs the item afresh. A source the final step could not find
+  // but that is found here is a failure. Never raises.
   void Kill(bool ForceNoDialog = false);
   // True while the job is alive and its item can still be read; a job whose
   // item has gone ends here, with the failure message.
@@ -195,6 +195,8 @@ class JobProcess : public ItemJob {
   bool m_LeaveCopyOfRouted = false;
 
   bool m_EndedByShutdown = false;
+  // The copies were finished, or tried: FinishCopies runs once.
+  bool m_CopiesFinished = false;
   // The final step found no source to link to the copies.
   bool m_SourceMissed = false;
   std::string m_TaskKey;

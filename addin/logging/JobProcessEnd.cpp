@@ -30,7 +30,6 @@ const char kModule[] = "JobProcess";
 
 void JobProcess::Step_Final() {
   auto self = Self();
-  bool finished = false;
   // The copies stay, linked to their contacts: a source that does not list
   // them only goes unaudited. The user hears that the item may be missing.
   auto flag = [&](const CachedError&) { m_ErrorEncountered = true; };
@@ -50,7 +49,6 @@ void JobProcess::Step_Final() {
       // whose copy could not be finished stays too: deleted, it would leave
       // the item only in a copy still tagged "Processing".
       if (m_ItemHasBeenRoutedToShared && !m_LeaveCopyOfRouted && !m_ErrorEncountered) {
-        finished = true;
         if (!FinishCopies()) {
           modErrorHandling::LogWarning("The routed item '" + m_ItemText + "' " + m_ItemDateText +
                                        " is kept: a copy of it could not be finished.");
@@ -76,7 +74,6 @@ void JobProcess::Step_Final() {
       }
     }
   });
-  if (!finished) FinishCopies();
   Kill(false);
 }
 
@@ -95,17 +92,20 @@ std::shared_ptr<ol::Item> JobProcess::FindSourceItem() {
   return m_Item;
 }
 
-// The copies are finished only now that their source links them (or is
-// about to go, routed): a copy still tagged "Processing" is one that nothing
-// may rely on yet. A copy whose save fails keeps its tag and its link. True
-// when every copy is finished. Never raises.
+// The copies are finished only once their source links them (or is about
+// to go, routed), or the job ends without linking them: a copy still tagged
+// "Processing" is one that nothing may rely on yet. A copy whose save fails
+// keeps its tag and its link. Runs once; true when every copy is finished.
+// Never raises.
 bool JobProcess::FinishCopies() {
+  m_CopiesFinished = true;
   bool all = true;
   auto unfinished = [&](const CachedError&) {
     m_ErrorEncountered = true;
     all = false;
   };
   for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
+    if (!list) continue;
     for (const auto& entry : *list) {
       LogsAndRecovers(kModule, "FinishCopies", unfinished, [&] {
         auto& utils = *com::Required(AddinHost().Utils());
@@ -187,6 +187,12 @@ void JobProcess::Kill(bool ForceNoDialog) {
     });
     m_ErrorEncountered = true;
   }
+  // The copies made so far are filed and linked to their contacts. A job
+  // that ends before its final step, its item gone or given up by the user,
+  // finishes them as the final step would: left tagged "Processing", they
+  // would be kept out of every later processing and audit for good. A job
+  // ended by the stop deletes them instead, below.
+  if (!m_EndedByShutdown && !m_CopiesFinished) FinishCopies();
   // The report's texts are made only for a job that failed.
   if (m_ErrorEncountered)
     ReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemProcessingItem, 2700,

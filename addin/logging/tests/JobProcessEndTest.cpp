@@ -336,6 +336,49 @@ TEST_F(EndTest, AnItemTheStopLeftTaggedIsUntaggedAndFiledAtTheNextStart) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// The item goes after its first copy was filed and before its second:
+// deleted, or filed away by the user. The job ends as it finds the item
+// gone and tells the user; the copy it made stays filed, linked to its
+// contact, and is finished: left tagged "Processing", it would be kept out
+// of every later audit for good.
+TEST_F(EndTest, ACopyFiledBeforeItsItemWentIsFinished) {
+  auto suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
+  auto suppliersMail = b.AddFolder(pub->RootFolder(), "Suppliers Mail", mapi::olMailItem);
+  b.AddContact(suppliers, "Carol at Suppliers", "carol@client.example");
+  auto archive = b.AddFolder(inbox, "Archive", mapi::olMailItem);
+  Configure([](RegSettings& s) { s.SetUniqueEmailAddresses(false); });
+  AddFolderset(suppliers, Assoc{suppliersMail, nullptr});
+  TrackClients();
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "deleted");
+    win::MessageBoxes::Instance().Reset();
+    const std::string subject = moved ? "Moved" : "Deleted";
+    auto source = MailFromCarol(subject);
+    std::make_shared<JobProcess>()->Initialize(addin, Wrap(source), true, false);
+    std::vector<std::pair<std::shared_ptr<mapi::Message>, std::string>> filed;
+    for (int i = 0; i < 20 && filed.empty(); ++i) {
+      win::MessageLoop::Instance().AdvanceBy(10);
+      for (const auto& [folder, contact] :
+           {std::pair{clientsMail, "Carol Client"}, std::pair{suppliersMail, "Carol at Suppliers"}})
+        for (const auto& m : folder->Messages())
+          if (m->Subject() == subject) filed.emplace_back(m, contact);
+    }
+    ASSERT_EQ(filed.size(), 1u);
+    if (moved)
+      source->MoveTo(archive);
+    else
+      source->Delete();
+    RunJobs();
+    const auto& [copy, contact] = filed.front();
+    EXPECT_FALSE(copy->IsDeleted());
+    EXPECT_EQ(Tag(copy), "");
+    EXPECT_EQ(LinkNames(copy), Names{contact});
+    EXPECT_EQ(clientsMail->Messages().size() + suppliersMail->Messages().size(), moved ? 2u : 1u);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].prompt.rfind(Text(2700), 0), 0u);
+  }
+}
+
 // With a working copy, the job works on a copy in Drafts, marks the source
 // found again by its identifiers, and deletes the copy at the end; when the
 // source has gone meanwhile, nothing is marked and the copies stay.
