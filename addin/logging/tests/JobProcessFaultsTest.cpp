@@ -5,17 +5,20 @@
 // add-in stops after each step of the client's message loop, as when it is
 // ended while it works. After a stop the client starts again, and the
 // add-in's start files what its Inbox scan takes and what the stop left
-// unfinished. Whatever happens, no folder holds two copies and no link list
-// names a missing copy. Each run ends one of three ways: the item is filed
-// once with its links, each copy linking the contacts the clean run's copy
-// links (after an open that found nothing, as the road files it once what
-// was not found has gone; an item or copy may stay tagged "Processing",
-// which the runs count); the job ends with its error message and the item
-// untagged (a copy its source does not list may then stay, found through
-// its contacts), or the folder of its contacts is lost, which the user is
-// told; or, after a stop, the item is left unfiled as a crash leaves it:
-// tagged "Processing", or untouched where the start's scan does not look. A
-// stopped client shows nothing, so a message does not count after a stop.
+// unfinished, and forgets the list of those. Whatever happens, no folder
+// holds two copies and no link list names a missing copy. The clean run's
+// copies link the item's contact. Each run ends one of three ways: the item
+// is filed once with its links, each copy linking the contacts the clean
+// run's copy links (after an open that found nothing, as the road files it
+// once what was not found has gone; an item or copy may stay tagged
+// "Processing", which the runs count); the job ends with its error message
+// and the item untagged (a copy its source does not list may then stay,
+// found through its contacts), or the folder of its contacts is lost, which
+// the user is told; or, after a stop, the item is left unfiled as a crash
+// leaves it: tagged "Processing", or untouched where the start's scan does
+// not look. An item whose job the stop cut off, though, is the next start's
+// to file, wherever it is. A stopped client shows nothing, so a message does
+// not count after a stop.
 // Anything else loses the item (marked "PLH Logged" False without a
 // message, left tagged after one, living on only in a copy that was never
 // finished, a copy its source links deleted, a copy that names no contact
@@ -52,40 +55,40 @@ class FaultsTest : public LoggingFixture {
   // clean run files it (or, after "not found", as it files the item without
   // what was not found); left unfiled as a
   // crash leaves it, tagged "Processing" after a stop, or untouched where
-  // the next start's scan does not look; shown, and untagged, after a
-  // message; else lost.
+  // the next start's scan does not look, unless the stop cut its job off
+  // (cutOff): the next start takes that item up; shown, and untagged, after
+  // a message; else lost.
   struct Result {
     Outcome outcome;
     std::string leaves;
     bool tagged;  // an item or copy left tagged "Processing"
   };
   Result ResultOf(const Run& run, const Account& a, const Account& clean, const com::Variant& cleanMark,
-                  bool shown, bool stopped, bool notFound = false) {
+                  bool shown, bool stopped, bool notFound = false, bool cutOff = false) {
     const auto source = a.sourceThere ? session->FindMessage(run.sourceId) : nullptr;
-    const com::Variant mark = source ? UserProp(source, PLHPROP_LOGGED) : com::Variant();
+    const com::Variant mark = Mark(run);
     const bool tagged = source && Tag(source) == PLHTAG_PROCESSING;
     std::string leaves = std::to_string(a.copies) + " of " + std::to_string(clean.copies) + " copies, ";
     leaves +=
         source ? "the source marked \"" + mark.AsString() + "\"" + (Tag(source).empty() ? "" : " and tagged")
                : std::string("no source");
     if (!stopped) leaves += shown ? ", a message" : ", no message";
+    if (cutOff) leaves += ", its job cut off by the stop";
     if (a.unlisted > 0) leaves += ", " + std::to_string(a.unlisted) + " copies the source does not list";
-    const bool linked = a.links == clean.links;
-    if (!linked) leaves += ", copies linking other contacts";
+    if (a.links != clean.links) leaves += ", copies linking other contacts";
     for (const auto& p : a.problems) leaves += ", " + p;
-    // A routed item the road could not delete is kept, marked and linked.
-    const bool marked =
-        !source || (cleanMark.IsEmpty() ? !mark.IsEmpty() : mark.AsString() == cleanMark.AsString());
     // What the store did not find has gone for the road: it files the item
     // as it would without that object (a contact, a link's contact, ...),
     // with fewer copies, other links or another mark, but every copy listed
     // and the source marked.
     const bool filedAsIfGone = notFound && !shown && a.unlisted == 0 && (!source || !mark.IsEmpty());
     Outcome outcome = Lost;
-    if (!a.problems.empty())
-      outcome = Lost;
-    else if ((a.copies == clean.copies && marked && a.unlisted == 0 && linked) || filedAsIfGone)
+    if (!a.problems.empty()) outcome = Lost;
+    // A routed item the road could not delete is kept, marked and linked.
+    else if (FiledAsClean(run, a, clean, cleanMark) || filedAsIfGone)
       outcome = Filed;
+    else if (cutOff)
+      outcome = Lost;
     else if ((stopped && tagged) || (Untouched(run, a) && source->Parent() != inbox))
       outcome = LeftUnfiled;
     else if (!stopped && shown && !tagged)
@@ -169,8 +172,8 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
     Log(clean.source);
     const auto complete = Finish(clean);
     ASSERT_EQ(complete.problems, Names{});
-    const auto cleanSource = session->FindMessage(clean.sourceId);
-    const com::Variant cleanMark = cleanSource ? UserProp(cleanSource, PLHPROP_LOGGED) : com::Variant();
+    ExpectCopiesLinkTheirContacts(complete);
+    const com::Variant cleanMark = Mark(clean);
     std::vector<std::int32_t> counts;
     for (const auto& k : kinds) counts.push_back(faults.Count(k.op));
     const std::int32_t operations = faults.Operations();
@@ -232,11 +235,13 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
       faults.ResetCounts();
       faults.StopAtOperation(n);
       Log(run.source);
+      const bool cutOff = InTaskList(run);
       addin->KillStep();
       faults.Resume();
       NextStart();
       record(StoreStopped, "store stop", n,
-             ResultOf(run, Finish(run, true, true), complete, cleanMark, false, true), tally);
+             ResultOf(run, Finish(run, true, true), complete, cleanMark, false, true, false, cutOff), tally);
+      EXPECT_TRUE(host->settings->UnfinishedItems().empty());
     }
     std::printf("[ stopped  ] %s, the store at each of %d operations: %s\n", v.name, operations,
                 tally.Text().c_str());
@@ -255,10 +260,12 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
       for (int step = 0; step < k && !done; ++step) done = loop.RunUntilIdle(1);
       if (done) break;
       ++steps;
+      const bool cutOff = InTaskList(run);
       addin->quitting = true;
       NextStart();
       record(AddinStopped, "add-in stop", k,
-             ResultOf(run, Finish(run, true, true), complete, cleanMark, false, true), tally);
+             ResultOf(run, Finish(run, true, true), complete, cleanMark, false, true, false, cutOff), tally);
+      EXPECT_TRUE(host->settings->UnfinishedItems().empty());
     }
     std::printf("[ stopped  ] %s, the add-in after each of %d steps: %s\n", v.name, steps,
                 tally.Text().c_str());

@@ -163,7 +163,9 @@ class LoggingFixture : public TrackingFixture {
   // What the store holds of one item after its road: the items that carry
   // its subject, in every folder, against the source (by its entry
   // identifier) and the destination folders. A run that stopped half-way
-  // may leave items tagged "Processing"; Unfinished counts them. A finished
+  // may leave items tagged "Processing"; Unfinished counts them, and one
+  // beside a finished copy in its folder is a leftover of the stop, which
+  // the next start filed again: it is no copy of the account. A finished
   // copy its source does not list is a problem, unless the caller judges
   // it (acceptUnlisted): after a failure the user was told of, such a copy
   // stays, found through the contacts it links.
@@ -201,10 +203,13 @@ class LoggingFixture : public TrackingFixture {
     for (const auto& folder : folders) {
       const auto place = std::find(destinations.begin(), destinations.end(), folder);
       const bool destination = place != destinations.end();
+      const auto& messages = folder->Messages();
+      const bool finishedHere = std::any_of(messages.begin(), messages.end(), [&](const auto& m) {
+        return m->Subject() == subject && m != source && Tag(m) != PLHTAG_PROCESSING;
+      });
       int here = 0;
-      for (const auto& m : folder->Messages()) {
+      for (const auto& m : messages) {
         if (m->Subject() != subject || m == source) continue;
-        ++here;
         const bool tagged = Tag(m) == PLHTAG_PROCESSING;
         if (tagged) ++a.unfinished;
         const bool linked = std::find(listed.begin(), listed.end(), m->EntryID()) != listed.end();
@@ -213,6 +218,8 @@ class LoggingFixture : public TrackingFixture {
           if (!(stopped && tagged)) a.problems.push_back("a stray copy in " + folder->Name());
           continue;
         }
+        if (stopped && tagged && finishedHere) continue;
+        ++here;
         ++a.copies;
         a.links[static_cast<std::size_t>(place - destinations.begin())] = LinkNames(m);
         if (!a.sourceThere && tagged) a.problems.push_back("the item lives on in an unfinished copy");
@@ -288,6 +295,42 @@ class LoggingFixture : public TrackingFixture {
   Account Finish(const Run& run, bool tolerateUnfinished = false, bool acceptUnlisted = false) {
     return AccountOf(run.sourceId, run.source->Subject(), run.destinations, tolerateUnfinished,
                      acceptUnlisted);
+  }
+
+  // The clean run of a variant files at least one copy, and each copy links
+  // the contact the item concerns, Carol: a run judged against it is judged
+  // against copies that are right.
+  static void ExpectCopiesLinkTheirContacts(const Account& clean) {
+    EXPECT_GT(clean.copies, 0);
+    for (const auto& links : clean.links) {
+      if (links != std::vector<std::string>{"-"}) {
+        EXPECT_EQ(links, std::vector<std::string>{"Carol Client"});
+      }
+    }
+  }
+  // The source's "PLH Logged" after a run; none when it has gone.
+  com::Variant Mark(const Run& run) {
+    const auto source = session->FindMessage(run.sourceId);
+    return source && !source->IsDeleted() ? UserProp(source, PLHPROP_LOGGED) : com::Variant();
+  }
+  // Whether a run filed the item as the clean run did: as many copies, each
+  // linking the contacts the clean run's copy in its folder links and listed
+  // by its source, and a source that is marked as the clean run's (or one
+  // that a routed item leaves, gone).
+  bool FiledAsClean(const Run& run, const Account& a, const Account& clean, const com::Variant& cleanMark) {
+    if (!a.problems.empty() || a.copies != clean.copies || a.unlisted > 0 || a.links != clean.links)
+      return false;
+    if (!a.sourceThere) return true;
+    const com::Variant mark = Mark(run);
+    return cleanMark.IsEmpty() ? !mark.IsEmpty() : mark.AsString() == cleanMark.AsString();
+  }
+  // Whether the logging job of the run's item is still alive: its row is in
+  // the task list.
+  bool InTaskList(const Run& run) {
+    const auto rows = TaskRows();
+    const std::string subject = run.source->Subject();
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const std::string& r) { return r.find(subject) != std::string::npos; });
   }
 
   std::shared_ptr<mapi::Folder> clientsMail =
