@@ -26,7 +26,7 @@ enum class Op : std::size_t {
   GetProp,          // a read of one property: the library's, a user property's, the sender's address
   SetProp,          // the library's write of one property
   NamedId,          // resolving a named property to an identifier
-  OpenFolder,       // opening a folder by identifier or default-folder number
+  OpenFolder,       // opening a folder by identifier or default-folder number, or as a folder's parent
   OpenItem,         // opening an item by identifier
   Find,             // the client's item filter
   GetRows,          // a table's read of rows

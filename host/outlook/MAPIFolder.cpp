@@ -2,7 +2,9 @@
 
 #include "host/com/Error.h"
 #include "host/com/Text.h"
+#include "host/mapi/FaultInjector.h"
 #include "host/mapi/Folder.h"
+#include "host/mapi/Session.h"
 #include "host/mapi/Store.h"
 #include "host/mapi/Tags.h"
 #include "host/outlook/Application.h"
@@ -42,6 +44,12 @@ com::ObjectPtr MAPIFolder::Parent() const {
 std::shared_ptr<MAPIFolder> MAPIFolder::ParentFolder() const {
   auto p = StoredFolder().Parent();
   if (!p) return nullptr;
+  // The folder above is opened, as any folder is: the read can fail.
+  if (auto session = m_Folder->GetSession()) {
+    if (!session->Faults().Check(mapi::Operation{mapi::Op::OpenFolder, nullptr, p.get(), 0, p->EntryID()}))
+      return nullptr;
+    session->Faults().Done(mapi::Op::OpenFolder);
+  }
   return std::make_shared<MAPIFolder>(m_App, p);
 }
 

@@ -32,7 +32,8 @@ class MAPIFolder : public com::Object, public mapi::IFolderHolder {
   std::int32_t DefaultItemType() const;
   // The folder above, or the namespace for a store's top folder.
   com::ObjectPtr Parent() const;
-  // The folder above; none for a store's top folder.
+  // The folder above; none for a store's top folder. Opening it is a folder
+  // open (mapi::Op::OpenFolder, about the folder above), which can fail.
   std::shared_ptr<MAPIFolder> ParentFolder() const;
   std::shared_ptr<ol::Folders> Folders() const;
   // A new item collection over the folder (each with its own sort, cursor and events).

@@ -62,4 +62,28 @@ TEST_F(MAPIFolderTest, DefaultAndTopFoldersCannotBeDeleted) {
   EXPECT_EQ(top->Folders()->Count(), static_cast<std::int32_t>(box->RootFolder()->Folders().size()));
 }
 
+// The folder above is opened as any folder is, so that its open can fail;
+// a store's top folder has none to open.
+TEST_F(MAPIFolderTest, TheFolderAboveIsOpenedAndItsOpenCanFail) {
+  auto projects = b.AddFolder(Store(ol::olFolderInbox), "Projects", mapi::olMailItem);
+  auto folder = ns->GetFolderFromID(projects->EntryID());
+  auto& faults = session->Faults();
+  faults.FailWhen(
+      mapi::Op::OpenFolder,
+      [&](const mapi::Operation& op) {
+        return op.folder == Store(ol::olFolderInbox).get() && op.text == op.folder->EntryID();
+      },
+      mapi::errNetworkError, {}, 1);
+  EXPECT_EQ(com::ErrorNumberOf([&] { folder->Parent(); }), mapi::errNetworkError);
+  faults.ResetCounts();
+  EXPECT_EQ(std::dynamic_pointer_cast<ol::MAPIFolder>(folder->Parent())->Name(), "Inbox");
+  EXPECT_EQ(faults.Count(mapi::Op::OpenFolder), 1);
+
+  auto top = Default(ol::olFolderInbox)->ParentFolder();
+  faults.ResetCounts();
+  EXPECT_EQ(top->ParentFolder(), nullptr);
+  EXPECT_EQ(top->Parent(), ns);
+  EXPECT_EQ(faults.Count(mapi::Op::OpenFolder), 0);
+}
+
 }  // namespace
