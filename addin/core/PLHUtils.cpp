@@ -93,10 +93,12 @@ IUtilsHost& PLHUtils::AddinHost() const {
 void PLHUtils::Initialize(std::shared_ptr<IUtilsHost> Addin) {
   m_Addin = std::move(Addin);
   m_LingerList.emplace();
+  m_DeletedItemsIDs.clear();
 }
 
 void PLHUtils::Kill() {
   m_Addin.reset();
+  m_DeletedItemsIDs.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -226,15 +228,35 @@ bool PLHUtils::FoldersSame(const std::shared_ptr<ol::MAPIFolder>& f1,
 
 void PLHUtils::RefuseDeletedFolder(mapi::TVLRDOSession& Session,
                                    const std::shared_ptr<ol::MAPIFolder>& Folder) {
+  RefuseDeletedFolder(*Required(AddinHost().MAPIUtils()), Session, Folder, m_DeletedItemsIDs);
+}
+
+void PLHUtils::RefuseDeletedFolder(mapi::TVLMAPIUtils& Utils, mapi::TVLRDOSession& Session,
+                                   const std::shared_ptr<ol::MAPIFolder>& Folder, DeletedItemsIDs& Known) {
   Propagates(kModule, "RefuseDeletedFolder", [&] {
-    auto utils = Required(AddinHost().MAPIUtils());
-    const std::string deleted = utils->HexFromBinary(
-        Session.GetFolderFor(Required(Folder))->Store()->Fields(mapi::PR_IPM_WASTEBASKET_ENTRYID));
-    if (deleted.empty()) return;
-    for (auto f = Folder; f; f = FolderAbove(*f))
-      if (utils->CompareIDs(f->EntryID(), deleted))
-        com::Raise(mapi::errMovedOrDeleted, kModule,
-                   "The folder '" + Folder->Name() + "' is in Deleted Items.");
+    Required(Folder);
+    bool inDeletedItems = false;
+    // Only a match refuses the folder. One whose place cannot be read for
+    // the moment is filed into, and the failure is logged: a passing
+    // failure must not cost the user a folder to file into.
+    Logs(kModule, "RefuseDeletedFolder", [&] {
+      const std::string storeId = Folder->StoreID();
+      auto known = Known.find(storeId);
+      if (known == Known.end()) {
+        // Deleted Items stays one folder while the session lasts; an
+        // identifier that could not be read is asked for again next time.
+        const std::string deleted = Utils.HexFromBinary(
+            Session.GetFolderFor(Folder)->Store()->Fields(mapi::PR_IPM_WASTEBASKET_ENTRYID));
+        known = Known.emplace(storeId, deleted).first;
+      }
+      const std::string& deleted = known->second;
+      if (deleted.empty()) return;
+      for (auto f = Folder; f && !inDeletedItems; f = FolderAbove(*f))
+        inDeletedItems = Utils.CompareIDs(f->EntryID(), deleted);
+    });
+    if (inDeletedItems)
+      com::Raise(mapi::errMovedOrDeleted, kModule,
+                 "The folder '" + Folder->Name() + "' is in Deleted Items.");
   });
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "addin/core/Export.h"
@@ -32,6 +33,7 @@ class MAPIFolder;
 class UserProperties;
 }  // namespace ol
 namespace mapi {
+class TVLMAPIUtils;
 class TVLRDOItem;
 class TVLRDOSession;
 class TVLSafeItem;
@@ -86,12 +88,22 @@ class PLH_EXPORT PLHUtils : public com::Object {
   // identifier. A failed search-key read is logged, never raised.
   bool FoldersSame(const std::shared_ptr<ol::MAPIFolder>& f1, const std::shared_ptr<ol::MAPIFolder>& f2,
                    bool FailIfCached = false);
+  // The hexadecimal entry identifier of each store's Deleted Items ("" for
+  // a store that has none), by the store's identifier, as read in a session.
+  using DeletedItemsIDs = std::unordered_map<std::string, std::string>;
   // Raises mapi::errMovedOrDeleted when the folder is its store's Deleted
   // Items or lies below it: a folder the user deleted keeps its identifier
   // and opens still, but what is filed there goes when Deleted Items is
-  // emptied. A store without Deleted Items keeps no deleted folder. Other
-  // errors reach the caller too.
+  // emptied. A store without Deleted Items keeps no deleted folder. Only a
+  // match raises: an identifier or a folder above that cannot be read is
+  // logged, and the folder counts as one outside Deleted Items. A store's
+  // Deleted Items is read once while the add-in runs.
   void RefuseDeletedFolder(mapi::TVLRDOSession& Session, const std::shared_ptr<ol::MAPIFolder>& Folder);
+  // The same check for a caller without the add-in (the letter handler),
+  // with its own library objects; Known keeps what was read for as long as
+  // the caller's session lasts.
+  static void RefuseDeletedFolder(mapi::TVLMAPIUtils& Utils, mapi::TVLRDOSession& Session,
+                                  const std::shared_ptr<ol::MAPIFolder>& Folder, DeletedItemsIDs& Known);
 
   // The run time's information about the add-in library (version, path, title).
   com::ObjectPtr VBAppObject();
@@ -183,4 +195,5 @@ class PLH_EXPORT PLHUtils : public com::Object {
   std::shared_ptr<IUtilsHost> m_Addin;
   std::optional<std::vector<std::weak_ptr<ICheckLinger>>> m_LingerList;
   bool m_SquelchItemSend = false;
+  DeletedItemsIDs m_DeletedItemsIDs;
 };

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "UtilsFixture.h"
 #include "host/com/ErrorNumberOf.h"
+#include "host/mapi/TVLRDOSession.h"
 #include "host/mapi/Tags.h"
 #include "host/outlook/Constants.h"
 #include "host/outlook/ContactItem.h"
@@ -180,6 +182,89 @@ TEST_F(FoldersSame, AFailedSearchKeyReadIsLoggedAndEntryIDsDecide) {
     EXPECT_EQ(e.Number(), mapi::errNetworkError);
     EXPECT_TRUE(e.Source().ends_with("-->PLHUtils.FoldersSame")) << e.Source();
   }
+}
+
+// A folder the user deleted lies in Deleted Items, itself or below a folder
+// there, and is refused. Only such a match refuses: a read that fails (the
+// store's Deleted Items, a folder above) is logged, and the folder counts
+// as one outside Deleted Items. A store's Deleted Items is read once while
+// the utilities serve one session, and again after a read that failed.
+TEST_F(Utils, OnlyAFolderFoundInDeletedItemsIsRefused) {
+  auto pub = b.AddStore("Public Folders");
+  auto pubJournal = b.AddFolder(pub->RootFolder(), "Public Journal", mapi::olJournalItem);
+  auto projects = b.AddFolder(box->RootFolder(), "Projects", mapi::olMailItem);
+  auto projectsJournal = b.AddFolder(projects, "Projects Journal", mapi::olJournalItem);
+  auto kept = b.AddFolder(box->RootFolder(), "Kept", mapi::olJournalItem);
+  const auto deletedItems = Store(mapi::olFolderDeletedItems);
+  projects->MoveTo(deletedItems);
+  auto rdo = std::make_shared<mapi::TVLRDOSession>();
+  rdo->SetMAPIOBJECT(session);
+
+  auto& faults = session->Faults();
+  int reads = 0;  // of a store's Deleted Items, failed ones included
+  faults.FailWhen(
+      mapi::Op::GetProp,
+      [&](const mapi::Operation& op) {
+        if (op.tag == mapi::PR_IPM_WASTEBASKET_ENTRYID) ++reads;
+        return false;
+      },
+      mapi::errFail);
+  const auto deletedItemsRead = [&] {
+    faults.FailWhen(
+        mapi::Op::GetProp,
+        [](const mapi::Operation& op) { return op.tag == mapi::PR_IPM_WASTEBASKET_ENTRYID; },
+        mapi::errNetworkError, {}, 1);
+  };
+  const auto parentOpen = [&] {
+    faults.FailWhen(
+        mapi::Op::OpenFolder, [&](const mapi::Operation& op) { return op.folder == projects.get(); },
+        mapi::errNetworkError, {}, 1);
+  };
+  struct Row {
+    const char* name;
+    std::shared_ptr<mapi::Folder> folder;
+    std::function<void()> failing;
+    bool refused;
+    int reads;
+  };
+  const Row rows[] = {
+      {"its store's Deleted Items cannot be read", projectsJournal, deletedItemsRead, false, 1},
+      {"below a folder in Deleted Items", projectsJournal, nullptr, true, 1},
+      {"Deleted Items itself", deletedItems, nullptr, true, 0},
+      {"a folder above cannot be read", projectsJournal, parentOpen, false, 0},
+      {"outside Deleted Items", kept, nullptr, false, 0},
+      {"in a store without Deleted Items", pubJournal, nullptr, false, 1},
+      {"that store again", pubJournal, nullptr, false, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    reads = 0;
+    const auto logged = log.errors.size();
+    if (row.failing) row.failing();
+    const auto folder = Wrap(row.folder);
+    try {
+      utils->RefuseDeletedFolder(*rdo, folder);
+      EXPECT_FALSE(row.refused);
+    } catch (const com::Error& e) {
+      EXPECT_TRUE(row.refused) << e.Description();
+      EXPECT_EQ(e.Number(), mapi::errMovedOrDeleted);
+      EXPECT_EQ(e.Description(), "The folder '" + row.folder->Name() + "' is in Deleted Items.");
+    }
+    EXPECT_EQ(reads, row.reads);
+    ASSERT_EQ(log.errors.size(), logged + (row.failing ? 1 : 0));
+    if (row.failing) {
+      EXPECT_EQ(log.errors.back().Number, mapi::errNetworkError);
+      EXPECT_EQ(log.errors.back().PropogationTrail, "PLHUtils.RefuseDeletedFolder");
+    }
+  }
+
+  // The next session reads it again.
+  utils->Kill();
+  utils->Initialize(host);
+  reads = 0;
+  EXPECT_EQ(com::ErrorNumberOf([&] { utils->RefuseDeletedFolder(*rdo, Wrap(projectsJournal)); }),
+            mapi::errMovedOrDeleted);
+  EXPECT_EQ(reads, 1);
 }
 
 TEST_F(Utils, ItemTypeForACopyFollowsTheItemsClass) {

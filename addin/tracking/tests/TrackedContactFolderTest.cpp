@@ -131,6 +131,44 @@ TEST_F(FoldersetTest, AFolderToFileIntoThatLiesInDeletedItemsFailsTheFolderset) 
   EXPECT_EQ(shown[0].prompt, modResourceAccess::GetResString(1101));
 }
 
+// A read of the check that fails once as the folderset starts (its store's
+// Deleted Items, a folder above its journal) is logged and costs the
+// folderset nothing: only a folder found in Deleted Items fails it.
+TEST_F(FoldersetTest, AReadThatFailsOnceAsTheFoldersetStartsCostsItNothing) {
+  auto projects = b.AddFolder(box->RootFolder(), "Projects", mapi::olMailItem);
+  auto projectsJournal = b.AddFolder(projects, "Projects Journal", mapi::olJournalItem);
+  struct Row {
+    const char* name;
+    mapi::Op op;
+    std::function<bool(const mapi::Operation&)> when;
+  };
+  const Row rows[] = {
+      {"its store's Deleted Items", mapi::Op::GetProp,
+       [](const mapi::Operation& op) { return op.tag == mapi::PR_IPM_WASTEBASKET_ENTRYID; }},
+      {"the folder above its journal", mapi::Op::OpenFolder,
+       [&](const mapi::Operation& op) { return op.folder == projects.get(); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart();
+    Configure([&](RegSettings& s) { ClearFoldersets(s); });
+    AddFolderset(clients, {.journal = projectsJournal});
+    log.errors.clear();
+    session->Faults().FailWhen(row.op, row.when, mapi::errNetworkError, {}, 1);
+    Start();
+    session->Faults().Clear();
+
+    ASSERT_EQ(Tracked()->FolderCount(), 1);
+    EXPECT_FALSE(Folderset()->Killed());
+    ASSERT_TRUE(Folderset()->JournalFolder());
+    EXPECT_EQ(Folderset()->JournalFolder()->Name(), "Projects Journal");
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].Number, mapi::errNetworkError);
+    EXPECT_NE(log.errors[0].PropogationTrail.find("PLHUtils.RefuseDeletedFolder"), std::string::npos);
+    EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+  }
+}
+
 // The client's filter, without a cache: every contact that carries the
 // address in one of its fields and passes the contact filter, or only the
 // first hit when addresses are unique.
