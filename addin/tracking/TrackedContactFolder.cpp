@@ -49,6 +49,13 @@ std::string AddressFilter(const std::string& EmailAddress) {
   return "[Email1Address] = " + value + " or [Email2Address] = " + value + " or [Email3Address] = " + value;
 }
 
+// The errors that say the folder itself has gone: deleted for good (what
+// was opened before is "moved or deleted") or no longer found by its
+// identifier.
+bool FolderGone(std::int32_t Number) {
+  return Number == mapi::errMovedOrDeleted || Number == mapi::errNotFound;
+}
+
 }  // namespace
 
 ITrackingHost& TrackedContactFolder::AddinHost() const {
@@ -277,13 +284,17 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::FindContac
   const bool unique = com::Required(AddinHost().RegSettings())->UniqueEmailAddresses();
   auto& owner = *com::Required(m_myParent);
   std::vector<std::shared_ptr<ol::Item>> hits;
-  // A folder that cannot be searched is lost, as one whose cache cannot be
-  // filled: the searches go on with the other foldersets.
-  auto lost = [&] { pConnectionDied("Error in GetContactItems"); };
+  // A folder that has gone is lost, as one whose cache cannot be filled:
+  // the searches go on with the other foldersets. Any other failure (the
+  // network, the server) may pass: it costs the search that met it, which
+  // the error makes incomplete, and the next search asks the folder again.
+  auto lostIfGone = [&] {
+    if (FolderGone(com::CurrentError().Number())) pConnectionDied("Error in GetContactItems");
+  };
   // The user refused the client's prompt for access to addresses: nobody is
   // found, and the folder is not lost.
   auto refused = [&](const CachedError&) { hits.clear(); };
-  PassesOnAfter(lost, [&] {
+  PassesOnAfter(lostIfGone, [&] {
     RecoversFrom({ol::errAddressAccessRefused}, kModule, "FindContacts", refused, [&] {
       auto items = com::Required(m_MyFolder)->Items();
       for (auto hit = items->Find(AddressFilter(EmailAddress)); hit;

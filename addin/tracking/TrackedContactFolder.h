@@ -67,7 +67,8 @@ class TrackedContactFolder : public IJob {
   // The contacts of the folder that carry the address and pass the contact
   // filter; no collection at all while a first fill runs. An empty address
   // finds nobody. A refused address access gives an empty collection; other
-  // errors reach the caller.
+  // errors reach the caller, after a folder that has gone (deleted, not
+  // found) is given up, as one whose cache cannot be filled.
   std::shared_ptr<Contacts> GetContactItems(const std::string& EmailAddress);
   // Starts a fill of the cache. Errors reach the caller.
   void RefreshCache();

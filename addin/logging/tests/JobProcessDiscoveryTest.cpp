@@ -28,6 +28,15 @@ class DiscoveryTest : public LoggingFixture {
   std::shared_ptr<mapi::Message> SentTo(const std::vector<std::string>& to) {
     return b.AddMail(Store(mapi::olFolderSentMail), "Proposal", "Ann", kAnnX500, to, Noonish());
   }
+  // The messages shown, of a folderset lost (1100) and an item not logged
+  // wholly (2700), in order.
+  std::vector<std::int32_t> Shown() {
+    std::vector<std::int32_t> shown;
+    for (const auto& box : Boxes())
+      for (std::int32_t id : {1100, 2700})
+        if (box.prompt.rfind(modResourceAccess::GetResString(id), 0) == 0) shown.push_back(id);
+    return shown;
+  }
   std::vector<Names> CopiesLinks(const std::shared_ptr<mapi::Folder>& folder) {
     std::vector<Names> links;
     for (const auto& m : folder->Messages()) links.push_back(LinkNames(m));
@@ -277,13 +286,56 @@ TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
     faults.Clear();
     EXPECT_EQ(Tag(source), "");
     EXPECT_TRUE(clientsMail->Messages().empty());
-    std::vector<std::int32_t> shown;
-    for (const auto& box : Boxes())
-      for (std::int32_t id : {1100, 2700})
-        if (box.prompt.rfind(modResourceAccess::GetResString(id), 0) == 0) shown.push_back(id);
-    EXPECT_EQ(shown, row.messages);
+    EXPECT_EQ(Shown(), row.messages);
     EXPECT_EQ(Boxes().size(), row.messages.size());
     EXPECT_EQ(Tracked()->FolderCount(), row.messages.size() == 1 ? 1 : 0) << "the folderset lives on";
+  }
+}
+
+// Without caches, a search of the contact folder that fails for a moment (an
+// unspecified failure, the network) is an error of the item that met it,
+// shown to the user; the folderset stays, and the next mail is filed. A
+// folder that has gone is lost, as the user hears too.
+TEST_F(DiscoveryTest, WithoutCachesALookupThatFailsForAMomentCostsOnlyItsItem) {
+  struct Row {
+    const char* name;
+    std::int32_t error;
+    std::vector<std::int32_t> messages;
+    bool lost;
+  };
+  const Row rows[] = {
+      {"an unspecified failure", mapi::errFail, {2700}, false},
+      {"a network error", mapi::errNetworkError, {2700}, false},
+      {"the folder has gone", mapi::errMovedOrDeleted, {1100, 2700}, true},
+  };
+  auto filed = [&](const std::string& subject) {
+    for (const auto& m : clientsMail->Messages())
+      if (m->Subject() == subject) return true;
+    return false;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart();
+    win::MessageBoxes::Instance().Reset();
+    Configure([&](RegSettings& s) { ClearFoldersets(s); });
+    TrackClients();
+    session->Faults().FailWhen(
+        mapi::Op::Find, [&](const mapi::Operation& op) { return op.folder == clients.get(); }, row.error, {},
+        1);
+    const std::string first = std::string(row.name) + ": offer";
+    const std::string next = std::string(row.name) + ": reminder";
+    Log(MailFromCarol(first));
+    session->Faults().Clear();
+    auto source = MailFromCarol(next);
+    Log(source);
+
+    EXPECT_EQ(Shown(), row.messages);
+    EXPECT_EQ(Boxes().size(), row.messages.size());
+    EXPECT_NE(Boxes().back().prompt.find(first), std::string::npos) << Boxes().back().prompt;
+    EXPECT_FALSE(filed(first));
+    EXPECT_EQ(filed(next), !row.lost);
+    EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(!row.lost).AsString());
+    EXPECT_EQ(Tracked()->FolderCount(), row.lost ? 0 : 1);
   }
 }
 

@@ -294,19 +294,26 @@ TEST_F(SearchTest, AKilledSearchCompletesNeverAndLeavesItsOwner) {
 // A lookup in one folderset fails: the search notes that it is incomplete
 // and still finds what the other folderset holds, whether the folderset was
 // searched as the search started or handed over as its first fill ended. A
-// folder that cannot be searched at all is lost (the user is told once); a
-// contact that cannot be opened costs its folderset nothing.
+// folder that has gone is lost (the user is told once); a folder that cannot
+// be searched for a moment, or a contact that cannot be opened, costs its
+// folderset nothing.
 TEST_F(SearchTest, ALookupThatFailsLeavesTheSearchIncompleteAndTheOthersSearched) {
   struct Row {
     const char* name;
     bool cached;
     bool handedOver;   // the clients' first fill ends while the search waits
     bool folderFails;  // the clients' folder cannot be searched, else Ann cannot be opened
+    std::int32_t error;
+    bool lost;  // the clients' folderset is lost
   };
   const Row rows[] = {
-      {"uncached, the folder cannot be searched", false, false, true},
-      {"cached, a contact cannot be opened as the search starts", true, false, false},
-      {"cached, a contact cannot be opened as the fill ends", true, true, false},
+      {"uncached, the folder cannot be searched for a moment", false, false, true, mapi::errNetworkError,
+       false},
+      {"uncached, the folder has gone", false, false, true, mapi::errMovedOrDeleted, true},
+      {"cached, a contact cannot be opened as the search starts", true, false, false, mapi::errNetworkError,
+       false},
+      {"cached, a contact cannot be opened as the fill ends", true, true, false, mapi::errNetworkError,
+       false},
   };
   auto suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
   auto ann = Contact("Ann", "ann@acme.com");
@@ -333,12 +340,11 @@ TEST_F(SearchTest, ALookupThatFailsLeavesTheSearchIncompleteAndTheOthersSearched
     auto clientsFolderset = Folderset(row.handedOver ? 2 : 1);
     if (row.folderFails) {
       session->Faults().FailWhen(
-          mapi::Op::Find, [&](const mapi::Operation& op) { return op.folder == clients.get(); },
-          mapi::errNetworkError);
+          mapi::Op::Find, [&](const mapi::Operation& op) { return op.folder == clients.get(); }, row.error);
     } else {
       session->Faults().FailWhen(
           mapi::Op::OpenItem, [&](const mapi::Operation& op) { return op.text == ann->EntryID(); },
-          mapi::errNetworkError);
+          row.error);
     }
     auto search = Search({"ann@acme.com"});
     Listener listener(*search);
@@ -348,10 +354,10 @@ TEST_F(SearchTest, ALookupThatFailsLeavesTheSearchIncompleteAndTheOthersSearched
     EXPECT_TRUE(search->Completed());
     EXPECT_TRUE(search->Incomplete());
     EXPECT_EQ(GroupNames(*search), Names{"Suppliers: Ann at Suppliers"});
-    EXPECT_EQ(clientsFolderset->Killed(), row.folderFails);
-    EXPECT_EQ(Tracked()->FolderCount(), row.folderFails ? 1 : 2);
-    ASSERT_EQ(shown.size(), boxes + (row.folderFails ? 1 : 0));
-    if (row.folderFails) {
+    EXPECT_EQ(clientsFolderset->Killed(), row.lost);
+    EXPECT_EQ(Tracked()->FolderCount(), row.lost ? 1 : 2);
+    ASSERT_EQ(shown.size(), boxes + (row.lost ? 1 : 0));
+    if (row.lost) {
       EXPECT_EQ(shown.back().prompt.rfind(modResourceAccess::GetResString(1100), 0), 0u);
     }
     addin->KillStep();

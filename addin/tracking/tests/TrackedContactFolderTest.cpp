@@ -209,10 +209,11 @@ TEST_F(FoldersetTest, UncachedLookupsFindTheHitsInFindOrderOrOnlyTheFirst) {
   }
 }
 
-// A refused address access finds nobody; a folder that cannot be searched
-// is lost, as one whose cache cannot be filled: the user is told once, and
-// the folderset is killed.
-TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyWithoutAnErrorAndAFailedSearchLosesTheFolder) {
+// A refused address access finds nobody. A search that fails reaches the
+// caller; when the folder has gone (deleted for good), the folderset is
+// lost, as one whose cache cannot be filled: the user is told once, and it
+// is killed. Any other failure may pass, and costs the folderset nothing.
+TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyAndOnlyAFolderThatHasGoneIsLost) {
   Configure([](RegSettings& s) { s.SetCacheContactFolders(false); });
   Contact("Ann", "ann@acme.com");
   AddFolderset(clients);
@@ -225,13 +226,40 @@ TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyWithoutAnErrorAndAFailedSe
   EXPECT_FALSE(f->Killed());
   EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
 
-  session->Faults().FailNext(mapi::Op::Find, mapi::errNetworkError);
-  EXPECT_EQ(com::ErrorNumberOf([&] { f->GetContactItems("ann@acme.com"); }), mapi::errNetworkError);
-  EXPECT_TRUE(f->Killed());
-  EXPECT_EQ(Tracked()->FolderCount(), 0);
-  const auto& shown = win::MessageBoxes::Instance().Shown();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].prompt.rfind(modResourceAccess::GetResString(1100), 0), 0u);
+  // The search fails with the error given, or the folder was deleted for
+  // good (error 0).
+  struct Row {
+    const char* name;
+    std::int32_t error;
+    bool lost;
+  };
+  const Row rows[] = {
+      {"an unspecified failure", mapi::errFail, false}, {"a network error", mapi::errNetworkError, false},
+      {"not found", mapi::errNotFound, true},           {"moved or deleted", mapi::errMovedOrDeleted, true},
+      {"the folder deleted for good", 0, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart();
+    win::MessageBoxes::Instance().Reset();
+    Start();
+    f = Folderset();
+    if (row.error != 0)
+      session->Faults().FailNext(mapi::Op::Find, row.error);
+    else
+      clients->Delete();
+    EXPECT_EQ(com::ErrorNumberOf([&] { f->GetContactItems("ann@acme.com"); }),
+              row.error != 0 ? row.error : mapi::errMovedOrDeleted);
+    EXPECT_EQ(f->Killed(), row.lost);
+    EXPECT_EQ(Tracked()->FolderCount(), row.lost ? 0 : 1);
+    const auto& shown = win::MessageBoxes::Instance().Shown();
+    ASSERT_EQ(shown.size(), row.lost ? 1u : 0u);
+    if (row.lost) {
+      EXPECT_EQ(shown[0].prompt.rfind(modResourceAccess::GetResString(1100), 0), 0u);
+    } else {
+      EXPECT_EQ(NamesOf(f->GetContactItems("ann@acme.com")), Names{"Ann"});
+    }
+  }
   EXPECT_TRUE(log.Names("died for reason:\r\nError in GetContactItems"));
 }
 
