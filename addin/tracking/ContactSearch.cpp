@@ -67,11 +67,10 @@ void ContactSearch::Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp,
 
 void ContactSearch::pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset) {
   auto self = shared_from_this();
-  // A folderset lost before its turn was never asked.
-  if (Folderset->Killed()) {
-    m_Incomplete = true;
-    return;
-  }
+  // A folderset killed before its turn is not asked. One lost to a failure
+  // has told every running search that it is incomplete as it went; one the
+  // user took out of the settings holds no contacts to find any more.
+  if (Folderset->Killed()) return;
   // What the others hold is found all the same.
   auto incomplete = [&](const CachedError&) { m_Incomplete = true; };
   LogsAndRecovers(kModule, "pSearchFolder", incomplete, [&] {
