@@ -2,10 +2,13 @@
 
 #include <cstdint>
 
+#include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
 #include "host/com/Error.h"
+#include "host/com/Object.h"
 #include "host/com/Text.h"
 #include "host/mapi/TVLMAPIUtils.h"
+#include "host/mapi/TVLRDOSession.h"
 #include "host/outlook/Application.h"
 #include "host/outlook/Attachments.h"
 #include "host/outlook/Constants.h"
@@ -163,10 +166,21 @@ std::shared_ptr<ol::MAPIFolder> WordLetterHandler::LetterJournalFolder(ol::Appli
   if (!utils) com::Raise(com::errTypeMismatch);
   const auto& entryIDs = *settings->JournalFolderEntryIDs();
   const auto& storeIDs = *settings->JournalFolderStoreIDs();
-  std::int32_t found = 0;
-  for (std::int32_t i = 1; i <= entryIDs.Count() && found == 0; ++i)
-    if (utils->CompareIDs(EntryID, entryIDs.Item(i))) found = i;
-  IgnoreErrors([&] { utils->Cleanup(); });
-  if (found == 0) com::Raise(com::errInvalidCall, "WordLetterHandler", GetResString(kNotAJournalText));
-  return OLApp.Session()->GetFolderFromID(EntryID, found <= storeIDs.Count() ? storeIDs.Item(found) : "");
+  std::shared_ptr<ol::MAPIFolder> folder;
+  auto cleanup = [&] { IgnoreErrors([&] { utils->Cleanup(); }); };
+  PassesOnAfter(cleanup, [&] {
+    std::int32_t found = 0;
+    for (std::int32_t i = 1; i <= entryIDs.Count() && found == 0; ++i)
+      if (utils->CompareIDs(EntryID, entryIDs.Item(i))) found = i;
+    if (found == 0) com::Raise(com::errInvalidCall, "WordLetterHandler", GetResString(kNotAJournalText));
+    folder = OLApp.Session()->GetFolderFromID(EntryID, found <= storeIDs.Count() ? storeIDs.Item(found) : "");
+    // A journal the user deleted opens still, from Deleted Items: the
+    // letter would go when that is emptied.
+    auto session = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLRDOSession>(PLHGlobal::TVLRDOSession);
+    session->SetMAPIOBJECT(com::CallByName(OLApp.Session(), "MAPIOBJECT").AsObject());
+    PLHUtils::DeletedItemsIDs known;
+    PLHUtils::RefuseDeletedFolder(*utils, *session, folder, known);
+  });
+  cleanup();
+  return folder;
 }

@@ -40,8 +40,8 @@ class PLH_EXPORT WordLetterHandler : public com::Object {
   // Files the letter: a journal entry of type "Letter" in the journal folder,
   // linked to the contact, with a copy of the letter attached; then the
   // letter closes. A document without the journal folder's variable is left
-  // alone. A folder that is not the journal folder of a folderset is
-  // refused. A failure is shown to the user and leaves the letter open,
+  // alone. A folder that is not the journal folder of a folderset, or
+  // that lies in Deleted Items, is refused. A failure is shown to the user and leaves the letter open,
   // unsaved and with its variables, so that nothing is lost and it can be
   // filed again; its file stays one the user can save to: its own, or, for a
   // letter that had none, the copy made for the entry. Never raises.
@@ -55,7 +55,8 @@ class PLH_EXPORT WordLetterHandler : public com::Object {
   // The mail client, started when this process has none yet.
   static std::shared_ptr<ol::Application> OutlookApp();
   // The journal folder of a folderset whose entry identifier is EntryID;
-  // raises when the settings name no such folder.
+  // raises when the settings name no such folder, or when it lies in
+  // Deleted Items.
   static std::shared_ptr<ol::MAPIFolder> LetterJournalFolder(ol::Application& OLApp,
                                                              const std::string& EntryID);
 };

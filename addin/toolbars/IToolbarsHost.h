@@ -15,6 +15,9 @@ class TrackedContacts;
 namespace ol {
 class Application;
 }
+namespace mapi {
+class TVLRDOSession;
+}
 
 class IToolbarsHost {
  public:
@@ -28,6 +31,9 @@ class IToolbarsHost {
   virtual std::shared_ptr<::RegSettings> RegSettings() = 0;
   // The add-in's set of foldersets.
   virtual std::shared_ptr<::TrackedContacts> TrackedContacts() = 0;
+  // The MAPI library's session object the add-in shares, bound to the
+  // client's own session.
+  virtual std::shared_ptr<mapi::TVLRDOSession> RDOSession() = 0;
 
   // Raised by the kill step: every listener drops its references.
   virtual com::Event<>& KillEvent() = 0;

@@ -15,6 +15,7 @@
 #include "host/com/Error.h"
 #include "host/com/Text.h"
 #include "host/mapi/TVLCurrentUser.h"
+#include "host/mapi/TVLRDOSession.h"
 #include "host/office/CommandBar.h"
 #include "host/office/CommandBarButton.h"
 #include "host/office/CommandBarControl.h"
@@ -364,6 +365,9 @@ void Toolbars::NewLetter(const std::shared_ptr<ol::ContactItem>& contact) {
     auto addin = com::Required(m_Addin);
     auto folderset = com::Required(com::Required(addin->TrackedContacts())->FoldersetFor(contact->Parent()));
     auto journal = com::Required(folderset->JournalFolder());
+    // A journal the user deleted would lose the letter when Deleted Items
+    // is emptied: the user hears so before writing it.
+    com::Required(addin->Utils())->RefuseDeletedFolder(*com::Required(addin->RDOSession()), journal);
 
     auto word = com::CreateObjectAs<word::Application>("Word.Application");
     // The word processor started for this letter alone: left running, it

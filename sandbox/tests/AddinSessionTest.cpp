@@ -22,6 +22,11 @@
 #include "host/outlook/Item.h"
 #include "host/registry/Registry.h"
 #include "host/win/MessageBox.h"
+#include "host/word/Application.h"
+#include "host/word/Document.h"
+#include "host/word/Documents.h"
+#include "host/word/Variable.h"
+#include "host/word/Variables.h"
 #include "sandbox/ErrorLog.h"
 #include "sandbox/Script.h"
 #include "sandbox/SessionRunner.h"
@@ -865,6 +870,54 @@ TEST_F(AddinSessionTest, ARoutedMeetingSurvivesItsSharedCalendarDeletedAndDelete
   EXPECT_NE(account.find("\"Site meeting\" in Calendar: PLH Logged no, PLH Shared no, PLH Tag \"\""),
             std::string::npos)
       << account;
+}
+
+// The clients' journal is a folder of Ann's mailbox. She writes Ruth a
+// letter from the bar and deletes the folder before she finishes it; then
+// she asks for another letter. A letter filed there would go, the only copy
+// of what she wrote, when Deleted Items is emptied. The letter she wrote is
+// not filed: it stays open and unsaved in the word processor, and a box
+// says why. The second click is refused, with a box that says why, before a
+// word is written.
+TEST_F(AddinSessionTest, ALetterIsNotFiledIntoAJournalInDeletedItemsAndIsKept) {
+  testsupport::ScopedReset quitWord{&word::Application::QuitAll};
+  const auto clients = TrackClients();
+  auto projects = b.AddFolder(box->RootFolder(), "Projects", mapi::olMailItem);
+  b.AddFolder(projects, "Projects Calendar", mapi::olAppointmentItem);
+  b.AddFolder(projects, "Projects Mail", mapi::olMailItem);
+  auto projectsJournal = b.AddFolder(projects, "Projects Journal", mapi::olJournalItem);
+  Set(std::string(kSettings) + "Foldersets\\Journal\\EntryID\\1", com::Variant(projectsJournal->EntryID()));
+  Set(std::string(kSettings) + "Foldersets\\Journal\\StoreID\\1", com::Variant(box->StoreID()));
+  Set(std::string(kSettings) + "ShowPLH2Buttons", std::int32_t{1});
+  runner->Play(
+      sandbox::SessionScript::Read("start mode=0\n"
+                                   "idle\n"
+                                   "select \"Public Folders/Clients\" \"Ruth Ames\"\n"
+                                   "click PLH_Letter\n"
+                                   "delete folder Projects\n"
+                                   "finish letter \"Thank you for your visit.\"\n"
+                                   "idle\n"
+                                   "select \"Public Folders/Clients\" \"Ruth Ames\"\n"
+                                   "click PLH_Letter\n"
+                                   "idle\n"
+                                   "delete folder \"Deleted Items/Projects\"\n"
+                                   "quit\n"));
+
+  EXPECT_TRUE(projectsJournal->IsDeleted());
+  EXPECT_TRUE(clients.journal->Messages().empty());
+  std::vector<std::shared_ptr<word::Document>> letters;
+  for (const auto& app : word::Application::Running())
+    for (std::int32_t i = 1; i <= app->Documents()->Count(); ++i)
+      letters.push_back(app->Documents()->Item(i));
+  ASSERT_EQ(letters.size(), 1u);
+  EXPECT_TRUE(letters[0]->IsOpen());
+  EXPECT_FALSE(letters[0]->Saved());
+  EXPECT_NE(letters[0]->Text().find("Thank you for your visit."), std::string::npos) << letters[0]->Text();
+  EXPECT_EQ(letters[0]->Variables()->Item("PLH_Log_To")->Value(), projectsJournal->EntryID());
+  const std::string why = "The folder 'Projects Journal' is in Deleted Items.";
+  ExpectBoxes({{"Could not log the document", why}, {"", why}});
+  const auto account = Account();
+  EXPECT_NE(account.find("Letters filed from the command bar: none"), std::string::npos) << account;
 }
 
 // Two foldersets without caches, the clients' and the suppliers': the

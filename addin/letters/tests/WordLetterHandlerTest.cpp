@@ -49,11 +49,13 @@ const std::string kCouldNotLog = "Could not log the document\r\n\r\n";
 class WordLetterHandlerTest : public testsupport::MailboxFixture {
  protected:
   WordLetterHandlerTest() {
-    // Two foldersets in the public folders; letters go to the second one's journal.
+    // Three foldersets; letters go to the second one's journal, in the
+    // public folders. The third one's journal is in Ann's mailbox.
     auto settings = std::make_shared<RegSettings>();
-    settings->SetFoldersetCount(2);
+    settings->SetFoldersetCount(3);
     for (const auto& [contactFolder, journalFolder] :
-         {std::pair{contacts, Store(mapi::olFolderJournal)}, std::pair{customers, customerJournal}}) {
+         {std::pair{contacts, Store(mapi::olFolderJournal)}, std::pair{customers, customerJournal},
+          std::pair{customers, projectsJournal}}) {
       settings->ContactFolderEntryIDs()->Add(contactFolder->EntryID());
       settings->ContactFolderStoreIDs()->Add(contactFolder->StoreID());
       settings->JournalFolderEntryIDs()->Add(journalFolder->EntryID());
@@ -104,6 +106,9 @@ class WordLetterHandlerTest : public testsupport::MailboxFixture {
   std::shared_ptr<mapi::Folder> customerJournal =
       b.AddFolder(pub->RootFolder(), "Customer Journal", mapi::olJournalItem);
   std::shared_ptr<mapi::Message> ruth = b.AddContact(customers, "Ruth Ames", "ruth@ames.example");
+  std::shared_ptr<mapi::Folder> projects = b.AddFolder(box->RootFolder(), "Projects", mapi::olMailItem);
+  std::shared_ptr<mapi::Folder> projectsJournal =
+      b.AddFolder(projects, "Projects Journal", mapi::olJournalItem);
 
   testsupport::ScratchFolder m_Scratch;
   testsupport::ScopedTempFolder m_Temp{m_Scratch.Root()};
@@ -194,6 +199,11 @@ TEST_F(WordLetterHandlerTest, EveryFailureKeepsTheLetterAndSaysWhy) {
       {"a contact that was deleted", customerJournal->EntryID(), goneID, nullptr, ""},
       {"a link to an item that is no contact", customerJournal->EntryID(), mail->EntryID(), nullptr, ""},
       {"no contact named", customerJournal->EntryID(), "", nullptr, ""},
+      // The user deleted it while writing the letter: emptying Deleted
+      // Items would take the letter with it.
+      {"a journal in Deleted Items", projectsJournal->EntryID(), ruth->EntryID(),
+       [&](word::Document&) { projects->MoveTo(Store(mapi::olFolderDeletedItems)); },
+       "The folder 'Projects Journal' is in Deleted Items."},
       {"no temporary folder", customerJournal->EntryID(), ruth->EntryID(),
        [](word::Document&) { win::SetTempFolderMissing(true); }, "Path not found"},
       {"the copy cannot be written", customerJournal->EntryID(), ruth->EntryID(),
@@ -229,7 +239,7 @@ TEST_F(WordLetterHandlerTest, EveryFailureKeepsTheLetterAndSaysWhy) {
     EXPECT_FALSE(doc->Saved());
     EXPECT_EQ(doc->Text(), kText);
     EXPECT_EQ(VariablesOf(*doc), (std::vector<std::string>{row.logTo, row.linkTo, kSubject}));
-    for (const auto& folder : {customerJournal, inbox, customers}) {
+    for (const auto& folder : {customerJournal, inbox, customers, projectsJournal}) {
       for (const auto& m : folder->Messages()) EXPECT_NE(m->MessageClass(), "IPM.Activity");
     }
     const auto left = TempLeftovers();

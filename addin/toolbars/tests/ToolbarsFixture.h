@@ -44,6 +44,7 @@ class FakeToolbarsHost : public FakeTrackingHost, public IToolbarsHost {
   std::shared_ptr<::TrackedContacts> TrackedContacts() override {
     return FakeTrackingHost::TrackedContacts();
   }
+  std::shared_ptr<mapi::TVLRDOSession> RDOSession() override { return FakeTrackingHost::RDOSession(); }
   com::Event<>& KillEvent() override { return FakeTrackingHost::KillEvent(); }
   com::Event<const std::shared_ptr<::RegSettings>&>& RegSettingsChangedEvent() override {
     return FakeTrackingHost::RegSettingsChangedEvent();

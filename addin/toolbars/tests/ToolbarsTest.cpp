@@ -419,6 +419,31 @@ TEST_F(ToolbarsTest, TheLetterButtonOpensALetterToTheContactNamingItsJournalAndS
   EXPECT_NE(shown[0].prompt.find(log.errors[0].Message), std::string::npos) << shown[0].prompt;
 }
 
+// A folderset's journal that the user deleted lies in Deleted Items, where a
+// letter filed would go when that is emptied: the click is refused before
+// the user writes a word, and the user is told why.
+TEST_F(ToolbarsTest, TheLetterButtonRefusesAJournalInDeletedItems) {
+  auto projects = b.AddFolder(box->RootFolder(), "Projects", mapi::olMailItem);
+  auto projectsJournal = b.AddFolder(projects, "Projects Journal", mapi::olJournalItem);
+  Configure([&](RegSettings& s) {
+    s.JournalFolderEntryIDs()->Item(1) = projectsJournal->EntryID();
+    s.JournalFolderStoreIDs()->Item(1) = box->StoreID();
+  });
+  StartWithButtons();
+  projects->MoveTo(box->DefaultFolder(mapi::olFolderDeletedItems));
+  auto explorer = ExplorerOn(clients);
+  Select(explorer, {ruth});
+  Click(explorer, "PLH_Letter");
+
+  EXPECT_TRUE(word::Application::Running().empty());
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].Number, mapi::errMovedOrDeleted);
+  const auto& shown = win::MessageBoxes::Instance().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].prompt.find("The folder 'Projects Journal' is in Deleted Items."), std::string::npos)
+      << shown[0].prompt;
+}
+
 // A letter that cannot be made once the word processor has started leaves
 // nothing running unseen: the word processor started for it quits with the
 // half-made letter; one the user had open goes on as it was.
