@@ -134,6 +134,16 @@ int CheckWritable(const std::string& path, std::optional<Identity>& identity) {
   return 0;
 }
 
+// CheckWritable, raising what refuses the file.
+std::optional<Identity> RequireWritable(const std::string& path) {
+  std::optional<Identity> identity;
+  if (const int error = CheckWritable(path, identity); error != 0) {
+    if (error == ELOOP || error == EISDIR) com::Raise(com::errPathFileAccess);
+    RaiseFor(error, path);
+  }
+  return identity;
+}
+
 // A new hidden file beside path, open for writing and made with `mode` (as
 // narrowed by the umask); -1 with errno set when the folder takes none.
 int CreateBeside(const std::string& path, std::string& temp, mode_t mode) {
@@ -288,22 +298,25 @@ std::int64_t FileLen(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view contents) {
-  std::optional<Identity> identity;
-  if (const int error = CheckWritable(path, identity); error != 0) {
-    if (error == ELOOP || error == EISDIR) com::Raise(com::errPathFileAccess);
-    RaiseFor(error, path);
-  }
-  WriteReplacing(path, contents, identity);
+  WriteReplacing(path, contents, RequireWritable(path));
+}
+
+void CheckWriteFileAtomic(const std::string& path) {
+  if (NamePart(path).empty()) com::Raise(com::errPathFileAccess);
+  RequireWritable(path);
+  std::string temp;
+  Fd fd(CreateBeside(path, temp, 0600));
+  if (fd.get() < 0) RaiseFor(errno == EEXIST ? EIO : errno, path);
+  unlink(temp.c_str());
 }
 
 bool CanWriteFileAtomic(const std::string& path) {
-  std::optional<Identity> identity;
-  if (NamePart(path).empty() || CheckWritable(path, identity) != 0) return false;
-  std::string temp;
-  Fd fd(CreateBeside(path, temp, 0600));
-  if (fd.get() < 0) return false;
-  unlink(temp.c_str());
-  return true;
+  try {
+    CheckWriteFileAtomic(path);
+    return true;
+  } catch (const com::Error&) {
+    return false;  // the answer asked for
+  }
 }
 
 bool CopyFileNoReplace(const std::string& from, const std::string& to) {

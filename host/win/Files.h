@@ -61,7 +61,9 @@ std::int64_t FileLen(const std::string& path);
 void WriteFileAtomic(const std::string& path, std::string_view contents);
 // Whether WriteFileAtomic may write the file now: it is missing or this user
 // may write it, it is no link, and its folder takes the new file that the
-// replace writes first. Leaves nothing behind; never raises.
+// replace writes first. Leaves nothing behind. The check raises the error
+// that the write would raise for what it finds; the question never raises.
+void CheckWriteFileAtomic(const std::string& path);
 bool CanWriteFileAtomic(const std::string& path);
 
 }  // namespace win

@@ -282,22 +282,39 @@ TEST_F(FilesTest, AtomicWriteLeavesALinkAndWhatItLeadsTo) {
   EXPECT_EQ(Names(), (std::set<std::string>{"link.txt", "real.txt"}));
 }
 
-TEST_F(FilesTest, CanWriteAtomicAnswersWhatTheWriteWouldDo) {
+// The check raises what the write itself raises for what it finds, so that
+// a caller can refuse a file before the work whose result it would take.
+TEST_F(FilesTest, TheAtomicWriteCheckRaisesWhatTheWriteWould) {
   Make("plain.txt");
   fs::create_directory(Path("folder"));
   fs::create_symlink("plain.txt", Path("link.txt"));
+  fs::create_symlink("missing.txt", Path("dangling.txt"));
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
   struct Row {
     std::string path;
-    bool can;
+    std::int32_t number;  // 0: it may be written
   } rows[] = {
-      {Path("plain.txt"), true}, {Path("new.txt"), true},     {Path("link.txt"), false},
-      {Path("folder"), false},   {Path("nofolder/x"), false}, {Path("folder/"), false},
+      {Path("plain.txt"), 0},
+      {Path("new.txt"), 0},
+      {Path("link.txt"), com::errPathFileAccess},
+      {Path("dangling.txt"), com::errPathFileAccess},
+      {Path("pipe"), com::errPathFileAccess},
+      {"/dev/null", com::errPathFileAccess},
+      {Path("folder"), com::errPathFileAccess},
+      {Path("folder/"), com::errPathFileAccess},
+      {Path("nofolder/x"), com::errPathNotFound},
   };
+  const std::set<std::string> before = Names();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
-    EXPECT_EQ(win::CanWriteFileAtomic(row.path), row.can);
+    EXPECT_EQ(com::ErrorNumberOf([&] { win::CheckWriteFileAtomic(row.path); }), row.number);
+    EXPECT_EQ(win::CanWriteFileAtomic(row.path), row.number == 0);
+    EXPECT_EQ(Names(), before) << "the check leaves nothing";
+    if (row.path.starts_with(m_Root)) {
+      EXPECT_EQ(com::ErrorNumberOf([&] { win::WriteFileAtomic(row.path, "x"); }), row.number);
+    }
+    fs::remove(Path("new.txt"));
   }
-  EXPECT_EQ(Names(), (std::set<std::string>{"folder", "link.txt", "plain.txt"})) << "the test leaves nothing";
 }
 
 }  // namespace
