@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "addin/core/RegSettings.h"
 #include "host/com/Error.h"
 #include "host/forms/Screen.h"
 #include "host/mapi/Session.h"
@@ -22,6 +23,7 @@
 #include "sandbox/Script.h"
 #include "sandbox/SessionRunner.h"
 #include "sandbox/WholeFile.h"
+#include "support/modRegistry.h"
 
 namespace sandbox::SandboxProgram {
 
@@ -152,47 +154,96 @@ std::string CommandBarLayoutPath(const std::string& mailbox) {
   return std::filesystem::path(mailbox).replace_extension(".commandbars").string();
 }
 
-// Whether two names name one file: the same file when both exist (through
-// a link too), else the same path once made whole.
-bool SameFile(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  std::error_code ea, eb;
-  const bool hasA = fs::exists(a, ea), hasB = fs::exists(b, eb);
-  if (hasA != hasB) return false;
-  if (hasA) return win::SameFile(a, b);
-  return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb);
-}
+// A file of the run: what messages call it, its name, whether the run (or
+// the add-in) writes it, the script's line that names it (0: the command
+// line), and what writes it where two names of one file are no clash: the
+// write-back that replaces the mailbox, pictures taken in turn, the add-in
+// saving its shared settings file.
+struct RunFile {
+  std::string name;
+  std::string path;
+  bool written;
+  int line = 0;
+  std::string writer = {};
+};
 
-// No file of the run is written over another one it reads or writes (but
-// the mailbox, which --write may replace): false, with the message written,
-// before anything is read. The files the script's pictures go to included.
-bool FilesApart(const Options& o, const Script& script, std::ostream& err) {
-  struct File {
-    std::string name;
-    const std::string& path;
-    bool written;
-  };
-  const std::string layout = CommandBarLayoutPath(o.mailbox);
-  std::vector<File> files = {{"the mailbox", o.mailbox, false}, {"the command bars", layout, true}};
-  if (!o.script.empty()) files.push_back({"the script", o.script, false});
-  if (!o.registry.empty()) files.push_back({"the --registry file", o.registry, true});
-  if (!o.writeTo.empty()) files.push_back({"the --write file", o.writeTo, true});
+// No file of the run is written over another one it reads or writes, but by
+// its own writer: false, with the message written.
+bool FilesApart(const Options& o, const std::vector<RunFile>& files, std::ostream& err) {
   for (std::size_t i = 0; i < files.size(); ++i)
     for (std::size_t j = i + 1; j < files.size(); ++j) {
-      const File &a = files[i], &b = files[j];
-      const bool writtenBack = i == 0 && &b.path == &o.writeTo;  // the mailbox, as --write replaces it
-      if ((!a.written && !b.written) || writtenBack || !SameFile(a.path, b.path)) continue;
-      err << "sandbox: " << a.name << " " << a.path << " and " << b.name << " " << b.path
-          << " are one file: one would be written over the other\n";
+      const RunFile &a = files[i], &b = files[j];
+      const bool oneWriter = !a.writer.empty() && a.writer == b.writer;
+      if ((!a.written && !b.written) || oneWriter || !WholeFile::SameFile(a.path, b.path)) continue;
+      if (b.line == 0)
+        err << "sandbox: " << a.name << " " << a.path << " and " << b.name << " " << b.path
+            << " are one file: one would be written over the other\n";
+      else
+        err << "sandbox: " << o.script << ": line " << b.line << ": " << b.name << " " << b.path
+            << " would be written over " << a.name << " " << a.path << "\n";
       return false;
     }
+  return true;
+}
+
+// The files of the run, as FilesApart weighs them: the command line's, the
+// shared settings files the registry file's policy names, then those the
+// script's steps write.
+std::vector<RunFile> RunFiles(const Options& o, const Script& script, const std::vector<RunFile>& shared) {
+  std::vector<RunFile> files = {{"the mailbox", o.mailbox, false, 0, "the write-back"},
+                                {"the command bars", CommandBarLayoutPath(o.mailbox), true}};
+  if (!o.script.empty()) files.push_back({"the script", o.script, false});
+  if (!o.registry.empty()) files.push_back({"the --registry file", o.registry, true});
+  if (!o.writeTo.empty()) files.push_back({"the --write file", o.writeTo, true, 0, "the write-back"});
+  files.insert(files.end(), shared.begin(), shared.end());
   for (const auto& step : script)
-    for (const auto& file : files)
-      if (!step.Writes.empty() && SameFile(step.Writes, file.path)) {
-        err << "sandbox: " << o.script << ": line " << step.Line << ": the picture " << step.Writes
-            << " would be written over " << file.name << " " << file.path << "\n";
-        return false;
-      }
+    if (!step.Writes.empty())
+      files.push_back({step.WritesWhat, step.Writes, true, step.Line, step.WritesWhat});
+  return files;
+}
+
+// The shared settings files that the policy names in the registry as it
+// was read, as the add-in reads the policy in either hive.
+std::vector<RunFile> SharedSettingsInRegistry() {
+  std::vector<RunFile> files;
+  for (const auto hive : {modRegistry::HKEY_CURRENT_USER, modRegistry::HKEY_LOCAL_MACHINE}) {
+    std::int32_t failed = 0;
+    const std::string path = modRegistry::GetString(hive, RegSettings::kPolicyKey,
+                                                    RegSettings::kEnterpriseSettingsPathName, failed);
+    if (failed == 0 && !path.empty())
+      files.push_back({"the shared settings file that the --registry file's policy names", path, true, 0,
+                       SessionScript::kSharedSettings});
+  }
+  return files;
+}
+
+// Each file the run writes whatever the session does is refused now, with
+// what its write would say, rather than after the session played: a link,
+// a pipe, a file this user may not write, a folder that is missing. The
+// command bars are written only when there are some; their file is weighed
+// only when something is there already.
+bool OutputsWritable(const Options& o, const Script& script, std::ostream& err) {
+  std::vector<std::string> outputs = {o.writeTo, o.registry};
+  std::error_code absent;
+  if (const auto layout = CommandBarLayoutPath(o.mailbox);
+      std::filesystem::symlink_status(layout, absent).type() != std::filesystem::file_type::not_found)
+    outputs.push_back(layout);
+  try {
+    for (const auto& output : outputs)
+      if (!output.empty()) WholeFile::CheckWritable(output);
+  } catch (const std::runtime_error& e) {
+    err << "sandbox: " << e.what() << "\n";
+    return false;
+  }
+  for (const auto& step : script) {
+    if (step.WritesWhat != SessionScript::kPicture) continue;
+    try {
+      WholeFile::CheckWritable(step.Writes);
+    } catch (const std::runtime_error& e) {
+      err << "sandbox: " << o.script << ": line " << step.Line << ": " << e.what() << "\n";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -219,7 +270,7 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
       return 1;
     }
   }
-  if (!FilesApart(o, script, err)) return 2;
+  if (!FilesApart(o, RunFiles(o, script, {}), err)) return 2;
   win::SetClock(std::make_shared<win::RealClock>());
   auto& registry = reg::Registry::Instance();
   if (!o.registry.empty() && std::filesystem::exists(o.registry) &&
@@ -237,6 +288,10 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
         << "\n";
     return 1;
   }
+  if (const auto shared = SharedSettingsInRegistry();
+      !shared.empty() && !FilesApart(o, RunFiles(o, script, shared), err))
+    return 2;
+  if (!OutputsWritable(o, script, err)) return 1;
 
   auto session = MailboxJson::LoadFile(o.mailbox);
   mapi::Session::SetCurrent(session);

@@ -20,9 +20,14 @@
 // not is refused as it is read, naming the line and the control. What is not
 // a plain file (a folder, a pipe) is refused, not read. No file is written
 // over another that the run reads or writes: two names of one file (--write
-// and --registry, say, or a picture the script takes and the mailbox) are
-// refused before anything is read; only the mailbox itself may be written
-// back with --write.
+// and --registry, say, spelled differently or through a link, whether the
+// file is there yet or not; a picture the script takes and the mailbox) are
+// refused before anything is read, and a shared settings file that the
+// registry file's policy names, once it is read; only the mailbox itself
+// may be written back with --write. A file the run writes whatever the
+// session does (--write, --registry, a picture; the command bars when their
+// file is there) that its write would refuse (a link, a pipe, a folder that
+// is missing, no right to write it) is refused before the mailbox is loaded.
 #pragma once
 
 #include <ostream>
@@ -32,9 +37,9 @@
 namespace sandbox::SandboxProgram {
 
 // Arguments without the program's name. Returns the exit code: 0 done, 1 a
-// file could not be read or written (a script that is not one included), 2
-// the arguments are wrong (two names of one file included), 3 a step of the
-// script failed.
+// file could not be read or written (a script that is not one, an output
+// that could not be written, included), 2 the arguments are wrong (two
+// names of one file included), 3 a step of the script failed.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace sandbox::SandboxProgram

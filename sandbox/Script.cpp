@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <variant>
 
+#include "addin/core/RegSettings.h"
 #include "host/com/Text.h"
 #include "host/com/Variant.h"
 #include "sandbox/MailboxFileError.h"
@@ -26,14 +28,15 @@ using Words = std::vector<Word>;
 using Action = std::function<void(SessionRunner&)>;
 
 // What a line comes to: the step's action, how far it moves the clock, and
-// the file it writes.
+// the file it writes, with what that file is.
 struct Parsed {
   template <class F>
-  Parsed(F run, double seconds = 0, std::string writes = {})
-      : Run(std::move(run)), Seconds(seconds), Writes(std::move(writes)) {}
+  Parsed(F run, double seconds = 0, std::string writes = {}, std::string writesWhat = {})
+      : Run(std::move(run)), Seconds(seconds), Writes(std::move(writes)), WritesWhat(std::move(writesWhat)) {}
   Action Run;
   double Seconds;
   std::string Writes;
+  std::string WritesWhat;
 };
 
 std::string PastTheLastDate() {
@@ -140,8 +143,9 @@ Parsed ParseRestart(const Words& args) {
 
 Parsed ParseSet(const Words& args) {
   Expect(args, 2);
+  SessionRunner::RegistryPath place;
   try {
-    SessionRunner::ParseRegistryPath(args[0].Text);
+    place = SessionRunner::ParseRegistryPath(args[0].Text);
   } catch (const std::runtime_error& e) {
     throw Malformed{e.what()};
   }
@@ -159,7 +163,13 @@ Parsed ParseSet(const Words& args) {
     // A negative number is stored as its 32 bits are, as the platform stores one.
     value = static_cast<std::int32_t>(static_cast<std::uint32_t>(*n));
   }
-  return [path = args[0].Text, value](SessionRunner& r) { r.SetRegistryValue(path, value); };
+  Action run = [path = args[0].Text, value](SessionRunner& r) { r.SetRegistryValue(path, value); };
+  // The add-in writes the shared settings file that the policy names.
+  if (std::holds_alternative<std::string>(value.value()) && !value.AsString().empty() &&
+      com::IEquals(place.Key, RegSettings::kPolicyKey) &&
+      com::IEquals(place.Name, RegSettings::kEnterpriseSettingsPathName))
+    return {run, 0, value.AsString(), kSharedSettings};
+  return run;
 }
 
 Parsed ParseWait(const Words& args) {
@@ -298,7 +308,7 @@ Parsed ParseFinish(const Words& args) {
 
 Parsed ParsePicture(const Words& args) {
   Expect(args, 1);
-  return {[path = args[0].Text](SessionRunner& r) { r.SavePicture(path); }, 0, args[0].Text};
+  return {[path = args[0].Text](SessionRunner& r) { r.SavePicture(path); }, 0, args[0].Text, kPicture};
 }
 
 Parsed ParseOptions(const Words& args) {
@@ -408,7 +418,8 @@ Script Read(std::string_view text) {
       if (!kind) throw ScriptError(number, "\"" + words[0].Text + "\" is not a step");
       words.erase(words.begin());
       Parsed parsed = kind->Parse(words);
-      script.push_back({number, std::string(line), std::move(parsed.Run), parsed.Seconds, parsed.Writes});
+      script.push_back({number, std::string(line), std::move(parsed.Run), parsed.Seconds, parsed.Writes,
+                        parsed.WritesWhat});
     } catch (const Malformed& m) {
       throw ScriptError(number, m.Why + (kind ? std::string(" (") + kind->Usage + ")" : std::string()));
     }

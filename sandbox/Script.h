@@ -56,7 +56,12 @@
 //          4294967295); one outside that range is refused. Anything else is
 //          stored as text (a zero byte in it is refused). Settings (the
 //          logging level among them) and the add-in load keys are set this
-//          way, before start or later.
+//          way, before start or later. The policy value
+//          Software\Policies\Tarvello\PLH\EnterpriseSettingsPath (in either
+//          hive) names the shared settings file that the add-in writes: one
+//          that is a file the sandbox reads or writes (as for picture) is
+//          refused before the script plays, and so is one that the policy in
+//          the --registry file names.
 // wait     The clock moves SECONDS on (a fraction is allowed); the window
 //          timers that fall due on the way fire, in order. The waits of a
 //          script may not take the clock past 9999-12-31 23:59:59, the last
@@ -120,10 +125,16 @@
 //          first: the letter template's code for a finished letter runs.
 // picture  A picture of the window the user faces (the innermost form shown
 //          modally, else the form shown last that is still on the screen)
-//          is written to FILE as a PNG; the step fails when no form is open.
+//          is written to FILE as a PNG, whole or not at all, as the sandbox
+//          writes its other files; the step fails when no form is open.
 //          FILE may not be a file the sandbox reads or writes (the mailbox,
 //          the script, the registry file, the command bars, the file
-//          --write names): such a script is refused before it plays.
+//          --write names, the shared settings file of the policy), nor one
+//          the write would refuse (a link, a pipe, a device, a file in a
+//          folder that is missing): such a script is refused before it
+//          plays. Nor may FILE be the error database the add-in logs to or
+//          the text log (their place may change as the session plays): the
+//          step fails.
 // options  The user opens the client's Options dialog; the add-in's page is
 //          shown in it, and is the window the user faces.
 // press    The user presses the Options dialog's OK (every page applies,
@@ -195,12 +206,21 @@ struct ScriptStep {
   std::string Text;  // the line as written
   std::function<void(SessionRunner&)> Run;
   double Seconds = 0;  // how far the step moves the clock (wait)
-  std::string Writes;  // the file the step writes (picture), empty for none
+  // The file the step writes (picture) or has the add-in write (set of the
+  // policy value naming its shared settings file), empty for none; and
+  // what the file is, as a message names it.
+  std::string Writes;
+  std::string WritesWhat;
 };
 
 using Script = std::vector<ScriptStep>;
 
 namespace SessionScript {
+
+// What a message calls the file a picture step writes, and the shared
+// settings file that the add-in's policy names (ScriptStep::WritesWhat).
+inline constexpr char kPicture[] = "the picture";
+inline constexpr char kSharedSettings[] = "the policy's shared settings file";
 
 // ScriptError for the first line that is not a step.
 Script Read(std::string_view text);

@@ -178,7 +178,9 @@ class SessionRunner {
   // letter's template runs.
   void FinishLetter(std::string_view text);
   // A picture of the window the user faces (forms::Form::ActiveForm) is
-  // written to the file as a PNG.
+  // written to the file as a PNG, whole or not at all (WholeFile::Write).
+  // The error log's files (the error database the add-in logs to, the text
+  // log) are refused.
   void SavePicture(const std::string& path);
   // The user opens the client's Options dialog; the pages the add-ins add
   // are shown.

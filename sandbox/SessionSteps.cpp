@@ -49,7 +49,9 @@
 #include "host/word/Documents.h"
 #include "sandbox/ScriptItem.h"
 #include "sandbox/SessionRunner.h"
+#include "sandbox/WholeFile.h"
 #include "support/OutlookUtils.h"
+#include "support/TextLog.h"
 
 namespace sandbox {
 
@@ -456,7 +458,15 @@ void SessionRunner::FinishLetter(std::string_view text) {
 }
 
 void SessionRunner::SavePicture(const std::string& path) {
-  if (!forms::SaveOpenWindowPicture(path)) throw std::runtime_error("picture: no window is open");
+  // Replacing one would cut the error-log server off from the file it
+  // writes: the records after it would be lost, or refused.
+  for (const auto& [what, file] : {std::pair{"the error database", ErrorLog::DatabasePath()},
+                                   std::pair{"the text log", TextLog::Path()}})
+    if (!file.empty() && WholeFile::SameFile(path, file))
+      throw std::runtime_error("picture: " + path + " would be written over " + what + " " + file);
+  const auto drawn = forms::DrawOpenWindow();
+  if (!drawn) throw std::runtime_error("picture: no window is open");
+  WholeFile::Write(path, drawn->Png());
 }
 
 void SessionRunner::ShowOptions() {

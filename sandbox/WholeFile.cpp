@@ -1,5 +1,6 @@
 #include "sandbox/WholeFile.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "host/com/Error.h"
@@ -37,12 +38,50 @@ std::string Read(const std::string& path) {
   }
 }
 
-void Write(const std::string& path, std::string_view text) {
+namespace {
+
+// Runs a write, or the check of one, saying which file could not be written, and why.
+template <class F>
+void Writing(const std::string& path, F write) {
   try {
-    win::WriteFileAtomic(path, text);
+    write();
   } catch (const com::Error& e) {
     throw std::runtime_error(path + ": the file cannot be written: " + Reason(e));
   }
+}
+
+// The one spelling of the place a name leads to.
+std::filesystem::path Place(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path place = fs::absolute(name, ec);
+  if (ec) return fs::path(name).lexically_normal();
+  // As many hops as the system follows before it gives up on a loop.
+  for (int hop = 0; hop < 40; ++hop) {
+    const fs::path whole = fs::weakly_canonical(place, ec);
+    if (ec) return place.lexically_normal();
+    place = whole;
+    // What is there has been followed to the end: only a link to nothing is left.
+    if (!fs::is_symlink(fs::symlink_status(place, ec))) return place;
+    const fs::path target = fs::read_symlink(place, ec);
+    if (ec) return place;
+    place = target.is_absolute() ? target : place.parent_path() / target;
+  }
+  return place;
+}
+
+}  // namespace
+
+void Write(const std::string& path, std::string_view text) {
+  Writing(path, [&] { win::WriteFileAtomic(path, text); });
+}
+
+void CheckWritable(const std::string& path) {
+  Writing(path, [&] { win::CheckWriteFileAtomic(path); });
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  return win::SameFile(a, b) || Place(a) == Place(b);
 }
 
 }  // namespace sandbox::WholeFile

@@ -16,7 +16,19 @@ std::string Read(const std::string& path);
 // Replaces the file's text whole or not at all: a write that fails leaves the
 // file as it was and no staging file beside it, and raises a
 // std::runtime_error ("PATH: the file cannot be written: REASON", such as
-// "the disk is full").
+// "the disk is full"). What is not a plain file (a link, a pipe, a device,
+// a folder) is refused, not written through.
 void Write(const std::string& path, std::string_view text);
+// Raises what Write would raise for the file as it is now (a link, a folder
+// missing, no right to write), writing nothing: so that a run can refuse an
+// output before the work whose result it would hold.
+void CheckWritable(const std::string& path);
+
+// Whether two names name one file: the same file when both lead to one (a
+// link, a hard link), else the same place once each is made absolute and
+// plain ("./", "sub/../", "//", linked folders followed), a link that leads
+// nowhere standing for the place it names. So two names of a file not made
+// yet are one file too.
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace sandbox::WholeFile

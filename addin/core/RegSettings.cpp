@@ -18,7 +18,6 @@
 namespace {
 
 const std::string kSettingsKey = "Software\\Tarvello\\PLH";
-const std::string kPolicyKey = "Software\\Policies\\Tarvello\\PLH";
 const std::string kAddinLoadKey = "SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect";
 const std::string kFileHeader = "; PLH3.0.x Settings File";
 const std::string kCrLf = "\r\n";
@@ -348,10 +347,10 @@ com::Variant RegSettings::Invoke(std::string_view name, com::Args& args) {
 std::string RegSettings::EnterpriseSettingsPath() {
   std::int32_t err = 0;
   const std::string user =
-      modRegistry::GetString(modRegistry::HKEY_CURRENT_USER, kPolicyKey, "EnterpriseSettingsPath", err);
+      modRegistry::GetString(modRegistry::HKEY_CURRENT_USER, kPolicyKey, kEnterpriseSettingsPathName, err);
   if (err == 0 && !user.empty()) return user;
   const std::string machine =
-      modRegistry::GetString(modRegistry::HKEY_LOCAL_MACHINE, kPolicyKey, "EnterpriseSettingsPath", err);
+      modRegistry::GetString(modRegistry::HKEY_LOCAL_MACHINE, kPolicyKey, kEnterpriseSettingsPathName, err);
   return err == 0 ? machine : std::string();
 }
 

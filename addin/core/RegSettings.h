@@ -85,7 +85,11 @@ class PLH_EXPORT RegSettings : public com::Object {
   // Whether Save can write now, where it would write: the enterprise settings
   // file or the settings key in the hive that Force selects. Never raises.
   bool HasWriteAccess(ForceKeyLocation Force = kDefault);
-  // The policy's file, "" when none is set; never raises.
+  // The policy's file, "" when none is set; never raises. It is the value
+  // kEnterpriseSettingsPathName of the policy key, the user's when it names
+  // a file, else the machine's.
+  static constexpr char kPolicyKey[] = "Software\\Policies\\Tarvello\\PLH";
+  static constexpr char kEnterpriseSettingsPathName[] = "EnterpriseSettingsPath";
   std::string EnterpriseSettingsPath();
   // True when no file is set, or the policy allows or does not say; never raises.
   bool AllowLocalOverride();

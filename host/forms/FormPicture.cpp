@@ -69,11 +69,9 @@ void SaveControlPicture(Control& C, const std::string& Path) {
   DrawControl(C)->SavePng(Path);
 }
 
-bool SaveOpenWindowPicture(const std::string& Path) {
+std::unique_ptr<RasterSurface> DrawOpenWindow() {
   Form* open = Form::ActiveForm();
-  if (!open) return false;
-  SaveFormPicture(*open, Path);
-  return true;
+  return open ? DrawForm(*open) : nullptr;
 }
 
 }  // namespace forms

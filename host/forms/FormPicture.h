@@ -37,9 +37,9 @@ std::vector<HiddenText> HiddenTexts(Form& F);
 void SaveFormPicture(Form& F, const std::string& Path);
 void SaveControlPicture(Control& C, const std::string& Path);
 
-// The sandbox's step that saves a picture of the open window: the form the
-// user faces (Form::ActiveForm). False, and nothing written, when there is
-// none.
-bool SaveOpenWindowPicture(const std::string& Path);
+// For the sandbox's step that saves a picture of the open window: the form
+// the user faces (Form::ActiveForm), drawn as DrawForm draws it; none when
+// there is none.
+std::unique_ptr<RasterSurface> DrawOpenWindow();
 
 }  // namespace forms

@@ -147,17 +147,45 @@ std::shared_ptr<win::Picture> RasterSurface::ToPicture() const {
   return std::make_shared<win::Picture>(Width(), Height(), std::move(rgba));
 }
 
-void RasterSurface::SavePng(const std::string& Path) const {
+namespace {
+
+// libpng's description of a surface's pixels.
+png_image PngImage(const RasterSurface& s) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(Width());
-  image.height = static_cast<png_uint_32>(Height());
+  image.width = static_cast<png_uint_32>(s.Width());
+  image.height = static_cast<png_uint_32>(s.Height());
   image.format = PNG_FORMAT_RGB;
+  return image;
+}
+
+}  // namespace
+
+void RasterSurface::SavePng(const std::string& Path) const {
+  png_image image = PngImage(*this);
   if (Width() == 0 || Height() == 0 ||
       !png_image_write_to_file(&image, Path.c_str(), 0, m_Rgb.data(), 0, nullptr)) {
     png_image_free(&image);
     com::Raise(com::errPathFileAccess, "RasterSurface", "Cannot write the picture " + Path);
   }
+}
+
+std::string RasterSurface::Png() const {
+  // Once to learn the size, once into memory of that size.
+  png_image image = PngImage(*this);
+  png_alloc_size_t size = 0;
+  std::string png;
+  bool done = Width() > 0 && Height() > 0 &&
+              png_image_write_to_memory(&image, nullptr, &size, 0, m_Rgb.data(), 0, nullptr);
+  if (done) {
+    png.resize(size);
+    image = PngImage(*this);
+    done = png_image_write_to_memory(&image, png.data(), &size, 0, m_Rgb.data(), 0, nullptr);
+    png.resize(size);
+  }
+  png_image_free(&image);
+  if (!done) com::Raise(com::errPathFileAccess, "RasterSurface", "Cannot make the picture");
+  return png;
 }
 
 void RasterSurface::Blend(std::int32_t X, std::int32_t Y, Rgb C, std::uint32_t Alpha) {

@@ -24,6 +24,9 @@ class RasterSurface : public Surface {
   std::shared_ptr<win::Picture> ToPicture() const;
   // Writes the pixels as a PNG file; error 75 when the file cannot be written.
   void SavePng(const std::string& Path) const;
+  // The PNG file's bytes, for a caller that writes them its own way; error
+  // 75 when they cannot be made.
+  std::string Png() const;
 
  protected:
   void DoFill(float X, float Y, float W, float H, OleColor Color) override;

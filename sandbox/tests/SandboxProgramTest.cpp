@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,6 +38,13 @@ namespace SandboxProgram = sandbox::SandboxProgram;
 
 const std::string kExample = std::string(PLH_EXAMPLES_DIR) + "/office.json";
 
+// The process works in the folder while this lives.
+struct InFolder {
+  fs::path before = fs::current_path();
+  explicit InFolder(const std::string& folder) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(before); }
+};
+
 class SandboxProgramTest : public testsupport::ScratchFolderTest {
  protected:
   testsupport::ScopedRegistry m_Registry;
@@ -46,6 +54,11 @@ class SandboxProgramTest : public testsupport::ScratchFolderTest {
     std::stringstream s;
     s << std::ifstream(path).rdbuf();
     return s.str();
+  }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_Root)) names.insert(entry.path().filename().string());
+    return names;
   }
 };
 
@@ -93,11 +106,7 @@ TEST_F(SandboxProgramTest, TheExampleSessionSwallowsNothingOnItsNormalRoad) {
   testsupport::SwallowWatch watch;
   // The script's pictures land in the folder it is played in, its error
   // database in the temporary folder.
-  struct InFolder {
-    fs::path before = fs::current_path();
-    explicit InFolder(const std::string& folder) { fs::current_path(folder); }
-    ~InFolder() { fs::current_path(before); }
-  } in(m_Root);
+  const InFolder in(m_Root);
   const testsupport::ScopedEnv tmp("TMPDIR", m_Root);
   fs::copy_file(kExample, Path("office.json"));
   std::ofstream(Path("office.script")) << Slurp(std::string(PLH_EXAMPLES_DIR) + "/office.script");
@@ -250,6 +259,134 @@ TEST_F(SandboxProgramTest, ARunThatWouldWriteOneFileOverAnotherIsRefused) {
   }
 }
 
+// Two names of one file that no run has made yet are one file too, however
+// they are spelled: from the folder the run works in or from the top, with
+// "./", "sub/../" or "//" in them, through a linked folder, or through a link
+// that leads to where the other would be. The run is refused before
+// anything is read, and leaves nothing behind.
+TEST_F(SandboxProgramTest, TwoSpellingsOfAFileNotMadeYetAreOneFile) {
+  const InFolder in(m_Root);
+  fs::copy_file(kExample, Path("box.json"));
+  fs::create_directory(Path("sub"));
+  fs::create_directory(Path("real"));
+  fs::create_directory_symlink("real", Path("linked"));
+  fs::create_symlink("r.reg", Path("dangling.reg"));
+  std::ofstream(Path("policy.reg")) << "Windows Registry Editor Version 5.00\r\n\r\n"
+                                       "[HKEY_CURRENT_USER\\Software\\Policies\\Tarvello\\PLH]\r\n"
+                                       "\"EnterpriseSettingsPath\"=\"out.json\"\r\n\r\n";
+  const std::string policy = "set HKCU\\Software\\Policies\\Tarvello\\PLH\\EnterpriseSettingsPath ";
+  const std::string apart = " are one file: one would be written over the other";
+  const std::string registryAndWrite = "the --registry file {} and the --write file {}" + apart;
+  struct Row {
+    std::vector<std::string> args;  // before the mailbox
+    std::string steps;              // the script's, after "start"
+    std::string err;                // "{}" stands for each name of the row's args in turn
+  } rows[] = {
+      {{"--registry", "r.reg", "--write", "./r.reg"}, "", registryAndWrite},
+      {{"--registry", "r.reg", "--write", m_Root + "/r.reg"}, "", registryAndWrite},
+      {{"--registry", "sub/../r.reg", "--write", "r.reg"}, "", registryAndWrite},
+      {{"--registry", m_Root + "//r.reg", "--write", "r.reg"}, "", registryAndWrite},
+      {{"--registry", "/" + m_Root + "/r.reg", "--write", "r.reg"}, "", registryAndWrite},
+      {{"--registry", "linked/r.reg", "--write", "real/r.reg"}, "", registryAndWrite},
+      {{"--registry", "dangling.reg", "--write", "r.reg"}, "", registryAndWrite},
+      {{"--write", "./box.commandbars"},
+       "",
+       "the command bars box.commandbars and the --write file {}" + apart},
+      {{},
+       "picture ./box.commandbars\n",
+       "session.script: line 2: the picture ./box.commandbars would be written over the command bars "
+       "box.commandbars"},
+      {{"--write", "out.json"},
+       policy + "./out.json\n",
+       "session.script: line 2: the policy's shared settings file ./out.json would be written over the "
+       "--write file {}"},
+      {{},
+       policy + "s.settings\npicture ./s.settings\n",
+       "session.script: line 3: the picture ./s.settings would be written over the policy's shared settings "
+       "file s.settings"},
+      {{"--registry", "policy.reg", "--write", "./out.json"},
+       "",
+       "the --write file ./out.json and the shared settings file that the --registry file's policy names "
+       "out.json" +
+           apart},
+  };
+  const std::string before = Slurp(Path("policy.reg"));
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.args) + r.steps);
+    std::ofstream(Path("session.script")) << "start\n" << r.steps;
+    const auto names = Names();
+    std::vector<std::string> args = {"--script", "session.script"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    args.push_back("box.json");
+    std::string said = r.err;
+    for (std::size_t arg = 1, at; (at = said.find("{}")) != std::string::npos; arg += 2)
+      said.replace(at, 2, r.args.at(arg));
+    std::ostringstream o, e;
+    EXPECT_EQ(SandboxProgram::Run(args, o, e), 2);
+    EXPECT_EQ(e.str(), "sandbox: " + said + "\n");
+    EXPECT_EQ(o.str(), "");
+    EXPECT_EQ(Names(), names) << "nothing is written";
+    EXPECT_EQ(Slurp(Path("policy.reg")), before);
+    // What a run wrongly wrote would make the next row's files there already.
+    for (const auto& name : Names())
+      if (!names.contains(name)) fs::remove(Path(name));
+    for (const char* folder : {"sub", "real"})
+      for (const auto& entry : fs::directory_iterator(Path(folder))) fs::remove(entry.path());
+  }
+
+  // One writer's own files, named twice, are written in turn: no clash.
+  std::ofstream(Path("session.script")) << policy << "s.settings\n" << policy << "./s.settings\n";
+  EXPECT_EQ(SandboxProgram::Run({"--script", "session.script", "box.json"}, out, err), 0) << err.str();
+}
+
+// An output that its write would refuse (not a plain file, in a folder
+// that is missing) is refused before the session plays, and every file stays
+// as it was: the mailbox through a link or the process's own descriptor, a
+// link that leads nowhere, and the command bars' place taken by one.
+TEST_F(SandboxProgramTest, AnOutputTheWriteWouldRefuseIsRefusedBeforeThePlay) {
+  fs::copy_file(kExample, Path("box.json"));
+  fs::copy_file(kExample, Path("barless.json"));
+  fs::create_symlink(Path("box.json"), Path("link.json"));
+  fs::create_symlink(Path("nowhere.reg"), Path("dangling.reg"));
+  fs::create_symlink(Path("nowhere.json"), Path("dangling.json"));
+  fs::create_symlink(Path("nowhere.commandbars"), Path("barless.commandbars"));
+  std::ofstream(Path("session.script")) << "start\nquit\n";
+  const int fd = open(Path("box.json").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const std::string descriptor = std::to_string(fd);
+  const std::string notAFile = ": the file cannot be written: it is not a plain file";
+  struct Row {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{"--write", Path("link.json"), Path("box.json")}, Path("link.json") + notAFile},
+      {{"--write", "/proc/self/fd/" + descriptor, Path("box.json")},
+       "/proc/self/fd/" + descriptor + notAFile},
+      {{"--write", "/dev/fd/" + descriptor, Path("box.json")}, "/dev/fd/" + descriptor + notAFile},
+      {{"--registry", Path("dangling.reg"), Path("box.json")}, Path("dangling.reg") + notAFile},
+      {{"--write", Path("dangling.json"), Path("box.json")}, Path("dangling.json") + notAFile},
+      {{"--write", Path("nowhere/out.json"), Path("box.json")},
+       Path("nowhere/out.json") + ": the file cannot be written: there is no such folder"},
+      {{Path("barless.json")}, Path("barless.commandbars") + notAFile},
+  };
+  const std::string box = Slurp(Path("box.json"));
+  const auto names = Names();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.args));
+    std::vector<std::string> args = {"--script", Path("session.script")};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    std::ostringstream o, e;
+    EXPECT_EQ(SandboxProgram::Run(args, o, e), 1);
+    EXPECT_EQ(e.str(), "sandbox: " + r.err + "\n");
+    EXPECT_EQ(o.str(), "") << "nothing played";
+    EXPECT_TRUE(Slurp(Path("box.json")) == box);
+    EXPECT_EQ(Names(), names);
+    for (const char* link : {"link.json", "dangling.reg", "dangling.json", "barless.commandbars"})
+      EXPECT_TRUE(fs::is_symlink(Path(link))) << link;
+  }
+  close(fd);
+}
+
 // A session can leave the store deeper than a mailbox file may be: a folder
 // chain as deep as a file holds, deleted to Deleted Items, or mail
 // delivered into its deepest folder. The write-back then says where, and
@@ -336,10 +473,11 @@ class BuiltSandboxTest : public SandboxProgramTest {
  protected:
   // Env is the environment the program is given beyond the shell's: by
   // default the scratch folder is its temporary folder.
-  Ran Play(const std::string& script, std::vector<std::string> args, std::string env = {}) {
+  Ran Play(const std::string& script, std::vector<std::string> args, std::string env = {},
+           const std::string& shell = "") {
     std::ofstream(Path("session.script")) << script;
     args.insert(args.begin(), {"--script", Path("session.script"), "--at", "2024-05-06 09:00:00"});
-    return Run(args, "", env);
+    return Run(args, shell, env);
   }
   // `shell` runs in the program's shell before it, as "ulimit -f 32".
   Ran Run(const std::vector<std::string>& args, const std::string& shell = "", std::string env = {}) {
@@ -351,11 +489,6 @@ class BuiltSandboxTest : public SandboxProgramTest {
     command += " >'" + Path("out.txt") + "' 2>'" + Path("err.txt") + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(Path("out.txt")), Slurp(Path("err.txt"))};
-  }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_Root)) names.insert(entry.path().filename().string());
-    return names;
   }
   // The message boxes of a session's account, each with the lines under it.
   static std::vector<std::string> Boxes(const std::string& account) {
@@ -602,6 +735,82 @@ TEST_F(BuiltSandboxTest, TheAccountSaysWhereTheRecordsWentThatTheErrorDatabaseDi
     }
     EXPECT_NE(ran.out.find("\nError log: " + said), std::string::npos) << ran.out;
   }
+}
+
+// A picture is written as the sandbox's other files are, whole or not at
+// all: what is not a plain file (a pipe, a device, a link) is refused
+// before the session plays, and a link leading nowhere is where it leads,
+// the --write file here. The error-log server's files are refused as the
+// step comes. Each refusal names its line, and every file stays as it was.
+TEST_F(BuiltSandboxTest, APictureIsRefusedWhereItsWriteWouldGoWrong) {
+  ASSERT_EQ(mkfifo(Path("pipe.png").c_str(), 0600), 0);
+  std::ofstream(Path("target.png")) << "kept";
+  fs::create_symlink(Path("target.png"), Path("link.png"));
+  fs::create_symlink(Path("out.json"), Path("dangling.png"));
+  const std::string ownName = "plh-" + std::to_string(geteuid()), own = m_Root + "/" + ownName;
+  // As the add-in makes it; a picture into a folder that is missing is refused before the play.
+  fs::create_directory(own);
+  fs::permissions(own, fs::perms::owner_all);
+  const std::string notAFile = ": the file cannot be written: it is not a plain file";
+  const std::string load =
+      "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\nstart\noptions\n";
+  struct Row {
+    std::string picture;
+    std::string before;  // the steps before it
+    int code;
+    std::string err;  // after "sandbox: SCRIPT: "
+  } rows[] = {
+      {Path("pipe.png"), "start\n", 1, "line 2: " + Path("pipe.png") + notAFile},
+      {"/dev/null", "start\n", 1, "line 2: /dev/null" + notAFile},
+      {Path("link.png"), "start\n", 1, "line 2: " + Path("link.png") + notAFile},
+      {Path("dangling.png"), "start\n", 2,
+       "line 2: the picture " + Path("dangling.png") + " would be written over the --write file " +
+           Path("out.json")},
+      // Named from the folder the session is played in.
+      {ownName + "/PLHERRORS.MDB", load, 3,
+       "line 5: picture " + ownName + "/PLHERRORS.MDB: picture: " + ownName +
+           "/PLHERRORS.MDB would be written over the error database " + own + "/PLHERRORS.MDB"},
+      {ownName + "/./TVLLogging.log", load, 3,
+       "line 5: picture " + ownName + "/./TVLLogging.log: picture: " + ownName +
+           "/./TVLLogging.log would be written over the text log " + own + "/TVLLogging.log"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.picture);
+    const auto ran = Play(r.before + "picture " + r.picture + "\n", {"--write", Path("out.json"), kExample});
+    EXPECT_EQ(ran.code, r.code) << ran.err;
+    EXPECT_EQ(ran.err, "sandbox: " + Path("session.script") + ": " + r.err + "\n");
+    EXPECT_TRUE(fs::is_fifo(Path("pipe.png")));
+    EXPECT_TRUE(fs::is_symlink(Path("link.png")));
+    EXPECT_EQ(Slurp(Path("target.png")), "kept");
+    EXPECT_FALSE(fs::exists(Path("out.json")));
+    // The server may not have made its database yet; a picture would have.
+    if (fs::exists(own + "/PLHERRORS.MDB")) {
+      EXPECT_TRUE(Slurp(own + "/PLHERRORS.MDB").starts_with("SQLite format 3"));
+    }
+    EXPECT_TRUE(Slurp(own + "/TVLLogging.log").find("PNG") == std::string::npos);
+    if (r.code == 3) {
+      EXPECT_NE(ran.out.find("\nError log:"), std::string::npos) << "the account is printed";
+    }
+  }
+}
+
+// A picture is written whole or not at all: one the disk has no room for
+// fails its step, and the picture taken before stays as it was, with no
+// staging file beside it.
+TEST_F(BuiltSandboxTest, APictureThatCannotBeWrittenWholeLeavesTheOldOne) {
+  std::ofstream(Path("page.png")) << "the picture taken before";
+  const auto ran = Play(
+      "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
+      "start\noptions\npicture page.png\n",
+      {kExample}, {}, "ulimit -f 8");  // 4 KiB, less than the page's picture
+  EXPECT_EQ(ran.code, 3) << ran.err;
+  EXPECT_NE(
+      ran.err.find("line 4: picture page.png: page.png: the file cannot be written: the disk is full\n"),
+      std::string::npos)
+      << ran.err;
+  EXPECT_EQ(Slurp(Path("page.png")), "the picture taken before");
+  for (const auto& name : Names()) EXPECT_FALSE(name.starts_with(".page.png")) << name;
 }
 
 // The demo: the suppliers, added as a folderset through the Options

@@ -2,7 +2,6 @@
 // and message boxes inside them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "host/win/MessageBox.h"
 #include "host/win/Picture.h"
 #include "testsupport/HostState.h"
-#include "testsupport/Pictures.h"
 
 namespace {
 
@@ -134,13 +132,7 @@ TEST_F(ModalTest, AFormLeftOpenIsClosedByItsCloseBoxOrHiddenWhenItRefuses) {
 }
 
 TEST_F(ModalTest, APictureOfTheOpenWindowIsThatOfTheFormTheUserFaces) {
-  const auto dir = std::filesystem::path(PLH_PICTURES_DIR);
-  std::filesystem::create_directories(dir);
-  const auto path = (dir / "open-window.png").string();
-  const auto width = [&] { return testsupport::ReadPng(path)->Width(); };
-  std::filesystem::remove(path);
-  EXPECT_FALSE(forms::SaveOpenWindowPicture(path));  // none open
-  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(forms::DrawOpenWindow(), nullptr);  // none open
 
   // Modeless forms: the one shown last that the user can still see.
   auto wide = std::make_shared<Dialog>("Wide"), narrow = std::make_shared<Dialog>("Narrow");
@@ -153,8 +145,9 @@ TEST_F(ModalTest, APictureOfTheOpenWindowIsThatOfTheFormTheUserFaces) {
   EXPECT_EQ(forms::Form::ActiveForm(), wide.get());
   narrow->SetWindowState(forms::vbNormal);
   narrow->Hide();
-  ASSERT_TRUE(forms::SaveOpenWindowPicture(path));
-  EXPECT_EQ(width(), 300);
+  auto drawn = forms::DrawOpenWindow();
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->Width(), 300);
 
   // A modal one, and inside it the innermost, whatever was shown before.
   auto outer = std::make_shared<Dialog>("Outer");
@@ -162,12 +155,13 @@ TEST_F(ModalTest, APictureOfTheOpenWindowIsThatOfTheFormTheUserFaces) {
   driver.QueueFor<Dialog>([&](Dialog& d) {
     d.SetWidth(200);
     EXPECT_EQ(forms::Form::ModalForm(), &d);
-    EXPECT_TRUE(forms::SaveOpenWindowPicture(path));
+    drawn = forms::DrawOpenWindow();
   });
   outer->Show(forms::vbModal);
   EXPECT_EQ(forms::Form::ModalForm(), nullptr);
-  EXPECT_EQ(width(), 200);  // the nested dialog, not its opener
-  wide.reset();             // a form that is gone is forgotten
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->Width(), 200);  // the nested dialog, not its opener
+  wide.reset();                    // a form that is gone is forgotten
   narrow.reset();
   EXPECT_EQ(forms::Form::ActiveForm(), nullptr);
 }

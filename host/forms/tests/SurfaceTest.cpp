@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "host/com/ErrorNumberOf.h"
 #include "host/forms/Color.h"
@@ -158,6 +160,11 @@ TEST(SurfaceTest, APictureWrittenAsPngReadsBackPixelForPixel) {
   EXPECT_EQ(back->PixelAt(0, 0), 0xF0F0F0FFu);
   EXPECT_EQ(back->PixelAt(12, 19), 0x0078D7FFu);
   EXPECT_EQ(com::ErrorNumberOf([&] { s.SavePng((dir / "no-such-folder" / "x.png").string()); }), 75);
+
+  // The same bytes in memory, for a caller that writes them its own way.
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(s.Png() == std::string(std::istreambuf_iterator<char>(file), {}));
+  EXPECT_EQ(com::ErrorNumberOf([] { forms::RasterSurface(0, 0).Png(); }), 75);
 }
 
 }  // namespace
