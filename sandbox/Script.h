@@ -156,11 +156,13 @@
 // pick     The next time the client's folder picker opens, the user picks
 //          FOLDER (a path as for deliver), or cancels the picker without one.
 // unload   The user unloads the add-in (the first one connected when no
-//          ProgID is given).
+//          ProgID is given). The step fails while a box or a dialog is in
+//          front, as restart does.
 // quit     The user closes the client: its windows close, its Quit event
 //          fires, its add-ins are told and let go, and what they still have
-//          to do then runs. A script that does not quit is quit after its
-//          last step.
+//          to do then runs. The step fails while a box or a dialog is in
+//          front, as restart does. A script that does not quit is quit after
+//          its last step, the Options dialog closed if it is open.
 // restart  The client quits as for quit, then starts again on the same
 //          store and registry as for start, which the words are. The
 //          add-ins and the programs the client loads are loaded afresh, as

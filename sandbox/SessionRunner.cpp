@@ -178,8 +178,26 @@ void SessionRunner::PlayWhile(const std::function<bool()>& shown) {
   }
 }
 
+void SessionRunner::RequireNothingInFront(const char* step, const char* cannot) const {
+  std::string inFront;
+  if (const auto* dialog = forms::Form::ModalForm())
+    inFront = "\"" + dialog->Caption() + "\"";
+  else if (m_App->OptionsDialogShown())
+    inFront = "the Options dialog";
+  if (!inFront.empty())
+    throw std::runtime_error(std::string(step) + ": " + inFront + " is in front, and the client cannot " +
+                             cannot + " behind it");
+}
+
 void SessionRunner::Quit() {
   RequireRunning("quit");
+  // The client's windows wait behind the box or dialog, and so does its
+  // Quit: no client quits before the window in front of it has closed.
+  RequireNothingInFront("quit", "quit");
+  CloseClient();
+}
+
+void SessionRunner::CloseClient() {
   NoteAddressCaches();
   m_Quit = true;
   m_App->SimulateExit();
@@ -211,14 +229,8 @@ void SessionRunner::Restart(const StartOptions& options) {
   RequireRunning("restart");
   // A client cannot restart behind a window that waits for its user: the
   // code that shows it, in a library the restart would unload, is running.
-  std::string inFront;
-  if (const auto* dialog = forms::Form::ModalForm())
-    inFront = "\"" + dialog->Caption() + "\"";
-  else if (m_App->OptionsDialogShown())
-    inFront = "the Options dialog";
-  if (!inFront.empty())
-    throw std::runtime_error("restart: " + inFront + " is in front, and the client cannot restart behind it");
-  Quit();
+  RequireNothingInFront("restart", "restart");
+  CloseClient();
   std::ostringstream addins;
   PrintAddins(addins);
   m_EarlierAddins.push_back("\nAdd-ins until the restart at " + win::Now().ToIso() + ":" + addins.str());
@@ -234,7 +246,9 @@ void SessionRunner::Restart(const StartOptions& options) {
 }
 
 void SessionRunner::Finish() {
-  if (Running()) Quit();
+  // The end of the session closes what is still open, as the client's own
+  // end does (the Options dialog among it).
+  if (Running()) CloseClient();
 }
 
 }  // namespace sandbox

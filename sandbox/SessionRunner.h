@@ -194,11 +194,13 @@ class SessionRunner {
   // The next time the client's folder picker opens, the user picks the
   // folder at the path (FolderAt); with an empty path, cancels it.
   void AnswerFolderPicker(std::string_view folder);
-  // The user unloads the add-in; an empty ProgID means the first one connected.
+  // The user unloads the add-in; an empty ProgID means the first one
+  // connected. Refused while a box or a dialog is in front, as Quit is.
   void Unload(std::string_view progId);
   // The user closes the client (ol::Application::SimulateExit); the loop
   // then runs until idle, as the client's process lives on while an add-in
-  // finishes its work.
+  // finishes its work. Refused (std::runtime_error) while a box or a dialog
+  // is in front, the Options dialog among them, as Restart is.
   void Quit();
 
   // The client quits (Quit) and starts again on the same store and
@@ -209,8 +211,8 @@ class SessionRunner {
   // while a box or a dialog is in front, the Options dialog among them.
   void Restart(const StartOptions& options);
 
-  // Ends the session as the client ends: Quit, unless the client has quit
-  // or never started.
+  // Ends the session as the client ends: it quits, unless it has quit or
+  // never started, closing the Options dialog if it is open.
   void Finish();
 
   // ---- The account ----
@@ -253,6 +255,11 @@ class SessionRunner {
   // The account's lines on the running client's add-ins, after a heading.
   void PrintAddins(std::ostream& out) const;
   void RequireRunning(const char* step) const;
+  // Raises, for the step, while a box or a dialog is in front of the
+  // client's windows: the client `cannot` do the step behind it.
+  void RequireNothingInFront(const char* step, const char* cannot) const;
+  // The client quits (Quit, without asking what is in front).
+  void CloseClient();
   // The libraries of the client's process: the add-ins' and the programs
   // installed beside them that the client loads, in the order it loads them.
   std::vector<std::string> ClientLibraries() const;

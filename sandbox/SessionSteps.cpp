@@ -521,6 +521,7 @@ void SessionRunner::AnswerFolderPicker(std::string_view folder) {
 
 void SessionRunner::Unload(std::string_view progId) {
   RequireRunning("unload");
+  RequireNothingInFront("unload", "unload an add-in");
   auto addins = m_App->COMAddIns();
   for (std::int32_t i = 1; i <= addins->Count(); ++i) {
     auto addin = addins->Item(i);

@@ -18,6 +18,8 @@
 #include "host/mapi/Message.h"
 #include "host/mapi/Store.h"
 #include "host/outlook/Application.h"
+#include "host/outlook/COMAddIn.h"
+#include "host/outlook/COMAddIns.h"
 #include "host/outlook/Inspector.h"
 #include "host/outlook/Item.h"
 #include "host/registry/Registry.h"
@@ -315,7 +317,7 @@ TEST_F(AddinSessionTest, ASettingsChangeIsAppliedAndAnnouncedOnce) {
   EXPECT_EQ(sink->argument.AsObject(), before);
   EXPECT_FALSE(std::filesystem::exists(from + "/PLHERRORS.MDB"));
   EXPECT_TRUE(std::filesystem::exists(moved + "/PLHERRORS.MDB"));
-  runner->Quit();
+  runner->Finish();  // the client's end closes the Options dialog
   // The records of the whole session, in the moved database: monitoring
   // rebuilt its monitors once, for the one announcement.
   EXPECT_EQ(Records(), kStartLines + kMonitorLines + kMonitorLines + kQuitLines);
@@ -591,33 +593,38 @@ TEST_F(AddinSessionTest, ARestartedAddinStartsAfreshAsInANewProcess) {
   EXPECT_EQ(std::count(restarted.begin(), restarted.end(), "INFO Shutting down"), 1);
 }
 
-// A client cannot restart behind a window that waits for its user: with a
-// box or a dialog in front, the step is refused with its line, and the
-// session ends as for any failed step, the code that shows the window
-// still loaded.
-TEST_F(AddinSessionTest, ARestartBehindABoxOrADialogIsRefused) {
+// A client cannot restart, quit or let an add-in go behind a window that
+// waits for its user: with a box or a dialog in front, the step is refused
+// with its line, and the session ends as for any failed step, the code that
+// shows the window still loaded.
+TEST_F(AddinSessionTest, ARestartQuitOrUnloadBehindABoxOrADialogIsRefused) {
   testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
   TrackAGoneFolderToo(TrackClients());
   struct Row {
     const char* what;
-    std::string script;
-    int line;
-    std::string why;
+    std::string script;  // the steps that put the window in front
+    std::string window;
   } rows[] = {
-      {"the add-in's box, faced", "face box\nstart mode=1\nrestart\n", 3,
-       "restart: \"Tallyweave\" is in front"},
-      {"the Options dialog", "start mode=1\noptions\nrestart\n", 3,
-       "restart: the Options dialog is in front"},
-      {"a dialog its page opened", "start mode=1\noptions\nclick cmdAbout\nrestart\n", 4,
-       "restart: \"About this Addin\" is in front"},
+      {"the add-in's box, faced", "face box\nstart mode=1\n", "\"Tallyweave\""},
+      {"the Options dialog", "start mode=1\noptions\n", "the Options dialog"},
+      {"a dialog its page opened", "start mode=1\noptions\nclick cmdAbout\n", "\"About this Addin\""},
   };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.what);
-    runner.reset();  // one runner at a time
-    runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
-    ExpectPlayFails(r.script, r.line, r.why + ", and the client cannot restart behind it");
-    EXPECT_TRUE(runner->Running());
-  }
+  struct Step {
+    const char* step;
+    const char* cannot;
+  } steps[] = {{"restart", "restart"}, {"quit", "quit"}, {"unload", "unload an add-in"}};
+  for (const auto& r : rows)
+    for (const auto& s : steps) {
+      SCOPED_TRACE(std::string(r.what) + ", " + s.step);
+      runner.reset();  // one runner at a time
+      runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
+      const std::string script = r.script + s.step + "\n";
+      ExpectPlayFails(script, static_cast<int>(std::count(script.begin(), script.end(), '\n')),
+                      std::string(s.step) + ": " + r.window + " is in front, and the client cannot " +
+                          s.cannot + " behind it");
+      EXPECT_TRUE(runner->Running());
+      EXPECT_TRUE(runner->App()->COMAddIns()->Item(1)->Connect()) << "the add-in stays";
+    }
 }
 
 // While the add-in works, the user removes a folderset on its page, picked
