@@ -97,6 +97,21 @@ std::int32_t TextLogBlocks(const std::string& path) {
   return blocks;
 }
 
+bool TextLogCutShort(const std::string& path) {
+  // Every block ends with this line.
+  static const std::string kEnd = "</TVLExtraDiagnostics>\r\n";
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const auto size = static_cast<std::streamoff>(in.tellg());
+  if (size <= 0) return false;
+  if (size < static_cast<std::streamoff>(kEnd.size())) return true;
+  std::string last(kEnd.size(), '\0');
+  in.seekg(size - static_cast<std::streamoff>(kEnd.size()));
+  in.read(last.data(), static_cast<std::streamsize>(last.size()));
+  return !in || last != kEnd;
+}
+
 std::string WhyNotWritable(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;

@@ -32,6 +32,9 @@ std::vector<Record> ReadAfter(const std::string& path, std::int32_t after);
 
 // How many blocks the text log at the path holds; 0 when it is no plain file.
 std::int32_t TextLogBlocks(const std::string& path);
+// Whether the text log's last block stops short of its end, as a block that
+// the disk had no more room for does; false when it is no plain file.
+bool TextLogCutShort(const std::string& path);
 
 // Why no record could be written to the file at the path now, as far as can
 // be seen from outside: its folder is missing, it is not a plain file, it

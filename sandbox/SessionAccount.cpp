@@ -271,6 +271,15 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
   if (const auto gained = ErrorLog::TextLogBlocks(m_TextLog) - m_TextLogBaseline; gained > 0) {
     out << "  the text log " << m_TextLog << " gained " << gained << (gained == 1 ? " block" : " blocks")
         << ": the records the error database did not take, each with why\n";
+    // A block cut short is a record the disk had no room for, and those
+    // after it found none either; a text log that takes nothing now may
+    // have refused some.
+    const std::string why = ErrorLog::WhyNotWritable(m_TextLog);
+    if (ErrorLog::TextLogCutShort(m_TextLog))
+      out << "  and some records were lost: the text log could take no more, its last block cut short"
+          << (why.empty() ? "" : " (" + why + ")") << "\n";
+    else if (!why.empty())
+      out << "  and later records may have been lost: the text log takes no more (" << why << ")\n";
   } else if (m_Started && records.empty() && !path.empty()) {
     const std::string database = unread.empty() ? ErrorLog::WhyNotWritable(path) : unread;
     const std::string textLog =

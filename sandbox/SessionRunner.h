@@ -223,8 +223,9 @@ class SessionRunner {
   // filed (its marked items with their copies, the letters filed from its
   // command bar), the address caches of its tracked folders as each client
   // quit, and the error-log records; and where the records went that the
-  // error database did not take (the text log, and the blocks it gained),
-  // or that they were lost and why.
+  // error database did not take (the text log, and the blocks it gained;
+  // that some were lost, and why, when it could not take them all), or that
+  // they were lost and why.
   void PrintAccount(std::ostream& out) const;
   // The error-log records stored since the client started.
   std::vector<ErrorLog::Record> ErrorLogRecords() const;

@@ -737,6 +737,28 @@ TEST_F(BuiltSandboxTest, TheAccountSaysWhereTheRecordsWentThatTheErrorDatabaseDi
   }
 }
 
+// The temporary folder fills up as the session logs: the error database
+// takes nothing, the text log what room is left, and the account says that
+// the records after those were lost, and why.
+TEST_F(BuiltSandboxTest, OnAFullTemporaryFolderTheAccountSaysThatRecordsWereLost) {
+  const std::string textLog = m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log";
+  // An error-log server of the session's own, under the same limit.
+  fs::create_directory(Path("run"));
+  fs::permissions(Path("run"), fs::perms::owner_all);
+  const auto ran = Play(
+      "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\nstart\nquit\n",
+      {kExample}, "TMPDIR='" + m_Root + "' XDG_RUNTIME_DIR='" + Path("run") + "'",
+      "ulimit -f 8");  // 4 KiB: the file size limit stands for the disk's room
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_NE(ran.out.find("  the text log " + textLog + " gained "), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(": the records the error database did not take, each with why\n"
+                         "  and some records were lost: the text log could take no more, its last block cut "
+                         "short\n"),
+            std::string::npos)
+      << ran.out;
+}
+
 // A picture is written as the sandbox's other files are, whole or not at
 // all: what is not a plain file (a pipe, a device, a link) is refused
 // before the session plays, and a link leading nowhere is where it leads,
