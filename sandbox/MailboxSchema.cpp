@@ -7,6 +7,7 @@
 
 #include "host/mapi/ItemFields.h"
 #include "host/mapi/Tags.h"
+#include "sandbox/ShownText.h"
 
 namespace sandbox::MailboxSchema {
 
@@ -211,7 +212,7 @@ class CheckedBuilder {
       throw MailboxFileError("it nests deeper than " + std::to_string(kMaxDepth) + " levels");
   }
   [[noreturn]] static void Twice(const std::string& key) {
-    throw MailboxFileError("the key \"" + key + "\" appears twice in one object");
+    throw MailboxFileError("the key \"" + ShownText::Cut(key) + "\" appears twice in one object");
   }
 
   // Where the next value goes: the top, the next element of the open list,

@@ -22,6 +22,7 @@
 #include "sandbox/MailboxSummary.h"
 #include "sandbox/Script.h"
 #include "sandbox/SessionRunner.h"
+#include "sandbox/ShownText.h"
 #include "sandbox/WholeFile.h"
 #include "support/modRegistry.h"
 
@@ -122,18 +123,17 @@ bool PlaySession(const Options& o, const Script& script, com::Date start,
   try {
     runner.Play(script, [&](const ScriptStep& step) {
       // Each step as it is played, on the session's clock; an item's text only begins.
-      constexpr std::size_t kShown = 96;
-      out << win::Now().ToIso() << "  "
-          << (step.Text.size() > kShown ? step.Text.substr(0, kShown) + "..." : step.Text) << "\n";
+      out << win::Now().ToIso() << "  " << ShownText::Cut(step.Text) << "\n";
     });
   } catch (const SessionRunner::StepFailed& failed) {
     try {
       std::rethrow_exception(failed.Error);
     } catch (const std::exception& e) {
-      err << "sandbox: " << o.script << ": line " << failed.Step.Line << ": " << failed.Step.Text << ": "
-          << Reason(e) << "\n";
+      err << "sandbox: " << o.script << ": line " << failed.Step.Line << ": "
+          << ShownText::Cut(failed.Step.Text) << ": " << Reason(e) << "\n";
     } catch (...) {
-      err << "sandbox: " << o.script << ": line " << failed.Step.Line << ": " << failed.Step.Text << "\n";
+      err << "sandbox: " << o.script << ": line " << failed.Step.Line << ": "
+          << ShownText::Cut(failed.Step.Text) << "\n";
     }
     played = false;
   }

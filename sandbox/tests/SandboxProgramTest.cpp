@@ -387,6 +387,46 @@ TEST_F(SandboxProgramTest, AnOutputTheWriteWouldRefuseIsRefusedBeforeThePlay) {
   close(fd);
 }
 
+// A failed step and a key given twice quote the line by its beginning only,
+// as the step's announcement does, however long the line.
+TEST_F(SandboxProgramTest, AMessageQuotesALongLineByItsBeginning) {
+  const std::string longWord(1 << 20, 'w');
+  const std::string twice = "{\"" + longWord + "\": 1, \"" + longWord + "\": 2}";
+  std::ofstream(Path("box.json")) << R"({"format": 1, "stores": [{"name": "Box", "root": {"fields": )"
+                                  << twice << "}}]}";
+  const std::string cut = std::string(96, 'w') + "...";
+  // Two bytes a letter: the cut ends before the letter it would halve.
+  const auto letters = [](std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += "\u00e9";
+    return text;
+  };
+  struct Row {
+    const char* what;
+    std::string script;
+    std::string mailbox;
+    int code;
+    std::string err;
+  } rows[] = {
+      {"a failed step", "type " + longWord + " text\n", kExample, 3,
+       "line 1: type " + std::string(91, 'w') + "...: type: no window is open"},
+      {"a failed step in two-byte letters", "type " + letters(1 << 19) + " text\n", kExample, 3,
+       "line 1: type " + letters(45) + "...: type: no window is open"},
+      {"a key twice in a script's item", "start\nchange Inbox Hello " + twice + "\n", kExample, 1,
+       "line 2: fields: the key \"" + cut + "\" appears twice in one object"},
+      {"a key twice in the mailbox", "start\n", Path("box.json"), 1, "the key \"" + cut + "\" appears twice"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::ofstream(Path("session.script")) << r.script;
+    std::ostringstream o, e;
+    EXPECT_EQ(SandboxProgram::Run({"--script", Path("session.script"), r.mailbox}, o, e), r.code);
+    EXPECT_NE(e.str().find(r.err), std::string::npos) << e.str().substr(0, 500);
+    EXPECT_LT(e.str().size(), 1000u);
+    EXPECT_LT(o.str().size(), 10000u);
+  }
+}
+
 // A session can leave the store deeper than a mailbox file may be: a folder
 // chain as deep as a file holds, deleted to Deleted Items, or mail
 // delivered into its deepest folder. The write-back then says where, and
