@@ -439,16 +439,20 @@ bool RegSettings::AddUnfinishedItem(const std::string& EntryID, const std::strin
   // A count that reads as no list starts the list afresh.
   if (count < 0 || count > MaxListCount) count = 0;
   ++count;
-  pWriteString(ElementName(kUnfinishedEntryIDs, count), EntryID, std::nullopt, kHKCU, true);
-  pWriteString(ElementName(kUnfinishedStoreIDs, count), StoreID, std::nullopt, kHKCU, true);
-  pWriteBool(ElementName(kUnfinishedTagged, count), StillTagged, std::nullopt, kHKCU, true);
-  pWriteLong(kUnfinishedCount, count, std::nullopt, kHKCU, true);
-  return true;
+  // The count goes last, and only once the entry is there: a list the
+  // registry refuses keeps what it held.
+  return pWriteString(ElementName(kUnfinishedEntryIDs, count), EntryID, std::nullopt, kHKCU, true) &&
+         pWriteString(ElementName(kUnfinishedStoreIDs, count), StoreID, std::nullopt, kHKCU, true) &&
+         pWriteBool(ElementName(kUnfinishedTagged, count), StillTagged, std::nullopt, kHKCU, true) &&
+         pWriteLong(kUnfinishedCount, count, std::nullopt, kHKCU, true);
 }
 
 void RegSettings::ClearUnfinishedItems() {
   std::int32_t err = 0;
   modRegistry::DeleteKey(modRegistry::HKEY_CURRENT_USER, FullPath(kUnfinished), err);
+  // A key that may be written but not deleted is emptied by its count, or
+  // the items appended next would follow those it still held.
+  if (err != 0) pWriteLong(kUnfinishedCount, 0, std::nullopt, kHKCU, true);
 }
 
 com::Variant RegSettings::utilFindFoldersetIndex(const std::string& ContactFolderEntryID,
@@ -510,16 +514,22 @@ bool RegSettings::pReadBool(const std::string& Name, bool Default, ForceKeyLocat
 }
 
 template <class WriteToRegistry>
-void RegSettings::WriteSetting(const std::string& Name, bool EqualsDefault, const std::string& Text,
+bool RegSettings::WriteSetting(const std::string& Name, bool EqualsDefault, const std::string& Text,
                                ForceKeyLocation Force, bool Local, WriteToRegistry&& write) {
   if (EqualsDefault) {
-    if (GoesToFile(Local)) return pDeleteElement(FullPath(Name));
+    if (GoesToFile(Local)) {
+      pDeleteElement(FullPath(Name));
+      return true;
+    }
     std::int32_t err = 0;
     modRegistry::DeleteValue(pRootHive(Force), KeyOf(Name), ValueOf(Name), err);
-    if (err == 0) return;
+    if (err == 0) return true;
     // The value could not be deleted: write the default over it instead.
   }
-  if (GoesToFile(Local)) return pWriteElement(FullPath(Name), Text);
+  if (GoesToFile(Local)) {
+    pWriteElement(FullPath(Name), Text);
+    return true;
+  }
   std::int32_t err = 0;
   const auto hive = pRootHive(Force);
   write(hive, KeyOf(Name), ValueOf(Name), err);
@@ -527,6 +537,7 @@ void RegSettings::WriteSetting(const std::string& Name, bool EqualsDefault, cons
     NoteUnsaved(com::errPermissionDenied,
                 (hive == modRegistry::HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
                     KeyOf(Name));
+  return err == 0;
 }
 
 void RegSettings::NoteUnsaved(std::int32_t Number, const std::string& Where) {
@@ -534,25 +545,27 @@ void RegSettings::NoteUnsaved(std::int32_t Number, const std::string& Where) {
     m_Unsaved.emplace(Number, "RegSettings", modResourceAccess::GetResString(kNotSavedText, Where));
 }
 
-void RegSettings::pWriteString(const std::string& Name, const std::string& Value,
+bool RegSettings::pWriteString(const std::string& Name, const std::string& Value,
                                std::optional<std::string> Default, ForceKeyLocation Force, bool Local) {
-  WriteSetting(Name, Default && *Default == Value, Value, Force, Local,
-               [&](modRegistry::HKEY hive, const std::string& key, const std::string& value,
-                   std::int32_t& err) { modRegistry::SetString(hive, key, value, Value, err); });
+  return WriteSetting(Name, Default && *Default == Value, Value, Force, Local,
+                      [&](modRegistry::HKEY hive, const std::string& key, const std::string& value,
+                          std::int32_t& err) { modRegistry::SetString(hive, key, value, Value, err); });
 }
 
-void RegSettings::pWriteLong(const std::string& Name, std::int32_t Value, std::optional<std::int32_t> Default,
+bool RegSettings::pWriteLong(const std::string& Name, std::int32_t Value, std::optional<std::int32_t> Default,
                              ForceKeyLocation Force, bool Local) {
-  WriteSetting(Name, Default && *Default == Value, std::to_string(Value), Force, Local,
-               [&](modRegistry::HKEY hive, const std::string& key, const std::string& value,
-                   std::int32_t& err) { modRegistry::SetDWORD(hive, key, value, Value, err); });
+  return WriteSetting(Name, Default && *Default == Value, std::to_string(Value), Force, Local,
+                      [&](modRegistry::HKEY hive, const std::string& key, const std::string& value,
+                          std::int32_t& err) { modRegistry::SetDWORD(hive, key, value, Value, err); });
 }
 
-void RegSettings::pWriteBool(const std::string& Name, bool Value, std::optional<bool> Default,
+bool RegSettings::pWriteBool(const std::string& Name, bool Value, std::optional<bool> Default,
                              ForceKeyLocation Force, bool Local) {
-  WriteSetting(Name, Default && *Default == Value, Value ? "1" : "0", Force, Local,
-               [&](modRegistry::HKEY hive, const std::string& key, const std::string& value,
-                   std::int32_t& err) { modRegistry::SetDWORD(hive, key, value, Value ? 1 : 0, err); });
+  return WriteSetting(
+      Name, Default && *Default == Value, Value ? "1" : "0", Force, Local,
+      [&](modRegistry::HKEY hive, const std::string& key, const std::string& value, std::int32_t& err) {
+        modRegistry::SetDWORD(hive, key, value, Value ? 1 : 0, err);
+      });
 }
 
 // ---------------------------------------------------------------------------

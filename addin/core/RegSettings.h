@@ -117,9 +117,11 @@ class PLH_EXPORT RegSettings : public com::Object {
   // The items in the order they were remembered. A list that cannot be
   // read is empty.
   ItemIDs UnfinishedItems();
-  // Appends the item. False, with nothing written, when the list already
-  // holds MaxListCount items: none of those is dropped for it.
+  // Appends the item. False when the list already holds MaxListCount items
+  // (none of those is dropped for it), or when the registry refuses the
+  // write: the item is then not on the list.
   bool AddUnfinishedItem(const std::string& EntryID, const std::string& StoreID, bool StillTagged = false);
+  // Empties the list; a key that cannot be deleted is emptied by its count.
   void ClearUnfinishedItems();
 
   // The first folderset whose contact folder the MAPI library finds equal
@@ -226,14 +228,16 @@ class PLH_EXPORT RegSettings : public com::Object {
   std::int32_t pReadLong(const std::string& Name, std::int32_t Default, ForceKeyLocation Force, bool Local);
   bool pReadBool(const std::string& Name, bool Default, ForceKeyLocation Force, bool Local);
 
-  void pWriteString(const std::string& Name, const std::string& Value, std::optional<std::string> Default,
+  // False when the registry refused the write (noted for Save to report);
+  // a write to the settings file reports only through Save.
+  bool pWriteString(const std::string& Name, const std::string& Value, std::optional<std::string> Default,
                     ForceKeyLocation Force, bool Local);
-  void pWriteLong(const std::string& Name, std::int32_t Value, std::optional<std::int32_t> Default,
+  bool pWriteLong(const std::string& Name, std::int32_t Value, std::optional<std::int32_t> Default,
                   ForceKeyLocation Force, bool Local);
-  void pWriteBool(const std::string& Name, bool Value, std::optional<bool> Default, ForceKeyLocation Force,
+  bool pWriteBool(const std::string& Name, bool Value, std::optional<bool> Default, ForceKeyLocation Force,
                   bool Local);
   template <class WriteToRegistry>
-  void WriteSetting(const std::string& Name, bool EqualsDefault, const std::string& Text,
+  bool WriteSetting(const std::string& Name, bool EqualsDefault, const std::string& Text,
                     ForceKeyLocation Force, bool Local, WriteToRegistry&& write);
 
   std::shared_ptr<StringList> pReadStringList(const std::string& Name, std::int32_t Count,

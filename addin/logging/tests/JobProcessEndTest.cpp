@@ -13,7 +13,9 @@
 #include "addin/logging/tests/LoggingFixture.h"
 #include "host/mapi/FaultInjector.h"
 #include "host/outlook/MailItem.h"
+#include "host/registry/Registry.h"
 #include "host/win/MessageLoop.h"
+#include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
 
 namespace {
@@ -334,6 +336,48 @@ TEST_F(EndTest, AnItemTheStopLeftTaggedIsUntaggedAndFiledAtTheNextStart) {
   EXPECT_TRUE(clientsMail->Messages().empty());
   EXPECT_TRUE(host->settings->UnfinishedItems().empty());
   EXPECT_TRUE(Boxes().empty());
+}
+
+// The registry refuses the list of remembered items. A stop that cannot
+// write it says in the error log that the item is not logged, rather than
+// forget it without a word. A start that cannot delete the list's key
+// rewrites it all the same: an entry it keeps (its item cannot be opened)
+// stays one entry, start after start, and its item is filed once.
+TEST_F(EndTest, AListTheRegistryRefusesLosesNoItemWithoutAWord) {
+  const std::string key = "Software\\Tarvello\\PLH\\UnfinishedItems";
+  auto& registry = reg::Registry::Instance();
+  TrackClients();
+  Queue()->SetPaused(true);
+  auto refused = MailToCarol("Not remembered");
+  std::make_shared<JobProcess>()->Initialize(addin, Wrap(refused), false, true);
+  registry.Deny(modRegistry::HKEY_CURRENT_USER, key, reg::kDenyWrite);
+  addin->quitting = true;
+  addin->KillStep();
+  registry.ClearDenials();
+  EXPECT_TRUE(host->settings->UnfinishedItems().empty());
+  EXPECT_TRUE(
+      log.Names("The item 'Not remembered' [Sent 05-Mar/24 3:07p] could not be remembered for the "
+                "next start of the add-in; it is not logged."));
+  EXPECT_EQ(Tag(refused), "");
+
+  auto kept = MailToCarol("Kept");
+  host->settings->AddUnfinishedItem(kept->EntryID(), kept->StoreID());
+  const std::string id = kept->EntryID();
+  session->Faults().FailWhen(
+      mapi::Op::OpenItem, [&](const mapi::Operation& op) { return op.text == id; }, mapi::errFail);
+  registry.Deny(modRegistry::HKEY_CURRENT_USER, key, reg::kDenyDelete);
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE(start);
+    NextStart();
+    EXPECT_EQ(host->settings->UnfinishedItems().size(), 1u);
+  }
+  session->Faults().Clear();
+  NextStart();
+  registry.ClearDenials();
+  EXPECT_TRUE(host->settings->UnfinishedItems().empty());
+  const auto a = AccountOf(kept->EntryID(), kept->Subject(), {clientsMail});
+  EXPECT_EQ(a.problems, Names{});
+  EXPECT_EQ(a.copies, 1);
 }
 
 // The item goes after its first copy was filed and before its second:
