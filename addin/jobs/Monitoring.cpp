@@ -84,21 +84,44 @@ void Monitoring::Initialize(std::shared_ptr<IMonitoringHost> AddinApp) {
 void Monitoring::TakeUpUnfinishedItems() {
   Propagates(kModule, "TakeUpUnfinishedItems", [&] {
     const auto settings = Required(Addin().RegSettings());
-    const auto items = settings->UnfinishedItems();
-    if (items.empty()) return;
+    const auto entries = settings->UnfinishedItems();
+    if (entries.empty()) return;
     RegSettings::ItemIDs kept;
-    for (const auto& entry : items)
-      if (!TakeUpUnfinishedItem(entry)) kept.push_back(entry);
-    // Rewritten only now that each entry is settled; a job started here
-    // that the next stop cuts off is remembered anew by that stop.
+    std::vector<UnfinishedItemFound> found;
+    for (const auto& entry : entries) {
+      bool keep = true;
+      if (auto item = FindUnfinishedItem(entry, keep))
+        found.push_back(std::move(*item));
+      else if (keep)
+        kept.push_back(entry);
+    }
+    // Rewritten before any job starts: a stop that cuts one of them off
+    // (inside a step, which lets the client quit) remembers its item anew.
     settings->ClearUnfinishedItems();
-    for (const auto& entry : kept)
-      settings->AddUnfinishedItem(entry.EntryID, entry.StoreID, entry.StillTagged);
+    auto keepFor = [&](const RegSettings::UnfinishedItem& Entry) {
+      if (!settings->AddUnfinishedItem(Entry.EntryID, Entry.StoreID, Entry.StillTagged))
+        modErrorHandling::LogWarning(
+            "An item left unfinished by the last stop could not be kept for the next start; it is not "
+            "logged (entry ID " +
+            Entry.EntryID + ", store ID " + Entry.StoreID + ")");
+    };
+    for (const auto& entry : kept) keepFor(entry);
+    for (const auto& f : found) {
+      // Its tag is cleared by now: the next start finds it untagged.
+      if (Stopping()) {
+        keepFor({f.Entry.EntryID, f.Entry.StoreID, false});
+        continue;
+      }
+      Logs(kModule, "TakeUpUnfinishedItems",
+           [&] { Addin().StartJobProcess(f.Item, f.IsIncoming, f.IsOutgoing); });
+    }
   });
 }
 
-bool Monitoring::TakeUpUnfinishedItem(const RegSettings::UnfinishedItem& Entry) {
-  bool settled = false;
+std::optional<Monitoring::UnfinishedItemFound> Monitoring::FindUnfinishedItem(
+    const RegSettings::UnfinishedItem& Entry, bool& Keep) {
+  std::optional<UnfinishedItemFound> found;
+  Keep = true;
   Logs(kModule, "TakeUpUnfinishedItems", [&] {
     auto& utils = *Required(Addin().Utils());
     std::shared_ptr<ol::Item> item;
@@ -110,17 +133,19 @@ bool Monitoring::TakeUpUnfinishedItem(const RegSettings::UnfinishedItem& Entry) 
           "An item left unfinished by the last stop is no longer there; deleted, or moved while the "
           "add-in was not running, it is not logged (entry ID " +
           Entry.EntryID + ", store ID " + Entry.StoreID + ")");
-      settled = true;
+      Keep = false;
     };
     RecoversFrom({mapi::errNotFound}, kModule, "TakeUpUnfinishedItems", gone,
                  [&] { item = Required(Addin().Namespace())->GetItemFromID(Entry.EntryID, Entry.StoreID); });
     if (!item) return;
     auto monitor = GetMonitorFor(item->Parent());
     if (!monitor) {
-      modErrorHandling::LogMessage(
-          "The item '" + item->Subject() + "', left unfinished by the last stop, is in a folder not watched",
-          false);
-      settled = true;
+      // A folder that could not be watched at this start may be its own.
+      Keep = !m_WatchingAll;
+      modErrorHandling::LogMessage("The item '" + item->Subject() +
+                                       "', left unfinished by the last stop, is in a folder not watched" +
+                                       (Keep ? " now; it is kept for the next start" : ""),
+                                   false);
       return;
     }
     // The stop could not untag it; the tag is the add-in's own, and would
@@ -132,10 +157,14 @@ bool Monitoring::TakeUpUnfinishedItem(const RegSettings::UnfinishedItem& Entry) 
     }
     modErrorHandling::LogMessage("Taking up '" + item->Subject() + "', left unfinished by the last stop",
                                  false);
-    settled = true;
-    Addin().StartJobProcess(item, monitor->AmIncomingFold(), monitor->AmOutgoingFold());
+    found = UnfinishedItemFound{Entry, item, monitor->AmIncomingFold(), monitor->AmOutgoingFold()};
+    Keep = false;
   });
-  return settled;
+  return found;
+}
+
+bool Monitoring::Stopping() const {
+  return !m_Addin || m_Addin->Quitting();
 }
 
 void Monitoring::Kill() {
@@ -159,6 +188,7 @@ void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>&) {
       first->Kill();
       if (m_Monitors->Count() > 0 && m_Monitors->Item(1) == first) m_Monitors->Remove(1);
     }
+    m_WatchingAll = false;
     const auto settings = Required(Addin().RegSettings());
     std::int32_t failures = 0;
     switch (settings->MonitorMethod()) {
@@ -175,6 +205,7 @@ void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>&) {
       default:  // the window mode and anything else watch nothing
         break;
     }
+    m_WatchingAll = failures == 0;
     if (failures > 0)
       Required(Addin().Utils())
           ->OptionalMsgBox(HideMsg_CantConnectToFolders, modResourceAccess::GetResString(2650),

@@ -21,8 +21,9 @@ class FolderSetting;
 class JobDelayedTrigger;
 class MonitoredFolder;
 namespace ol {
+class Item;
 class MAPIFolder;
-}
+}  // namespace ol
 
 class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Monitoring> {
  public:
@@ -87,13 +88,26 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   IMonitoringHost& Addin() const;
   // The items whose logging the add-in's last stop cut off go to logging
   // jobs, as the watched folder each is in would hand it over. An entry is
-  // forgotten once its job has started, or its item has gone or lies in no
-  // watched folder; one whose item cannot be opened now (its store failing
-  // or offline) is kept for the next start. Errors reach the caller.
+  // forgotten once its job starts, or its item has gone or lies in no
+  // watched folder while every folder the settings name is watched; one
+  // whose item cannot be opened now (its store failing or offline), or that
+  // the add-in's stop during this start kept from its job, is kept for the
+  // next start. Errors reach the caller.
   void TakeUpUnfinishedItems();
-  // One item of that list; true once its entry may be forgotten. Never
-  // raises: an error is logged, and the entry kept.
-  bool TakeUpUnfinishedItem(const RegSettings::UnfinishedItem& Entry);
+  // An item of that list found in a watched folder, ready for its job.
+  struct UnfinishedItemFound {
+    RegSettings::UnfinishedItem Entry;
+    std::shared_ptr<ol::Item> Item;
+    bool IsIncoming = false;
+    bool IsOutgoing = false;
+  };
+  // Settles one entry of that list: the item found, its tag cleared when
+  // the stop left it; or none, and Keep says whether the entry stays on the
+  // list. Never raises: an error is logged, and the entry kept.
+  std::optional<UnfinishedItemFound> FindUnfinishedItem(const RegSettings::UnfinishedItem& Entry, bool& Keep);
+  // The add-in stops, or has stopped: its client quit inside a step of a
+  // job this start began (a step lets the client work).
+  bool Stopping() const;
 
   void Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& OldSettings);
   void JobDelayedTrigger_Trigger();
@@ -107,6 +121,8 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   com::Subscription m_AddinKillSink;
   com::Subscription m_AddinSettingsSink;
   std::shared_ptr<MonitorList> m_Monitors;
+  // Every folder the settings name is watched: the last set-up failed none.
+  bool m_WatchingAll = false;
   std::int32_t m_ProcessingDelay = 0;
   MonitorList m_FoldersScanning;
   std::vector<std::shared_ptr<ol::MAPIFolder>> m_DelayedFoldersToScan;

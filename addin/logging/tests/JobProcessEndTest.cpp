@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "addin/core/ItemTypes.h"
 #include "addin/core/SettingsEnums.h"
 #include "addin/logging/tests/LoggingFixture.h"
+#include "host/com/Text.h"
 #include "host/mapi/FaultInjector.h"
 #include "host/outlook/MailItem.h"
 #include "host/registry/Registry.h"
@@ -338,6 +341,27 @@ TEST_F(EndTest, AnItemTheStopLeftTaggedIsUntaggedAndFiledAtTheNextStart) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// One item remembered twice, by two stops that could not untag it, the
+// second entry spelt in lower case: the next start takes it up once. Two
+// jobs would each file it, the second entry clearing the tag the first
+// job had just set.
+TEST_F(EndTest, AnItemRememberedTwiceIsFiledOnce) {
+  TrackClients();
+  auto sent = MailToCarol("Remembered twice");
+  auto item = Wrap(sent);
+  utils->SetUserProperty(item->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
+  item->Save();
+  host->settings->AddUnfinishedItem(sent->EntryID(), sent->StoreID(), true);
+  host->settings->AddUnfinishedItem(com::LCase(sent->EntryID()), com::LCase(sent->StoreID()), true);
+  NextStart();
+  const auto a = AccountOf(sent->EntryID(), sent->Subject(), {clientsMail});
+  EXPECT_EQ(a.problems, Names{});
+  EXPECT_EQ(a.copies, 1);
+  EXPECT_EQ(Tag(sent), "");
+  EXPECT_TRUE(host->settings->UnfinishedItems().empty());
+  EXPECT_TRUE(Boxes().empty());
+}
+
 // The registry refuses the list of remembered items. A stop that cannot
 // write it says in the error log that the item is not logged, rather than
 // forget it without a word. A start that cannot delete the list's key
@@ -378,6 +402,118 @@ TEST_F(EndTest, AListTheRegistryRefusesLosesNoItemWithoutAWord) {
   const auto a = AccountOf(kept->EntryID(), kept->Subject(), {clientsMail});
   EXPECT_EQ(a.problems, Names{});
   EXPECT_EQ(a.copies, 1);
+}
+
+// The user watches Sent Items alone. A remembered mail there lies in no
+// watched folder at the next start when Sent Items cannot be opened as the
+// add-in starts (the user hears so): the entry is kept, and the start after
+// files the mail. Once the user watches the Inbox alone, the entry goes.
+TEST_F(EndTest, ARememberedItemWhoseFolderCannotBeWatchedForNowIsKept) {
+  auto sentItems = Store(mapi::olFolderSentMail);
+  auto watchAlone = [](const std::shared_ptr<mapi::Folder>& folder) {
+    return [folder](RegSettings& s) {
+      s.SetMonitorMethod(MonitorCustom);
+      s.SetMonitorFoldersCount(1);
+      s.MonitorFolderEntryIDs()->Clear();
+      s.MonitorFolderStoreIDs()->Clear();
+      s.MonitorFolderFlags()->Clear();
+      s.MonitorFolderEntryIDs()->Add(folder->EntryID());
+      s.MonitorFolderStoreIDs()->Add(folder->StoreID());
+      s.MonitorFolderFlags()->Add(MailItem);
+    };
+  };
+  Configure(watchAlone(sentItems));
+  TrackClients();
+  struct Row {
+    const char* name;
+    bool watched;  // at the start after the stop
+  };
+  const Row rows[] = {{"Sent Items cannot be opened for a moment", true},
+                      {"the Inbox is watched instead", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    win::MessageBoxes::Instance().Reset();
+    Queue()->SetPaused(true);
+    auto sent = MailToCarol(row.name);
+    std::make_shared<JobProcess>()->Initialize(addin, Wrap(sent), false, true);
+    addin->quitting = true;
+    addin->KillStep();
+    const std::string folderId = sentItems->EntryID();
+    if (row.watched)
+      session->Faults().FailWhen(
+          mapi::Op::OpenFolder, [&](const mapi::Operation& op) { return op.text == folderId; },
+          mapi::errNetworkError, {}, 1);
+    else
+      Configure(watchAlone(inbox));
+    NextStart();
+    session->Faults().Clear();
+    EXPECT_TRUE(UserProp(sent, PLHPROP_LOGGED).IsEmpty());
+    EXPECT_EQ(Boxes().size(), row.watched ? 1u : 0u);
+    if (!row.watched) {
+      EXPECT_TRUE(host->settings->UnfinishedItems().empty());
+      continue;
+    }
+    ASSERT_EQ(host->settings->UnfinishedItems().size(), 1u);
+    NextStart();
+    EXPECT_TRUE(host->settings->UnfinishedItems().empty());
+    const auto a = AccountOf(sent->EntryID(), row.name, {clientsMail});
+    EXPECT_EQ(a.problems, Names{});
+    EXPECT_EQ(a.copies, 1);
+  }
+}
+
+// The client quits as the add-in takes up the items its last stop left,
+// inside the first item's job, where an older client lets its user work
+// (the jobs run at once, each in its own start). Neither item is lost:
+// both are remembered, untagged and unmarked, for the start after, which
+// files each once.
+TEST_F(EndTest, AStopWhileTheStartTakesItemsUpLeavesThemForTheNextStart) {
+  TrackClients();
+  Queue()->SetPaused(true);
+  auto first = MailToCarol("First taken up");
+  auto second = MailToCarol("Second taken up");
+  for (const auto& m : {first, second})
+    std::make_shared<JobProcess>()->Initialize(addin, Wrap(m), false, true);
+  addin->quitting = true;
+  addin->KillStep();
+  ASSERT_EQ(host->settings->UnfinishedItems().size(), 2u);
+
+  addin->KillStep();
+  Configure([](RegSettings& s) { s.SetUserFirstRun(false); });
+  utils->Initialize(host);
+  auto watcher = FakeLoggingHost::Make(utils, host);
+  addin = watcher;
+  watcher->runJobsAsync = false;
+  watcher->outlook12 = false;
+  bool quit = false;
+  std::function<void()> quitInTheFirstJob = [&] {
+    if (!log.Names("Taking up 'First taken up'")) return win::MessageLoop::Instance().Post(quitInTheFirstJob);
+    quit = true;
+    watcher->Quit();
+  };
+  win::MessageLoop::Instance().Post(quitInTheFirstJob);
+  watcher->StartWatching();
+  // The double hands monitoring over only once it has started, after the
+  // kill step that the quit ran: it is killed now, as that step would.
+  if (auto m = std::move(watcher->monitoring)) m->Kill();
+  RunJobs();
+  ASSERT_TRUE(quit);
+  for (const auto& m : {first, second}) {
+    SCOPED_TRACE(m->Subject());
+    EXPECT_EQ(Tag(m), "");
+    EXPECT_TRUE(UserProp(m, PLHPROP_LOGGED).IsEmpty());
+  }
+  EXPECT_EQ(host->settings->UnfinishedItems().size(), 2u);
+  EXPECT_TRUE(Boxes().empty());
+
+  NextStart();
+  EXPECT_TRUE(host->settings->UnfinishedItems().empty());
+  for (const auto& m : {first, second}) {
+    SCOPED_TRACE(m->Subject());
+    const auto a = AccountOf(m->EntryID(), m->Subject(), {clientsMail});
+    EXPECT_EQ(a.problems, Names{});
+    EXPECT_EQ(a.copies, 1);
+  }
 }
 
 // The item goes after its first copy was filed and before its second:
