@@ -164,9 +164,14 @@ void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* Store
 // marked logged is never screened, so the lists it came with stay: only an
 // item that carries the add-in's tag is one whose body an audit may edit.
 // Every copy has it from the moment it is made, wherever its folderset's
-// folders have moved since.
+// folders have moved since. So has every item the add-in logged, which
+// also carries its marks; a copy never does, made before its item was
+// marked.
 bool JobChanged::MadeByTheAddin(PLHUtils& Utils, const std::shared_ptr<ol::Item>& Copy) {
-  return !Utils.GetUserProperty(Copy->UserProperties(), PLHPROP_TAG).IsEmpty();
+  const auto props = Copy->UserProperties();
+  return !Utils.GetUserProperty(props, PLHPROP_TAG).IsEmpty() &&
+         Utils.GetUserProperty(props, PLHPROP_LOGGED).IsEmpty() &&
+         Utils.GetUserProperty(props, PLHPROP_SHARED).IsEmpty();
 }
 
 void JobChanged::JobAuditFinished(const std::string& colKey) {

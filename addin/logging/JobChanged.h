@@ -3,8 +3,9 @@
 // to be audited (the trail is on, the add-in is not working on the item, it
 // was logged or routed, and it was not audited too recently), tags the item
 // and queues itself; then it starts one audit job per copy its link lists
-// name that still exists and carries the add-in's tag, and once the last one
-// has reported back it stamps and untags the item and ends.
+// name that still exists and carries the add-in's tag but not the marks of
+// an item it logged, and once the last one has reported back it stamps and
+// untags the item and ends.
 #pragma once
 
 #include <memory>

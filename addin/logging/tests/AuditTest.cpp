@@ -265,15 +265,19 @@ TEST_F(AuditTest, OnlyCopiesTheAddinMadeThatAreFreeAreAudited) {
 
 // An item that comes already marked logged is never screened, so the link
 // lists it came with are not dropped: a later change of it does not reach
-// the user's own items they name.
+// the user's own items they name, one the add-in filed (and so tagged)
+// among them.
 TEST_F(AuditTest, TheListsOfAnItemThatCameMarkedReachNoneOfTheUsersItems) {
   Watch();
   auto ownMail = b.AddItem(inbox, "IPM.Note", "Own mail");
+  auto filedMail = MailFromCarol("Filed mail");
+  RunJobs();
+  ASSERT_TRUE(UserProp(filedMail, PLHPROP_LOGGED).AsBool());
   auto arrived = Store(mapi::olFolderJournal)->CreateMessage("IPM.Activity");
   arrived->SetSubject("Came marked");
   auto client = ol::Item::Wrap(app, arrived);
   utils->SetUserProperty(client->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, true);
-  SetLists(client, {ownMail->EntryID()}, {ownMail->StoreID()});
+  SetLists(client, {ownMail->EntryID(), filedMail->EntryID()}, {ownMail->StoreID(), filedMail->StoreID()});
   client->Save();
   RunJobs();
   ASSERT_TRUE(log.Names("already marked logged"));
@@ -281,6 +285,7 @@ TEST_F(AuditTest, TheListsOfAnItemThatCameMarkedReachNoneOfTheUsersItems) {
   Change(arrived);
   EXPECT_EQ(ChangeJobs(), 1);
   EXPECT_EQ(Lines(ownMail), 0);
+  EXPECT_EQ(Lines(filedMail), 0);
   EXPECT_EQ(Tag(arrived), "");
   EXPECT_TRUE(Boxes().empty());
 }
