@@ -24,6 +24,9 @@ const char kRecordsSql[] =
     "COALESCE(NULLIF(MessageFull, ''), Message), NULL, NULL, NULL FROM Messages WHERE ID > ?1 "
     "ORDER BY 1";
 
+// How long a reader waits for the server's lock before it gives up.
+constexpr int kBusyWaitMs = 60'000;
+
 struct Closer {
   void operator()(sqlite3* db) const { sqlite3_close(db); }
   void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
@@ -42,9 +45,18 @@ void Query(const std::string& path, const char* sql, std::int32_t after, Row&& r
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   Db db(raw);
+  // The server may still be writing its last record, or compacting the
+  // file, as the session ends: its lock is waited for, not taken as an
+  // answer.
+  if (rc == SQLITE_OK) sqlite3_busy_timeout(db.get(), kBusyWaitMs);
   sqlite3_stmt* st = nullptr;
-  if (rc != SQLITE_OK || sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr) != SQLITE_OK)
-    throw std::runtime_error(path + ": not an error database: " + sqlite3_errmsg(db.get()));
+  if (rc != SQLITE_OK || sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr) != SQLITE_OK) {
+    const int code = sqlite3_errcode(db.get());
+    throw std::runtime_error(
+        path +
+        (code == SQLITE_BUSY || code == SQLITE_LOCKED ? ": cannot be read: " : ": not an error database: ") +
+        sqlite3_errmsg(db.get()));
+  }
   Statement statement(st);
   if (sqlite3_bind_parameter_count(st) > 0) sqlite3_bind_int(st, 1, after);
   int step;
