@@ -1,5 +1,6 @@
 #include "sandbox/Script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -70,6 +71,21 @@ Words Split(std::string_view line) {
       i = end;
     }
   }
+}
+
+// Whether two key paths name one key, as the registry reads them: case
+// does not count, nor does an empty name between backslashes.
+bool SameKey(std::string_view a, std::string_view b) {
+  const auto names = [](std::string_view path) {
+    std::vector<std::string_view> names;
+    for (std::size_t from = 0; from <= path.size();) {
+      const auto end = std::min(path.find('\\', from), path.size());
+      if (end > from) names.push_back(path.substr(from, end - from));
+      from = end + 1;
+    }
+    return names;
+  };
+  return std::ranges::equal(names(a), names(b), com::IEqual{});
 }
 
 template <class T>
@@ -166,7 +182,7 @@ Parsed ParseSet(const Words& args) {
   Action run = [path = args[0].Text, value](SessionRunner& r) { r.SetRegistryValue(path, value); };
   // The add-in writes the shared settings file that the policy names.
   if (std::holds_alternative<std::string>(value.value()) && !value.AsString().empty() &&
-      com::IEquals(place.Key, RegSettings::kPolicyKey) &&
+      SameKey(place.Key, RegSettings::kPolicyKey) &&
       com::IEquals(place.Name, RegSettings::kEnterpriseSettingsPathName))
     return {run, 0, value.AsString(), kSharedSettings};
   return run;

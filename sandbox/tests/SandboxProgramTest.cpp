@@ -300,6 +300,11 @@ TEST_F(SandboxProgramTest, TwoSpellingsOfAFileNotMadeYetAreOneFile) {
        policy + "./out.json\n",
        "session.script: line 2: the policy's shared settings file ./out.json would be written over the "
        "--write file {}"},
+      // The registry skips an empty name between backslashes.
+      {{"--write", "out.json"},
+       "set HKCU\\software\\\\Policies\\Tarvello\\PLH\\\\EnterpriseSettingsPath out.json\n",
+       "session.script: line 2: the policy's shared settings file out.json would be written over the "
+       "--write file {}"},
       {{},
        policy + "s.settings\npicture ./s.settings\n",
        "session.script: line 3: the picture ./s.settings would be written over the policy's shared settings "
