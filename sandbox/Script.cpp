@@ -70,6 +70,10 @@ Words Split(std::string_view line) {
       words.push_back({std::string(line.substr(i, end - i)), false, false});
       i = end;
     }
+    // A file name, a registry text, a folder's name end at their first
+    // zero: the step would act on another name than the one written.
+    if (words.back().Text.find('\0') != std::string::npos)
+      throw Malformed{"a word holds a raw zero byte, which no name or text keeps"};
   }
 }
 
@@ -165,9 +169,6 @@ Parsed ParseSet(const Words& args) {
   } catch (const std::runtime_error& e) {
     throw Malformed{e.what()};
   }
-  // The registry's texts end at their first zero: what follows would be lost.
-  if (args[1].Text.find('\0') != std::string::npos)
-    throw Malformed{"VALUE holds a zero byte, which no text keeps"};
   com::Variant value = args[1].Text;
   if (!args[1].Quoted && IsWholeNumber(args[1].Text)) {
     // from_chars reads a minus sign, not a plus.

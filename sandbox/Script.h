@@ -36,13 +36,15 @@
 //
 // Words are separated by blanks. A word with blanks in it is written in
 // double quotes ("Sent Items"); a quoted word ends at the next double quote,
-// so it cannot hold one. ITEM is one JSON object in the mailbox file's item
-// format (MailboxSchema.h); FIELDS is one JSON object of item fields, as an
-// item's "fields" holds them; either runs from its "{" to the end of the
-// line, and is read as the mailbox reader reads a file (no key twice in one
-// object, nothing nested deeper than the file may be). FOLDER is a path of folder names joined by "/", from
-// the top of the default store ("Inbox", "Inbox/Customers") or from the top of the store whose name comes
-// first ("Public Folders/All Public Folders/Support").
+// so it cannot hold one. No word may hold a raw zero byte: the name, path or
+// text it gives would end there, and the step act on another. ITEM is one
+// JSON object in the mailbox file's item format (MailboxSchema.h); FIELDS is
+// one JSON object of item fields, as an item's "fields" holds them; either
+// runs from its "{" to the end of the line, and is read as the mailbox reader
+// reads a file (no key twice in one object, nothing nested deeper than the
+// file may be). FOLDER is a path of folder names joined by "/", from the top
+// of the default store ("Inbox", "Inbox/Customers") or from the top of the
+// store whose name comes first ("Public Folders/All Public Folders/Support").
 //
 // start    The client starts with the add-ins its load keys name, connected
 //          during its start-up (mode=1, the default) or once it has started

@@ -227,8 +227,12 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
        "text"},
       {"set HKCU\\x\\y -2147483649", "line 1: VALUE -2147483649 does not fit in 32 bits"},
       {"set HKCU\\x\\y +99999999999999999999999", "does not fit in 32 bits"},
+      // A name or a text ends at its first zero, and the step would act on another.
       {std::string("set HKCU\\x\\y \"one\0two\"", 22),
-       "line 1: VALUE holds a zero byte, which no text keeps"},
+       "line 1: a word holds a raw zero byte, which no name or text keeps"},
+      {"picture box.commandbars" + std::string(1, '\0') + ".png", "line 1: a word holds a raw zero byte"},
+      {"open \"Inbox" + std::string(1, '\0') + "\" Hello", "line 1: a word holds a raw zero byte"},
+      {"quit" + std::string(1, '\0'), "line 1: a word holds a raw zero byte"},
       {"face", "line 1: it takes 1 words after the step (face box)"},
       {"face dialog", "line 1: it takes \"box\" (face box)"},
       {"face \"box\"", "line 1: it takes \"box\""},
