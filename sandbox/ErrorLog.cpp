@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "host/com/Object.h"
+#include "host/dao/DBEngine.h"
 #include "support/LoggingClient.h"
 
 namespace sandbox::ErrorLog {
@@ -74,7 +75,11 @@ std::string DatabasePath() {
   if (!Loaded()) return {};
   auto settings = com::CreateObject(LoggingClient::kSettingsProgID);
   com::CallByName(settings, "Read", {true, false, false});
-  return LoggingClient::DatabasePathFor(com::CallByName(settings, "LogPath").AsString());
+  return DatabaseIn(com::CallByName(settings, "LogPath").AsString());
+}
+
+std::string DatabaseIn(const std::string& logPath) {
+  return dao::NormalisePath(LoggingClient::DatabasePathFor(logPath));
 }
 
 std::int32_t LastID(const std::string& path) {

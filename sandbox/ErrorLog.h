@@ -22,6 +22,11 @@ struct Record {
 // user's own can hold the database.
 std::string DatabasePath();
 bool Loaded();
+// The error database that a log folder (the setting LogPath) puts it in,
+// spelled as the database engine takes it (a "\" between folders read as
+// "/"); the default folder's when the setting is empty, and empty when no
+// folder of the user's own can hold it.
+std::string DatabaseIn(const std::string& logPath);
 
 // The highest record number in the file; 0 when there is no file yet.
 std::int32_t LastID(const std::string& path);

@@ -782,6 +782,25 @@ TEST_F(BuiltSandboxTest, TheAccountSaysWhereTheRecordsWentThatTheErrorDatabaseDi
   }
 }
 
+// The database engine reads a "\" between folders as "/": the account
+// reads the session's records where the error-log server stored them.
+TEST_F(BuiltSandboxTest, TheAccountReadsTheErrorDatabaseWhereABackslashedLogFolderPutsIt) {
+  fs::create_directories(Path("logs/here"));
+  fs::create_directory(Path("run"));
+  fs::permissions(Path("run"), fs::perms::owner_all);
+  const auto ran = Play(
+      "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath \"" +
+          m_Root + "\\logs\\here\"\nstart\nquit\n",
+      {kExample}, "TMPDIR='" + m_Root + "' XDG_RUNTIME_DIR='" + Path("run") + "'");
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_NE(ran.out.find("\nError log: (" + Path("logs/here/PLHERRORS.MDB") + ")\n  INFO    "),
+            std::string::npos)
+      << ran.out;
+  EXPECT_EQ(ran.out.find("the text log"), std::string::npos) << ran.out;
+}
+
 // The temporary folder fills up as the session logs: the error database
 // takes nothing, the text log what room is left, and the account says that
 // the records after those were lost, and why.
