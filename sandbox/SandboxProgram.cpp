@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "addin/core/RegSettings.h"
 #include "host/com/Error.h"
 #include "host/forms/Screen.h"
 #include "host/mapi/Session.h"
@@ -17,6 +16,7 @@
 #include "host/win/Files.h"
 #include "host/win/RealClock.h"
 #include "sandbox/ControlsSample.h"
+#include "sandbox/ErrorLog.h"
 #include "sandbox/MailboxFileError.h"
 #include "sandbox/MailboxJson.h"
 #include "sandbox/MailboxSummary.h"
@@ -24,6 +24,7 @@
 #include "sandbox/SessionRunner.h"
 #include "sandbox/ShownText.h"
 #include "sandbox/WholeFile.h"
+#include "support/TextLog.h"
 #include "support/modRegistry.h"
 
 namespace sandbox::SandboxProgram {
@@ -156,15 +157,18 @@ std::string CommandBarLayoutPath(const std::string& mailbox) {
 
 // A file of the run: what messages call it, its name, whether the run (or
 // the add-in) writes it, the script's line that names it (0: the command
-// line), and what writes it where two names of one file are no clash: the
+// line), what writes it where two names of one file are no clash (the
 // write-back that replaces the mailbox, pictures taken in turn, the add-in
-// saving its shared settings file.
+// saving its shared settings file, the error-log server its database), and
+// whether a picture over it is refused only as its step comes
+// (SessionRunner::SavePicture), as the error log's own files are.
 struct RunFile {
   std::string name;
   std::string path;
   bool written;
   int line = 0;
   std::string writer = {};
+  bool picturesAtTheStep = false;
 };
 
 // No file of the run is written over another one it reads or writes, but by
@@ -174,7 +178,10 @@ bool FilesApart(const Options& o, const std::vector<RunFile>& files, std::ostrea
     for (std::size_t j = i + 1; j < files.size(); ++j) {
       const RunFile &a = files[i], &b = files[j];
       const bool oneWriter = !a.writer.empty() && a.writer == b.writer;
-      if ((!a.written && !b.written) || oneWriter || !WholeFile::SameFile(a.path, b.path)) continue;
+      const bool atTheStep = (a.picturesAtTheStep && b.name == SessionScript::kPicture) ||
+                             (b.picturesAtTheStep && a.name == SessionScript::kPicture);
+      if ((!a.written && !b.written) || oneWriter || atTheStep || !WholeFile::SameFile(a.path, b.path))
+        continue;
       if (b.line == 0)
         err << "sandbox: " << a.name << " " << a.path << " and " << b.name << " " << b.path
             << " are one file: one would be written over the other\n";
@@ -187,8 +194,8 @@ bool FilesApart(const Options& o, const std::vector<RunFile>& files, std::ostrea
 }
 
 // The files of the run, as FilesApart weighs them: the command line's, the
-// shared settings files the registry file's policy names, then those the
-// script's steps write.
+// add-in's (those the registry file names, the error log's own), then those
+// the script's steps write.
 std::vector<RunFile> RunFiles(const Options& o, const Script& script, const std::vector<RunFile>& shared) {
   std::vector<RunFile> files = {{"the mailbox", o.mailbox, false, 0, "the write-back"},
                                 {"the command bars", CommandBarLayoutPath(o.mailbox), true}};
@@ -202,18 +209,33 @@ std::vector<RunFile> RunFiles(const Options& o, const Script& script, const std:
   return files;
 }
 
-// The shared settings files that the policy names in the registry as it
-// was read, as the add-in reads the policy in either hive.
-std::vector<RunFile> SharedSettingsInRegistry() {
+// The files that the add-in writes as the registry read from the
+// --registry file names them, in either hive: the shared settings file its
+// policy names, the error database its log folder holds.
+std::vector<RunFile> SettingFilesInRegistry() {
   std::vector<RunFile> files;
-  for (const auto hive : {modRegistry::HKEY_CURRENT_USER, modRegistry::HKEY_LOCAL_MACHINE}) {
-    std::int32_t failed = 0;
-    const std::string path = modRegistry::GetString(hive, RegSettings::kPolicyKey,
-                                                    RegSettings::kEnterpriseSettingsPathName, failed);
-    if (failed == 0 && !path.empty())
-      files.push_back({"the shared settings file that the --registry file's policy names", path, true, 0,
-                       SessionScript::kSharedSettings});
-  }
+  for (const auto& setting : SessionScript::kFileSettings)
+    for (const auto hive : {modRegistry::HKEY_CURRENT_USER, modRegistry::HKEY_LOCAL_MACHINE}) {
+      std::int32_t failed = 0;
+      const std::string value = modRegistry::GetString(hive, setting.Key, setting.Name, failed);
+      if (std::string path = failed == 0 ? setting.File(value) : std::string(); !path.empty())
+        files.push_back({setting.InRegistry, std::move(path), true, 0, setting.What});
+    }
+  return files;
+}
+
+// For a session, the error log's own files, which an output would cut off
+// from the records of every session: the error database of the default
+// folder and the text log. Their folder is made as they are named, as the
+// session would make it.
+std::vector<RunFile> ErrorLogFiles(const Options& o) {
+  std::vector<RunFile> files;
+  if (o.script.empty()) return files;
+  using SessionScript::kErrorDatabase;
+  if (std::string database = ErrorLog::DatabaseIn(""); !database.empty())
+    files.push_back({kErrorDatabase, std::move(database), true, 0, kErrorDatabase, true});
+  if (std::string textLog = TextLog::Path(); !textLog.empty())
+    files.push_back({"the text log", std::move(textLog), true, 0, "the text log", true});
   return files;
 }
 
@@ -270,7 +292,8 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
       return 1;
     }
   }
-  if (!FilesApart(o, RunFiles(o, script, {}), err)) return 2;
+  std::vector<RunFile> addinFiles = ErrorLogFiles(o);
+  if (!FilesApart(o, RunFiles(o, script, addinFiles), err)) return 2;
   win::SetClock(std::make_shared<win::RealClock>());
   auto& registry = reg::Registry::Instance();
   if (!o.registry.empty() && std::filesystem::exists(o.registry) &&
@@ -288,9 +311,9 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
         << "\n";
     return 1;
   }
-  if (const auto shared = SharedSettingsInRegistry();
-      !shared.empty() && !FilesApart(o, RunFiles(o, script, shared), err))
-    return 2;
+  const auto named = SettingFilesInRegistry();
+  addinFiles.insert(addinFiles.begin(), named.begin(), named.end());
+  if (!named.empty() && !FilesApart(o, RunFiles(o, script, addinFiles), err)) return 2;
   if (!OutputsWritable(o, script, err)) return 1;
 
   auto session = MailboxJson::LoadFile(o.mailbox);

@@ -22,9 +22,11 @@
 // over another that the run reads or writes: two names of one file (--write
 // and --registry, say, spelled differently or through a link, whether the
 // file is there yet or not; a picture the script takes and the mailbox) are
-// refused before anything is read, and a shared settings file that the
-// registry file's policy names, once it is read; only the mailbox itself
-// may be written back with --write. A file the run writes whatever the
+// refused before anything is read, and a shared settings file or an error
+// database that the registry file names, once it is read; only the mailbox
+// itself may be written back with --write. Nor does a session's output go
+// over the error log's own files, the error database of the default folder
+// and the text log, which keep every session's records. A file the run writes whatever the
 // session does (--write, --registry, a picture; the command bars when their
 // file is there) that its write would refuse (a link, a pipe, a folder that
 // is missing, no right to write it) is refused before the mailbox is loaded.

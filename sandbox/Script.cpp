@@ -11,10 +11,12 @@
 #include "addin/core/RegSettings.h"
 #include "host/com/Text.h"
 #include "host/com/Variant.h"
+#include "sandbox/ErrorLog.h"
 #include "sandbox/MailboxFileError.h"
 #include "sandbox/MailboxSchema.h"
 #include "sandbox/ScriptItem.h"
 #include "sandbox/SessionRunner.h"
+#include "support/modUtils.h"
 
 namespace sandbox::SessionScript {
 
@@ -181,11 +183,12 @@ Parsed ParseSet(const Words& args) {
     value = static_cast<std::int32_t>(static_cast<std::uint32_t>(*n));
   }
   Action run = [path = args[0].Text, value](SessionRunner& r) { r.SetRegistryValue(path, value); };
-  // The add-in writes the shared settings file that the policy names.
-  if (std::holds_alternative<std::string>(value.value()) && !value.AsString().empty() &&
-      SameKey(place.Key, RegSettings::kPolicyKey) &&
-      com::IEquals(place.Name, RegSettings::kEnterpriseSettingsPathName))
-    return {run, 0, value.AsString(), kSharedSettings};
+  // A text naming a file that the add-in writes makes the file one of the run's.
+  if (std::holds_alternative<std::string>(value.value()))
+    for (const auto& setting : kFileSettings)
+      if (SameKey(place.Key, setting.Key) && com::IEquals(place.Name, setting.Name))
+        if (std::string file = setting.File(value.AsString()); !file.empty())
+          return {run, 0, std::move(file), setting.What};
   return run;
 }
 
@@ -411,6 +414,22 @@ const StepKind kSteps[] = {
 };
 
 }  // namespace
+
+const FileSetting kFileSettings[2] = {
+    // The shared settings file, which the add-in saves its settings to.
+    {RegSettings::kPolicyKey, RegSettings::kEnterpriseSettingsPathName, kSharedSettings,
+     "the shared settings file that the --registry file's policy names",
+     [](const std::string& value) { return value; }},
+    // The folder of the error database, which the error-log server makes and
+    // writes; an empty one (as LoggingClient::DatabasePathFor reads it) is
+    // the default folder, whose database the sandbox weighs in any case.
+    {"Software\\Tarvello\\PLH\\Logging", "LogPath", kErrorDatabase,
+     "the error database in the folder that the --registry file's LogPath names",
+     [](const std::string& value) {
+       return com::Trim(modUtils::StripTrailingBackslash(value)).empty() ? std::string()
+                                                                         : ErrorLog::DatabaseIn(value);
+     }},
+};
 
 Script Read(std::string_view text) {
   Script script;

@@ -60,10 +60,13 @@
 //          logging level among them) and the add-in load keys are set this
 //          way, before start or later. The policy value
 //          Software\Policies\Tarvello\PLH\EnterpriseSettingsPath (in either
-//          hive) names the shared settings file that the add-in writes: one
+//          hive) names the shared settings file that the add-in writes, and
+//          Software\Tarvello\PLH\Logging\LogPath the folder of its error
+//          database, PLHERRORS.MDB (a "\" between folders read as "/"): one
 //          that is a file the sandbox reads or writes (as for picture) is
-//          refused before the script plays, and so is one that the policy in
-//          the --registry file names.
+//          refused before the script plays, and so is one that the --registry
+//          file names, and an output (--write, --registry, the command bars)
+//          over the error database of the default folder or the text log.
 // wait     The clock moves SECONDS on (a fraction is allowed); the window
 //          timers that fall due on the way fire, in order. The waits of a
 //          script may not take the clock past 9999-12-31 23:59:59, the last
@@ -131,12 +134,13 @@
 //          writes its other files; the step fails when no form is open.
 //          FILE may not be a file the sandbox reads or writes (the mailbox,
 //          the script, the registry file, the command bars, the file
-//          --write names, the shared settings file of the policy), nor one
+//          --write names, the shared settings file of the policy, the error
+//          database of a LogPath that set or the registry file names), nor one
 //          the write would refuse (a link, a pipe, a device, a file in a
 //          folder that is missing): such a script is refused before it
 //          plays. Nor may FILE be the error database the add-in logs to or
-//          the text log (their place may change as the session plays): the
-//          step fails.
+//          the text log as the step comes (their place may change as the
+//          session plays): the step fails.
 // options  The user opens the client's Options dialog; the add-in's page is
 //          shown in it, and is the window the user faces.
 // press    The user presses the Options dialog's OK (every page applies,
@@ -221,10 +225,25 @@ using Script = std::vector<ScriptStep>;
 
 namespace SessionScript {
 
-// What a message calls the file a picture step writes, and the shared
-// settings file that the add-in's policy names (ScriptStep::WritesWhat).
+// What a message calls the file a picture step writes, the shared settings
+// file that the add-in's policy names, and the error database that its log
+// folder holds (ScriptStep::WritesWhat).
 inline constexpr char kPicture[] = "the picture";
 inline constexpr char kSharedSettings[] = "the policy's shared settings file";
+inline constexpr char kErrorDatabase[] = "the error database";
+
+// A registry value, in either hive, that names a file the add-in has
+// written: its key and name, what a message calls the file when a set step
+// names it (What) and when the --registry file does (InRegistry), and the
+// file that a value names (empty for none of its own).
+struct FileSetting {
+  const char* Key;
+  const char* Name;
+  const char* What;
+  const char* InRegistry;
+  std::string (*File)(const std::string& value);
+};
+extern const FileSetting kFileSettings[2];
 
 // ScriptError for the first line that is not a step.
 Script Read(std::string_view text);

@@ -344,6 +344,83 @@ TEST_F(SandboxProgramTest, TwoSpellingsOfAFileNotMadeYetAreOneFile) {
   EXPECT_EQ(SandboxProgram::Run({"--script", "session.script", "box.json"}, out, err), 0) << err.str();
 }
 
+// The error-log server writes its database and the text log as a session
+// plays, and they keep every session's records: no output of a session is
+// written over them, in any spelling, wherever a setting puts the database
+// (a set step, the --registry file, in either hive). Such a run is refused
+// before anything plays, and the files stay as they were.
+TEST_F(SandboxProgramTest, NoOutputOfASessionIsWrittenOverTheErrorLogsFiles) {
+  const testsupport::ScopedTempFolder temp(m_Root);
+  const InFolder in(m_Root);
+  fs::copy_file(kExample, Path("box.json"));
+  const std::string own = "plh-" + std::to_string(geteuid());
+  fs::create_directory(Path(own));
+  fs::permissions(Path(own), fs::perms::owner_all);
+  std::ofstream(Path(own + "/PLHERRORS.MDB")) << "the records of earlier sessions";
+  std::ofstream(Path(own + "/TVLLogging.log")) << "the records the database did not take";
+  fs::create_directory(Path("logs"));
+  // A backslash between folders, as the database engine takes one.
+  std::ofstream(Path("logpath.reg")) << "Windows Registry Editor Version 5.00\r\n\r\n"
+                                        "[HKEY_LOCAL_MACHINE\\Software\\Tarvello\\PLH\\Logging]\r\n"
+                                        "\"LogPath\"=\"" +
+                                            m_Root + "\\\\logs\"\r\n\r\n";
+  const std::string logPath = "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath ";
+  const std::string apart = " are one file: one would be written over the other";
+  const std::string logs = Path("logs/PLHERRORS.MDB");
+  struct Row {
+    std::vector<std::string> args;  // before the mailbox
+    std::string steps;              // the script's, before "start"
+    std::string err;                // after "sandbox: "
+  } rows[] = {
+      {{"--write", own + "/PLHERRORS.MDB"},
+       "",
+       "the --write file " + own + "/PLHERRORS.MDB and the error database " + Path(own + "/PLHERRORS.MDB") +
+           apart},
+      {{"--registry", own + "/./TVLLogging.log"},
+       "",
+       "the --registry file " + own + "/./TVLLogging.log and the text log " + Path(own + "/TVLLogging.log") +
+           apart},
+      {{"--write", "logs/PLHERRORS.MDB"},
+       logPath + "\"" + m_Root + "/logs/\"\n",
+       "session.script: line 1: the error database " + logs +
+           " would be written over the --write file logs/PLHERRORS.MDB"},
+      {{"--registry", "logpath.reg", "--write", "./logs/PLHERRORS.MDB"},
+       "",
+       "the --write file ./logs/PLHERRORS.MDB and the error database in the folder that the --registry "
+       "file's LogPath names " +
+           logs + apart},
+      {{},
+       logPath + "\"" + m_Root + "\\logs\"\npicture logs//PLHERRORS.MDB\n",
+       "session.script: line 2: the picture logs//PLHERRORS.MDB would be written over the error database " +
+           logs},
+  };
+  const std::string database = Slurp(Path(own + "/PLHERRORS.MDB")),
+                    textLog = Slurp(Path(own + "/TVLLogging.log"));
+  std::ofstream(Path("session.script")) << "";
+  const auto names = Names();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.args) + r.steps);
+    std::ofstream(Path("session.script")) << r.steps << "start\n";
+    std::vector<std::string> args = {"--script", "session.script"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    args.push_back("box.json");
+    std::ostringstream o, e;
+    EXPECT_EQ(SandboxProgram::Run(args, o, e), 2);
+    EXPECT_EQ(e.str(), "sandbox: " + r.err + "\n");
+    EXPECT_EQ(o.str(), "") << "nothing played";
+    EXPECT_EQ(Slurp(Path(own + "/PLHERRORS.MDB")), database);
+    EXPECT_EQ(Slurp(Path(own + "/TVLLogging.log")), textLog);
+    EXPECT_EQ(Names(), names);
+    EXPECT_TRUE(fs::is_empty(Path("logs")));
+  }
+
+  // The log folder may be the default one: its database is the error log's own.
+  std::ofstream(Path("session.script")) << logPath << "\"" << Path(own) << "\"\n";
+  EXPECT_EQ(SandboxProgram::Run({"--script", "session.script", "--write", "out.json", "box.json"}, out, err),
+            0)
+      << err.str();
+}
+
 // An output that its write would refuse (not a plain file, in a folder
 // that is missing) is refused before the session plays, and every file stays
 // as it was: the mailbox through a link or the process's own descriptor, a
