@@ -1,5 +1,7 @@
 #include "sandbox/WholeFile.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -70,6 +72,27 @@ std::filesystem::path Place(const std::string& name) {
   return place;
 }
 
+// The place as one value: the nearest file or folder on its way that is
+// there, by its identity, and the names after it that are not made yet. A
+// folder that two spellings reach (through a link, mounted in two places)
+// is one folder.
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string rest;
+  bool operator==(const Identity&) const = default;
+};
+
+Identity IdentityOf(const std::filesystem::path& place) {
+  for (std::filesystem::path there = place;; there = there.parent_path()) {
+    struct stat st {};
+    if (stat(there.c_str(), &st) == 0)
+      return {st.st_dev, st.st_ino, place.lexically_relative(there).string()};
+    // Nothing on the way can be seen: the spelling is all there is.
+    if (there == there.parent_path()) return {0, 0, place.string()};
+  }
+}
+
 }  // namespace
 
 void Write(const std::string& path, std::string_view text) {
@@ -81,7 +104,7 @@ void CheckWritable(const std::string& path) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  return win::SameFile(a, b) || Place(a) == Place(b);
+  return win::SameFile(a, b) || IdentityOf(Place(a)) == IdentityOf(Place(b));
 }
 
 }  // namespace sandbox::WholeFile

@@ -859,6 +859,33 @@ TEST_F(BuiltSandboxTest, TheAccountSaysWhereTheRecordsWentThatTheErrorDatabaseDi
   }
 }
 
+// A folder mounted in a second place is one folder: two names of a file not
+// made yet, one through each place, are one file. Only root may mount one,
+// here in a mount namespace of the run's own.
+TEST_F(BuiltSandboxTest, TwoNamesThroughAFolderMountedTwiceAreOneFile) {
+  fs::create_directory(Path("real"));
+  fs::create_directory(Path("mounted"));
+  const std::string command =
+      "cd '" + m_Root +
+      "' && unshare --mount --propagation private sh -c \"mount --bind real mounted && "
+      "TMPDIR='" +
+      m_Root + "' exec '" SANDBOX_PROGRAM "' --registry mounted/r.reg --write real/r.reg '" + kExample +
+      "'\" >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  const std::string said = Slurp(Path("err.txt"));
+  if (said.starts_with("unshare:") || said.starts_with("mount:")) {
+    std::cout << "skipped (only root can mount a folder): " << said;
+    return;
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(
+      said,
+      "sandbox: the --registry file mounted/r.reg and the --write file real/r.reg are one file: one would be "
+      "written over the other\n");
+  EXPECT_TRUE(fs::is_empty(Path("real")));
+}
+
 // The database engine reads a "\" between folders as "/": the account
 // reads the session's records where the error-log server stored them.
 TEST_F(BuiltSandboxTest, TheAccountReadsTheErrorDatabaseWhereABackslashedLogFolderPutsIt) {
