@@ -138,9 +138,10 @@
 //          database of a LogPath that set or the registry file names), nor one
 //          the write would refuse (a link, a pipe, a device, a file in a
 //          folder that is missing): such a script is refused before it
-//          plays. Nor may FILE be the error database the add-in logs to or
-//          the text log as the step comes (their place may change as the
-//          session plays): the step fails.
+//          plays. Nor may FILE be the error database the add-in logs to as
+//          the step comes, the one in the default folder (which keeps every
+//          session's records) or the text log (their place may change as
+//          the session plays): the step fails.
 // options  The user opens the client's Options dialog; the add-in's page is
 //          shown in it, and is the window the user faces.
 // press    The user presses the Options dialog's OK (every page applies,

@@ -459,8 +459,11 @@ void SessionRunner::FinishLetter(std::string_view text) {
 
 void SessionRunner::SavePicture(const std::string& path) {
   // Replacing one would cut the error-log server off from the file it
-  // writes: the records after it would be lost, or refused.
+  // writes: the records after it would be lost, or refused. The default
+  // folder's database keeps the records of every session, wherever this
+  // one logs now.
   for (const auto& [what, file] : {std::pair{"the error database", ErrorLog::DatabasePath()},
+                                   std::pair{"the error database", ErrorLog::DatabaseIn("")},
                                    std::pair{"the text log", TextLog::Path()}})
     if (!file.empty() && WholeFile::SameFile(path, file))
       throw std::runtime_error("picture: " + path + " would be written over " + what + " " + file);

@@ -941,6 +941,7 @@ TEST_F(BuiltSandboxTest, APictureIsRefusedWhereItsWriteWouldGoWrong) {
   // As the add-in makes it; a picture into a folder that is missing is refused before the play.
   fs::create_directory(own);
   fs::permissions(own, fs::perms::owner_all);
+  fs::create_directory(Path("logs"));
   const std::string notAFile = ": the file cannot be written: it is not a plain file";
   const std::string load =
       "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
@@ -964,6 +965,11 @@ TEST_F(BuiltSandboxTest, APictureIsRefusedWhereItsWriteWouldGoWrong) {
       {ownName + "/./TVLLogging.log", load, 3,
        "line 5: picture " + ownName + "/./TVLLogging.log: picture: " + ownName +
            "/./TVLLogging.log would be written over the text log " + own + "/TVLLogging.log"},
+      // The default folder's database keeps every session's records, wherever this one logs.
+      {ownName + "/PLHERRORS.MDB",
+       "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath \"" + Path("logs") + "\"\n" + load, 3,
+       "line 6: picture " + ownName + "/PLHERRORS.MDB: picture: " + ownName +
+           "/PLHERRORS.MDB would be written over the error database " + own + "/PLHERRORS.MDB"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.picture);
