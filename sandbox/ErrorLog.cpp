@@ -82,6 +82,12 @@ std::string DatabaseIn(const std::string& logPath) {
   return dao::NormalisePath(LoggingClient::DatabasePathFor(logPath));
 }
 
+std::vector<std::string> FilesOf(const std::string& database) {
+  if (database.empty()) return {};
+  // The database engine's rollback journal, and the server's copy aside.
+  return {database, database + "-journal", database + ".old"};
+}
+
 std::int32_t LastID(const std::string& path) {
   if (!std::filesystem::exists(path)) return 0;
   std::int32_t last = 0;

@@ -27,6 +27,11 @@ bool Loaded();
 // "/"); the default folder's when the setting is empty, and empty when no
 // folder of the user's own can hold it.
 std::string DatabaseIn(const std::string& logPath);
+// The files the error-log server writes for the database at the path: the
+// database, the journal beside it while a record goes in (removed when the
+// record is in), and the copy it keeps aside of a database of another
+// version. None for no database.
+std::vector<std::string> FilesOf(const std::string& database);
 
 // The highest record number in the file; 0 when there is no file yet.
 std::int32_t LastID(const std::string& path);

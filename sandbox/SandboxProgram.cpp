@@ -171,6 +171,21 @@ struct RunFile {
   bool picturesAtTheStep = false;
 };
 
+// The names a file of the run stands for: an error database for the files
+// that the server writes beside it too.
+std::vector<std::string> NamesOf(const RunFile& file) {
+  if (file.writer == SessionScript::kErrorDatabase) return ErrorLog::FilesOf(file.path);
+  return {file.path};
+}
+
+// The names of two files of the run that are one file, if any are.
+std::optional<std::pair<std::string, std::string>> OneFile(const RunFile& a, const RunFile& b) {
+  for (const auto& x : NamesOf(a))
+    for (const auto& y : NamesOf(b))
+      if (WholeFile::SameFile(x, y)) return std::pair{x, y};
+  return std::nullopt;
+}
+
 // No file of the run is written over another one it reads or writes, but by
 // its own writer: false, with the message written.
 bool FilesApart(const Options& o, const std::vector<RunFile>& files, std::ostream& err) {
@@ -180,14 +195,16 @@ bool FilesApart(const Options& o, const std::vector<RunFile>& files, std::ostrea
       const bool oneWriter = !a.writer.empty() && a.writer == b.writer;
       const bool atTheStep = (a.picturesAtTheStep && b.name == SessionScript::kPicture) ||
                              (b.picturesAtTheStep && a.name == SessionScript::kPicture);
-      if ((!a.written && !b.written) || oneWriter || atTheStep || !WholeFile::SameFile(a.path, b.path))
-        continue;
+      if ((!a.written && !b.written) || oneWriter || atTheStep) continue;
+      const auto one = OneFile(a, b);
+      if (!one) continue;
+      const auto& [aPath, bPath] = *one;
       if (b.line == 0)
-        err << "sandbox: " << a.name << " " << a.path << " and " << b.name << " " << b.path
+        err << "sandbox: " << a.name << " " << aPath << " and " << b.name << " " << bPath
             << " are one file: one would be written over the other\n";
       else
-        err << "sandbox: " << o.script << ": line " << b.line << ": " << b.name << " " << b.path
-            << " would be written over " << a.name << " " << a.path << "\n";
+        err << "sandbox: " << o.script << ": line " << b.line << ": " << b.name << " " << bPath
+            << " would be written over " << a.name << " " << aPath << "\n";
       return false;
     }
   return true;

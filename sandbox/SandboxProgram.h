@@ -26,10 +26,12 @@
 // database that the registry file names, once it is read; only the mailbox
 // itself may be written back with --write. Nor does a session's output go
 // over the error log's own files, the error database of the default folder
-// and the text log, which keep every session's records. A file the run writes whatever the
-// session does (--write, --registry, a picture; the command bars when their
-// file is there) that its write would refuse (a link, a pipe, a folder that
-// is missing, no right to write it) is refused before the mailbox is loaded.
+// (with the journal and the copy that the server keeps beside it) and the
+// text log, which keep every session's records. A file the run writes
+// whatever the session does (--write, --registry, a picture; the command
+// bars when their file is there) that its write would refuse (a link, a
+// pipe, a folder that is missing, no right to write it) is refused before
+// the mailbox is loaded.
 #pragma once
 
 #include <ostream>

@@ -62,8 +62,10 @@
 //          Software\Policies\Tarvello\PLH\EnterpriseSettingsPath (in either
 //          hive) names the shared settings file that the add-in writes, and
 //          Software\Tarvello\PLH\Logging\LogPath the folder of its error
-//          database, PLHERRORS.MDB (a "\" between folders read as "/"): one
-//          that is a file the sandbox reads or writes (as for picture) is
+//          database, PLHERRORS.MDB (a "\" between folders read as "/"),
+//          beside which the server writes its journal, PLHERRORS.MDB-journal,
+//          and keeps a copy aside, PLHERRORS.MDB.old. One of these files
+//          that the sandbox also reads or writes (as for picture) is
 //          refused before the script plays, and so is one that the --registry
 //          file names, and an output (--write, --registry, the command bars)
 //          over the error database of the default folder or the text log.
@@ -140,8 +142,9 @@
 //          folder that is missing): such a script is refused before it
 //          plays. Nor may FILE be the error database the add-in logs to as
 //          the step comes, the one in the default folder (which keeps every
-//          session's records) or the text log (their place may change as
-//          the session plays): the step fails.
+//          session's records), the journal or the copy that the server keeps
+//          beside either, or the text log (their place may change as the
+//          session plays): the step fails.
 // options  The user opens the client's Options dialog; the add-in's page is
 //          shown in it, and is the window the user faces.
 // press    The user presses the Options dialog's OK (every page applies,

@@ -459,12 +459,15 @@ void SessionRunner::FinishLetter(std::string_view text) {
 
 void SessionRunner::SavePicture(const std::string& path) {
   // Replacing one would cut the error-log server off from the file it
-  // writes: the records after it would be lost, or refused. The default
-  // folder's database keeps the records of every session, wherever this
-  // one logs now.
-  for (const auto& [what, file] : {std::pair{"the error database", ErrorLog::DatabasePath()},
-                                   std::pair{"the error database", ErrorLog::DatabaseIn("")},
-                                   std::pair{"the text log", TextLog::Path()}})
+  // writes: the records after it would be lost, or refused; and the server
+  // removes the journal beside its database once a record is in. The
+  // default folder's database keeps the records of every session, wherever
+  // this one logs now.
+  std::vector<std::pair<const char*, std::string>> logFiles = {{"the text log", TextLog::Path()}};
+  for (const auto& database : {ErrorLog::DatabasePath(), ErrorLog::DatabaseIn("")})
+    for (auto& file : ErrorLog::FilesOf(database))
+      logFiles.emplace_back("the error database", std::move(file));
+  for (const auto& [what, file] : logFiles)
     if (!file.empty() && WholeFile::SameFile(path, file))
       throw std::runtime_error("picture: " + path + " would be written over " + what + " " + file);
   const auto drawn = forms::DrawOpenWindow();

@@ -342,6 +342,16 @@ TEST_F(SandboxProgramTest, TwoSpellingsOfAFileNotMadeYetAreOneFile) {
   // One writer's own files, named twice, are written in turn: no clash.
   std::ofstream(Path("session.script")) << policy << "s.settings\n" << policy << "./s.settings\n";
   EXPECT_EQ(SandboxProgram::Run({"--script", "session.script", "box.json"}, out, err), 0) << err.str();
+
+  // On this disk case tells two names apart: two files, each written.
+  std::ofstream(Path("session.script")) << "start\n";
+  ASSERT_EQ(
+      SandboxProgram::Run(
+          {"--script", "session.script", "--registry", "R.reg", "--write", "r.reg", "box.json"}, out, err),
+      0)
+      << err.str();
+  EXPECT_TRUE(Slurp(Path("R.reg")).starts_with("Windows Registry Editor")) << "the registry";
+  EXPECT_TRUE(Slurp(Path("r.reg")).starts_with("{")) << "the mailbox";
 }
 
 // The error-log server writes its database and the text log as a session
@@ -393,6 +403,22 @@ TEST_F(SandboxProgramTest, NoOutputOfASessionIsWrittenOverTheErrorLogsFiles) {
        logPath + "\"" + m_Root + "\\logs\"\npicture logs//PLHERRORS.MDB\n",
        "session.script: line 2: the picture logs//PLHERRORS.MDB would be written over the error database " +
            logs},
+      // The server writes the journal beside its database with each record, then removes it, and keeps a
+      // database of another version aside.
+      {{"--write", own + "/PLHERRORS.MDB-journal"},
+       "",
+       "the --write file " + own + "/PLHERRORS.MDB-journal and the error database " +
+           Path(own + "/PLHERRORS.MDB-journal") + apart},
+      {{"--registry", "logpath.reg", "--write", "logs/PLHERRORS.MDB-journal"},
+       "",
+       "the --write file logs/PLHERRORS.MDB-journal and the error database in the folder that the --registry "
+       "file's LogPath names " +
+           logs + "-journal" + apart},
+      {{},
+       logPath + "\"" + m_Root + "/logs\"\npicture ./logs/PLHERRORS.MDB.old\n",
+       "session.script: line 2: the picture ./logs/PLHERRORS.MDB.old would be written over the error "
+       "database " +
+           logs + ".old"},
   };
   const std::string database = Slurp(Path(own + "/PLHERRORS.MDB")),
                     textLog = Slurp(Path(own + "/TVLLogging.log"));
@@ -965,6 +991,11 @@ TEST_F(BuiltSandboxTest, APictureIsRefusedWhereItsWriteWouldGoWrong) {
       {ownName + "/./TVLLogging.log", load, 3,
        "line 5: picture " + ownName + "/./TVLLogging.log: picture: " + ownName +
            "/./TVLLogging.log would be written over the text log " + own + "/TVLLogging.log"},
+      // The server removes the journal beside its database once a record is in.
+      {ownName + "/PLHERRORS.MDB-journal", load, 3,
+       "line 5: picture " + ownName + "/PLHERRORS.MDB-journal: picture: " + ownName +
+           "/PLHERRORS.MDB-journal would be written over the error database " + own +
+           "/PLHERRORS.MDB-journal"},
       // The default folder's database keeps every session's records, wherever this one logs.
       {ownName + "/PLHERRORS.MDB",
        "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath \"" + Path("logs") + "\"\n" + load, 3,
