@@ -261,15 +261,18 @@ TEST_F(SandboxProgramTest, ARunThatWouldWriteOneFileOverAnotherIsRefused) {
 
 // Two names of one file that no run has made yet are one file too, however
 // they are spelled: from the folder the run works in or from the top, with
-// "./", "sub/../" or "//" in them, through a linked folder, or through a link
-// that leads to where the other would be. The run is refused before
-// anything is read, and leaves nothing behind.
+// "./", "sub/../" or "//" in them, through a linked folder (and out of where
+// it leads with ".."), or through a link that leads to where the other
+// would be. The run is refused before anything is read, and leaves nothing
+// behind. Names that differ in case alone are two files.
 TEST_F(SandboxProgramTest, TwoSpellingsOfAFileNotMadeYetAreOneFile) {
   const InFolder in(m_Root);
   fs::copy_file(kExample, Path("box.json"));
   fs::create_directory(Path("sub"));
   fs::create_directory(Path("real"));
   fs::create_directory_symlink("real", Path("linked"));
+  fs::create_directories(Path("deep/in"));
+  fs::create_directory_symlink("deep/in", Path("inner"));
   fs::create_symlink("r.reg", Path("dangling.reg"));
   std::ofstream(Path("policy.reg")) << "Windows Registry Editor Version 5.00\r\n\r\n"
                                        "[HKEY_CURRENT_USER\\Software\\Policies\\Tarvello\\PLH]\r\n"
@@ -288,6 +291,8 @@ TEST_F(SandboxProgramTest, TwoSpellingsOfAFileNotMadeYetAreOneFile) {
       {{"--registry", m_Root + "//r.reg", "--write", "r.reg"}, "", registryAndWrite},
       {{"--registry", "/" + m_Root + "/r.reg", "--write", "r.reg"}, "", registryAndWrite},
       {{"--registry", "linked/r.reg", "--write", "real/r.reg"}, "", registryAndWrite},
+      // ".." after a link leaves the folder it leads to.
+      {{"--registry", "inner/../r.reg", "--write", "deep/r.reg"}, "", registryAndWrite},
       {{"--registry", "dangling.reg", "--write", "r.reg"}, "", registryAndWrite},
       {{"--write", "./box.commandbars"},
        "",
