@@ -5,6 +5,7 @@
 #include "host/forms/Form.h"
 #include "host/forms/FormPicture.h"
 #include "host/forms/Screen.h"
+#include "sandbox/WholeFile.h"
 #include "support/modResourceAccess.h"
 
 namespace sandbox::ControlsSample {
@@ -47,7 +48,10 @@ void SavePicture(const std::string& path) {
   // Captions that size themselves measure with the fonts they are drawn with.
   forms::Screen::ScopedSurfaceKind raster(forms::Screen::Kind::Raster);
   Sample sample;
-  forms::SaveFormPicture(sample, path);
+  // Drawn whole first, then written as the session's pictures are: a write
+  // that fails leaves the picture before, and nothing is written through a
+  // link or into a pipe.
+  WholeFile::Write(path, forms::DrawForm(sample)->Png());
 }
 
 }  // namespace sandbox::ControlsSample

@@ -9,8 +9,9 @@
 
 namespace sandbox::ControlsSample {
 
-// Draws the window with real fonts and writes it to the file as a PNG;
-// com::Error 75 when the file cannot be written.
+// Draws the window with real fonts and writes it to the file as a PNG, as
+// WholeFile::Write writes (a std::runtime_error that says why when it
+// cannot).
 void SavePicture(const std::string& path);
 
 }  // namespace sandbox::ControlsSample

@@ -85,7 +85,9 @@ TEST_F(SandboxProgramTest, ArgumentsAndFilesGiveTheirExitCodes) {
       {{"--script", Path("missing.script"), kExample}, 1, "missing.script: the file cannot be opened"},
       {{"--controls-picture"}, 2, "--controls-picture needs a file name"},
       {{"--controls-picture", Path("c.png"), kExample}, 2, "--controls-picture goes alone"},
-      {{"--controls-picture", Path("nowhere/c.png")}, 1, "error 75"},
+      {{"--controls-picture", Path("nowhere/c.png")},
+       1,
+       "c.png: the file cannot be written: there is no such folder"},
       {{kExample}, 0, ""},
   };
   for (const auto& r : rows) {
@@ -1024,6 +1026,35 @@ TEST_F(BuiltSandboxTest, APictureIsRefusedWhereItsWriteWouldGoWrong) {
     if (r.code == 3) {
       EXPECT_NE(ran.out.find("\nError log:"), std::string::npos) << "the account is printed";
     }
+  }
+}
+
+// The label controls' picture is written as the sandbox's other files are:
+// not through a link nor into what is no plain file, and whole or not at
+// all, the picture drawn before staying as it was when the disk has no room.
+TEST_F(BuiltSandboxTest, TheLabelControlsPictureIsWrittenWholeOrNotAtAll) {
+  std::ofstream(Path("target.png")) << "kept";
+  fs::create_symlink(Path("target.png"), Path("link.png"));
+  std::ofstream(Path("page.png")) << "the picture drawn before";
+  struct Row {
+    std::string picture;
+    std::string shell;
+    std::string err;  // after "sandbox: PICTURE: the file cannot be written: "
+  } rows[] = {
+      {Path("link.png"), "", "it is not a plain file"},
+      {"/dev/null", "", "it is not a plain file"},
+      {Path("page.png"), "ulimit -f 8", "the disk is full"},  // 4 KiB, less than the picture
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.picture);
+    const auto ran = Run({"--controls-picture", r.picture}, r.shell);
+    EXPECT_EQ(ran.code, 1) << ran.err;
+    EXPECT_EQ(ran.err, "sandbox: " + r.picture + ": the file cannot be written: " + r.err + "\n");
+    EXPECT_EQ(ran.out, "");
+    EXPECT_TRUE(fs::is_symlink(Path("link.png")));
+    EXPECT_TRUE(Slurp(Path("target.png")) == "kept") << "the link's target";
+    EXPECT_TRUE(Slurp(Path("page.png")) == "the picture drawn before");
+    for (const auto& name : Names()) EXPECT_FALSE(name.starts_with(".page.png")) << name;
   }
 }
 
