@@ -124,6 +124,12 @@ struct Identity {
 // that refuses it (ELOOP for a link, which a replace would cut).
 int CheckWritable(const std::string& path, std::optional<Identity>& identity) {
   identity.reset();
+  // What is there is looked at before it is opened: opening a device may
+  // act on it, and a pipe that someone reads takes a writer.
+  if (struct stat seen{}; lstat(path.c_str(), &seen) == 0) {
+    if (S_ISLNK(seen.st_mode)) return ELOOP;
+    if (!S_ISREG(seen.st_mode)) return EISDIR;
+  }
   // Not blocking: a pipe without a reader is refused, not waited on.
   Fd fd(open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return errno == ENOENT ? 0 : errno;

@@ -57,7 +57,9 @@ std::int64_t FileLen(const std::string& path);
 // crash leaves either the old contents or the new. A replaced file keeps its
 // mode, and its owner and group as far as this user may give them away; a new
 // one gets the usual mode for new files. A file that this user may not write
-// is left alone (70), and so is a link (75), which the replace would cut.
+// is left alone (70), and so is a link (75), which the replace would cut;
+// what is no plain file (a folder, a pipe, a device) is refused (75) without
+// being opened.
 void WriteFileAtomic(const std::string& path, std::string_view contents);
 // Whether WriteFileAtomic may write the file now: it is missing or this user
 // may write it, it is no link, and its folder takes the new file that the

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -315,6 +317,25 @@ TEST_F(FilesTest, TheAtomicWriteCheckRaisesWhatTheWriteWould) {
     }
     fs::remove(Path("new.txt"));
   }
+}
+
+// Opening a device may act on it, and a pipe that someone reads takes a
+// writer: what is no plain file is refused by what it is, never opened,
+// here a pipe with a reader waiting.
+TEST_F(FilesTest, TheAtomicWriteOpensNothingThatIsNoPlainFile) {
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  const int reader = open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, Path("pipe").c_str(), IN_OPEN), 0);
+  EXPECT_EQ(com::ErrorNumberOf([&] { win::CheckWriteFileAtomic(Path("pipe")); }), com::errPathFileAccess);
+  EXPECT_EQ(com::ErrorNumberOf([&] { win::WriteFileAtomic(Path("pipe"), "x"); }), com::errPathFileAccess);
+  char events[4096];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "the pipe was opened";
+  EXPECT_EQ(errno, EAGAIN);
+  close(watch);
+  close(reader);
 }
 
 }  // namespace
