@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "host/com/Error.h"
 #include "host/com/ErrorNumberOf.h"
+#include "host/dao/Connection.h"
 #include "host/dao/DBEngine.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -180,6 +182,51 @@ TEST_F(DaoTest, DenyReadAndWriteHoldsTheFileAgainstOthersWhoDoNotWait) {
 
   auto rs = other->OpenRecordset("T", dbOpenDynaset, dbDenyWrite | dbDenyRead);
   EXPECT_EQ(rs->Fields("ID").Value().AsLong(), 5);
+}
+
+// A compaction in place takes its lock on the file at once or is refused
+// (3045): it never waits for another user to let go, as an ordinary
+// statement does, so a server that trims holds up none of its clients, and
+// the other user's work is not disturbed.
+TEST_F(DaoTest, ACompactionsLockIsTakenAtOnceOrRefused) {
+  struct Row {
+    const char* what;
+    const char* layout;  // run on the file before it is filled
+    const char* hold;    // what the other user holds
+  } rows[] = {
+      {"a reader, a file made here", "", "BEGIN; SELECT count(*) FROM T"},
+      {"a writer, a file made here", "", "BEGIN IMMEDIATE; INSERT INTO T (ID) VALUES (99)"},
+      {"a reader, a file made without the means", "PRAGMA auto_vacuum = NONE; VACUUM",
+       "BEGIN; SELECT count(*) FROM T"},
+      {"a writer, a file made without the means", "PRAGMA auto_vacuum = NONE; VACUUM",
+       "BEGIN IMMEDIATE; INSERT INTO T (ID) VALUES (99)"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::filesystem::remove(m_Path);
+    auto db = CreateSample();
+    db->Close();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_Path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, r.layout, nullptr, nullptr, nullptr), SQLITE_OK);
+    db = m_Engine.OpenDatabase(m_Path);
+    for (int i = 1; i <= 40; ++i) AddRow(*db, i, std::string(2000, 'x'));
+    db->Execute("DELETE FROM T WHERE ID < 39");
+    db->Close();
+    const auto size = std::filesystem::file_size(m_Path);
+    ASSERT_EQ(sqlite3_exec(other, r.hold, nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, ""); }), daoErrFileInUse);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kBusyWaitMs))
+        << "refused at once, not after waiting";
+    EXPECT_EQ(std::filesystem::file_size(m_Path), size);
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK)
+        << "the other user's work goes on";
+    sqlite3_close(other);
+    m_Engine.CompactDatabase(m_Path, "");
+    EXPECT_LT(std::filesystem::file_size(m_Path), size) << "and once it has let go, it is compacted";
+  }
 }
 
 TEST_F(DaoTest, QueriesAndSavedQueriesReadButDoNotWrite) {
