@@ -96,21 +96,33 @@ std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
   return std::make_pair(st.st_dev, st.st_ino);
 }
 
-// Where a link leads when what it names is missing: each link in turn (a
+// Where a path whose last part is a link leads: each link in turn (a
 // relative one from its own folder), as far as the system would follow.
-// The path itself when it is no link.
-std::string WhereMissingLinkLeads(std::string path) {
+// The path itself when it is no link. A link is followed only as the system
+// follows one in a folder that others may write to: when it is this user's
+// own, or that of the folder's owner. Another user's link there could have
+// the database made, or written, wherever this user may write (in a folder
+// shared by a team, say), so it is refused, naming it.
+std::string WhereLinkLeads(std::string path) {
   for (int hop = 0; hop < 40; ++hop) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string folder = modUtils::FolderOf(path);
+    if (folder.empty()) folder = "/";
+    struct stat owner {};
+    if (st.st_uid != geteuid() && (stat(folder.c_str(), &owner) != 0 || owner.st_uid != st.st_uid))
+      com::Raise(dao::daoErrCannotOpen, "TVLDBLogger",
+                 "Cannot open the file '" + path + "': it is a link of another user (" +
+                     std::to_string(st.st_uid) + ") in a folder that is not theirs, and is not followed.");
     std::string target(PATH_MAX, '\0');
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return path;
     target.resize(static_cast<std::size_t>(n));
-    path = target.front() == '/' ? target : modUtils::FolderOf(path) + "/" + target;
+    path = target.front() == '/' ? target : (folder == "/" ? "" : folder) + "/" + target;
   }
   return path;
 }
+
 }  // namespace
 
 TVLDBLogger::TVLDBLogger() : m_SchemaVersion(SchemaVersion()) {}
@@ -245,9 +257,7 @@ std::string TVLDBLogger::DatabaseFile() const {
   // first would try to create the database again. A link is followed, so
   // that a replaced database takes the place of the file it leads to, not
   // of the link; and a link to a file not made yet leads where it is made.
-  const std::string path = dao::NormalisePath(m_DBPathAndName);
-  const std::string target = win::LinkTarget(path);
-  return target != path ? target : WhereMissingLinkLeads(path);
+  return WhereLinkLeads(dao::NormalisePath(m_DBPathAndName));
 }
 
 void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
@@ -296,7 +306,11 @@ void TVLDBLogger::CheckUndamaged(dao::Database& db, const std::string& path) {
 
 void TVLDBLogger::ForgetUndamaged(const com::Error& e) {
   if (e.Number() != dao::daoErrNotADatabase) return;
-  if (const auto identity = FileIdentity(DatabaseFile())) SoundFiles().erase(*identity);
+  // A link that leads nowhere this server follows any more leads to no file
+  // to forget.
+  IgnoreErrors("TVLDBLogger.ForgetUndamaged", [&] {
+    if (const auto identity = FileIdentity(DatabaseFile())) SoundFiles().erase(*identity);
+  });
 }
 
 void TVLDBLogger::pCreateDB(const std::string& path) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "Probe.h"
 #include "errorlog/TVLDBLogger.h"
@@ -176,24 +177,66 @@ TEST_F(TVLDBLoggerTest, InitializeDecidesPathLimitAndFallback) {
 
 // A database path that is a link to a file not made yet gets its database
 // where the link leads, and stays a link; a link into a folder that is
-// missing sends the record to the text log with the true reason.
-TEST_F(TVLDBLoggerTest, ALinkToAMissingFileGetsItsDatabaseWhereItLeads) {
+// missing sends the record to the text log with the true reason. A link is
+// followed only where the system would follow it: when it is the user's own,
+// or that of the owner of its folder. Another user's link, planted in a
+// folder that a team shares, is refused, whether what it leads to exists or
+// not: the file there is neither made nor written, and the record goes to
+// the text log, saying why.
+TEST_F(TVLDBLoggerTest, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
   std::filesystem::create_directory(m_Root + "/shared");
   const std::string logs = m_Root + "/logs/";
   const std::string shared = m_Root + "/shared/";
+  const std::string team = m_Root + "/team/";  // sticky, and anyone may write to it
+  const std::string theirs = m_Root + "/theirs/";
+  for (const auto& folder : {team, theirs}) std::filesystem::create_directory(folder);
+  ASSERT_EQ(chmod(team.c_str(), 01777), 0);
+  const std::string keys = Make("shared/authorized_keys", "ssh-ed25519 AAAA me@desk\n");
   std::filesystem::create_symlink("../shared/c.mdb", logs + "c-next.mdb");
+  // Only root can give a link, or a folder, to another user.
+  const bool root = geteuid() == 0;
+  const uid_t other = 65534;
+  if (root) {
+    ASSERT_EQ(chown(theirs.c_str(), other, static_cast<gid_t>(-1)), 0);
+  }
+  const auto refused = [&](const std::string& link) {
+    return "  ErrNumber: 3051\r\n  ErrDesc: Cannot open the file '" + link +
+           "': it is a link of another user (65534) in a folder that is not theirs, and is not followed.\r\n";
+  };
   struct Row {
     const char* name;
-    std::string link, target, made;  // made: empty when nothing can be
+    std::string link, target;
+    std::optional<uid_t> owner;  // of the link, when not the user
+    std::string made;            // empty when nothing is
+    std::string reason;          // in the text log, when the record goes there
   } rows[] = {
-      {"a link by its full path", logs + "a.mdb", shared + "a.mdb", shared + "a.mdb"},
-      {"a link relative to its folder", logs + "b.mdb", "../shared/b.mdb", shared + "b.mdb"},
-      {"a link to a link", logs + "c.mdb", logs + "c-next.mdb", shared + "c.mdb"},
-      {"a link into a missing folder", logs + "d.mdb", m_Root + "/missing/d.mdb", ""},
+      {"a link by its full path", logs + "a.mdb", shared + "a.mdb", {}, shared + "a.mdb", ""},
+      {"a link relative to its folder", logs + "b.mdb", "../shared/b.mdb", {}, shared + "b.mdb", ""},
+      {"a link to a link", logs + "c.mdb", logs + "c-next.mdb", {}, shared + "c.mdb", ""},
+      {"a link into a missing folder",
+       logs + "d.mdb",
+       m_Root + "/missing/d.mdb",
+       {},
+       "",
+       "  ErrNumber: 3044\r\n  ErrDesc: '" + m_Root + "/missing/d.mdb' is not a valid path.\r\n"},
+      {"the user's own link in the team's folder",
+       team + "e.mdb",
+       shared + "e.mdb",
+       {},
+       shared + "e.mdb",
+       ""},
+      {"another user's link in the team's folder", team + "f.mdb", shared + "f.mdb", other, "",
+       refused(team + "f.mdb")},
+      {"another user's link to a file that exists", team + "g.mdb", keys, other, "", refused(team + "g.mdb")},
+      {"a link of the folder's owner", theirs + "h.mdb", shared + "h.mdb", other, shared + "h.mdb", ""},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
+    if (r.owner && !root) continue;
     std::filesystem::create_symlink(r.target, r.link);
+    if (r.owner) {
+      ASSERT_EQ(lchown(r.link.c_str(), *r.owner, static_cast<gid_t>(-1)), 0);
+    }
     const std::string log = TextLog();
     TVLDBLogger logger;
     logger.Initialize(r.link, -1);
@@ -204,12 +247,12 @@ TEST_F(TVLDBLoggerTest, ALinkToAMissingFileGetsItsDatabaseWhereItLeads) {
       EXPECT_EQ(Ask(r.made, "SELECT group_concat(Message) FROM Messages"), "through the link");
       EXPECT_EQ(added, "");
     } else {
-      EXPECT_EQ(CountOf(added, "  ErrNumber: 3044\r\n  ErrDesc: '" + m_Root +
-                                   "/missing/d.mdb' is not a valid path.\r\n"),
-                1u)
-          << added;
+      EXPECT_EQ(CountOf(added, r.reason), 1u) << added;
+      EXPECT_EQ(CountOf(added, "<TVLMessage>\r\nthrough the link\r\n"), 1u);
     }
   }
+  EXPECT_FALSE(std::filesystem::exists(shared + "f.mdb"));
+  EXPECT_EQ(ReadAll(keys), "ssh-ed25519 AAAA me@desk\n");
 }
 
 TEST_F(TVLDBLoggerTest, AnotherVersionsDatabaseIsKeptAsideAndReplaced) {
