@@ -44,10 +44,13 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // Whether the error-log server writes its records into the file, checked
 // as it checks it before each record: a database whose every page reads,
-// holding its own row. Only such a file is the database that logging
-// writes; a file that is not one is the server's answer, not a fault.
+// holding its own row. A file that answers that it is no such database
+// (none at all, damaged, or without that row) is the server's answer, not a
+// fault. What keeps the file from answering (another user's lock on it, a
+// busy file, a read that fails) tells nothing of what it is, and goes to the
+// caller: the records in it must not be left behind on a guess.
 bool TakesRecords(const std::string& path) {
-  return IgnoreErrors("LoggingClient.TakesRecords", [&] {
+  const auto read = [&] {
     dao::DBEngine engine;
     auto db = engine.OpenDatabase(path);
     if (!db->Damage().empty()) com::Raise(dao::daoErrNotADatabase);
@@ -56,7 +59,12 @@ bool TakesRecords(const std::string& path) {
     rs->Fields("ErrorDBVersion").Value();
     rs->Close();
     db->Close();
-  });
+    return true;
+  };
+  const auto noDatabase = [](const CachedError&) { return false; };
+  return RecoversFrom({dao::daoErrNotADatabase, dao::daoErrInputNotFound, dao::daoErrNoCurrentRecord,
+                       dao::daoErrItemNotFound},
+                      "LoggingClient", "TakesRecords", noDatabase, read);
 }
 
 }  // namespace

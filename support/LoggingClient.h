@@ -48,8 +48,10 @@ class LoggingClient {
   // alone, and a warning naming both files, and where new records go (the
   // server's text log when it cannot use that file), is logged and shown. A
   // missing folder raises "Path not found", naming it and where the records
-  // stay; other errors of the copy and the delete go to the caller as they
-  // are.
+  // stay; a file that cannot tell now whether it is the database (another
+  // user's lock on it, a read that fails) raises the engine's error, and
+  // nothing moves; other errors of the copy and the delete go to the caller
+  // as they are.
   void MoveErrorDatabase(const std::string& NewPath);
 
   // What the module holds.

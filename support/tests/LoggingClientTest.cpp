@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/com/Text.h"
+#include "host/dao/DBEngine.h"
 #include "host/win/MessageBox.h"
 #include "host/win/TempFolder.h"
 #include "support/LogLevels.h"
@@ -515,6 +516,58 @@ TEST_F(MoveDatabaseTest, AFileThatIsNotTheDatabaseIsNeverMoved) {
   EXPECT_FALSE(std::filesystem::exists(second + "/PLHERRORS.MDB"));
   EXPECT_EQ(Contents(m_Old + "/PLHERRORS.MDB"), m_Records);
   EXPECT_EQ(Db(), first + "/PLHERRORS.MDB") << "InitLogging takes it from the settings";
+}
+
+// A database that cannot answer now (another server compacting it holds it
+// against every other user) may well be the one that logging writes: it is
+// not left behind in silence, nor is the one at the new place taken for
+// another file. The error goes to the code that changed the log folder,
+// naming the file, and nothing is copied or deleted.
+TEST_F(MoveDatabaseTest, ADatabaseThatIsHeldIsNeverLeftBehindInSilence) {
+  const std::string target = m_Root + "/New";
+  const std::string there = target + "/PLHERRORS.MDB";
+  std::filesystem::create_directories(target);
+  struct Row {
+    const char* what;
+    std::string held;
+    bool databaseThere;
+  } rows[] = {
+      {"the database", m_Old + "/PLHERRORS.MDB", false},
+      {"the database at the new place", there, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::filesystem::remove(there);
+    if (r.databaseThere) testsupport::MakeErrorDatabase(there);
+    const std::string before = r.databaseThere ? Contents(there) : "";
+    m_Calls.clear();
+    win::MessageBoxes::Instance().Reset();
+    dao::DBEngine other;
+    auto db = other.OpenDatabase(r.held);
+    auto hold = db->OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyRead | dao::dbDenyWrite);
+    try {
+      m_Client.MoveErrorDatabase(there);
+      ADD_FAILURE() << "the move went on without a word";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), dao::daoErrFileInUse);
+      EXPECT_NE(e.Description().find(r.held), std::string::npos) << e.Description();
+    }
+    db->Close();
+    EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
+    EXPECT_EQ(Contents(m_Old + "/PLHERRORS.MDB"), m_Records);
+    EXPECT_EQ(std::filesystem::exists(there), r.databaseThere);
+    if (r.databaseThere) {
+      EXPECT_EQ(Contents(there), before);
+    }
+    EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+    EXPECT_EQ(Methods(), std::vector<std::string>{});
+  }
+
+  // Once the file answers again, the move is made.
+  std::filesystem::remove(there);
+  m_Client.MoveErrorDatabase(there);
+  EXPECT_EQ(Db(), there);
+  EXPECT_EQ(Contents(there), m_Records);
 }
 
 TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
