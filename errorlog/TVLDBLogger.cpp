@@ -372,8 +372,13 @@ void TVLDBLogger::pEnforceSizeLimit() {
   IgnoreErrors([&] {
     if (m_MaxSizeKB < 0) return;
     const double limit = 1024.0 * m_MaxSizeKB;
+    const double lowWater = limit * (1 - kRoomAfterTrim);
     const std::string path = DatabaseFile();
-    if (FileBytes(path) <= limit) return;
+    const double bytes = FileBytes(path);
+    if (bytes <= limit) {
+      if (bytes > lowWater) KeepRoomInside(path, lowWater, lowWater - limit * kRoomAfterTrim);
+      return;
+    }
     // The oldest rows go first, and then the file is compacted once. Rows
     // go until the file, compacted, would be down to the low-water mark:
     // the records after it fill the room left under the limit before the
@@ -383,39 +388,62 @@ void TVLDBLogger::pEnforceSizeLimit() {
     // gives their pages back to the disk, needing little room beside the
     // file; and when it cannot run at all, the pages the rows left take the
     // next records, so the file grows no further.
-    const double lowWater = limit * (1 - kRoomAfterTrim);
     for (bool firstPass = true;; firstPass = false) {
       auto db = DBEngine().OpenDatabase(path);
       AddIdIndexes(*db);
-      bool deleted = false;
       // A file that compaction alone brings within the limit keeps its rows.
-      if (static_cast<double>(db->CompactedSize()) > limit) {
-        // The set on the oldest rows keeps other writers out while rows go;
-        // closing it saves the deletions.
-        auto rs = db->OpenRecordset(kOldestSql, dao::dbOpenDynaset, dao::dbDenyWrite);
-        while (!rs->IsEOF() && static_cast<double>(db->CompactedSize()) > lowWater) {
-          const std::int32_t id = rs->Fields("ID").Value().AsLong();
-          const std::string tableName = rs->Fields("TableName").Value().AsString();
-          const char* table = nullptr;
-          for (const char* t : kTrimmedTables)
-            if (tableName == t) table = t;
-          if (!table) return;
-          db->Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
-          deleted = true;
-          rs->Requery();
-        }
-        rs->Close();
-      }
+      const bool deleted =
+          static_cast<double>(db->CompactedSize()) > limit && DeleteOldestDownTo(*db, lowWater);
       db->Close();
       // A pass that found nothing to delete after one that compacted leaves
       // nothing for another compaction to gain.
       if (!firstPass && !deleted) return;
-      if (!Compact() || FileBytes(path) <= limit) return;
+      if (!Compact(true) || FileBytes(path) <= limit) return;
     }
   });
 }
 
-bool TVLDBLogger::Compact() {
+void TVLDBLogger::KeepRoomInside(const std::string& path, double most, double after) {
+  const std::int64_t room = DBEngine().RoomToCompact(path);
+  if (room == 0) return;
+  // Rewriting it whole, once, is what lets it shrink: that is done as soon
+  // as its disk has the room. A rewrite that fails anyway has been told,
+  // and the file is kept as if there were no room.
+  bool rewritten = false;
+  if (DBEngine().FreeSpace(path) >= room)
+    IgnoreErrors("TVLDBLogger.KeepRoomInside", [&] { rewritten = Compact(false); });
+  if (rewritten) return;
+  // Until then the file can only grow, and once over its limit it would
+  // stay there: while what it holds is more than `most`, which leaves room
+  // inside it for a record, the oldest rows go, down to `after`, and the
+  // records that follow fill the pages they left.
+  auto db = DBEngine().OpenDatabase(path);
+  AddIdIndexes(*db);
+  if (static_cast<double>(db->CompactedSize()) > most) DeleteOldestDownTo(*db, after);
+  db->Close();
+}
+
+bool TVLDBLogger::DeleteOldestDownTo(dao::Database& db, double size) {
+  bool deleted = false;
+  // The set on the oldest rows keeps other writers out while rows go;
+  // closing it saves the deletions.
+  auto rs = db.OpenRecordset(kOldestSql, dao::dbOpenDynaset, dao::dbDenyWrite);
+  while (!rs->IsEOF() && static_cast<double>(db.CompactedSize()) > size) {
+    const std::int32_t id = rs->Fields("ID").Value().AsLong();
+    const std::string tableName = rs->Fields("TableName").Value().AsString();
+    const char* table = nullptr;
+    for (const char* t : kTrimmedTables)
+      if (tableName == t) table = t;
+    if (!table) break;
+    db.Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
+    deleted = true;
+    rs->Requery();
+  }
+  rs->Close();
+  return deleted;
+}
+
+bool TVLDBLogger::Compact(bool overLimit) {
   // The databases whose failed compaction has been told, until a
   // compaction of theirs works.
   static std::set<std::string> logged;
@@ -443,14 +471,16 @@ bool TVLDBLogger::Compact() {
     ForgetUndamaged(e);
     if (e.Number() == dao::daoErrDiskFull) noRoom[path] = now;
     // Another user's hold on the file only puts the compaction off to the
-    // next record. Anything else is told once: the file stays over its
-    // limit until a compaction works.
+    // next record. Anything else is told once: the file keeps its size
+    // until a compaction works.
     if (e.Number() != dao::daoErrFileInUse && logged.insert(path).second)
       TextLog::WriteMessage(0, {0, e.Number(), e.Description()},
                             {kOwnProductName,
-                             "The error database " + path +
-                                 " could not be compacted: it stays over its size limit, "
-                                 "and the room its oldest records left takes the next ones.",
+                             "The error database " + path + " could not be compacted: " +
+                                 (overLimit ? "it stays over its size limit, and the room its oldest records "
+                                              "left takes the next ones."
+                                            : "its oldest records go before it reaches its size limit, and "
+                                              "the room they leave takes the next ones."),
                              true, SchemaVersion(), "", "", "", "", ""});
     throw;
   }

@@ -739,6 +739,48 @@ TEST_F(SizeLimitTest, ACompactionThatFailedForRoomWaitsUntilTheFileOrTheDiskHasC
   EXPECT_EQ(CountOf(TextLog(), "<TVLMessage>"), 1u) << "only the failure went to the text log";
 }
 
+// A file made before the trim could give pages back in place shrinks only
+// by being rewritten whole, once, which needs about its own size free
+// beside it; every user has one after upgrading. On a disk without that
+// room its oldest records go before it reaches its limit, and the records
+// after them fill the room they left: it is within its limit after every
+// record, and every record goes into it. Once the disk has the room, it is
+// rewritten, and from then on it gives pages back in place.
+TEST_F(SizeLimitTest, AFileOfTheEarlierLayoutStaysWithinItsLimitUntilItsDiskHasRoomToConvertIt) {
+  const std::int16_t limitKB = 256;
+  const std::uintmax_t limit = limitKB * 1024u;
+  auto& engine = TVLDBLogger::DBEngine();
+  for (const double disk : {1.1, 1.3}) {
+    SCOPED_TRACE(testing::Message() << "a disk of " << disk << " times the limit");
+    std::filesystem::remove(m_Db);
+    m_Logger.Initialize(m_Db, -1);
+    do {
+      Fill(10);
+    } while (Size() < 0.8 * limit);
+    Exec(m_Db, "PRAGMA auto_vacuum = NONE; VACUUM");
+    engine.SetDiskSpace(static_cast<std::int64_t>(disk * limit));
+    m_Logger.Initialize(m_Db, limitKB);
+    const std::string log = TextLog();
+    const int first = std::stoi(Q("SELECT NextID FROM DB_Management"));
+    const int records = 300;
+    for (int i = 0; i < records; ++i) {
+      Message(m_Logger, "r" + std::to_string(i), false, std::string(1500, 'd'));
+      ASSERT_LE(Size(), limit) << "record " << i;
+    }
+    EXPECT_GT(FirstId(), first) << "the oldest records went";
+    EXPECT_EQ(Ids(), NewestUpTo(first + records - 1)) << "the newest records, without a gap";
+    EXPECT_EQ(TextLog(), log) << "every record went into it, and nothing failed";
+    EXPECT_EQ(Q("PRAGMA auto_vacuum"), "0") << "no room to rewrite it";
+
+    engine.SetDiskSpace(static_cast<std::int64_t>(3 * limit));
+    Message(m_Logger, "the disk has room", false, std::string(1500, 'd'));
+    EXPECT_EQ(Q("PRAGMA auto_vacuum"), "2");
+    EXPECT_LE(Size(), limit);
+    EXPECT_EQ(Ids(), NewestUpTo(first + records));
+    EXPECT_EQ(Q("PRAGMA integrity_check"), "ok");
+  }
+}
+
 // A file made before the trim had its indexes gets them at its first trim,
 // not on an ordinary record.
 TEST_F(SizeLimitTest, AFileWithoutTheIdIndexesGetsThemAtItsFirstTrim) {

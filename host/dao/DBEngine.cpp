@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "host/com/Text.h"
 #include "host/dao/Connection.h"
@@ -165,6 +166,34 @@ void DBEngine::CompactInPlace(const std::string& path, const std::function<void(
   // itself, at once or not at all.
   conn->Exec("PRAGMA auto_vacuum=INCREMENTAL", kSource);
   conn->ExecAtOnce("VACUUM", kSource);
+}
+
+std::int64_t DBEngine::RoomToCompact(const std::string& Name) const {
+  const std::string path = NormalisePath(Name);
+  Connection::CheckPath(path, kSource);
+  // The header's first 100 bytes: the format's name, the page size at 16
+  // (big-endian, 1 standing for 65536), and at 52 and 64 whether freed
+  // pages can be given back and whether a few at a time.
+  unsigned char header[100] = {};
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    RaiseDao(daoErrCannotOpen, kSource, "Cannot open the file '" + path + "'. You may need permission.");
+  struct stat st {};
+  const bool whole =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && pread(fd, header, sizeof header, 0) == sizeof header;
+  close(fd);
+  const std::int64_t pageField = (header[16] << 8) | header[17];
+  const std::int64_t page = pageField == 1 ? 65536 : pageField;
+  if (!whole || std::memcmp(header, "SQLite format 3", 16) != 0 || page < 512)
+    RaiseDao(daoErrNotADatabase, kSource,
+             "Cannot open database '" + path + "'. It may not be a database, or the file may be corrupt.");
+  const auto number = [&](int at) {
+    return (std::int64_t{header[at]} << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+  };
+  if (number(52) != 0 && number(64) != 0) return 0;
+  // Each page journaled with its number and checksum, after the journal's
+  // header, which takes a page at most.
+  return st.st_size / page * (page + 8) + page;
 }
 
 std::int64_t DBEngine::FreeSpace(const std::string& Name) const {

@@ -44,6 +44,14 @@ class DBEngine {
   // from then on. No room for that fails as on a full disk (3026).
   void CompactDatabase(const std::string& SrcName, const std::string& DstName,
                        const std::string& DstLocale = {}, std::int32_t Options = 0);
+  // The room on its disk that compacting the file Name in place needs
+  // beside it, in bytes, read from its header without opening it: none for
+  // a file that gives the pages its deletions freed back in place (it does
+  // so a few at a time, in whatever room there is); about its own size
+  // again for a file made without that ability, which is rewritten whole,
+  // its journal holding every page it had. Raises for a file that cannot be
+  // read, or is no database.
+  std::int64_t RoomToCompact(const std::string& Name) const;
   // The room left on the disk that holds the file Name, in bytes, as the
   // engine's writes find it: the small disk of SetDiskSpace while one is
   // set. -1 when it cannot be told.

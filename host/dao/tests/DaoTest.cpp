@@ -295,6 +295,7 @@ TEST_F(DaoTest, NamesArePathsOnly) {
   const std::string text = m_Root + "/text.mdb";
   std::ofstream(text) << "not a database at all, just some text that is long enough to hold a header";
   EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.OpenDatabase(text); }), daoErrNotADatabase);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.RoomToCompact(text); }), daoErrNotADatabase);
 }
 
 TEST_F(DaoTest, CompactionShrinksIntoANewFile) {
@@ -359,6 +360,12 @@ TEST_F(DaoTest, CompactionInPlaceKeepsTheFileAndItsUsers) {
     struct stat st {};
     ASSERT_EQ(stat(m_Path.c_str(), &st), 0);
     const ino_t inode = st.st_ino;
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(m_Path));
+    if (r.mapPages == 0) {
+      EXPECT_EQ(m_Engine.RoomToCompact(m_Path), 0) << "a few pages at a time, in whatever room there is";
+    } else {
+      EXPECT_GT(m_Engine.RoomToCompact(m_Path), size) << "a journal of the whole file";
+    }
 
     m_Engine.CompactDatabase(m_Path, "");
     EXPECT_EQ(
@@ -369,6 +376,7 @@ TEST_F(DaoTest, CompactionInPlaceKeepsTheFileAndItsUsers) {
     EXPECT_EQ(st.st_nlink, 2u);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(Ask(m_Path, "PRAGMA auto_vacuum"), "2") << "it gives pages back in place from now on";
+    EXPECT_EQ(m_Engine.RoomToCompact(m_Path), 0);
     AddRow(*db, 41);
     db->Close();
     EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "39,40,41");
