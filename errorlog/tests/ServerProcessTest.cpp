@@ -482,21 +482,28 @@ TEST_F(ServerProcessTest, ALinkedDatabaseIsWrittenWhereTheLinkLeadsAndStaysALink
 
 // On a small disk, with room for the database at its limit and little
 // more, the trim makes room before it compacts, and the compaction gives
-// the freed pages back without a copy of the file: the file is within its
-// limit after every answer while every record goes into it. The server's
-// own loop runs in a child process whose database engine sees a disk of
-// that size.
+// the freed pages back without a copy of the file, a few at a time when the
+// room is short: the file is within its limit after every answer while
+// every record goes into it. The server's own loop runs in a child process
+// whose database engine sees a disk of that size. At a tenth over the
+// limit, the room left is less than what giving all the freed pages back in
+// one step would journal, but more than a record needs.
 TEST_F(ServerProcessTest, OnASmallDiskTheDatabaseStaysWithinItsLimitWhileRecordsGoIntoIt) {
-  const std::int16_t limitKB = 128;
-  for (const double disk : {1.3, 2.0}) {
-    SCOPED_TRACE("a disk of " + std::to_string(disk) + " times the limit");
-    const std::string folder = m_Root + "/disk" + std::to_string(disk);
+  struct Row {
+    const char* what;
+    std::int16_t limitKB;
+    double disk;  // times the limit
+  } rows[] = {{"1.1", 512, 1.1}, {"1.3", 128, 1.3}, {"2", 128, 2.0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string("a disk of ") + r.what + " times a limit of " + std::to_string(r.limitKB) +
+                 " KB");
+    const std::string folder = m_Root + "/disk-" + r.what;
     std::filesystem::create_directories(folder);
     const std::string db = folder + "/PLHERRORS.MDB";
     int ready[2];
     ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
     const pid_t pid = Child([&] {
-      TVLDBLogger::DBEngine().SetDiskSpace(static_cast<std::int64_t>(disk * limitKB * 1024));
+      TVLDBLogger::DBEngine().SetDiskSpace(static_cast<std::int64_t>(r.disk * r.limitKB * 1024));
       FaultbookServer server(m_Socket);
       if (!server.Listen(nullptr)) return 1;
       if (write(ready[1], "+", 1) != 1) return 2;
@@ -510,14 +517,16 @@ TEST_F(ServerProcessTest, OnASmallDiskTheDatabaseStaysWithinItsLimitWhileRecords
 
     const int fd = Connect(m_Socket);
     ASSERT_TRUE(LogsOneMessage(fd, db, "first"));
-    // Records written earlier, up to near the limit.
-    Exec(db,
-         "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 41) "
-         "INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
-         "SELECT i, 'm' || i, replace(hex(zeroblob(750)), '0', 'd') FROM n; "
-         "UPDATE DB_Management SET NextID = 42");
-    ASSERT_EQ(Call(fd, InitializeFrame(db, limitKB)), kAnswer);
-    const int records = 40;
+    // Records written earlier, up to near the limit: as many as those that
+    // follow.
+    const int records = r.limitKB / 128 * 40;
+    Exec(db, "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                 std::to_string(records + 1) +
+                 ") INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
+                 "SELECT i, 'm' || i, replace(hex(zeroblob(750)), '0', 'd') FROM n; "
+                 "UPDATE DB_Management SET NextID = " +
+                 std::to_string(records + 2));
+    ASSERT_EQ(Call(fd, InitializeFrame(db, r.limitKB)), kAnswer);
     std::uintmax_t largest = 0;
     for (int i = 0; i < records; ++i) {
       ASSERT_EQ(Call(fd, MessageFrame("r" + std::to_string(i) + std::string(1500, ' '))), kAnswer);
@@ -525,10 +534,10 @@ TEST_F(ServerProcessTest, OnASmallDiskTheDatabaseStaysWithinItsLimitWhileRecords
     }
     close(fd);
     EXPECT_EQ(Wait(pid), 0);
-    EXPECT_LE(largest, limitKB * 1024u);
-    EXPECT_GT(std::stoi(Ask(db, "SELECT min(ID) FROM Messages")), 10) << "the limit did trim";
+    EXPECT_LE(largest, r.limitKB * 1024u);
+    EXPECT_GT(std::stoi(Ask(db, "SELECT min(ID) FROM Messages")), records / 4) << "the limit did trim";
     const std::string kept = Ask(db, "SELECT count(*), max(ID) - min(ID) + 1, max(ID) FROM Messages");
-    EXPECT_EQ(kept.substr(kept.rfind(',')), "," + std::to_string(41 + records));
+    EXPECT_EQ(kept.substr(kept.rfind(',')), "," + std::to_string(2 * records + 1));
     EXPECT_EQ(kept.substr(0, kept.find(',')),
               kept.substr(kept.find(',') + 1, kept.rfind(',') - kept.find(',') - 1))
         << "the newest records, without a gap: " << kept;
