@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +18,10 @@
 
 namespace {
 const char kSource[] = "Faultbook.TVLDBLogger";
+// How often a frame that the server never took is sent, and how long the
+// last try waits.
+constexpr int kDeliveries = 3;
+constexpr int kLastTryWaitMs = 20;
 
 [[noreturn]] void RaiseDisconnected() {
   com::Raise(FaultbookProxy::kDisconnected, kSource, "The object invoked has disconnected from its clients.");
@@ -69,15 +74,16 @@ FaultbookProxy::Outcome FaultbookProxy::Exchange(const std::string& frame) {
   return answer == Wire::EncodeAnswer() ? Outcome::Answered : Outcome::Lost;
 }
 
-void FaultbookProxy::EnsureConnected(std::uint8_t method) {
-  if (m_Fd >= 0) return;
-  Connect();
-  // A new connection is a new object: it first gets the values the old one had.
-  if (m_LastInitialize && method != Wire::Initialize &&
-      Exchange(Wire::EncodeCall(Wire::Initialize, *m_LastInitialize)) != Outcome::Answered) {
-    Disconnect();
-    RaiseDisconnected();
+FaultbookProxy::Outcome FaultbookProxy::Deliver(std::uint8_t method, const std::string& frame) {
+  if (m_Fd < 0) {
+    Connect();
+    // A new connection is a new object: it first gets the values the old one had.
+    if (m_LastInitialize && method != Wire::Initialize) {
+      const Outcome initialized = Exchange(Wire::EncodeCall(Wire::Initialize, *m_LastInitialize));
+      if (initialized != Outcome::Answered) return initialized;
+    }
   }
+  return Exchange(frame);
 }
 
 void FaultbookProxy::Disconnect() {
@@ -88,14 +94,15 @@ void FaultbookProxy::Disconnect() {
 void FaultbookProxy::Call(std::uint8_t method, const com::Args& typed) {
   const std::string frame = Wire::EncodeCall(method, typed);
   std::lock_guard guard(m_Lock);
-  EnsureConnected(method);
-  Outcome outcome = Exchange(frame);
-  if (outcome == Outcome::NotDelivered) {
-    // The server never took the frame (it had gone, or let go of this
-    // connection unread), so sending it once more cannot log it twice.
+  Outcome outcome = Deliver(method, frame);
+  // A frame the server never took (it had gone, or let go of this
+  // connection unread) can be sent again without being logged twice. Under
+  // a burst of new connections a new one may be let go too before its
+  // frame is read: the last try comes after the burst has had a moment.
+  for (int retry = 1; outcome == Outcome::NotDelivered && retry < kDeliveries; ++retry) {
     Disconnect();
-    EnsureConnected(method);
-    outcome = Exchange(frame);
+    if (retry > 1) poll(nullptr, 0, kLastTryWaitMs);
+    outcome = Deliver(method, frame);
   }
   if (outcome != Outcome::Answered) {
     Disconnect();

@@ -31,9 +31,10 @@ class FaultbookProxy : public com::Object {
   // disconnected error. After a lost connection the next call reaches a new
   // object of a running server (started when needed), which is given the
   // last Initialize values first; a frame the server never took is sent
-  // once more that way. "TextLogPath" gives the text log of the server
-  // the object lives in (in the server's own temporary folder; empty when it
-  // has none), read here, without a call.
+  // again that way, up to twice, the second time after a short wait.
+  // "TextLogPath" gives the text log of the server the object lives in (in
+  // the server's own temporary folder; empty when it has none), read here,
+  // without a call.
   com::Variant Invoke(std::string_view name, com::Args& args) override;
 
   // The error a broken connection raises.
@@ -43,7 +44,9 @@ class FaultbookProxy : public com::Object {
   enum class Outcome { Answered, NotDelivered, Lost };
   Outcome Exchange(const std::string& frame);
   void Connect();
-  void EnsureConnected(std::uint8_t method);
+  // Sends the frame, first connecting (and handing a new connection the
+  // last Initialize values) when there is no connection.
+  Outcome Deliver(std::uint8_t method, const std::string& frame);
   void Disconnect();
   void Call(std::uint8_t method, const com::Args& typed);
   std::string TextLogPath() const;
