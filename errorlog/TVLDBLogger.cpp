@@ -1,16 +1,21 @@
 #include "errorlog/TVLDBLogger.h"
 
+#include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "errorlog/ErrorSchema.h"
 #include "host/com/Error.h"
+#include "host/com/Text.h"
 #include "host/dao/DBEngine.h"
 #include "host/win/Clock.h"
 #include "host/win/Files.h"
@@ -121,6 +126,28 @@ std::string WhereLinkLeads(std::string path) {
     path = target.front() == '/' ? target : (folder == "/" ? "" : folder) + "/" + target;
   }
   return path;
+}
+
+// Gives the file `from` the name `to`, where nothing may be: when something
+// is there by then, `from` goes and what is there stays.
+void PutInPlace(const std::string& from, const std::string& to) {
+  int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+    // A file system that cannot be told not to replace: the place is
+    // looked at just before.
+    struct stat st {};
+    if (lstat(to.c_str(), &st) == 0) {
+      errno = EEXIST;
+    } else {
+      rc = rename(from.c_str(), to.c_str());
+    }
+  }
+  if (rc == 0) return;
+  const int error = errno;
+  unlink(from.c_str());
+  if (error == EEXIST) return;
+  com::Raise(dao::daoErrDiskError, "TVLDBLogger",
+             "The error database " + to + " could not be made: " + std::strerror(error) + ".");
 }
 
 }  // namespace
@@ -314,7 +341,24 @@ void TVLDBLogger::ForgetUndamaged(const com::Error& e) {
 }
 
 void TVLDBLogger::pCreateDB(const std::string& path) {
-  auto db = DBEngine().CreateDatabase(path, dao::dbLangGeneral);
+  // The database is made whole under a name of this process's own, and only
+  // then put in its place, where nothing may be by then: another server
+  // making it at the same moment would otherwise open a file whose tables
+  // are not made yet, and its record would fail for that. Whoever comes
+  // second finds the first one's database there, and writes into it.
+  const std::string making = path + ".new-" + modUtils::ComputerName() + "-" + std::to_string(getpid());
+  // One of this name, and its journal, can only be left by a process of
+  // this number that died making it.
+  for (const std::string& left : {making, making + "-journal"}) unlink(left.c_str());
+  std::shared_ptr<dao::Database> db;
+  try {
+    db = DBEngine().CreateDatabase(making, dao::dbLangGeneral);
+  } catch (...) {
+    // What keeps the file from being made (a folder that is missing, say)
+    // keeps the database from being made: it is told by the database's name.
+    const com::Error e = com::CurrentError();
+    com::Raise(e.Number(), e.Source(), com::ReplaceAll(e.Description(), making, path));
+  }
   try {
     AppendTable(*db, "Errors", ErrorSchema::kErrorsFields);
     AppendTable(*db, "Messages", ErrorSchema::kMessagesFields);
@@ -334,11 +378,12 @@ void TVLDBLogger::pCreateDB(const std::string& path) {
     db->CreateQueryDef(kSummaryQueryName, kSummarySql)->Close();
     db->Close();
   } catch (...) {
-    // A file left half made would fail every later record: it goes again.
+    // A file left half made would only take room: it goes again.
     db->Close();
-    IgnoreErrors([&] { win::DeleteFile(path); });
+    IgnoreErrors([&] { win::DeleteFile(making); });
     throw;
   }
+  PutInPlace(making, path);
 }
 
 std::int32_t TVLDBLogger::pGetNextID(dao::Database& db, std::shared_ptr<dao::Recordset>& counter) {

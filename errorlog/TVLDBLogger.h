@@ -84,7 +84,8 @@ class TVLDBLogger {
   // before the next record.
   void ForgetUndamaged(const com::Error& e);
   // Creates the database at path, the file DatabaseFile() gave before the
-  // one there was deleted.
+  // one there was deleted: it appears there whole, unless another writer's
+  // has appeared first, which is then left to be written into.
   void pCreateDB(const std::string& path);
   // Draws the id; the counter stays open in `counter`, holding the file
   // against other users until it is closed, which saves the draw.

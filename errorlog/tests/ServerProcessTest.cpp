@@ -1048,6 +1048,50 @@ TEST_F(ServerProcessTest, TwoClientProcessesShareOneServerAndEveryRecordLandsOnc
   EXPECT_EQ(TextLog(), "");
 }
 
+// Servers that make one new database at the same moment each find it whole
+// once it is there: whoever comes second writes into the first one's, and
+// no record fails for a database half made.
+TEST_F(ServerProcessTest, ServersMakingOneNewDatabaseAtOnceAllWriteIntoIt) {
+  const int servers = 4;
+  std::size_t logged = 0;  // of the text log, in the rounds before
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string db = m_Root + "/new-" + std::to_string(round) + ".mdb";
+    int go[2];
+    ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < servers; ++i)
+      children.push_back(Child([&, i] {
+        close(go[1]);
+        char c;
+        if (read(go[0], &c, 1) != 0) return 1;  // all start as the pipe closes
+        TVLDBLogger logger;
+        logger.Initialize(db, -1);
+        logger.LogMessage("PLH3", "server " + std::to_string(i), false, "", "", "", "", "", "");
+        return 0;
+      }));
+    close(go[0]);
+    close(go[1]);
+    for (const pid_t child : children) EXPECT_EQ(Wait(child), 0);
+    const std::string stored = "," + Ask(db, "SELECT group_concat(Message, ',') FROM Messages") + ",";
+    const std::string added = TextLog().substr(logged);
+    logged += added.size();
+    for (int i = 0; i < servers; ++i) {
+      const std::string record = "server " + std::to_string(i);
+      EXPECT_EQ(CountOf(stored, "," + record + ",") + CountOf(added, "<TVLMessage>\r\n" + record + "\r\n"),
+                1u)
+          << record;
+    }
+    // A record that met another writer's hold on the counter went to the
+    // text log saying so, as it would in any database; none for any other
+    // reason.
+    EXPECT_EQ(CountOf(added, "  ErrNumber: "), CountOf(added, "  ErrNumber: 3262\r\n")) << added;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Root))
+      EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos)
+          << entry.path() << " was left beside it";
+  }
+}
+
 // Reads the whole database over and over, as the standard command-line tool
 // would, on one connection, until told to stop: its exit code is 1 when a
 // read found it damaged, 2 when no read got through, 0 otherwise.
