@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -469,22 +471,33 @@ void TVLDBLogger::KeepRoomInside(const std::string& path, double most, double af
 }
 
 bool TVLDBLogger::DeleteOldestDownTo(dao::Database& db, double size) {
+  // What goes is journaled until it is saved, with the pages that lead to
+  // it, its index entries and the file's header: on a nearly full disk the
+  // rows go a part at a time, each a quarter of the room left, saved before
+  // the next, so that the journal never needs more than the room there is.
+  const std::int64_t room = DBEngine().FreeSpace(db.Name());
+  const double part = room < 0 ? std::numeric_limits<double>::infinity() : room / 4.0;
   bool deleted = false;
-  // The set on the oldest rows keeps other writers out while rows go;
-  // closing it saves the deletions.
-  auto rs = db.OpenRecordset(kOldestSql, dao::dbOpenDynaset, dao::dbDenyWrite);
-  while (!rs->IsEOF() && static_cast<double>(db.CompactedSize()) > size) {
-    const std::int32_t id = rs->Fields("ID").Value().AsLong();
-    const std::string tableName = rs->Fields("TableName").Value().AsString();
-    const char* table = nullptr;
-    for (const char* t : kTrimmedTables)
-      if (tableName == t) table = t;
-    if (!table) break;
-    db.Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
-    deleted = true;
-    rs->Requery();
+  for (bool more = true; more;) {
+    more = false;
+    const double until = std::max(size, static_cast<double>(db.CompactedSize()) - part);
+    // The set on the oldest rows keeps other writers out while rows go;
+    // closing it saves the deletions.
+    auto rs = db.OpenRecordset(kOldestSql, dao::dbOpenDynaset, dao::dbDenyWrite);
+    while (!rs->IsEOF() && static_cast<double>(db.CompactedSize()) > until) {
+      const std::int32_t id = rs->Fields("ID").Value().AsLong();
+      const std::string tableName = rs->Fields("TableName").Value().AsString();
+      const char* table = nullptr;
+      for (const char* t : kTrimmedTables)
+        if (tableName == t) table = t;
+      if (!table) break;
+      db.Execute(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(id));
+      deleted = more = true;
+      rs->Requery();
+    }
+    rs->Close();
+    more = more && static_cast<double>(db.CompactedSize()) > size;
   }
-  rs->Close();
   return deleted;
 }
 

@@ -739,6 +739,35 @@ TEST_F(SizeLimitTest, ACompactionThatFailedForRoomWaitsUntilTheFileOrTheDiskHasC
   EXPECT_EQ(CountOf(TextLog(), "<TVLMessage>"), 1u) << "only the failure went to the text log";
 }
 
+// On a disk a tenth larger than the limit, the rows a trim deletes would
+// journal more at once than the room left beside the file: they go a part
+// at a time, each part saved before the next, and the file is within its
+// limit after every record, every one of which goes into it.
+TEST_F(SizeLimitTest, OnANearlyFullDiskTheRowsATrimDeletesGoAPartAtATime) {
+  const std::int16_t limitKB = 1024;
+  const std::uintmax_t limit = limitKB * 1024u;
+  Message(m_Logger, "first");
+  // Records written earlier, up to near the limit.
+  const int earlier = 1900;
+  Exec(m_Db, "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                 std::to_string(earlier + 1) +
+                 ") INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
+                 "SELECT i, 'm' || i, replace(hex(zeroblob(200)), '0', 'd') FROM n; "
+                 "UPDATE DB_Management SET NextID = " +
+                 std::to_string(earlier + 2));
+  ASSERT_LT(Size(), limit);
+  TVLDBLogger::DBEngine().SetDiskSpace(static_cast<std::int64_t>(1.1 * limit));
+  m_Logger.Initialize(m_Db, limitKB);
+  const int records = 600;
+  for (int i = 0; i < records; ++i) {
+    Message(m_Logger, "r" + std::to_string(i), false, std::string(400, 'd'));
+    ASSERT_LE(Size(), limit) << "record " << i;
+  }
+  EXPECT_GT(FirstId(), 100) << "the limit did trim";
+  EXPECT_EQ(Ids(), NewestUpTo(earlier + records + 1)) << "the newest records, without a gap";
+  EXPECT_FALSE(std::filesystem::exists(TextLogPath())) << "every record went into it, and nothing failed";
+}
+
 // A file made before the trim could give pages back in place shrinks only
 // by being rewritten whole, once, which needs about its own size free
 // beside it; every user has one after upgrading. On a disk without that
