@@ -13,7 +13,10 @@
 // - the disk syncs (fsync and fdatasync) that one record costs, counted in
 //   this process around the logger the server runs, with the limit off;
 // - records a second, and disk syncs a record, at a limit of 256 KB on a
-//   disk of 1.3 and 2 times the limit, counted the same way.
+//   disk of 1.3 and 2 times the limit and of 1,024 KB on one of 1.1 times
+//   it, counted the same way, and the share of answers after which the
+//   file was over its limit; also for a file of the earlier layout, made
+//   before pages could be given back in place.
 // Run by hand:
 //
 //   build/errorlog/faultbook_bench [--benchmark_filter=...]
@@ -272,17 +275,28 @@ class LoggerHere {
   }
   ~LoggerHere() { std::filesystem::remove_all(m_Root); }
   std::string Db() const { return m_Root + "/PLHERRORS.MDB"; }
+  void Initialize(std::int16_t limitKB) { m_Logger.Initialize(Db(), limitKB); }
   void Log() {
     m_Logger.LogMessage("PLH3", "a diagnostic message of ordinary length", false, "3.0.12",
                         "3.0.0.12 (PARLEYVIEW.OCX)", "11.0 (OUTLOOK)", " (OLPROD)", " (TVLREDEMPTION.DLL)",
                         m_Extra);
   }
-  // Records as many as the state asks for, and the disk syncs of each.
-  void Measure(benchmark::State& state) {
+  // Records as many as the state asks for, and the disk syncs of each;
+  // with a limit, also the share of answers after which the file was over
+  // it.
+  void Measure(benchmark::State& state, std::int16_t limitKB = -1) {
     const long before = g_Syncs;
-    for (auto _ : state) Log();
+    long over = 0;
+    for (auto _ : state) {
+      Log();
+      if (limitKB > 0 && std::filesystem::file_size(Db()) > static_cast<std::uintmax_t>(limitKB) * 1024u)
+        ++over;
+    }
     state.counters["syncs_per_record"] =
         benchmark::Counter(static_cast<double>(g_Syncs - before), benchmark::Counter::kAvgIterations);
+    if (limitKB > 0)
+      state.counters["answers_over_limit"] =
+          benchmark::Counter(static_cast<double>(over), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations());
   }
 
@@ -300,22 +314,38 @@ void BM_SyncsPerRecord(benchmark::State& state) {
 
 BENCHMARK(BM_SyncsPerRecord)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
-// Records that find the database at its limit of 256 KB on a disk that
-// holds only range(0) tenths of that limit, as the engine sees it: records
-// a second, and the disk syncs of each, trims included.
+// Records that find the database at its limit of range(2) KB on a disk
+// that holds only range(0) tenths of that limit, as the engine sees it:
+// records a second, and the disk syncs of each, trims included. With
+// range(1) 1, the file is of the earlier layout, made before pages could be
+// given back in place. A tenth over a limit of 256 KB is less room than a
+// record's own journal takes once the file is at its limit, so a tenth
+// over is measured at 1,024 KB.
 void BM_NearlyFullDisk(benchmark::State& state) {
-  const std::int16_t limitKB = 256;
-  LoggerHere logger(limitKB);
+  const auto limitKB = static_cast<std::int16_t>(state.range(2));
+  const bool earlier = state.range(1) != 0;
+  LoggerHere logger(-1);
+  if (earlier) Exec(logger.Db(), "PRAGMA auto_vacuum = NONE; VACUUM");
+  logger.Initialize(limitKB);
   TVLDBLogger::DBEngine().SetDiskSpace(static_cast<std::int64_t>(state.range(0)) * limitKB * 1024 / 10);
   // Up to the limit and past its first trim, so that every timed record
   // finds it there.
-  for (int i = 0; i < 2000 && Query(logger.Db(), "SELECT min(ID) FROM Messages") <= 1; ++i) logger.Log();
-  logger.Measure(state);
-  state.SetLabel("a disk of " + std::to_string(state.range(0) / 10.0).substr(0, 3) + " times the limit");
+  for (int i = 0; i < 5000 && Query(logger.Db(), "SELECT min(ID) FROM Messages") <= 1; ++i) logger.Log();
+  logger.Measure(state, limitKB);
+  state.SetLabel("a disk of " + std::to_string(state.range(0) / 10.0).substr(0, 3) + " times a limit of " +
+                 std::to_string(limitKB) + " KB" + (earlier ? ", a file of the earlier layout" : ""));
   TVLDBLogger::DBEngine().SetDiskSpace(0);
 }
 
-BENCHMARK(BM_NearlyFullDisk)->Arg(13)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_NearlyFullDisk)
+    ->Args({11, 0, 1024})
+    ->Args({13, 0, 256})
+    ->Args({20, 0, 256})
+    ->Args({11, 1, 1024})
+    ->Args({13, 1, 256})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 // Keeps every run for the table at the end, as well as showing it.
 class Collector : public benchmark::ConsoleReporter {
@@ -374,13 +404,14 @@ void PrintSideBySide(const Collector& runs) {
   }
   if (const auto* syncs = runs.Find("BM_SyncsPerRecord/iterations:200/real_time"))
     std::printf("%-58s %10.2f\n", "disk syncs per record", Counter(*syncs, "syncs_per_record"));
-  for (const char* tenths : {"13", "20"}) {
-    const auto* run = runs.Find(std::string("BM_NearlyFullDisk/") + tenths + "/min_time:2.000/real_time");
+  for (const char* args : {"11/0/1024", "13/0/256", "20/0/256", "11/1/1024", "13/1/256"}) {
+    const auto* run = runs.Find(std::string("BM_NearlyFullDisk/") + args + "/min_time:2.000/real_time");
     if (!run) continue;
-    const std::string what =
-        std::string("at the limit, on a disk of ") + tenths[0] + "." + tenths[1] + " times it";
-    std::printf("%-58s %10.1f records/s, %.2f disk syncs per record\n", what.c_str(),
-                Counter(*run, "items_per_second"), Counter(*run, "syncs_per_record"));
+    const std::string what = std::string("at ") + (args + 5) + " KB, on a disk of " + args[0] + "." +
+                             args[1] + " times it" + (args[3] == '1' ? ", earlier layout" : "");
+    std::printf("%-58s %10.1f records/s, %.2f disk syncs per record, %.1f %% of answers over it\n",
+                what.c_str(), Counter(*run, "items_per_second"), Counter(*run, "syncs_per_record"),
+                100 * Counter(*run, "answers_over_limit"));
   }
 }
 
