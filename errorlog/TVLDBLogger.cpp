@@ -12,8 +12,10 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "errorlog/ErrorSchema.h"
 #include "host/com/Error.h"
@@ -103,29 +105,86 @@ std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
   return std::make_pair(st.st_dev, st.st_ino);
 }
 
+// Raises, naming the link, unless the system would follow it in a folder
+// that others may write to: when it is this user's own, or that of the
+// folder's owner. Another user's link there could have the database made,
+// or written, wherever this user may write (in a folder shared by a team,
+// say).
+void RefuseUnlessFollowed(const std::string& link, const struct stat& st, const std::string& folder) {
+  struct stat owner {};
+  if (st.st_uid != geteuid() && (stat(folder.c_str(), &owner) != 0 || owner.st_uid != st.st_uid))
+    com::Raise(dao::daoErrCannotOpen, "TVLDBLogger",
+               "Cannot open the file '" + link + "': it is a link of another user (" +
+                   std::to_string(st.st_uid) + ") in a folder that is not theirs, and is not followed.");
+}
+
+// What the link says, or nothing when it cannot be read whole.
+std::optional<std::string> ReadLink(const std::string& link) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t n = readlink(link.c_str(), target.data(), target.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+  target.resize(static_cast<std::size_t>(n));
+  return target;
+}
+
+// Walks the path as the system does, part by part, and refuses each link
+// on the way that it would not follow: the folders above the file are
+// reached through links as much as the file is.
+void RefuseLinksNotFollowed(const std::string& path) {
+  // A path that is not whole names no file the engine opens.
+  if (path.empty() || path.front() != '/') return;
+  std::vector<std::string> left;  // the parts still to walk, the next one last
+  const auto walkNext = [&](const std::string& p) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start <= p.size();) {
+      const std::size_t slash = std::min(p.find('/', start), p.size());
+      if (const std::string part = p.substr(start, slash - start); !part.empty() && part != ".")
+        parts.push_back(part);
+      start = slash + 1;
+    }
+    left.insert(left.end(), parts.rbegin(), parts.rend());
+  };
+  walkNext(path);
+  std::string at;  // where the walk is, without links; empty at the root
+  for (int links = 0; !left.empty();) {
+    const std::string part = left.back();
+    left.pop_back();
+    if (part == "..") {
+      at.erase(std::min(at.rfind('/'), at.size()));
+      continue;
+    }
+    const std::string next = at + "/" + part;
+    struct stat st {};
+    // What is missing leads nowhere further; what is no link is walked into.
+    if (lstat(next.c_str(), &st) != 0) return;
+    if (!S_ISLNK(st.st_mode)) {
+      at = next;
+      continue;
+    }
+    RefuseUnlessFollowed(next, st, at.empty() ? "/" : at);
+    // So many links the system refuses to follow at all.
+    if (++links > 40) return;
+    const auto target = ReadLink(next);
+    if (!target) return;
+    if (target->front() == '/') at.clear();
+    walkNext(*target);
+  }
+}
+
 // Where a path whose last part is a link leads: each link in turn (a
 // relative one from its own folder), as far as the system would follow.
-// The path itself when it is no link. A link is followed only as the system
-// follows one in a folder that others may write to: when it is this user's
-// own, or that of the folder's owner. Another user's link there could have
-// the database made, or written, wherever this user may write (in a folder
-// shared by a team, say), so it is refused, naming it.
+// The path itself when it is no link. A link on the way that the system
+// would not follow is refused, naming it.
 std::string WhereLinkLeads(std::string path) {
+  RefuseLinksNotFollowed(path);
   for (int hop = 0; hop < 40; ++hop) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     std::string folder = modUtils::FolderOf(path);
     if (folder.empty()) folder = "/";
-    struct stat owner {};
-    if (st.st_uid != geteuid() && (stat(folder.c_str(), &owner) != 0 || owner.st_uid != st.st_uid))
-      com::Raise(dao::daoErrCannotOpen, "TVLDBLogger",
-                 "Cannot open the file '" + path + "': it is a link of another user (" +
-                     std::to_string(st.st_uid) + ") in a folder that is not theirs, and is not followed.");
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return path;
-    target.resize(static_cast<std::size_t>(n));
-    path = target.front() == '/' ? target : (folder == "/" ? "" : folder) + "/" + target;
+    const auto target = ReadLink(path);
+    if (!target) return path;
+    path = target->front() == '/' ? *target : (folder == "/" ? "" : folder) + "/" + *target;
   }
   return path;
 }

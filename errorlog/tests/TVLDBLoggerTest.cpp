@@ -198,6 +198,12 @@ TEST_F(TVLDBLoggerTest, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
   const uid_t other = 65534;
   if (root) {
     ASSERT_EQ(chown(theirs.c_str(), other, static_cast<gid_t>(-1)), 0);
+    // Links of another user in the team's folder, that the user's own lead to.
+    for (const auto& [link, target] :
+         {std::pair{team + "j-next.mdb", shared + "j.mdb"}, std::pair{team + "k.mdb", shared + "k.mdb"}}) {
+      std::filesystem::create_symlink(target, link);
+      ASSERT_EQ(lchown(link.c_str(), other, static_cast<gid_t>(-1)), 0);
+    }
   }
   const auto refused = [&](const std::string& link) {
     return "  ErrNumber: 3051\r\n  ErrDesc: Cannot open the file '" + link +
@@ -209,6 +215,7 @@ TEST_F(TVLDBLoggerTest, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
     std::optional<uid_t> owner;  // of the link, when not the user
     std::string made;            // empty when nothing is
     std::string reason;          // in the text log, when the record goes there
+    std::string below = "";      // the path's rest after the link, when the link is a folder
   } rows[] = {
       {"a link by its full path", logs + "a.mdb", shared + "a.mdb", {}, shared + "a.mdb", ""},
       {"a link relative to its folder", logs + "b.mdb", "../shared/b.mdb", {}, shared + "b.mdb", ""},
@@ -229,17 +236,33 @@ TEST_F(TVLDBLoggerTest, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
        refused(team + "f.mdb")},
       {"another user's link to a file that exists", team + "g.mdb", keys, other, "", refused(team + "g.mdb")},
       {"a link of the folder's owner", theirs + "h.mdb", shared + "h.mdb", other, shared + "h.mdb", ""},
+      {"another user's link to a folder, above the database", team + "above", m_Root + "/shared", other, "",
+       refused(team + "above"), "/i.mdb"},
+      {"the user's own link to another user's link",
+       logs + "j.mdb",
+       team + "j-next.mdb",
+       {},
+       "",
+       refused(team + "j-next.mdb")},
+      {"another user's link in a folder that the user's own link leads to",
+       logs + "team",
+       m_Root + "/team",
+       {},
+       "",
+       refused(team + "k.mdb"),
+       "/k.mdb"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    if (r.owner && !root) continue;
+    // Another user's links are root's to make.
+    if (!root && (r.owner || r.reason.find("a link of another user") != std::string::npos)) continue;
     std::filesystem::create_symlink(r.target, r.link);
     if (r.owner) {
       ASSERT_EQ(lchown(r.link.c_str(), *r.owner, static_cast<gid_t>(-1)), 0);
     }
     const std::string log = TextLog();
     TVLDBLogger logger;
-    logger.Initialize(r.link, -1);
+    logger.Initialize(r.link + r.below, -1);
     Message(logger, "through the link");
     EXPECT_TRUE(std::filesystem::is_symlink(r.link));
     const std::string added = TextLog().substr(log.size());
@@ -251,7 +274,8 @@ TEST_F(TVLDBLoggerTest, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
       EXPECT_EQ(CountOf(added, "<TVLMessage>\r\nthrough the link\r\n"), 1u);
     }
   }
-  EXPECT_FALSE(std::filesystem::exists(shared + "f.mdb"));
+  for (const char* name : {"f.mdb", "i.mdb", "j.mdb", "k.mdb"})
+    EXPECT_FALSE(std::filesystem::exists(shared + name));
   EXPECT_EQ(ReadAll(keys), "ssh-ed25519 AAAA me@desk\n");
 }
 
