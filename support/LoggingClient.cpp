@@ -1,5 +1,8 @@
 #include "support/LoggingClient.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <iostream>
 #include <utility>
 
@@ -65,6 +68,23 @@ bool TakesRecords(const std::string& path) {
   return RecoversFrom({dao::daoErrNotADatabase, dao::daoErrInputNotFound, dao::daoErrNoCurrentRecord,
                        dao::daoErrItemNotFound},
                       "LoggingClient", "TakesRecords", noDatabase, read);
+}
+
+// Whether a file lies at path. Nothing there, nor its folder, is an answer;
+// what keeps the path from being looked at (no right to a folder on the way,
+// a share that does not answer) is not, and goes to the caller, naming it:
+// the database may well be there.
+bool FileThere(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  try {
+    // Asked only for the run time's error of what refused the look.
+    return win::FileLen(path) >= 0;
+  } catch (...) {
+    const com::Error e = com::CurrentError();
+    com::Raise(e.Number(), "LoggingClient", e.Description() + ": " + path);
+  }
 }
 
 }  // namespace
@@ -284,7 +304,7 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   // Only the database that logging writes moves: another file under its
   // name (one that a move before found in its way, say) is none of its
   // business.
-  if (!modUtils::FileExists(from) || !TakesRecords(from)) return;
+  if (!FileThere(from) || !TakesRecords(from)) return;
   const std::string folder = modUtils::FolderOf(to);
   if (!win::FolderExists(folder))
     com::Raise(com::errPathNotFound, "LoggingClient",

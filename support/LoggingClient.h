@@ -49,8 +49,9 @@ class LoggingClient {
   // server's text log when it cannot use that file), is logged and shown. A
   // missing folder raises "Path not found", naming it and where the records
   // stay; a file that cannot tell now whether it is the database (another
-  // user's lock on it, a read that fails) raises the engine's error, and
-  // nothing moves; other errors of the copy and the delete go to the caller
+  // user's lock on it, a read that fails) raises the engine's error, and a
+  // path that cannot be looked at (a folder closed to the user) the run
+  // time's, naming it, and nothing moves; other errors of the copy and the delete go to the caller
   // as they are.
   void MoveErrorDatabase(const std::string& NewPath);
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "support/modUtils.h"
 #include "testsupport/ErrorDatabase.h"
 #include "testsupport/HostState.h"
+#include "testsupport/OrdinaryUser.h"
 #include "testsupport/RecordingLogger.h"
 #include "testsupport/ScopedClass.h"
 #include "testsupport/ScratchFolder.h"
@@ -519,21 +521,25 @@ TEST_F(MoveDatabaseTest, AFileThatIsNotTheDatabaseIsNeverMoved) {
 }
 
 // A database that cannot answer now (another server compacting it holds it
-// against every other user) may well be the one that logging writes: it is
-// not left behind in silence, nor is the one at the new place taken for
-// another file. The error goes to the code that changed the log folder,
-// naming the file, and nothing is copied or deleted.
+// against every other user, or the user may not look into its folder) may
+// well be the one that logging writes: it is not left behind in silence,
+// nor is the one at the new place taken for another file. The error goes to
+// the code that changed the log folder, naming the file, and nothing is
+// copied or deleted.
 TEST_F(MoveDatabaseTest, ADatabaseThatIsHeldIsNeverLeftBehindInSilence) {
   const std::string target = m_Root + "/New";
   const std::string there = target + "/PLHERRORS.MDB";
+  const std::string database = m_Old + "/PLHERRORS.MDB";
   std::filesystem::create_directories(target);
   struct Row {
     const char* what;
-    std::string held;
+    std::string held;  // by another server; none: the folder is closed to the user
     bool databaseThere;
+    std::int32_t number;
   } rows[] = {
-      {"the database", m_Old + "/PLHERRORS.MDB", false},
-      {"the database at the new place", there, true},
+      {"the database", database, false, dao::daoErrFileInUse},
+      {"the database at the new place", there, true, dao::daoErrFileInUse},
+      {"the database, in a folder the user may not look into", "", false, com::errPermissionDenied},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -543,18 +549,30 @@ TEST_F(MoveDatabaseTest, ADatabaseThatIsHeldIsNeverLeftBehindInSilence) {
     m_Calls.clear();
     win::MessageBoxes::Instance().Reset();
     dao::DBEngine other;
-    auto db = other.OpenDatabase(r.held);
-    auto hold = db->OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyRead | dao::dbDenyWrite);
+    std::shared_ptr<dao::Database> db;
+    std::shared_ptr<dao::Recordset> hold;
+    std::optional<testsupport::OrdinaryUser> user;
+    if (!r.held.empty()) {
+      db = other.OpenDatabase(r.held);
+      hold = db->OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyRead | dao::dbDenyWrite);
+    } else {
+      ASSERT_EQ(chmod(m_Old.c_str(), 0700), 0);
+      user.emplace();
+      if (!user->Binds()) continue;
+    }
     try {
       m_Client.MoveErrorDatabase(there);
       ADD_FAILURE() << "the move went on without a word";
     } catch (const com::Error& e) {
-      EXPECT_EQ(e.Number(), dao::daoErrFileInUse);
-      EXPECT_NE(e.Description().find(r.held), std::string::npos) << e.Description();
+      EXPECT_EQ(e.Number(), r.number);
+      const std::string named = r.held.empty() ? database : r.held;
+      EXPECT_NE(e.Description().find(named), std::string::npos) << e.Description();
     }
-    db->Close();
-    EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
-    EXPECT_EQ(Contents(m_Old + "/PLHERRORS.MDB"), m_Records);
+    user.reset();
+    ASSERT_EQ(chmod(m_Old.c_str(), 0755), 0);
+    if (db) db->Close();
+    EXPECT_EQ(Db(), database);
+    EXPECT_EQ(Contents(database), m_Records);
     EXPECT_EQ(std::filesystem::exists(there), r.databaseThere);
     if (r.databaseThere) {
       EXPECT_EQ(Contents(there), before);
