@@ -81,6 +81,19 @@ inline void Exec(const std::string& path, const std::string& sql) {
   sqlite3_close(db);
 }
 
+// Messages with ids 2 to count + 1, each with `bytes` characters of
+// diagnostics, written as if logged earlier: the counter goes on after them.
+inline void AddEarlierMessages(const std::string& path, int count, int bytes) {
+  Exec(path, "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                 std::to_string(count + 1) +
+                 ") INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
+                 "SELECT i, 'm' || i, replace(hex(zeroblob(" +
+                 std::to_string(bytes / 2) +
+                 ")), '0', 'd') FROM n; "
+                 "UPDATE DB_Management SET NextID = " +
+                 std::to_string(count + 2));
+}
+
 inline std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;

@@ -520,12 +520,7 @@ TEST_F(ServerProcessTest, OnASmallDiskTheDatabaseStaysWithinItsLimitWhileRecords
     // Records written earlier, up to near the limit: as many as those that
     // follow.
     const int records = r.limitKB / 128 * 40;
-    Exec(db, "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                 std::to_string(records + 1) +
-                 ") INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
-                 "SELECT i, 'm' || i, replace(hex(zeroblob(750)), '0', 'd') FROM n; "
-                 "UPDATE DB_Management SET NextID = " +
-                 std::to_string(records + 2));
+    AddEarlierMessages(db, records, 1500);
     ASSERT_EQ(Call(fd, InitializeFrame(db, r.limitKB)), kAnswer);
     std::uintmax_t largest = 0;
     for (int i = 0; i < records; ++i) {

@@ -773,12 +773,7 @@ TEST_F(SizeLimitTest, OnANearlyFullDiskTheRowsATrimDeletesGoAPartAtATime) {
   Message(m_Logger, "first");
   // Records written earlier, up to near the limit.
   const int earlier = 1900;
-  Exec(m_Db, "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                 std::to_string(earlier + 1) +
-                 ") INSERT INTO Messages (ID, Message, ExtraDiagnostics) "
-                 "SELECT i, 'm' || i, replace(hex(zeroblob(200)), '0', 'd') FROM n; "
-                 "UPDATE DB_Management SET NextID = " +
-                 std::to_string(earlier + 2));
+  AddEarlierMessages(m_Db, earlier, 400);
   ASSERT_LT(Size(), limit);
   TVLDBLogger::DBEngine().SetDiskSpace(static_cast<std::int64_t>(1.1 * limit));
   m_Logger.Initialize(m_Db, limitKB);
