@@ -26,6 +26,9 @@ inline bool StrictlyUtf8(const std::string& text) {
   return ok;
 }
 
+// How long a probe waits for a server's lock on the database.
+constexpr int kBusyWaitMs = 30'000;
+
 // The rows of a query, columns joined by "," and rows by "|"; NULL for a
 // missing value. Read strictly, as a strict reader reads them: every text,
 // NULs and all, must be UTF-8, or the answer names the first that is not.
@@ -36,6 +39,8 @@ inline std::string Ask(const std::string& path, const std::string& sql, bool str
     sqlite3_close(db);
     return "<cannot open>";
   }
+  // A server that is still writing holds its lock for a moment.
+  sqlite3_busy_timeout(db, kBusyWaitMs);
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
     out = std::string("<") + sqlite3_errmsg(db) + ">";
@@ -75,6 +80,7 @@ inline std::string AskStrictly(const std::string& path, const std::string& sql) 
 inline void Exec(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, kBusyWaitMs);
   char* err = nullptr;
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
   sqlite3_free(err);
