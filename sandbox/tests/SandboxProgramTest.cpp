@@ -627,7 +627,9 @@ struct Ran {
 class BuiltSandboxTest : public SandboxProgramTest {
  protected:
   // Env is the environment the program is given beyond the shell's: by
-  // default the scratch folder is its temporary folder.
+  // default the scratch folder is its temporary folder. Each run has an
+  // error-log server of its own: one that another test started writes its
+  // text log in that test's folder, under that test's limits ("ulimit -f").
   Ran Play(const std::string& script, std::vector<std::string> args, std::string env = {},
            const std::string& shell = "") {
     std::ofstream(Path("session.script")) << script;
@@ -637,6 +639,8 @@ class BuiltSandboxTest : public SandboxProgramTest {
   // `shell` runs in the program's shell before it, as "ulimit -f 32".
   Ran Run(const std::vector<std::string>& args, const std::string& shell = "", std::string env = {}) {
     if (env.empty()) env = "TMPDIR='" + m_Root + "'";
+    if (env.find("XDG_RUNTIME_DIR=") == std::string::npos)
+      env += " XDG_RUNTIME_DIR='" + m_Runtime.Root() + "'";
     // Pictures a script takes land in the scratch folder too.
     std::string command = "cd '" + m_Root + "' && " + (shell.empty() ? "" : shell + " && ") + env +
                           " exec '" SANDBOX_PROGRAM "'";
@@ -645,6 +649,9 @@ class BuiltSandboxTest : public SandboxProgramTest {
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(Path("out.txt")), Slurp(Path("err.txt"))};
   }
+  // Where the test's error-log server listens, apart from the files the
+  // tests look at.
+  testsupport::ScratchFolder m_Runtime;
   // The message boxes of a session's account, each with the lines under it.
   static std::vector<std::string> Boxes(const std::string& account) {
     const std::string heading = "\nMessage boxes:\n";
@@ -845,12 +852,6 @@ TEST_F(BuiltSandboxTest, TheAccountSaysWhereTheRecordsWentThatTheErrorDatabaseDi
   };
   fs::create_directory(Path("damaged"));
   std::ofstream(Path("damaged/PLHERRORS.MDB")) << "not a database at all, however long it goes on";
-  // An error-log server of the session's own, which writes its text log in
-  // the session's temporary folder (a server that other tests started
-  // writes in theirs).
-  fs::create_directory(Path("run"));
-  fs::permissions(Path("run"), fs::perms::owner_all);
-  const std::string env = "TMPDIR='" + m_Root + "' XDG_RUNTIME_DIR='" + Path("run") + "'";
   struct Row {
     const char* what;
     std::string folder;
@@ -881,7 +882,7 @@ TEST_F(BuiltSandboxTest, TheAccountSaysWhereTheRecordsWentThatTheErrorDatabaseDi
         "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\n"
         "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath \"" +
             r.folder + "\"\nstart\nquit\n",
-        {kExample}, env);
+        {kExample});
     ASSERT_EQ(ran.code, 0) << ran.err;
     std::string said = r.said;
     if (const auto at = said.find("{}"); at != std::string::npos) {
@@ -923,14 +924,12 @@ TEST_F(BuiltSandboxTest, TwoNamesThroughAFolderMountedTwiceAreOneFile) {
 // reads the session's records where the error-log server stored them.
 TEST_F(BuiltSandboxTest, TheAccountReadsTheErrorDatabaseWhereABackslashedLogFolderPutsIt) {
   fs::create_directories(Path("logs/here"));
-  fs::create_directory(Path("run"));
-  fs::permissions(Path("run"), fs::perms::owner_all);
   const auto ran = Play(
       "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
       "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\n"
       "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath \"" +
           m_Root + "\\logs\\here\"\nstart\nquit\n",
-      {kExample}, "TMPDIR='" + m_Root + "' XDG_RUNTIME_DIR='" + Path("run") + "'");
+      {kExample});
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_NE(ran.out.find("\nError log: (" + Path("logs/here/PLHERRORS.MDB") + ")\n  INFO    "),
             std::string::npos)
@@ -943,14 +942,11 @@ TEST_F(BuiltSandboxTest, TheAccountReadsTheErrorDatabaseWhereABackslashedLogFold
 // the records after those were lost, and why.
 TEST_F(BuiltSandboxTest, OnAFullTemporaryFolderTheAccountSaysThatRecordsWereLost) {
   const std::string textLog = m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log";
-  // An error-log server of the session's own, under the same limit.
-  fs::create_directory(Path("run"));
-  fs::permissions(Path("run"), fs::perms::owner_all);
+  // The session's own error-log server runs under the same limit.
   const auto ran = Play(
       "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
       "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\nstart\nquit\n",
-      {kExample}, "TMPDIR='" + m_Root + "' XDG_RUNTIME_DIR='" + Path("run") + "'",
-      "ulimit -f 8");  // 4 KiB: the file size limit stands for the disk's room
+      {kExample}, "", "ulimit -f 8");  // 4 KiB: the file size limit stands for the disk's room
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_NE(ran.out.find("  the text log " + textLog + " gained "), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find(": the records the error database did not take, each with why\n"
