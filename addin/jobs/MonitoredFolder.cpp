@@ -152,14 +152,26 @@ void MonitoredFolder::Kill() {
 
 void MonitoredFolder::Items_ItemAdd(const std::shared_ptr<ol::Item>& Item) {
   auto self = weak_from_this().lock();
-  Logs(kModule, "Items_ItemAdd", [&] {
+  bool notLogged = false;
+  // An item this handler could not hand over would wait for nothing: a
+  // scan of the folder takes it up soon, and the next start if that fails.
+  auto takeUpLater = [&](const CachedError& e) {
+    e.Log();
+    if (notLogged || !Item || !m_Addin) return;
+    KeepForNextStart(*Item);
+    Logs(kModule, "Items_ItemAdd", [&] { Required(m_myParent.lock())->QueueDelayedScan(m_MyMAPIFolder); });
+  };
+  Recovers(kModule, "Items_ItemAdd", takeUpLater, [&] {
     modErrorHandling::LogMessage("Item in " + FolderName() + " intercepted: " + Label(*Required(Item)),
                                  false);
     // Newer than the item the scan read last, it lands ahead of the scan's
     // place in the list sorted newest first, and the scan meets that item
     // again: one result to skip. Whatever its type.
     if (m_Scanning && m_ScanPosition != kNoDate && Item->CreationTime() > m_ScanPosition) ++m_BumpCount;
-    if (!m_Settings->ItemIsLoggedType(Item)) return;
+    if (!m_Settings->ItemIsLoggedType(Item)) {
+      notLogged = true;
+      return;
+    }
     // The delay is the owner's own copy: the application object may not hold
     // the owner yet while it starts.
     auto parent = m_myParent.lock();
@@ -170,6 +182,31 @@ void MonitoredFolder::Items_ItemAdd(const std::shared_ptr<ol::Item>& Item) {
       Required(m_Addin)->StartJobProcess(Item, m_AmIncomingFold, m_AmOutgoingFold);
     }
   });
+}
+
+void MonitoredFolder::KeepForNextStart(const ol::Item& Item) {
+  bool kept = false;
+  std::string entryId;
+  Logs(kModule, "KeepForNextStart", [&] {
+    entryId = Item.EntryID();
+    const std::string storeId = Required(m_MyMAPIFolder)->StoreID();
+    const auto settings = Required(Required(m_Addin)->RegSettings());
+    const auto entries = settings->UnfinishedItems();
+    kept = std::any_of(entries.begin(), entries.end(),
+                       [&](const auto& e) { return e.EntryID == entryId && e.StoreID == storeId; }) ||
+           settings->AddUnfinishedItem(entryId, storeId);
+  });
+  if (kept)
+    modErrorHandling::LogMessage(
+        "An item of the folder that could not be handed over is kept for the next "
+        "start (entry ID " +
+            entryId + ")",
+        false);
+  else
+    modErrorHandling::LogWarning(
+        "An item of the folder that could not be handed over could not be kept for the next start; it is "
+        "not logged (entry ID " +
+        entryId + ")");
 }
 
 void MonitoredFolder::Items_ItemChange(const std::shared_ptr<ol::Item>& Item) {
@@ -272,26 +309,48 @@ void MonitoredFolder::Activate() {
       Abort();
       return;
     }
-    NoteRead(*item);
-    const auto utils = Required(m_Addin->Utils());
-    if (m_StopWhenFound && !utils->GetUserProperty(item->UserProperties(), PLHPROP_LOGGED).IsEmpty() &&
-        QuickScanStops(item)) {
+    if (!ScanItem(item)) {
       Abort();
+      return;
+    }
+    // The progress may yield to the platform, whose events can end the scan.
+    if (!m_Addin || !m_Scanning) return;
+    Required(m_Addin->JobQueue())->Queue(self, 0);
+  });
+}
+
+bool MonitoredFolder::ScanItem(const std::shared_ptr<ol::Item>& Item) {
+  bool goesOn = true;
+  bool counted = false;
+  // One item that cannot be read or handed over now keeps the scan from no
+  // other; it waits for the next start, as a later quick scan would stop
+  // short of it.
+  auto passOver = [&](const CachedError& e) {
+    e.Log();
+    // Counted, the walk goes on with the next item rather than start over.
+    if (!counted) ++m_ItemsProcessed;
+    if (m_Addin) KeepForNextStart(*Item);
+  };
+  Recovers(kModule, "Activate", passOver, [&] {
+    NoteRead(*Item);
+    const auto utils = Required(m_Addin->Utils());
+    if (m_StopWhenFound && !utils->GetUserProperty(Item->UserProperties(), PLHPROP_LOGGED).IsEmpty() &&
+        QuickScanStops(Item)) {
+      goesOn = false;
       return;
     }
     // Counts every item walked, the ones of a type this folder does not log
     // too: it is the row's progress, and 0 would start the walk over.
     ++m_ItemsProcessed;
-    auto queue = Required(m_Addin)->JobQueue();
-    Required(queue)->TaskListProgress(m_TaskKey, static_cast<float>(m_ItemsProcessed));
-    // The progress may yield to the platform, whose events can end the scan.
+    counted = true;
+    Required(m_Addin->JobQueue())->TaskListProgress(m_TaskKey, static_cast<float>(m_ItemsProcessed));
     if (!m_Addin || !m_Scanning) return;
     // A type the user excluded from this folder is passed over, as a new
     // item of it is.
-    if (m_Settings->ItemIsLoggedType(item))
-      m_Addin->StartJobProcess(item, m_AmIncomingFold, m_AmOutgoingFold);
-    queue->Queue(self, 0);
+    if (m_Settings->ItemIsLoggedType(Item))
+      m_Addin->StartJobProcess(Item, m_AmIncomingFold, m_AmOutgoingFold);
   });
+  return goesOn;
 }
 
 void MonitoredFolder::Abort() {

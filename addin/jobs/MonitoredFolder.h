@@ -59,6 +59,12 @@ class MonitoredFolder : public IJob {
  private:
   void Items_ItemAdd(const std::shared_ptr<ol::Item>& Item);
   void Items_ItemChange(const std::shared_ptr<ol::Item>& Item);
+  // The scan's step for one item: false when a quick scan stops at it. Never
+  // raises: an item that fails is passed over and kept for the next start.
+  bool ScanItem(const std::shared_ptr<ol::Item>& Item);
+  // Puts the item on the list the next start takes up, once; logs whether
+  // it could. Never raises.
+  void KeepForNextStart(const ol::Item& Item);
   // The scan's next item after the bumps an arrival ahead of it asked for;
   // none at the end.
   std::shared_ptr<ol::Item> NextItem();

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addin/core/FolderSetting.h"
 #include "addin/jobs/frmTaskList.h"
 #include "addin/jobs/tests/MonitoringFixture.h"
+#include "host/com/Error.h"
+#include "host/mapi/Tags.h"
 #include "host/win/MessageLoop.h"
 
 namespace {
@@ -337,6 +341,83 @@ TEST_F(MonitoredFolderTest, AFolderLostDuringItsScanEndsTheScanWithOneLoggedErro
   EXPECT_EQ(log.errors[0].Module, "MonitoredFolder");
   EXPECT_EQ(log.errors[0].Procedure, "Activate");
   EXPECT_EQ(TaskRows(), 0);
+  EXPECT_FALSE(Mon().Scanning());
+}
+
+// The entry identifiers the next start will take up.
+std::vector<std::string> KeptFor(::RegSettings& s) {
+  std::vector<std::string> out;
+  for (const auto& e : s.UnfinishedItems()) out.push_back(e.EntryID);
+  return out;
+}
+
+TEST_F(MonitoredFolderTest, AnItemThatFailsInAScanIsPassedOverAndKeptForTheNextStart) {
+  // Newest first: A, B, M (marked), C; a quick scan with a day's overlap
+  // walks them all.
+  std::map<std::string, std::string> ids;
+  for (const auto& [subject, minutes] :
+       std::vector<std::pair<std::string, int>>{{"A", -1}, {"B", -2}, {"M", -3}, {"C", -4}}) {
+    auto m = Deliver(customers, subject, minutes);
+    if (subject == "M") MarkLogged(m);
+    ids[subject] = m->EntryID();
+  }
+  Settings().SetQuickscanOverlapHours(24);
+  struct Row {
+    const char* what;
+    const char* failing;
+    bool readFails;  // else its hand-over fails
+    std::vector<std::string> processed;
+  };
+  const Row rows[] = {
+      {"the read of its mark", "M", true, {"A", "B", "C"}},
+      // B's failed hand-over is recorded too.
+      {"its hand-over", "B", false, {"A", "B", "M", "C"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Settings().ClearUnfinishedItems();
+    StartEmpty();
+    Watch(SettingOf(customers, MailItem));
+    const std::string failing = row.failing;
+    if (row.readFails)
+      session->Faults().FailWhen(
+          mapi::Op::GetProp,
+          [&](const mapi::Operation& op) { return op.message && op.message->Subject() == failing; },
+          mapi::errNetworkError, {}, 1);
+    else
+      m_Host->onJob = [&](RecordingItemJob& job) {
+        if (job.subject == failing)
+          com::Raise(mapi::errNetworkError, "Outlook", "The server does not answer.");
+      };
+    Mon().ScanFolder(Wrap(customers), true);
+    RunQueue();
+    EXPECT_EQ(m_Host->Processed(), row.processed);
+    EXPECT_EQ(Lines("Completing scan for folder 'Customers'; reached end of messages."), 1);
+    EXPECT_EQ(KeptFor(Settings()), std::vector<std::string>{ids[failing]});
+    EXPECT_EQ(log.errors.size(), 1u);
+    EXPECT_FALSE(Mon().Scanning());
+    EXPECT_EQ(TaskRows(), 0);
+    log.errors.clear();
+    log.messages.clear();
+    m_Host->KillStep();
+  }
+}
+
+TEST_F(MonitoredFolderTest, ANewItemThatCannotBeHandedOverIsTakenUpByAScanAndKeptForTheNextStart) {
+  StartEmpty();
+  Watch(SettingOf(customers, MailItem));
+  // The first hand-over fails, as a job that cannot be made does.
+  bool failed = false;
+  m_Host->onJob = [&](RecordingItemJob&) {
+    if (!std::exchange(failed, true))
+      com::Raise(mapi::errNetworkError, "Outlook", "The server does not answer.");
+  };
+  auto m = Deliver(customers, "new mail");
+  EXPECT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(KeptFor(Settings()), std::vector<std::string>{m->EntryID()});
+  RunQueue();
+  // The failed attempt, then the scan's.
+  EXPECT_EQ(m_Host->Processed(), (std::vector<std::string>{"new mail", "new mail"}));
   EXPECT_FALSE(Mon().Scanning());
 }
 
