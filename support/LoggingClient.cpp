@@ -78,13 +78,8 @@ bool FileThere(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
   if (errno == ENOENT || errno == ENOTDIR) return false;
-  try {
-    // Asked only for the run time's error of what refused the look.
-    return win::FileLen(path) >= 0;
-  } catch (...) {
-    const com::Error e = com::CurrentError();
-    com::Raise(e.Number(), "LoggingClient", e.Description() + ": " + path);
-  }
+  const std::int32_t number = win::FileErrorNumber(errno, path);
+  com::Raise(number, "LoggingClient", com::StandardDescription(number) + ": " + path);
 }
 
 }  // namespace

@@ -28,23 +28,7 @@ std::string NamePart(const std::string& path) {
 
 // The run time's number for a failed file operation on path.
 [[noreturn]] void RaiseFor(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT:
-      com::Raise(FolderExists(FolderPart(path)) ? com::errFileNotFound : com::errPathNotFound);
-    case ENOTDIR:
-      com::Raise(com::errPathNotFound);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-      com::Raise(com::errPermissionDenied);
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      com::Raise(com::errDiskFull);
-    default:
-      com::Raise(com::errPathFileAccess);
-  }
+  com::Raise(FileErrorNumber(error, path));
 }
 
 class Fd {
@@ -231,6 +215,26 @@ bool NoHardLinksHere(int error) {
 }
 
 }  // namespace
+
+std::int32_t FileErrorNumber(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return FolderExists(FolderPart(path)) ? com::errFileNotFound : com::errPathNotFound;
+    case ENOTDIR:
+      return com::errPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return com::errPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return com::errDiskFull;
+    default:
+      return com::errPathFileAccess;
+  }
+}
 
 bool FolderExists(const std::string& path) {
   struct stat st {};

@@ -10,6 +10,11 @@
 
 namespace win {
 
+// The run time's number for a file operation on path that the system
+// refused with `error` (an errno value): a missing file is 53 in a folder
+// that is there and 76 otherwise.
+std::int32_t FileErrorNumber(int error, const std::string& path);
+
 // True when path names a file that is neither hidden (on this platform, a
 // name beginning with ".") nor a folder. Never raises.
 bool FileExists(const std::string& path);
