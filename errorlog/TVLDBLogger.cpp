@@ -482,7 +482,10 @@ void TVLDBLogger::pEnforceSizeLimit() {
     const std::string path = DatabaseFile();
     const double bytes = FileBytes(path);
     if (bytes <= limit) {
-      if (bytes > lowWater) KeepRoomInside(path, lowWater, lowWater - limit * kRoomAfterTrim);
+      // A file that gives pages back in place shrinks when it is compacted
+      // over its limit; one of the earlier layout needs room for that first.
+      if (bytes > lowWater && IsEarlierLayout(path))
+        KeepRoomInside(path, lowWater, lowWater - limit * kRoomAfterTrim);
       return;
     }
     // The oldest rows go first, and then the file is compacted once. Rows
@@ -504,20 +507,19 @@ void TVLDBLogger::pEnforceSizeLimit() {
       // A pass that found nothing to delete after one that compacted leaves
       // nothing for another compaction to gain.
       if (!firstPass && !deleted) return;
-      if (!Compact(true) || FileBytes(path) <= limit) return;
+      if (!Compact(CompactReason::OverLimit) || FileBytes(path) <= limit) return;
     }
   });
 }
 
 void TVLDBLogger::KeepRoomInside(const std::string& path, double most, double after) {
   const std::int64_t room = DBEngine().RoomToCompact(path);
-  if (room == 0) return;
   // Rewriting it whole, once, is what lets it shrink: that is done as soon
   // as its disk has the room. A rewrite that fails anyway has been told,
   // and the file is kept as if there were no room.
   bool rewritten = false;
   if (DBEngine().FreeSpace(path) >= room)
-    IgnoreErrors("TVLDBLogger.KeepRoomInside", [&] { rewritten = Compact(false); });
+    IgnoreErrors("TVLDBLogger.KeepRoomInside", [&] { rewritten = Compact(CompactReason::EarlierLayout); });
   if (rewritten) return;
   // Until then the file can only grow, and once over its limit it would
   // stay there: while what it holds is more than `most`, which leaves room
@@ -560,7 +562,22 @@ bool TVLDBLogger::DeleteOldestDownTo(dao::Database& db, double size) {
   return deleted;
 }
 
-bool TVLDBLogger::Compact(bool overLimit) {
+bool TVLDBLogger::IsEarlierLayout(const std::string& path) {
+  return DBEngine().RoomToCompact(path) != 0;
+}
+
+const char* TVLDBLogger::WhatFollowsAFailedCompaction(CompactReason why) {
+  switch (why) {
+    case CompactReason::OverLimit:
+      return "it stays over its size limit, and the room its oldest records left takes the next ones.";
+    case CompactReason::EarlierLayout:
+      return "its oldest records go before it reaches its size limit, and the room they leave takes the "
+             "next ones.";
+  }
+  return "";
+}
+
+bool TVLDBLogger::Compact(CompactReason why) {
   // The databases whose failed compaction has been told, until a
   // compaction of theirs works.
   static std::set<std::string> logged;
@@ -591,14 +608,11 @@ bool TVLDBLogger::Compact(bool overLimit) {
     // next record. Anything else is told once: the file keeps its size
     // until a compaction works.
     if (e.Number() != dao::daoErrFileInUse && logged.insert(path).second)
-      TextLog::WriteMessage(0, {0, e.Number(), e.Description()},
-                            {kOwnProductName,
-                             "The error database " + path + " could not be compacted: " +
-                                 (overLimit ? "it stays over its size limit, and the room its oldest records "
-                                              "left takes the next ones."
-                                            : "its oldest records go before it reaches its size limit, and "
-                                              "the room they leave takes the next ones."),
-                             true, SchemaVersion(), "", "", "", "", ""});
+      TextLog::WriteMessage(
+          0, {0, e.Number(), e.Description()},
+          {kOwnProductName,
+           "The error database " + path + " could not be compacted: " + WhatFollowsAFailedCompaction(why),
+           true, SchemaVersion(), "", "", "", "", ""});
     throw;
   }
 }

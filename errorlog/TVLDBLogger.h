@@ -93,22 +93,30 @@ class TVLDBLogger {
   static void pSetTextField(dao::Field& field, const std::string& value);
   static void pSetMemoField(dao::Field& field, const std::string& value);
   void pEnforceSizeLimit();
-  // For a file within its limit that cannot give pages back in place (made
-  // before it could): it is rewritten whole as soon as its disk has the
-  // room for that; until then its oldest rows go, down to `after` bytes,
-  // once what it holds takes more than `most`. Raises the engine's
-  // failures.
+  // Whether the file is of the earlier layout: made before the engine gave
+  // the pages its deletions free back in place, it shrinks only when
+  // rewritten whole, which takes about its own size again beside it.
+  static bool IsEarlierLayout(const std::string& path);
+  // For a file of the earlier layout within its limit: it is rewritten
+  // whole as soon as its disk has the room for that; until then its oldest
+  // rows go, down to `after` bytes, once what it holds takes more than
+  // `most`. Raises the engine's failures.
   void KeepRoomInside(const std::string& path, double most, double after);
   // Deletes the oldest rows of both tables until the open file, compacted,
   // would take no more than `size` bytes; whether any went.
   static bool DeleteOldestDownTo(dao::Database& db, double size);
+  // Why the file is compacted: it is over its limit, or it is of the
+  // earlier layout and is rewritten whole while there is room.
+  enum class CompactReason { OverLimit, EarlierLayout };
+  // What a failed compaction for that reason means for the file.
+  static const char* WhatFollowsAFailedCompaction(CompactReason why);
   // pCompactDB, raising as it does; a failure (but another user's hold on
-  // the file) is written to the text log the first time, saying whether
-  // the file stays over its limit, and again only after a compaction of
-  // the file has worked. False, without trying, while the last one failed
-  // for want of room and neither the file nor the room on its disk has
-  // changed since.
-  bool Compact(bool overLimit);
+  // the file) is written to the text log the first time, saying what
+  // follows for the file, and again only after a compaction of the file
+  // has worked. False, without trying, while the last one failed for want
+  // of room and neither the file nor the room on its disk has changed
+  // since.
+  bool Compact(CompactReason why);
   void pCompactDB();
 
   std::string m_DBPathAndName;

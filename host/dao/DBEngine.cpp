@@ -171,9 +171,14 @@ void DBEngine::CompactInPlace(const std::string& path, const std::function<void(
 std::int64_t DBEngine::RoomToCompact(const std::string& Name) const {
   const std::string path = NormalisePath(Name);
   Connection::CheckPath(path, kSource);
-  // The header's first 100 bytes: the format's name, the page size at 16
-  // (big-endian, 1 standing for 65536), and at 52 and 64 whether freed
-  // pages can be given back and whether a few at a time.
+  // What the file's first 100 bytes say, its numbers big-endian. The fields
+  // read here are set when the file is made and change only when it is
+  // rewritten whole, so they are read as they lie rather than asked of an
+  // open database, which would wait on another user's lock after a record.
+  constexpr char kFormatName[] = "SQLite format 3";  // with its closing NUL, 16 bytes
+  constexpr int kPageSizeAt = 16;                    // two bytes; 1 stands for 65536
+  constexpr int kLargestRootPageAt = 52;             // not 0: freed pages can be given back in place
+  constexpr int kIncrementalAt = 64;                 // not 0: a few at a time, when asked
   unsigned char header[100] = {};
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
@@ -182,15 +187,15 @@ std::int64_t DBEngine::RoomToCompact(const std::string& Name) const {
   const bool whole =
       fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && pread(fd, header, sizeof header, 0) == sizeof header;
   close(fd);
-  const std::int64_t pageField = (header[16] << 8) | header[17];
+  const std::int64_t pageField = (header[kPageSizeAt] << 8) | header[kPageSizeAt + 1];
   const std::int64_t page = pageField == 1 ? 65536 : pageField;
-  if (!whole || std::memcmp(header, "SQLite format 3", 16) != 0 || page < 512)
+  if (!whole || std::memcmp(header, kFormatName, sizeof kFormatName) != 0 || page < 512)
     RaiseDao(daoErrNotADatabase, kSource,
              "Cannot open database '" + path + "'. It may not be a database, or the file may be corrupt.");
   const auto number = [&](int at) {
     return (std::int64_t{header[at]} << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
   };
-  if (number(52) != 0 && number(64) != 0) return 0;
+  if (number(kLargestRootPageAt) != 0 && number(kIncrementalAt) != 0) return 0;
   // Each page journaled with its number and checksum, after the journal's
   // header, which takes a page at most.
   return st.st_size / page * (page + 8) + page;
