@@ -10,6 +10,7 @@
 #include "addin/jobs/JobQueue.h"
 #include "addin/jobs/Monitoring.h"
 #include "host/com/Error.h"
+#include "host/mapi/Tags.h"
 #include "host/outlook/Constants.h"
 #include "host/outlook/ContactItem.h"
 #include "host/outlook/Item.h"
@@ -66,7 +67,12 @@ bool MonitoredFolder::Initialize(std::shared_ptr<IMonitoringHost> AddinApp,
                                  const std::shared_ptr<FolderSetting>& Setting) {
   auto self = std::dynamic_pointer_cast<MonitoredFolder>(shared_from_this());
   bool ok = false;
-  Logs(kModule, "Initialize", [&] {
+  m_FolderGone = false;
+  auto failed = [&](const CachedError& e) {
+    e.Log();
+    m_FolderGone = e.Number() == mapi::errNotFound || e.Number() == mapi::errMovedOrDeleted;
+  };
+  Recovers(kModule, "Initialize", failed, [&] {
     if (Required(Setting)->GetItemSetting(DontMonitor)) {
       ok = true;
       return;

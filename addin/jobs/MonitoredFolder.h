@@ -41,6 +41,9 @@ class MonitoredFolder : public IJob {
   // False after a failure, which is logged; the monitor is then killed.
   bool Initialize(std::shared_ptr<IMonitoringHost> AddinApp, const std::shared_ptr<Monitoring>& myParent,
                   const std::shared_ptr<FolderSetting>& Setting);
+  // After an Initialize that failed: the folder has gone for good (deleted,
+  // or no longer found), rather than failed for a moment.
+  bool FolderGone() const { return m_FolderGone; }
   // Leaves the list, ends a running scan without a rescan and lets
   // everything go. Never raises.
   void Kill();
@@ -98,4 +101,5 @@ class MonitoredFolder : public IJob {
   std::vector<std::string> m_ReadAtScanPosition;
   com::Date m_FirstLoggedDate;
   std::int32_t m_BumpCount = 0;
+  bool m_FolderGone = false;
 };

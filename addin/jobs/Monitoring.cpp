@@ -12,6 +12,7 @@
 #include "addin/jobs/JobDelayedTrigger.h"
 #include "addin/jobs/MonitoredFolder.h"
 #include "host/com/Error.h"
+#include "host/com/Variant.h"
 #include "host/mapi/Tags.h"
 #include "host/outlook/Constants.h"
 #include "host/outlook/Folders.h"
@@ -19,6 +20,7 @@
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
 #include "host/outlook/UserProperties.h"
+#include "host/win/WindowTimer.h"
 #include "support/CachedError.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
@@ -34,6 +36,36 @@ constexpr std::int32_t kDefaultMonitoredFolders[] = {
     ol::olFolderCalendar, ol::olFolderInbox, ol::olFolderJournal, ol::olFolderSentMail, ol::olFolderTasks};
 constexpr std::int32_t kTaskItemBits =
     TaskItem | TaskRequestAcceptItem | TaskRequestDeclineItem | TaskRequestItem | TaskRequestUpdateItem;
+
+// The names of the default folders, from the string table, by number.
+struct DefaultFolderName {
+  std::int32_t Number;
+  std::int32_t ResId;
+};
+constexpr DefaultFolderName kDefaultFolderNames[] = {
+    {ol::olFolderCalendar, 116}, {ol::olFolderContacts, 117}, {ol::olFolderDeletedItems, 118},
+    {ol::olFolderDrafts, 119},   {ol::olFolderInbox, 120},    {ol::olFolderJournal, 121},
+    {ol::olFolderNotes, 122},    {ol::olFolderOutbox, 123},   {ol::olFolderSentMail, 124},
+    {ol::olFolderTasks, 125}};
+std::string NameOfDefaultFolder(std::int32_t Number) {
+  for (const auto& row : kDefaultFolderNames)
+    if (row.Number == Number) return modResourceAccess::GetResString(row.ResId);
+  return std::to_string(Number);
+}
+
+constexpr std::int32_t kNotWatchedResId = 3020;
+constexpr std::int32_t kListedFolderResId = 3021;
+constexpr std::int32_t kMailboxFoldersResId = 3022;
+constexpr std::int32_t kTriedAgainResId = 3023;
+// A folder that failed for a moment is tried again after 1, 2, 4, 8 and 16
+// more minutes; what still fails then stays unwatched for the session.
+constexpr std::int32_t kRetryAttempts = 5;
+constexpr std::int32_t kMinuteMs = 60000;
+
+// The errors that say a folder has gone for good, not failed for a moment.
+bool FolderGone(std::int32_t Number) {
+  return Number == mapi::errMovedOrDeleted || Number == mapi::errNotFound;
+}
 
 // A name for the shut-down report, or what kept it from being read.
 std::string NameOrError(const std::function<std::string()>& Read) {
@@ -75,6 +107,7 @@ void Monitoring::Initialize(std::shared_ptr<IMonitoringHost> AddinApp) {
     Addin().SetCheckLinger(shared_from_this());
     const auto settings = Required(Addin().RegSettings());
     m_ProcessingDelay = settings->ProcessingDelay();
+    m_FirstRun = settings->UserFirstRun();
     Addin_RegSettingsChanged(nullptr);
     if (settings->ScanInbox() && !settings->UserFirstRun()) ScanInbox();
     TakeUpUnfinishedItems();
@@ -168,6 +201,9 @@ bool Monitoring::Stopping() const {
 }
 
 void Monitoring::Kill() {
+  m_RetryTimerSink.Reset();
+  m_RetryTimer.reset();
+  m_Unwatched.clear();
   IgnoreErrors([&] {
     m_AddinKillSink.Reset();
     m_AddinSettingsSink.Reset();
@@ -189,32 +225,73 @@ void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>&) {
       if (m_Monitors->Count() > 0 && m_Monitors->Item(1) == first) m_Monitors->Remove(1);
     }
     m_WatchingAll = false;
+    m_NotWatched.clear();
+    m_Unwatched.clear();
+    m_AnyGone = false;
+    m_Retries = 0;
+    m_RetryMinutes = 0;
+    m_RetryTimerSink.Reset();
+    m_RetryTimer.reset();
     const auto settings = Required(Addin().RegSettings());
-    std::int32_t failures = 0;
     switch (settings->MonitorMethod()) {
       case MonitorDefault:
-        failures = pSetupDefaultMonitoring();
+        pSetupDefaultMonitoring();
         break;
       case MonitorPersonal:
-        failures = pSetupPersonalMonitoring(nullptr);
+        pSetupPersonalMonitoring(nullptr);
         break;
       case MonitorCustom:
-        for (std::int32_t i = 1; i <= settings->MonitorFoldersCount(); ++i)
-          if (!pStartMonitoring(i, nullptr)) ++failures;
+        for (std::int32_t i = 1; i <= settings->MonitorFoldersCount(); ++i) {
+          auto attempt = [this, i] {
+            bool gone = false;
+            if (pStartMonitoring(i, nullptr, &gone)) return Watch::Started;
+            return gone ? Watch::Gone : Watch::Failed;
+          };
+          const Watch result = attempt();
+          if (result == Watch::Started) continue;
+          // Named as the user knows it; one that cannot be opened, by its
+          // place in the list.
+          const std::string entryId = settings->MonitorFolderEntryIDs()->Item(i);
+          std::string name;
+          if ((settings->MonitorFolderFlags()->Item(i) & IsDefaultFolder) != 0)
+            name = NameOfDefaultFolder(com::Variant(entryId).AsLong());
+          else
+            name = Required(Addin().Utils())->Foldername(entryId, settings->MonitorFolderStoreIDs()->Item(i));
+          if (name.empty()) name = modResourceAccess::GetResString(kListedFolderResId, std::to_string(i));
+          NoteNotWatched(result, name, attempt);
+        }
         break;
       default:  // the window mode and anything else watch nothing
         break;
     }
-    m_WatchingAll = failures == 0;
-    if (failures > 0)
+    m_WatchingAll = m_NotWatched.empty();
+    if (!m_Unwatched.empty()) ScheduleRetry();
+    // The user learns which folders go unwatched, and that those that failed
+    // for a moment are tried again.
+    if (!m_NotWatched.empty()) {
+      std::string names;
+      for (const auto& name : m_NotWatched) names += (names.empty() ? "" : ", ") + name;
       Required(Addin().Utils())
-          ->OptionalMsgBox(HideMsg_CantConnectToFolders, modResourceAccess::GetResString(2650),
-                           modResourceAccess::GetResString(2));
+          ->OptionalMsgBox(
+              HideMsg_CantConnectToFolders,
+              modResourceAccess::GetResString(2650) + "\r\n\r\n" +
+                  modResourceAccess::GetResString(kNotWatchedResId, names) +
+                  (m_Unwatched.empty() ? "" : " " + modResourceAccess::GetResString(kTriedAgainResId)),
+              modResourceAccess::GetResString(2));
+    }
   });
 }
 
+void Monitoring::NoteNotWatched(Watch Result, const std::string& Name, std::function<Watch()> Attempt) {
+  m_NotWatched.push_back(Name);
+  if (Result == Watch::Gone)
+    m_AnyGone = true;
+  else
+    m_Unwatched.push_back({Name, std::move(Attempt)});
+}
+
 bool Monitoring::pStartMonitoring(std::optional<std::int32_t> Index,
-                                  const std::shared_ptr<ol::MAPIFolder>& Folder) {
+                                  const std::shared_ptr<ol::MAPIFolder>& Folder, bool* Gone) {
   bool started = false;
   Logs(kModule, "pStartMonitoring", [&] {
     std::shared_ptr<FolderSetting> setting;
@@ -231,42 +308,138 @@ bool Monitoring::pStartMonitoring(std::optional<std::int32_t> Index,
     }
     auto monitor = std::make_shared<MonitoredFolder>();
     started = monitor->Initialize(m_Addin, shared_from_this(), setting);
+    if (!started && Gone) *Gone = monitor->FolderGone();
   });
   return started;
 }
 
+Monitoring::Watch Monitoring::StartDefaultFolder(std::int32_t Number) {
+  Watch result = Watch::Failed;
+  auto failed = [&](const CachedError& e) {
+    e.Log();
+    result = FolderGone(e.Number()) ? Watch::Gone : Watch::Failed;
+  };
+  Recovers(kModule, "pSetupDefaultMonitoring", failed, [&] {
+    bool gone = false;
+    if (pStartMonitoring(std::nullopt, Required(Addin().Namespace())->GetDefaultFolder(Number), &gone))
+      result = Watch::Started;
+    else if (gone)
+      result = Watch::Gone;
+  });
+  return result;
+}
+
 std::int32_t Monitoring::pSetupDefaultMonitoring() {
   std::int32_t failures = 0;
-  bool completed = false;
-  Logs(kModule, "pSetupDefaultMonitoring", [&] {
-    const auto ns = Required(Addin().Namespace());
-    for (std::int32_t number : kDefaultMonitoredFolders)
-      if (!pStartMonitoring(std::nullopt, ns->GetDefaultFolder(number))) ++failures;
-    completed = true;
-  });
-  // A default folder that cannot be fetched ends the setup: one failure at least.
-  return completed ? failures : std::max(failures, 1);
+  // A folder that cannot be fetched keeps none of the others unwatched.
+  for (std::int32_t number : kDefaultMonitoredFolders) {
+    auto attempt = [this, number] { return StartDefaultFolder(number); };
+    const Watch result = attempt();
+    if (result == Watch::Started) continue;
+    ++failures;
+    NoteNotWatched(result, NameOfDefaultFolder(number), attempt);
+  }
+  return failures;
 }
 
 std::int32_t Monitoring::pSetupPersonalMonitoring(const std::shared_ptr<ol::MAPIFolder>& Folder) {
-  std::int32_t failures = 0;
-  std::shared_ptr<ol::MAPIFolder> folder = Folder;
-  bool started = false;
-  Logs(kModule, "pSetupPersonalMonitoring", [&] {
-    // The top folder of the store is not watched itself.
-    if (!folder)
-      folder = Required(Addin().Utils())->PersonalStoreRoot();
-    else if (!pStartMonitoring(std::nullopt, folder))
-      ++failures;
-    started = true;
-  });
-  if (!started) return failures + 1;
+  const auto before = m_NotWatched.size();
+  if (Folder) {
+    auto attempt = [this, Folder] {
+      bool gone = false;
+      if (pStartMonitoring(std::nullopt, Folder, &gone)) return Watch::Started;
+      return gone ? Watch::Gone : Watch::Failed;
+    };
+    const Watch result = attempt();
+    if (result != Watch::Started) {
+      std::string name;
+      // Its name only says which folder it is: one that cannot be read
+      // leaves it unnamed, not watched all the same.
+      IgnoreErrors("Monitoring.FolderName", [&] { name = Folder->Name(); });
+      NoteNotWatched(result, name, attempt);
+    }
+    WatchSubfolders(Folder);
+  } else {
+    // The top folder of the store is not watched itself; while it cannot be
+    // had, none of the store's folders can be.
+    auto attempt = [this] {
+      std::shared_ptr<ol::MAPIFolder> root;
+      Watch result = Watch::Failed;
+      auto failed = [&](const CachedError& e) {
+        e.Log();
+        result = FolderGone(e.Number()) ? Watch::Gone : Watch::Failed;
+      };
+      Recovers(kModule, "pSetupPersonalMonitoring", failed,
+               [&] { root = Required(Required(Addin().Utils())->PersonalStoreRoot()); });
+      if (!root) return result;
+      WatchSubfolders(root);
+      return Watch::Started;
+    };
+    const Watch result = attempt();
+    if (result != Watch::Started)
+      NoteNotWatched(result, modResourceAccess::GetResString(kMailboxFoldersResId), attempt);
+  }
+  return static_cast<std::int32_t>(m_NotWatched.size() - before);
+}
+
+void Monitoring::WatchSubfolders(const std::shared_ptr<ol::MAPIFolder>& Folder) {
   // A subfolder that cannot be read is passed over.
   std::int32_t count = 0;
-  IgnoreErrors([&] { count = Required(folder->Folders())->Count(); });
+  IgnoreErrors([&] { count = Required(Folder->Folders())->Count(); });
   for (std::int32_t i = 1; i <= count; ++i)
-    IgnoreErrors([&] { failures += pSetupPersonalMonitoring(Required(folder->Folders())->Item(i)); });
-  return failures;
+    IgnoreErrors([&] { pSetupPersonalMonitoring(Required(Folder->Folders())->Item(i)); });
+}
+
+// ---------------------------------------------------------------------------
+// Folders tried again
+
+void Monitoring::ScheduleRetry() {
+  if (m_Unwatched.empty() || m_Retries >= kRetryAttempts) {
+    m_RetryTimerSink.Reset();
+    m_RetryTimer.reset();
+    return;
+  }
+  if (m_RetryTimer) return;
+  m_RetryMinutes = 0;
+  m_RetryTimer = std::make_unique<win::WindowTimer>();
+  m_RetryTimerSink = m_RetryTimer->Timer.Subscribe([this] { RetryTimer_Timer(); });
+  m_RetryTimer->SetInterval(kMinuteMs);
+}
+
+void Monitoring::RetryTimer_Timer() {
+  auto self = weak_from_this().lock();
+  Logs(kModule, "RetryTimer_Timer", [&] {
+    // Each attempt waits twice as long as the one before.
+    if (++m_RetryMinutes < (1 << m_Retries)) return;
+    m_RetryMinutes = 0;
+    ++m_Retries;
+    RetryUnwatched();
+    ScheduleRetry();
+  });
+}
+
+void Monitoring::RetryUnwatched() {
+  if (!m_Addin) return;
+  std::vector<std::string> watchedBefore;
+  for (const auto& entry : *Required(m_Monitors)) watchedBefore.push_back(entry.item->key());
+  m_NotWatched.clear();
+  for (auto& folder : std::exchange(m_Unwatched, {})) {
+    const Watch result = folder.Attempt();
+    if (result != Watch::Started) NoteNotWatched(result, folder.Name, std::move(folder.Attempt));
+  }
+  m_WatchingAll = m_NotWatched.empty() && !m_AnyGone;
+  std::vector<std::shared_ptr<MonitoredFolder>> started;
+  for (const auto& entry : *m_Monitors)
+    if (std::find(watchedBefore.begin(), watchedBefore.end(), entry.item->key()) == watchedBefore.end())
+      started.push_back(entry.item);
+  for (const auto& monitor : started) {
+    const std::string name = NameOrError([&] { return Required(monitor->MyMAPIFolder())->Name(); });
+    // On the user's first run nothing is scanned, as at the start.
+    modErrorHandling::LogMessage("Folder '" + name + "' is watched now" +
+                                     (m_FirstRun ? "" : "; scanning it for the items that came meanwhile"),
+                                 false);
+    if (!m_FirstRun) Logs(kModule, "RetryTimer_Timer", [&] { ScanFolder(monitor->MyMAPIFolder(), true); });
+  }
 }
 
 std::shared_ptr<FolderSetting> Monitoring::pDefaultFolderSetting(

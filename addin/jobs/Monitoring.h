@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ namespace ol {
 class Item;
 class MAPIFolder;
 }  // namespace ol
+namespace win {
+class WindowTimer;
+}  // namespace win
 
 class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Monitoring> {
  public:
@@ -80,11 +84,38 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   // rescan asked for meanwhile starts now.
   void pDoneScan(const std::string& key);
 
-  bool pStartMonitoring(std::optional<std::int32_t> Index, const std::shared_ptr<ol::MAPIFolder>& Folder);
+  // Gone, when given, says after a failure whether the folder has gone for
+  // good (deleted, or no longer found), rather than failed for a moment.
+  bool pStartMonitoring(std::optional<std::int32_t> Index, const std::shared_ptr<ol::MAPIFolder>& Folder,
+                        bool* Gone = nullptr);
   std::int32_t pSetupDefaultMonitoring();
   std::int32_t pSetupPersonalMonitoring(const std::shared_ptr<ol::MAPIFolder>& Folder);
   std::shared_ptr<FolderSetting> pDefaultFolderSetting(const std::shared_ptr<ol::MAPIFolder>& Folder);
   bool SameFolder(const std::shared_ptr<ol::MAPIFolder>& a, const std::shared_ptr<ol::MAPIFolder>& b);
+
+  // How one attempt to watch a folder the settings name ended.
+  enum class Watch { Started, Failed, Gone };
+  // A folder that failed for a moment: its name for the user, and the
+  // attempt to try again.
+  struct Unwatched {
+    std::string Name;
+    std::function<Watch()> Attempt;
+  };
+  // A folder not watched after the attempt (Result) is named in this
+  // set-up's message; one that failed for a moment is tried again later in
+  // the session with the same attempt.
+  void NoteNotWatched(Watch Result, const std::string& Name, std::function<Watch()> Attempt);
+  // Watches the default folder of that number; errors are logged.
+  Watch StartDefaultFolder(std::int32_t Number);
+  // Watches the subfolders of Folder, at every depth.
+  void WatchSubfolders(const std::shared_ptr<ol::MAPIFolder>& Folder);
+  // Starts the timer of the attempts while folders wait for one: a few, at
+  // growing intervals; what still fails then stays unwatched for the session.
+  void ScheduleRetry();
+  void RetryTimer_Timer();
+  // Tries the folders that failed again; each watched now is scanned, as a
+  // delayed scan would, for the items that came meanwhile.
+  void RetryUnwatched();
   IMonitoringHost& Addin() const;
   // The items whose logging the add-in's last stop cut off go to logging
   // jobs, as the watched folder each is in would hand it over. An entry is
@@ -121,8 +152,20 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   com::Subscription m_AddinKillSink;
   com::Subscription m_AddinSettingsSink;
   std::shared_ptr<MonitorList> m_Monitors;
-  // Every folder the settings name is watched: the last set-up failed none.
+  // Every folder the settings name is watched: the last set-up failed none,
+  // or the attempts since have watched them all.
   bool m_WatchingAll = false;
+  // The folders of this set-up that are not watched, and of those the ones
+  // tried again; the attempts made and the minutes counted towards the next.
+  std::vector<std::string> m_NotWatched;
+  std::vector<Unwatched> m_Unwatched;
+  bool m_AnyGone = false;
+  std::int32_t m_Retries = 0;
+  std::int32_t m_RetryMinutes = 0;
+  std::unique_ptr<win::WindowTimer> m_RetryTimer;
+  com::Subscription m_RetryTimerSink;
+  // The user's first run, as at the start: nothing is scanned then.
+  bool m_FirstRun = false;
   std::int32_t m_ProcessingDelay = 0;
   MonitorList m_FoldersScanning;
   std::vector<std::shared_ptr<ol::MAPIFolder>> m_DelayedFoldersToScan;

@@ -6,6 +6,7 @@
 
 #include "addin/jobs/frmTaskList.h"
 #include "addin/jobs/tests/MonitoringFixture.h"
+#include "host/mapi/Tags.h"
 #include "support/modResourceAccess.h"
 
 namespace {
@@ -131,7 +132,11 @@ TEST_F(MonitoringTest, AFolderThatCannotBeOpenedIsReportedOnceAndTheOthersAreWat
   Start();
   EXPECT_EQ(Watched(), (std::vector<std::string>{"Support", "Inbox"}));
   ASSERT_EQ(Shown().size(), 1u);
-  EXPECT_EQ(Shown()[0].prompt, modResourceAccess::GetResString(2650));
+  // Named by its place in the list, as it cannot be opened; gone for good,
+  // it is not tried again.
+  EXPECT_EQ(Shown()[0].prompt,
+            modResourceAccess::GetResString(2650) + "\r\n\r\n" +
+                modResourceAccess::GetResString(3020, "folder 1 of the list of folders to monitor"));
   EXPECT_EQ(Shown()[0].title, "Tallyweave");
 
   // Once the user has hidden it, a rebuild shows nothing.
@@ -139,6 +144,49 @@ TEST_F(MonitoringTest, AFolderThatCannotBeOpenedIsReportedOnceAndTheOthersAreWat
   m_Host->ApplySettings(host->settings);
   EXPECT_EQ(Watched(), (std::vector<std::string>{"Support", "Inbox"}));
   EXPECT_EQ(Shown().size(), 1u);
+}
+
+TEST_F(MonitoringTest, ADefaultFolderThatCannotBeFetchedIsNamedAndTriedAgainWhileTheOthersAreWatched) {
+  struct Row {
+    const char* what;
+    std::int32_t error;
+    int times;  // how often its fetch fails
+    bool triedAgain;
+    bool watchedInTheEnd;
+    std::size_t errors;  // one per failed attempt
+  };
+  const Row rows[] = {
+      {"once", mapi::errNetworkError, 1, true, true, 1},
+      {"on every attempt", mapi::errNetworkError, -1, true, false, 6},
+      {"gone for good", mapi::errNotFound, -1, false, false, 1},
+  };
+  Settings().SetUserFirstRun(false);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto shownBefore = Shown().size();
+    log.errors.clear();
+    session->Faults().FailWhen(
+        mapi::Op::OpenFolder, [](const mapi::Operation& op) { return op.tag == ol::olFolderJournal; },
+        row.error, {}, row.times);
+    Start();
+    EXPECT_EQ(Watched(), (std::vector<std::string>{"Calendar", "Inbox", "Sent Items", "Tasks"}));
+    ASSERT_EQ(Shown().size(), shownBefore + 1);
+    EXPECT_EQ(Shown().back().prompt, modResourceAccess::GetResString(2650) + "\r\n\r\n" +
+                                         modResourceAccess::GetResString(3020, "Journal") +
+                                         (row.triedAgain ? " " + modResourceAccess::GetResString(3023) : ""));
+    // An entry made while it is not watched is taken up once it is.
+    Deliver(Store(ol::olFolderJournal), "call meanwhile", 0, "IPM.Activity");
+    // Five attempts in half an hour, then no more.
+    Advance(40 * 60000.0);
+    EXPECT_TRUE(RunQueue());
+    session->Faults().Clear();
+    EXPECT_EQ(MonitorOf(ol::olFolderJournal) != nullptr, row.watchedInTheEnd);
+    EXPECT_EQ(m_Host->Processed(),
+              row.watchedInTheEnd ? std::vector<std::string>{"call meanwhile"} : std::vector<std::string>{});
+    EXPECT_EQ(Shown().size(), shownBefore + 1);
+    EXPECT_EQ(log.errors.size(), row.errors);
+    m_Host->KillStep();
+  }
 }
 
 // ---------------------------------------------------------------------------
