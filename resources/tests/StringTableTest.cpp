@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "resources/StringTable.h"
+#include "testsupport/SameList.h"
 
 namespace resources {
 namespace {
@@ -51,7 +52,7 @@ TEST(StringTableTest, CompiledTablesReadCleanlyAndHoldTheSameIds) {
     SCOPED_TRACE(language);
     const StringTable& t = StringTable::ForLanguage(language);
     EXPECT_EQ(t.Errors(), std::vector<std::string>{});
-    EXPECT_EQ(t.Ids(), english);
+    EXPECT_TRUE(testsupport::SameList(t.Ids(), english));
     for (std::int32_t id : t.Ids()) EXPECT_FALSE(t.Find(id)->empty()) << id;
   }
 }
