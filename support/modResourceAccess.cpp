@@ -9,8 +9,14 @@
 namespace modResourceAccess {
 
 std::string GetResStringV(std::int32_t ID, const std::vector<com::Variant>& Args) {
-  const std::string* text = resources::StringTable::ForLanguage(win::UserLanguage()).Find(ID);
-  if (!text) com::Raise(com::errResourceNotFound);
+  const std::int32_t language = win::UserLanguage();
+  const std::string* text = resources::StringTable::ForLanguage(language).Find(ID);
+  // Which text and which language: a table that lacks one text is otherwise
+  // found only by trying them all.
+  if (!text)
+    com::Raise(com::errResourceNotFound, {},
+               com::StandardDescription(com::errResourceNotFound) + " (text " + std::to_string(ID) +
+                   ", language " + std::to_string(language) + ")");
   return ExpandMarkers(*text, Args);
 }
 

@@ -160,6 +160,10 @@ TEST_F(LanguagesTest, ThePageAndEveryDialogShowEachTextWhole) {
     ASSERT_TRUE(readOnly.cmdAdvanced.SimulateClick());
     dialog->SimulateCancel();
     reg::Registry::Instance().ClearDenials();
+    // A dialog that could not open (a text its language lacks) left its
+    // user unplayed and told why in a box.
+    for (const auto& shown : boxes.Shown()) ADD_FAILURE() << "a box was shown: " << shown.prompt;
+    boxes.Reset();
     EXPECT_EQ(driver.Pending(), 0u);
   }
 }

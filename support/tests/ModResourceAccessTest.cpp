@@ -84,12 +84,19 @@ TEST(ModResourceAccessMarkers, ExpandMarkers) {
   }
 }
 
+// The error names the text and the user's language, so that a table that
+// lacks one text says which.
 TEST_F(ModResourceAccessTest, MissingIdRaises326) {
-  for (std::int32_t id : {0, 1, 4, 99999, -5}) {
-    SCOPED_TRACE(id);
-    com::Error e = ErrorOf([&] { GetResString(id); });
+  struct Row {
+    std::int32_t id, language;
+  } rows[] = {{0, 1033}, {1, 1033}, {4, 1033}, {99999, 1036}, {-5, 3084}, {4, 2057}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    win::SetUserLanguage(row.language);
+    com::Error e = ErrorOf([&] { GetResString(row.id); });
     EXPECT_EQ(e.Number(), 326);
-    EXPECT_EQ(e.Description(), "Resource with identifier not found");
+    EXPECT_EQ(e.Description(), "Resource with identifier not found (text " + std::to_string(row.id) +
+                                   ", language " + std::to_string(row.language) + ")");
   }
 }
 
