@@ -78,6 +78,23 @@ TEST_F(TrackingOptionsTest, EachBoxShowsItsSettingAndOkWritesWhatTheUserMade) {
   }
 }
 
+// The rows above are the dialog's boxes, each once: a box the dialog gains
+// without a row would ship untried by the round trip above.
+TEST_F(TrackingOptionsTest, EveryCheckBoxOfTheDialogHasARow) {
+  frmTrackingOptions dialog;
+  std::map<const forms::CheckBox*, int> rows;
+  for (const auto& row : kBoxes) ++rows[&(dialog.*row.box)];
+  for (const forms::Control* control : dialog.AllControls()) {
+    const auto* box = dynamic_cast<const forms::CheckBox*>(control);
+    // The search box shows no setting: it asks the page for a search.
+    if (!box || box == &dialog.chkSearchNow) continue;
+    SCOPED_TRACE(box->Name());
+    EXPECT_EQ(rows[box], 1) << "rows of kBoxes for this check box of the dialog";
+    rows.erase(box);
+  }
+  EXPECT_TRUE(rows.empty()) << "a row of kBoxes names no check box of the dialog";
+}
+
 TEST_F(TrackingOptionsTest, TheMethodsRoundTripAndAHiddenOneSurvives) {
   struct Row {
     std::int32_t stored;
