@@ -178,11 +178,16 @@ void SessionRunner::PlayWhile(const std::function<bool()>& shown) {
   }
 }
 
-void SessionRunner::RequireNothingInFront(const char* step, const char* cannot) const {
+void SessionRunner::RequireTheClient(const char* step, const char* cannot) const {
+  RequireRunning(step);
+  RequireNothingInFront(step, cannot, true);
+}
+
+void SessionRunner::RequireNothingInFront(const char* step, const char* cannot, bool optionsDialogToo) const {
   std::string inFront;
   if (const auto* dialog = forms::Form::ModalForm())
     inFront = "\"" + dialog->Caption() + "\"";
-  else if (m_App->OptionsDialogShown())
+  else if (optionsDialogToo && m_App->OptionsDialogShown())
     inFront = "the Options dialog";
   if (!inFront.empty())
     throw std::runtime_error(std::string(step) + ": " + inFront + " is in front, and the client cannot " +
@@ -190,10 +195,9 @@ void SessionRunner::RequireNothingInFront(const char* step, const char* cannot) 
 }
 
 void SessionRunner::Quit() {
-  RequireRunning("quit");
   // The client's windows wait behind the box or dialog, and so does its
   // Quit: no client quits before the window in front of it has closed.
-  RequireNothingInFront("quit", "quit");
+  RequireTheClient("quit", "quit");
   CloseClient();
 }
 
@@ -226,10 +230,9 @@ std::string SessionRunner::UnloadLibraries(const std::vector<std::string>& libra
 }
 
 void SessionRunner::Restart(const StartOptions& options) {
-  RequireRunning("restart");
   // A client cannot restart behind a window that waits for its user: the
   // code that shows it, in a library the restart would unload, is running.
-  RequireNothingInFront("restart", "restart");
+  RequireTheClient("restart", "restart");
   CloseClient();
   std::ostringstream addins;
   PrintAddins(addins);

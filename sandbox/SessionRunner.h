@@ -256,9 +256,13 @@ class SessionRunner {
   // The account's lines on the running client's add-ins, after a heading.
   void PrintAddins(std::ostream& out) const;
   void RequireRunning(const char* step) const;
-  // Raises, for the step, while a box or a dialog is in front of the
-  // client's windows: the client `cannot` do the step behind it.
-  void RequireNothingInFront(const char* step, const char* cannot) const;
+  // Raises, for the step, while a box or a dialog (the Options dialog
+  // among them when `optionsDialogToo`) is in front of the client's
+  // windows: the client `cannot` do the step behind it.
+  void RequireNothingInFront(const char* step, const char* cannot, bool optionsDialogToo) const;
+  // The one check of every step of the user in the client: it runs, and no
+  // box or dialog (the Options dialog among them) is in front of it.
+  void RequireTheClient(const char* step, const char* cannot) const;
   // The client quits (Quit, without asking what is in front).
   void CloseClient();
   // The libraries of the client's process: the add-ins' and the programs

@@ -168,7 +168,7 @@ void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) 
 }
 
 void SessionRunner::Send(std::string_view itemJson) {
-  RequireRunning("send");
+  RequireTheClient("send", "send mail");
   const auto item = ScriptItem::Read(itemJson);
   auto mail = m_App->CreateItem(ol::olMailItem);
   item.Message->CopyContentTo(*mail->HeldMessage(), true,
@@ -177,7 +177,7 @@ void SessionRunner::Send(std::string_view itemJson) {
 }
 
 void SessionRunner::Change(std::string_view folder, std::string_view subject, std::string_view fieldsJson) {
-  RequireRunning("change");
+  RequireTheClient("change", "change an item");
   const auto fields = ScriptItem::ReadFields(fieldsJson);
   auto item = ItemAt(folder, subject);
   for (const auto& [field, value] : fields) item->SetField(field->Name, value);
@@ -224,12 +224,12 @@ void SessionRunner::DeleteAsTheUser(ol::Item& item, const std::string& what, std
 }
 
 void SessionRunner::DeleteItem(std::string_view folder, std::string_view subject, bool forGood) {
-  RequireRunning("delete item");
+  RequireTheClient("delete item", "delete an item");
   DeleteAsTheUser(*ItemAt(folder, subject), "item \"" + std::string(subject) + "\"", folder, forGood);
 }
 
 void SessionRunner::DeleteContact(std::string_view folder, std::string_view name, bool forGood) {
-  RequireRunning("delete contact");
+  RequireTheClient("delete contact", "delete a contact");
   for (const auto& item : ItemsNamed(folder, name))
     if (auto contact = std::dynamic_pointer_cast<ol::ContactItem>(item);
         contact && contact->FullName() == name) {
@@ -240,7 +240,7 @@ void SessionRunner::DeleteContact(std::string_view folder, std::string_view name
 }
 
 void SessionRunner::DeleteFolder(std::string_view folder, bool forGood) {
-  RequireRunning("delete folder");
+  RequireTheClient("delete folder", "delete a folder");
   auto deleted = FolderAt(folder);
   // The client refuses a default folder itself (below); one inside would go with it.
   const auto held = deleted->HeldFolder();
@@ -272,17 +272,17 @@ void SessionRunner::DeleteFolder(std::string_view folder, bool forGood) {
 }
 
 void SessionRunner::MoveItem(std::string_view folder, std::string_view subject, std::string_view to) {
-  RequireRunning("move");
+  RequireTheClient("move", "move an item");
   ItemAt(folder, subject)->Move(FolderAt(to));
 }
 
 void SessionRunner::Open(std::string_view folder, std::string_view subject) {
-  RequireRunning("open");
+  RequireTheClient("open", "open an item");
   ItemAt(folder, subject)->Display();
 }
 
 void SessionRunner::CloseInspector(bool save, std::string_view fieldsJson) {
-  RequireRunning("close inspector");
+  RequireTheClient("close inspector", "close an inspector");
   auto inspector = m_App->ActiveInspector();
   if (!inspector) throw std::runtime_error("close inspector: no inspector is open");
   if (save && !fieldsJson.empty())
@@ -292,7 +292,7 @@ void SessionRunner::CloseInspector(bool save, std::string_view fieldsJson) {
 }
 
 void SessionRunner::CloseExplorer() {
-  RequireRunning("close explorer");
+  RequireTheClient("close explorer", "close an explorer");
   auto explorer = m_App->ActiveExplorer();
   if (!explorer && m_App->Explorers()->Count() > 0) explorer = m_App->Explorers()->Item(1);
   if (!explorer) throw std::runtime_error("close explorer: no explorer is open");
@@ -305,7 +305,7 @@ void SessionRunner::Select(std::string_view folder, const std::vector<std::strin
     SelectInForm(folder, names[0]);
     return;
   }
-  RequireRunning("select");
+  RequireTheClient("select", "select items");
   auto shown = FolderAt(folder);
   std::vector<std::shared_ptr<ol::Item>> selection;
   for (const auto& name : names) {
@@ -363,7 +363,7 @@ void SessionRunner::Click(std::string_view name) {
     return;
   }
   const std::string_view tag = name;
-  RequireRunning("click");
+  RequireTheClient("click", "take a command-bar button");
   const auto window = m_App->ActiveWindow();
   std::shared_ptr<office::CommandBars> bars;
   if (auto explorer = std::dynamic_pointer_cast<ol::Explorer>(window)) bars = explorer->CommandBars();
@@ -424,7 +424,7 @@ com::ObjectPtr SessionRunner::AddinObject() {
 }
 
 void SessionRunner::ApplySettings() {
-  RequireRunning("apply settings");
+  RequireTheClient("apply settings", "apply settings");
   const auto addin = AddinObject();
   if (!addin) throw std::runtime_error("apply settings: no add-in has a page in the Options dialog");
   auto settings = com::CreateObject("Parleyhold.RegSettings");
@@ -476,13 +476,15 @@ void SessionRunner::SavePicture(const std::string& path) {
 }
 
 void SessionRunner::ShowOptions() {
-  RequireRunning("options");
+  RequireTheClient("options", "open its Options dialog");
   m_App->ShowOptionsDialog();
 }
 
 void SessionRunner::PressOptionsButton(std::string_view button) {
   auto dialog = m_App->OptionsDialogShown();
   if (!dialog) throw std::runtime_error("press: the Options dialog is not open");
+  // A dialog of the Options dialog's page waits for its user in front of it.
+  RequireNothingInFront("press", "take the Options dialog's buttons", false);
   if (button == "ok") {
     dialog->SimulateOK();
   } else if (button == "cancel") {
@@ -526,8 +528,7 @@ void SessionRunner::AnswerFolderPicker(std::string_view folder) {
 }
 
 void SessionRunner::Unload(std::string_view progId) {
-  RequireRunning("unload");
-  RequireNothingInFront("unload", "unload an add-in");
+  RequireTheClient("unload", "unload an add-in");
   auto addins = m_App->COMAddIns();
   for (std::int32_t i = 1; i <= addins->Count(); ++i) {
     auto addin = addins->Item(i);

@@ -20,6 +20,7 @@
 #include "host/outlook/Application.h"
 #include "host/outlook/COMAddIn.h"
 #include "host/outlook/COMAddIns.h"
+#include "host/outlook/Explorers.h"
 #include "host/outlook/Inspector.h"
 #include "host/outlook/Item.h"
 #include "host/registry/Registry.h"
@@ -604,26 +605,47 @@ TEST_F(AddinSessionTest, ARestartQuitOrUnloadBehindABoxOrADialogIsRefused) {
     const char* what;
     std::string script;  // the steps that put the window in front
     std::string window;
+    bool pageDialog = false;  // in front of the Options dialog
   } rows[] = {
       {"the add-in's box, faced", "face box\nstart mode=1\n", "\"Tallyweave\""},
       {"the Options dialog", "start mode=1\noptions\n", "the Options dialog"},
-      {"a dialog its page opened", "start mode=1\noptions\nclick cmdAbout\n", "\"About this Addin\""},
+      {"a dialog its page opened", "start mode=1\noptions\nclick cmdAbout\n", "\"About this Addin\"", true},
+      {"the Advanced Settings dialog", "start mode=1\noptions\nclick cmdAdvanced\n", "\"Advanced Settings\"",
+       true},
   };
+  b.AddItem(inbox, "IPM.Note", "Agenda");
+  // Every step of the user in the client is refused so; the Options
+  // dialog's own buttons only behind a dialog its page opened.
   struct Step {
+    const char* line;
     const char* step;
     const char* cannot;
-  } steps[] = {{"restart", "restart"}, {"quit", "quit"}, {"unload", "unload an add-in"}};
+    bool pageDialogOnly = false;
+  } steps[] = {
+      {"restart", "restart", "restart"},
+      {"quit", "quit", "quit"},
+      {"unload", "unload", "unload an add-in"},
+      {"close explorer", "close explorer", "close an explorer"},
+      {"options", "options", "open its Options dialog"},
+      {"move Inbox Agenda Drafts", "move", "move an item"},
+      {"apply settings", "apply settings", "apply settings"},
+      {"send {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Hello\"}}", "send", "send mail"},
+      {"press ok", "press", "take the Options dialog's buttons", true},
+  };
   for (const auto& r : rows)
     for (const auto& s : steps) {
-      SCOPED_TRACE(std::string(r.what) + ", " + s.step);
+      if (s.pageDialogOnly && !r.pageDialog) continue;
+      SCOPED_TRACE(std::string(r.what) + ", " + s.line);
       runner.reset();  // one runner at a time
       runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
-      const std::string script = r.script + s.step + "\n";
+      const std::string script = r.script + s.line + "\n";
       ExpectPlayFails(script, static_cast<int>(std::count(script.begin(), script.end(), '\n')),
                       std::string(s.step) + ": " + r.window + " is in front, and the client cannot " +
                           s.cannot + " behind it");
       EXPECT_TRUE(runner->Running());
       EXPECT_TRUE(runner->App()->COMAddIns()->Item(1)->Connect()) << "the add-in stays";
+      EXPECT_EQ(runner->App()->Explorers()->Count(), 1) << "its window stays";
+      EXPECT_EQ(inbox->Messages().size(), 1u) << "the item stays";
     }
 }
 
