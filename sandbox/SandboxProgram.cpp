@@ -19,6 +19,7 @@
 #include "sandbox/ErrorLog.h"
 #include "sandbox/MailboxFileError.h"
 #include "sandbox/MailboxJson.h"
+#include "sandbox/MailboxSchema.h"
 #include "sandbox/MailboxSummary.h"
 #include "sandbox/Script.h"
 #include "sandbox/SessionRunner.h"
@@ -106,8 +107,17 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
     err << "sandbox: --at goes with --script\n" << kUsage;
     return false;
   }
-  if (!o.at.empty() && !ParseDate(o.at)) {
-    err << "sandbox: --at " << o.at << ": not a date and time as yyyy-mm-dd hh:nn:ss\n";
+  if (o.at.empty()) return true;
+  const auto at = ParseDate(o.at);
+  if (!at) {
+    err << "sandbox: --at " << ShownText::Cut(o.at) << ": not a date and time as yyyy-mm-dd hh:nn:ss\n";
+    return false;
+  }
+  // The store's dates are written back with the session: one that no
+  // mailbox file can hold would fail the write after the whole play.
+  if (*at < MailboxSchema::FirstDate()) {
+    err << "sandbox: --at " << o.at << ": before " << MailboxSchema::FirstDate().ToIso()
+        << ", the first time a mailbox file can hold\n";
     return false;
   }
   return true;
