@@ -355,7 +355,7 @@ std::int32_t Monitoring::pSetupPersonalMonitoring(const std::shared_ptr<ol::MAPI
       std::string name;
       // Its name only says which folder it is: one that cannot be read
       // leaves it unnamed, not watched all the same.
-      IgnoreErrors("Monitoring.FolderName", [&] { name = Folder->Name(); });
+      IgnoreErrors("Monitoring.pSetupPersonalMonitoring", [&] { name = Folder->Name(); });
       NoteNotWatched(result, name, attempt);
     }
     WatchSubfolders(Folder);
