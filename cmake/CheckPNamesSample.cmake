@@ -8,7 +8,8 @@
 cmake_minimum_required(VERSION 3.20)
 
 file(REMOVE_RECURSE "${WORK}")
-file(COPY "${SOURCE}/scripts/check-p-names" "${SOURCE}/scripts/given-p-names.txt" DESTINATION "${WORK}/scripts")
+file(COPY "${SOURCE}/scripts/check-p-names" "${SOURCE}/scripts/source-files" "${SOURCE}/scripts/given-p-names.txt"
+     DESTINATION "${WORK}/scripts")
 function(plant path text)
   file(WRITE "${WORK}/${path}" "${text}\n")
 endfunction()
