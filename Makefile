@@ -39,6 +39,7 @@ format-check: deps
 
 names-check:
 	@bash scripts/check-p-names
+	@bash scripts/check-given-names
 
 test: format-check names-check test-plain test-san
 
