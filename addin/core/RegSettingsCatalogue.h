@@ -1,7 +1,9 @@
 // The catalogue of settings, written once. Each row is one stored property of
 // RegSettings; the rows stand in the order in which Read visits them. The
-// class's members and accessors, Read, Save and every default come from here,
-// so a new setting is one new row.
+// class's members and accessors, Read, Save and every default come from here:
+// a new setting is one new row here, its rows in the settings tests, and, if
+// the user is to change it, its control on the options page (docs/guide.md,
+// "Adding a setting", says what each takes).
 //
 // X(stretch, kept, type, property, stored as, default, accessors)
 //   stretch    Read and Save visit the stretches in different orders (see
