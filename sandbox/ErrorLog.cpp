@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "host/com/Object.h"
 #include "host/dao/DBEngine.h"
 #include "support/LoggingClient.h"
+#include "support/modUtils.h"
 
 namespace sandbox::ErrorLog {
 
@@ -100,7 +102,7 @@ std::vector<Record> ReadAfter(const std::string& path, std::int32_t after) {
   std::vector<Record> records;
   if (!std::filesystem::exists(path)) return records;
   Query(path, kRecordsSql, after, [&](sqlite3_stmt* st) {
-    Record r{sqlite3_column_int(st, 0), Text(st, 1), Text(st, 2)};
+    Record r{sqlite3_column_int(st, 0), Text(st, 1), Text(st, 2), Text(st, 2)};
     if (sqlite3_column_type(st, 3) != SQLITE_NULL)
       r.Text += " (error " + Text(st, 3) + " in " + Text(st, 4) + "." + Text(st, 5) + ")";
     records.push_back(std::move(r));
@@ -118,6 +120,78 @@ std::int32_t TextLogBlocks(const std::string& path) {
   for (std::string line; std::getline(in, line);)
     if (line.starts_with("!")) ++blocks;
   return blocks;
+}
+
+std::vector<Block> TextLogBlocksAfter(const std::string& path, std::int32_t after) {
+  std::vector<Block> blocks;
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return blocks;
+  std::ifstream in(path, std::ios::binary);
+  std::int32_t seen = 0;
+  // Inside a block's message, the tag that ends it.
+  std::string messageEnd;
+  bool firstLine = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("!")) {
+      messageEnd.clear();
+      if (++seen <= after) continue;
+      blocks.push_back({{0, line.find("ERROR") != std::string::npos ? "ERROR" : "INFO", ""}, false});
+      continue;
+    }
+    if (seen <= after || blocks.empty()) continue;
+    Block& block = blocks.back();
+    if (!messageEnd.empty()) {
+      // A line the file ends in, unfinished, may be the closing tag begun.
+      if (line == messageEnd || (in.eof() && messageEnd.starts_with(line))) {
+        messageEnd.clear();
+        continue;
+      }
+      // A value's later lines are indented by a tab.
+      block.Held.Text += firstLine ? line : "\n" + line.substr(line.starts_with("\t") ? 1 : 0);
+      firstLine = false;
+    } else if (line == "<TVLErrorMessage>" || line == "<TVLMessage>") {
+      messageEnd = "</" + line.substr(1);
+      firstLine = true;
+    } else if (line == "IsWarning: True") {
+      block.Held.Kind = "WARNING";
+    } else if (line == "</TVLExtraDiagnostics>") {
+      block.Whole = true;
+    }
+  }
+  for (auto& block : blocks) block.Held.Message = block.Held.Text;
+  return blocks;
+}
+
+namespace {
+
+// A message as both the database and the text log keep it: valid UTF-8,
+// one kind of line break.
+std::string Kept(std::string_view message) {
+  const std::string valid = modUtils::ValidUtf8(std::string(message));
+  std::string kept;
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    if (valid[i] == '\r' && i + 1 < valid.size() && valid[i + 1] == '\n') continue;
+    kept += valid[i] == '\r' ? '\n' : valid[i];
+  }
+  return kept;
+}
+
+}  // namespace
+
+void SentRecords::Note(const std::string& kind, const std::string& message) {
+  m_Open.emplace_back(kind == "ERROR", Kept(message));
+}
+
+bool SentRecords::Claim(const Record& record, bool whole) {
+  const bool error = record.Kind == "ERROR";
+  const std::string message = Kept(record.Message);
+  const auto at = std::find_if(m_Open.begin(), m_Open.end(), [&](const auto& open) {
+    return open.first == error && (whole ? open.second == message : open.second.starts_with(message));
+  });
+  if (at == m_Open.end()) return false;
+  m_Open.erase(at);
+  return true;
 }
 
 bool TextLogCutShort(const std::string& path) {

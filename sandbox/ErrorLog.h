@@ -15,6 +15,7 @@ struct Record {
   // The message in full; an error's also says its number and where it was
   // raised: "Object variable not set (error 91 in ParleyholdApp.Initialize)".
   std::string Text;
+  std::string Message = {};  // the message alone
 };
 
 // Where the add-in logs: the error database its own settings name. Empty
@@ -42,6 +43,32 @@ std::vector<Record> ReadAfter(const std::string& path, std::int32_t after);
 
 // How many blocks the text log at the path holds; 0 when it is no plain file.
 std::int32_t TextLogBlocks(const std::string& path);
+// The records of the text log's blocks after the first `after`: each
+// block's kind and message (Text: its lines rejoined), and whether it was
+// written whole; none when it is no plain file.
+struct Block {
+  Record Held;
+  bool Whole = true;
+};
+std::vector<Block> TextLogBlocksAfter(const std::string& path, std::int32_t after);
+
+// The records this process handed the error-log server (or, when the server
+// could not take one, the text log), by kind and message, as they went.
+// Other processes may log to the same server, database and text log at the
+// same time: a record there is this process's when it is one of these. Two
+// records of one kind and message are one record here, whichever process
+// sent it.
+class SentRecords {
+ public:
+  void Note(const std::string& kind, const std::string& message);
+  // Whether the record is one of those noted that no record claimed
+  // before; it claims it. A block cut short claims one whose message it
+  // begins.
+  bool Claim(const Record& record, bool whole = true);
+
+ private:
+  std::vector<std::pair<bool, std::string>> m_Open;  // an error or a message, and its text
+};
 // Whether the text log's last block stops short of its end, as a block that
 // the disk had no more room for does; false when it is no plain file.
 bool TextLogCutShort(const std::string& path);

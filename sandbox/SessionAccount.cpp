@@ -182,9 +182,23 @@ void SessionRunner::NoteAddressCaches() {
 }
 
 std::vector<ErrorLog::Record> SessionRunner::ErrorLogRecords() const {
+  ErrorLog::SentRecords sent = *m_Sent;
+  return ErrorLogRecords(sent);
+}
+
+std::vector<ErrorLog::Record> SessionRunner::ErrorLogRecords(ErrorLog::SentRecords& sent) const {
   const std::string path = ErrorLog::DatabasePath();
   if (path.empty()) return {};
-  return ErrorLog::ReadAfter(path, m_LogBaseline);
+  auto records = ErrorLog::ReadAfter(path, m_LogBaseline);
+  std::erase_if(records, [&](const ErrorLog::Record& r) { return !sent.Claim(r); });
+  return records;
+}
+
+std::int32_t SessionRunner::TextLogBlocksSent(ErrorLog::SentRecords& sent) const {
+  std::int32_t blocks = 0;
+  for (const auto& block : ErrorLog::TextLogBlocksAfter(m_TextLog, m_TextLogBaseline))
+    if (sent.Claim(block.Held, block.Whole)) ++blocks;
+  return blocks;
 }
 
 void SessionRunner::PrintAddins(std::ostream& out) const {
@@ -250,9 +264,12 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
   out << "\nError log:";
   std::string path, unread;
   std::vector<ErrorLog::Record> records;
+  // Each record this process sent stands for one record of the database,
+  // or else for one block of the text log.
+  ErrorLog::SentRecords sent = *m_Sent;
   try {
     path = ErrorLog::DatabasePath();
-    records = ErrorLogRecords();
+    records = ErrorLogRecords(sent);
     if (records.empty()) out << " no records of this session";
     if (!path.empty())
       out << " (" << path << ")";
@@ -268,7 +285,7 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
     out << " " << unread << "\n";
   }
   // Where the records went that the error database did not take.
-  if (const auto gained = ErrorLog::TextLogBlocks(m_TextLog) - m_TextLogBaseline; gained > 0) {
+  if (const auto gained = TextLogBlocksSent(sent); gained > 0) {
     out << "  the text log " << m_TextLog << " gained " << gained << (gained == 1 ? " block" : " blocks")
         << ": the records the error database did not take, each with why\n";
     // A block cut short is a record the disk had no room for, and those

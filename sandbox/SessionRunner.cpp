@@ -9,9 +9,13 @@
 #include <sstream>
 #include <stdexcept>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "errorlog/FaultbookProxy.h"
 #include "host/com/Error.h"
+#include "host/com/Object.h"
+#include "host/com/Text.h"
 #include "host/forms/Form.h"
 #include "host/forms/ListedRows.h"
 #include "host/forms/ModalDriver.h"
@@ -58,7 +62,52 @@ std::exception_ptr KeptFailure() {
   }
 }
 
+// The error-log server's object as the deliverables create it, which notes
+// each record handed to it: the session's own.
+class NotingLogger : public com::Object {
+ public:
+  NotingLogger(com::ObjectPtr logger, std::shared_ptr<ErrorLog::SentRecords> sent)
+      : m_Logger(std::move(logger)), m_Sent(std::move(sent)) {}
+  std::string TypeName() const override { return m_Logger->TypeName(); }
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    // The message is the second argument of either call.
+    if (args.size() > 2 && std::holds_alternative<std::string>(args[1].value())) {
+      if (com::IEquals(name, "LogError"))
+        m_Sent->Note("ERROR", args[1].AsString());
+      else if (com::IEquals(name, "LogMessage"))
+        m_Sent->Note(args[2].AsBool() ? "WARNING" : "INFO", args[1].AsString());
+    }
+    return m_Logger->Invoke(name, args);
+  }
+
+ private:
+  com::ObjectPtr m_Logger;
+  std::shared_ptr<ErrorLog::SentRecords> m_Sent;
+};
+
 }  // namespace
+
+void SessionRunner::NoteTheRecordsSent() {
+  auto logger = com::FindClass(Faultbook::kClassID);
+  if (!logger || (!m_Loggers.empty() && logger->registration == m_Loggers.back().second)) return;
+  com::RegisterClass(
+      logger->progId,
+      [create = logger->factory, sent = m_Sent]() -> com::ObjectPtr {
+        return std::make_shared<NotingLogger>(create(), sent);
+      },
+      logger->classId);
+  m_Loggers.emplace_back(std::move(*logger), com::FindClass(Faultbook::kClassID)->registration);
+}
+
+void SessionRunner::PutBackTheLogger() {
+  // The library whose class it is takes its own registration out of the
+  // table as it unloads, and puts back what was there before: each noting
+  // one that is still there gives way to what it wrapped.
+  for (auto at = m_Loggers.rbegin(); at != m_Loggers.rend(); ++at)
+    if (const auto now = com::FindClass(Faultbook::kClassID); now && now->registration == at->second)
+      com::RestoreClass(at->first);
+  m_Loggers.clear();
+}
 
 SessionRunner::SessionRunner(std::shared_ptr<mapi::Session> store, ol::AddinCatalogue catalogue,
                              com::Date start)
@@ -82,6 +131,7 @@ SessionRunner::~SessionRunner() {
     // Nobody is left to tell; the session is over either way.
   }
   m_App.reset();
+  PutBackTheLogger();
   // The process ends: the next session loads every library afresh. One that
   // stays loaded is left so: the session is over, and nobody is left to tell.
   auto libraries = ClientLibraries();
@@ -112,6 +162,7 @@ void SessionRunner::Start(const StartOptions& options) {
   }
   std::string ignored;
   ol::LoadAddinLibrary(kKeepAliveLibrary, ignored);
+  NoteTheRecordsSent();
   // A restarted client's records are of the session too.
   if (m_EarlierAddins.empty()) {
     try {
@@ -241,6 +292,7 @@ void SessionRunner::Restart(const StartOptions& options) {
   // their module state lives on. The keep-alive companion is a program of
   // its own, which the client's restart leaves alone.
   m_App.reset();
+  PutBackTheLogger();
   if (const auto stayed = UnloadLibraries(ClientLibraries()); !stayed.empty())
     throw std::runtime_error(stayed);
   m_App = ol::Application::Create(m_Store);

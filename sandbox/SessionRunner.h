@@ -26,9 +26,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/com/Date.h"
+#include "host/com/Object.h"
 #include "host/com/Variant.h"
 #include "host/outlook/COMAddIns.h"
 #include "host/outlook/IDTExtensibility2.h"
@@ -227,7 +229,14 @@ class SessionRunner {
   // that some were lost, and why, when it could not take them all), or that
   // they were lost and why.
   void PrintAccount(std::ostream& out) const;
-  // The error-log records stored since the client started.
+  // From now on, the objects of the error-log server's class as it is
+  // registered now note the records handed to them: those of this
+  // session. Start calls it once the client's libraries are loaded; the
+  // class is put back as they are unloaded.
+  void NoteTheRecordsSent();
+  // The error-log records that this session stored since the client
+  // started: those of its own process, not of another process that logs
+  // to the same error database at the same time.
   std::vector<ErrorLog::Record> ErrorLogRecords() const;
 
   const std::shared_ptr<ol::Application>& App() const { return m_App; }
@@ -263,6 +272,13 @@ class SessionRunner {
   // The one check of every step of the user in the client: it runs, and no
   // box or dialog (the Options dialog among them) is in front of it.
   void RequireTheClient(const char* step, const char* cannot) const;
+  // The records of the session in the database, and the number of its
+  // blocks in the text log, each claiming what it holds of `sent`.
+  std::vector<ErrorLog::Record> ErrorLogRecords(ErrorLog::SentRecords& sent) const;
+  std::int32_t TextLogBlocksSent(ErrorLog::SentRecords& sent) const;
+  // Puts back what was registered of the error-log server's class before
+  // each registration that notes the records handed to its objects.
+  void PutBackTheLogger();
   // The client quits (Quit, without asking what is in front).
   void CloseClient();
   // The libraries of the client's process: the add-ins' and the programs
@@ -289,6 +305,12 @@ class SessionRunner {
   std::int32_t m_LogBaseline = 0;
   std::string m_TextLog;
   std::int32_t m_TextLogBaseline = 0;
+  // The records this process sent, which tell the session's records from
+  // those of another session logging to the same place at the same time;
+  // the server's class as the libraries entered it, and the registration
+  // that notes them.
+  std::shared_ptr<ErrorLog::SentRecords> m_Sent = std::make_shared<ErrorLog::SentRecords>();
+  std::vector<std::pair<com::ClassEntry, std::uint64_t>> m_Loggers;
   // The account's lines on the add-ins of each client that quit for a
   // restart, and on the address caches as each client quit.
   std::vector<std::string> m_EarlierAddins;

@@ -3,9 +3,13 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "sandbox/ErrorLog.h"
+#include "support/TextLog.h"
+#include "testsupport/HostState.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
@@ -47,6 +51,46 @@ TEST_F(ErrorLogTest, ARecordReadWaitsForTheServersLock) {
   EXPECT_EQ(records[0].Text, "It failed. (error 5 in Module.Step)");
   EXPECT_EQ(records[1].Kind, "INFO");
   EXPECT_EQ(records[1].Text, "Shutting down");
+}
+
+// Another session may log to the same database and text log at the same
+// time: each record this process sent claims one record there, by kind and
+// message as the server keeps them, and what is left is another's. The
+// last block of a text log that took no more claims the record it begins.
+TEST_F(ErrorLogTest, TheRecordsSentClaimTheirOwnInTheDatabaseAndTheTextLog) {
+  using sandbox::ErrorLog::SentRecords;
+  const testsupport::ScopedEnv tmp("TMPDIR", m_Root);
+  const TextLog::Reason why{0, 5, "no room"};
+  const auto message = [&](const char* text, bool warning) {
+    TextLog::WriteMessage(0, why, {"PLH3", text, warning, "3.0", "", "", "", "", ""});
+  };
+  message("Before the session", false);
+  message("Ours, over\r\ntwo lines \xFF", false);
+  message("Another session's", false);
+  TextLog::WriteError(
+      0, why, {"PLH3", "Ours failed", "0", 91, "src", "Module", "Step", "0", "", "3.0", "", "", "", "", ""});
+  message("Ours, and the disk full after it", true);
+  // The last block as a full disk leaves it: cut in its message.
+  const auto size = std::filesystem::file_size(TextLog::Path());
+  std::filesystem::resize_file(TextLog::Path(), size - 200);
+
+  SentRecords sent;
+  sent.Note("ERROR", "It failed.");
+  sent.Note("INFO", "Ours, over\ntwo lines \xFF");
+  sent.Note("ERROR", "Ours failed");
+  sent.Note("WARNING", "Ours, and the disk full after it");
+  sent.Note("INFO", "Never stored");
+  std::vector<std::string> claimed;
+  for (const auto& r : sandbox::ErrorLog::ReadAfter(Path("PLHERRORS.MDB"), 0))
+    if (sent.Claim(r)) claimed.push_back(r.Text);
+  const auto blocks = sandbox::ErrorLog::TextLogBlocksAfter(TextLog::Path(), 1);
+  ASSERT_EQ(blocks.size(), 4u);
+  EXPECT_FALSE(blocks.back().Whole);
+  for (const auto& b : blocks)
+    if (sent.Claim(b.Held, b.Whole)) claimed.push_back(b.Held.Kind + " " + b.Held.Text.substr(0, 9));
+  EXPECT_EQ(claimed, (std::vector<std::string>{"It failed. (error 5 in Module.Step)", "INFO Ours, ove",
+                                               "ERROR Ours fail", "INFO Ours, and"}));
+  EXPECT_FALSE(sent.Claim({0, "ERROR", "It failed.", "It failed."})) << "each claims one record";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "addin/core/ItemMarkers.h"
+#include "errorlog/FaultbookProxy.h"
 #include "errorlog/tests/Probe.h"
 #include "host/com/Error.h"
 #include "host/com/Text.h"
@@ -567,6 +568,27 @@ class LogFolderSettings : public com::Object {
   std::string m_Folder;
 };
 
+// The error-log server's object as far as the account needs it: it runs
+// the SQL that stores each record handed to it.
+class StoringLogger : public com::Object {
+ public:
+  explicit StoringLogger(std::function<void(const std::string&)> exec) : m_Exec(std::move(exec)) {}
+  com::Variant Invoke(std::string_view name, com::Args& args) override {
+    if (com::IEquals(name, "LogMessage"))
+      m_Exec("INSERT INTO Messages VALUES (" + std::to_string(++m_Last) + ", '" + args.at(1).AsString() +
+             "', NULL, " + (args.at(2).AsBool() ? "1" : "0") + ");");
+    else if (com::IEquals(name, "LogError"))
+      m_Exec("INSERT INTO Errors VALUES (" + std::to_string(++m_Last) + ", '" + args.at(1).AsString() +
+             "', NULL, " + std::to_string(args.at(3).AsLong()) + ", '" + args.at(5).AsString() + "', '" +
+             args.at(6).AsString() + "');");
+    return {};
+  }
+
+ private:
+  std::function<void(const std::string&)> m_Exec;
+  std::int32_t m_Last = 10;
+};
+
 // The code of a letter template that only says what letters it was handed.
 class LetterRecorder : public com::Object {
  public:
@@ -619,11 +641,20 @@ TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
   runner->AnswerNextMessageBox(win::vbNo);
   runner->AnswerNextMessageBox(win::vbOK, true);
   runner->Start({});
-  // What the add-in would do meanwhile: log through the server, ask, list a task.
-  Exec(db,
-       "INSERT INTO Messages VALUES (2, 'Gaining reference to Outlook application', NULL, 0);"
-       "INSERT INTO Errors VALUES (3, 'Object variable not set', NULL, 91, 'ParleyholdApp', 'Initialize');"
-       "INSERT INTO Messages VALUES (4, 'cut', 'Outlook opened with no windows', 1);");
+  // What the add-in would do meanwhile: log through the server, ask, list a
+  // task. Another session logs to the same database at the same time.
+  const testsupport::ScopedClass server(
+      Faultbook::kProgID,
+      [&db] { return std::make_shared<StoringLogger>([&db](const std::string& sql) { Exec(db, sql); }); },
+      Faultbook::kClassID);
+  runner->NoteTheRecordsSent();
+  auto logger = com::CreateObject(Faultbook::kProgID);
+  com::CallByName(logger, "LogMessage", {"PLH3", "Gaining reference to Outlook application", false});
+  Exec(db, "INSERT INTO Messages VALUES (2, 'Another session at the same time', NULL, 0);");
+  com::CallByName(logger, "LogError",
+                  {"PLH3", "Object variable not set", "0", 91, "src", "ParleyholdApp", "Initialize"});
+  com::CallByName(logger, "LogMessage", {"PLH3", "Outlook opened with no windows", true});
+  Exec(db, "INSERT INTO Messages VALUES (4, 'cut', 'Outlook opened with no windows', 1);");
   EXPECT_EQ(win::MsgBox("Quit anyway?", win::vbYesNo, "Tallyweave"), win::vbNo);
   bool hide = false;
   win::MsgBoxWithCheck("Problem processing item\r\n\r\nSite visit", win::vbOKOnly, "Tallyweave",
@@ -647,6 +678,9 @@ TEST_F(SessionRunnerTest, TheAccountShowsWhatAPersonSawDuringTheSession) {
     EXPECT_NE(account.find(line), std::string::npos) << line << "\nin\n" << account;
   }
   EXPECT_EQ(account.find("Before the session"), std::string::npos) << account;
+  EXPECT_EQ(account.find("Another session"), std::string::npos) << account;
+  EXPECT_EQ(account.find("Outlook opened with no windows"), account.rfind("Outlook opened with no windows"))
+      << "each record sent stands for one: " << account;
 }
 
 // What the add-in filed shows in the account: each marked item with its
