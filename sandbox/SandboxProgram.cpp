@@ -192,7 +192,7 @@ std::vector<std::string> NamesOf(const RunFile& file) {
 std::optional<std::pair<std::string, std::string>> OneFile(const RunFile& a, const RunFile& b) {
   for (const auto& x : NamesOf(a))
     for (const auto& y : NamesOf(b))
-      if (WholeFile::SameFile(x, y)) return std::pair{x, y};
+      if (win::SameFile(x, y)) return std::pair{x, y};
   return std::nullopt;
 }
 

@@ -41,6 +41,7 @@
 #include "host/outlook/OptionsDialog.h"
 #include "host/registry/Registry.h"
 #include "host/win/Clock.h"
+#include "host/win/Files.h"
 #include "host/win/Locale.h"
 #include "host/win/MessageBox.h"
 #include "host/win/MessageLoop.h"
@@ -468,7 +469,7 @@ void SessionRunner::SavePicture(const std::string& path) {
     for (auto& file : ErrorLog::FilesOf(database))
       logFiles.emplace_back("the error database", std::move(file));
   for (const auto& [what, file] : logFiles)
-    if (!file.empty() && WholeFile::SameFile(path, file))
+    if (!file.empty() && win::SameFile(path, file))
       throw std::runtime_error("picture: " + path + " would be written over " + what + " " + file);
   const auto drawn = forms::DrawOpenWindow();
   if (!drawn) throw std::runtime_error("picture: no window is open");

@@ -24,11 +24,4 @@ void Write(const std::string& path, std::string_view text);
 // output before the work whose result it would hold.
 void CheckWritable(const std::string& path);
 
-// Whether two names name one file: the same file when both lead to one (a
-// link, a hard link), else the same place once each is made absolute and
-// plain ("./", "sub/../", "//", linked folders followed), a link that leads
-// nowhere standing for the place it names, a folder mounted in two places
-// being one folder. So two names of a file not made yet are one file too.
-bool SameFile(const std::string& a, const std::string& b);
-
 }  // namespace sandbox::WholeFile

@@ -29,20 +29,12 @@ constexpr std::int32_t kNotADatabaseText = 3003;
 constexpr std::int32_t kKeptNowhereText = 3005;
 constexpr std::int32_t kNoFolderText = 3006;
 
-std::string Normalised(const std::string& path) {
-  std::string p = com::ReplaceAll(path, "\\", "/");
-  std::string out;
-  for (char c : p)
-    if (!(c == '/' && !out.empty() && out.back() == '/')) out += c;
-  return out;
-}
-
-// Two paths name one file when they differ only by separators, or when both
-// lead to the same file. Letter case is the file system's business: where it
-// tells names apart, another case is another folder, and the database must
-// move there rather than be left behind.
+// Two paths name one file when the host says so of them, a "\" read as "/".
+// Letter case is the file system's business: where it tells names apart,
+// another case is another folder, and the database must move there rather
+// than be left behind.
 bool SameFile(const std::string& a, const std::string& b) {
-  return Normalised(a) == Normalised(b) || win::SameFile(a, b);
+  return win::SameFile(dao::NormalisePath(a), dao::NormalisePath(b));
 }
 
 // Whether the error-log server writes its records into the file, checked

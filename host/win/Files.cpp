@@ -1,13 +1,18 @@
 #include "host/win/Files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "host/com/Error.h"
 
@@ -39,6 +44,10 @@ class Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(m_fd, other.m_fd);
+    return *this;
+  }
   int get() const { return m_fd; }
   // Closes now, so that a failed close is seen.
   int close() {
@@ -359,11 +368,131 @@ void SetHardLinksMissing(bool missing) {
   g_HardLinksMissing = missing;
 }
 
+namespace {
+
+// Raises, naming the part of the path that the walk found changed.
+[[noreturn]] void RaiseChanged(const std::string& part) {
+  com::Raise(com::errPathFileAccess, "Files",
+             "The path changed at '" + part + "' while it was followed, and is not followed further.");
+}
+
+bool SameObject(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The parts of a path pushed onto `left`, the first one last, to be taken
+// from its back.
+void PushParts(std::vector<std::string>& left, const std::string& path) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (std::string part = path.substr(start, slash - start); !part.empty() && part != ".")
+      parts.push_back(std::move(part));
+    start = slash + 1;
+  }
+  left.insert(left.end(), parts.rbegin(), parts.rend());
+}
+
+// `at` followed by the parts still left, as they were given.
+std::string WithRest(std::string at, const std::vector<std::string>& left) {
+  for (auto it = left.rbegin(); it != left.rend(); ++it) at += "/" + *it;
+  return at;
+}
+
+// The nearest file or folder on the way to a place that is there, by its
+// identity, and the names after it that are not made yet.
+struct PlaceIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string rest;
+  bool operator==(const PlaceIdentity&) const = default;
+};
+
+PlaceIdentity IdentityOf(const std::string& place) {
+  namespace fs = std::filesystem;
+  const fs::path plain = fs::path(place).lexically_normal();
+  for (fs::path there = plain;; there = there.parent_path()) {
+    struct stat st {};
+    if (stat(there.c_str(), &st) == 0)
+      return {st.st_dev, st.st_ino, plain.lexically_relative(there).string()};
+    if (there == there.parent_path()) return {0, 0, plain.string()};
+  }
+}
+
+}  // namespace
+
+WalkEnd WalkPath(const std::string& path, const std::function<void(const LinkOnTheWay&)>& onLink) {
+  std::vector<std::string> left;  // the parts still to walk, the next one last
+  if (path.empty() || path.front() != '/') {
+    std::error_code ec;
+    PushParts(left, std::filesystem::current_path(ec).string() + "/" + path);
+  } else {
+    PushParts(left, path);
+  }
+  // The folder the walk is in, held open so that each step is taken from the
+  // folder the step before looked into, and its path (without links; empty
+  // at the top).
+  Fd folder(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::string at;
+  int links = 0;
+  while (!left.empty()) {
+    const std::string part = std::move(left.back());
+    left.pop_back();
+    if (part == "..") {
+      // The folder above the one reached, not above a link's name.
+      if (at.empty()) continue;
+      folder = Fd(openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      at.erase(at.rfind('/'));
+      if (folder.get() < 0) RaiseChanged(at.empty() ? "/" : at);
+      continue;
+    }
+    const std::string next = at + "/" + part;
+    struct stat seen {};
+    // What cannot be looked at is not there for this user: the system's own
+    // walk fails at the same part.
+    if (fstatat(folder.get(), part.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+      return {WithRest(next, left), false};
+    if (S_ISLNK(seen.st_mode)) {
+      // The link is read through a handle on the link looked at, so that what
+      // it says and whose it is belong to one link.
+      Fd link(openat(folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      struct stat st {};
+      if (link.get() < 0 || fstat(link.get(), &st) != 0 || !SameObject(st, seen) || !S_ISLNK(st.st_mode))
+        RaiseChanged(next);
+      std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+      const ssize_t n = readlinkat(link.get(), "", target.data(), target.size());
+      if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) RaiseChanged(next);
+      target.resize(static_cast<std::size_t>(n));
+      if (++links > kMostLinksFollowed)
+        com::Raise(com::errPathFileAccess, "Files",
+                   "The path '" + path + "' leads through more links than are followed.");
+      struct stat owner {};
+      if (fstat(folder.get(), &owner) != 0) RaiseChanged(at.empty() ? "/" : at);
+      if (onLink) onLink({next, target, st.st_uid, owner.st_uid});
+      if (target.front() == '/') {
+        folder = Fd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        at.clear();
+      }
+      PushParts(left, target);
+      continue;
+    }
+    if (left.empty()) return {next, true};
+    if (!S_ISDIR(seen.st_mode)) return {WithRest(next, left), false};
+    Fd inner(openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (inner.get() < 0 || fstat(inner.get(), &st) != 0 || !SameObject(st, seen)) RaiseChanged(next);
+    folder = std::move(inner);
+    at = next;
+  }
+  return {at.empty() ? "/" : at, true};
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  try {
+    return IdentityOf(WalkPath(a).place) == IdentityOf(WalkPath(b).place);
+  } catch (const com::Error&) {
+    return false;  // the answer: a path the system would refuse names no file
+  }
 }
 
 }  // namespace win

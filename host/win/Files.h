@@ -4,7 +4,10 @@
 // error for anything else (a folder where a file was expected, ...).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,9 +46,46 @@ bool CopyFileNoReplace(const std::string& from, const std::string& to);
 void SetHardLinksMissing(bool missing);
 // Renames or moves a file, replacing one at `to`.
 void RenameFile(const std::string& from, const std::string& to);
-// True when both paths lead to one existing file (links and another spelling
-// of the same folder included). Never raises.
+// Whether two names name one file. Each is walked as the system walks it
+// (links followed, another spelling of the same folder or a folder mounted
+// in two places being one folder); then the file there, or for a name not
+// made yet, the nearest folder on its way that is there by its identity and
+// the names after it, taken plainly ("sub/../" and "./" dropped). So two
+// names of a file not made yet are one file when they would make the same
+// file, and a link that leads nowhere stands for the place it names. Names
+// that differ in letter case alone are told apart by the file system. Never
+// raises: a path that cannot be walked names no file another one names.
 bool SameFile(const std::string& a, const std::string& b);
+
+// The most links the system follows on the way to a file; with one more it
+// refuses the path.
+inline constexpr int kMostLinksFollowed = 40;
+
+// A link that a walk met, before it follows it.
+struct LinkOnTheWay {
+  std::string path;    // where it lies, by a path without links
+  std::string target;  // what it says
+  uid_t owner;         // of the link
+  uid_t folderOwner;   // of the folder it lies in
+};
+
+// Where a walk ended.
+struct WalkEnd {
+  // Where the path leads, whole and without links: what an open that follows
+  // no link opens. After a part that is missing, or no folder, the rest is
+  // as given, to fail there as the system's own walk would.
+  std::string place;
+  // Whether something other than a link is at the place.
+  bool exists = false;
+};
+
+// Walks a path once, part by part, as the system does to open it (from the
+// working folder unless it is whole): each link on the way, the last part
+// included, is handed to onLink before it is followed, and is judged by the
+// link the walk then reads; onLink refuses a link by raising. Raises (75)
+// when a part changes between the look at it and the step into it, and when
+// more links than the system follows are met.
+WalkEnd WalkPath(const std::string& path, const std::function<void(const LinkOnTheWay&)>& onLink = {});
 
 // The file that path leads to when it is a link (links on the way
 // followed, the result free of links); path itself when it is no link, or

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "host/com/Error.h"
 #include "host/com/ErrorNumberOf.h"
@@ -237,14 +241,157 @@ TEST_F(FilesTest, CopyNoReplaceNeverOverwritesAndLeavesNoStagingFile) {
   }
 }
 
+// Two names are one file when they lead to one, and, for a file not made
+// yet, when they would make the same one.
 TEST_F(FilesTest, SameFileFollowsLinks) {
   Make("db");
   fs::create_directory(Path("real"));
   fs::create_directory_symlink(Path("real"), Path("alias"));
   Make("real/x");
-  EXPECT_TRUE(win::SameFile(Path("alias/x"), Path("real/x")));
-  EXPECT_FALSE(win::SameFile(Path("db"), Path("real/x")));
-  EXPECT_FALSE(win::SameFile(Path("missing"), Path("missing")));
+  fs::create_hard_link(Path("real/x"), Path("hard"));
+  fs::create_symlink("real/new", Path("dangling"));
+  struct Row {
+    std::string a, b;
+    bool same;
+  } rows[] = {
+      {Path("alias/x"), Path("real/x"), true},
+      {Path("hard"), Path("real/x"), true},
+      {Path("db"), Path("real/x"), false},
+      {Path("missing"), Path("missing"), true},
+      {Path("missing"), Path("./sub/../missing"), true},
+      {Path("alias/new"), Path("real/new"), true},
+      {Path("dangling"), Path("real/new"), true},
+      {Path("missing"), Path("Missing"), false},
+      {Path("real/new"), Path("real/other"), false},
+      {Path("db/x"), Path("db/x/../x"), true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.a + " and " + r.b);
+    EXPECT_EQ(win::SameFile(r.a, r.b), r.same);
+  }
+}
+
+TEST_F(FilesTest, AWalkEndsWhereThePathLeads) {
+  const std::string root = fs::canonical(m_Root).string();
+  Make("file");
+  fs::create_directories(Path("deep/in"));
+  fs::create_directory_symlink("deep/in", Path("inner"));
+  fs::create_symlink("file", Path("relative"));
+  fs::create_symlink(root + "/relative", Path("chain"));
+  fs::create_symlink("deep/none", Path("dangling"));
+  fs::create_symlink("loop", Path("loop"));
+  struct Row {
+    std::string path, place;
+    bool exists;
+  } rows[] = {
+      {Path("file"), root + "/file", true},
+      {Path("relative"), root + "/file", true},
+      {Path("chain"), root + "/file", true},
+      {Path("deep"), root + "/deep", true},
+      {Path("inner/../file2"), root + "/deep/file2", false},
+      {Path("dangling"), root + "/deep/none", false},
+      {Path("missing/../file"), root + "/missing/../file", false},
+      {Path("file/x"), root + "/file/x", false},
+      {"/", "/", true},
+      {"/..", "/", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.path);
+    const win::WalkEnd end = win::WalkPath(r.path);
+    EXPECT_EQ(end.place, r.place);
+    EXPECT_EQ(end.exists, r.exists);
+  }
+  EXPECT_EQ(com::ErrorNumberOf([&] { win::WalkPath(Path("loop")); }), com::errPathFileAccess);
+  // A path that is not whole starts in the working folder.
+  const fs::path was = fs::current_path();
+  fs::current_path(m_Root);
+  const win::WalkEnd fromHere = win::WalkPath("deep/../relative");
+  fs::current_path(was);
+  EXPECT_EQ(fromHere.place, root + "/file");
+}
+
+// The system follows so many links on one path and no more: the walk the
+// same.
+TEST_F(FilesTest, AWalkFollowsAsManyLinksAsTheSystem) {
+  Make("end");
+  std::string previous = "end";
+  for (int i = 1; i <= win::kMostLinksFollowed + 1; ++i) {
+    const std::string name = "l" + std::to_string(i);
+    fs::create_symlink(previous, Path(name));
+    previous = name;
+  }
+  const std::string most = Path("l" + std::to_string(win::kMostLinksFollowed));
+  EXPECT_TRUE(win::WalkPath(most).exists);
+  const int fd = open(most.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0) << "the system follows as many";
+  if (fd >= 0) close(fd);
+  EXPECT_EQ(
+      com::ErrorNumberOf([&] { win::WalkPath(Path("l" + std::to_string(win::kMostLinksFollowed + 1))); }),
+      com::errPathFileAccess);
+}
+
+// Each link is handed over before it is followed, with whose it is and whose
+// its folder is; refusing one ends the walk there.
+TEST_F(FilesTest, AWalkHandsOverEachLinkBeforeFollowingIt) {
+  const std::string root = fs::canonical(m_Root).string();
+  fs::create_directory(Path("real"));
+  fs::create_directory_symlink("real", Path("alias"));
+  fs::create_symlink("x", Path("real/link"));
+  std::vector<std::string> met;
+  const auto end = win::WalkPath(Path("alias/link"), [&](const win::LinkOnTheWay& link) {
+    met.push_back(link.path + " -> " + link.target);
+    EXPECT_EQ(link.owner, geteuid());
+    EXPECT_EQ(link.folderOwner, geteuid());
+  });
+  EXPECT_EQ(met, (std::vector<std::string>{root + "/alias -> real", root + "/real/link -> x"}));
+  EXPECT_EQ(end.place, root + "/real/x");
+  EXPECT_FALSE(end.exists);
+
+  met.clear();
+  EXPECT_EQ(com::ErrorNumberOf([&] {
+              win::WalkPath(Path("alias/link"), [&](const win::LinkOnTheWay& link) {
+                met.push_back(link.path);
+                com::Raise(com::errPermissionDenied);
+              });
+            }),
+            com::errPermissionDenied);
+  EXPECT_EQ(met, (std::vector<std::string>{root + "/alias"}));
+}
+
+// What a link says and whose it is are read of one link: while another
+// user's link and this user's take turns at one name, each link handed over
+// is told with its own target, and the walk goes where that link leads or
+// refuses, never where the other leads. Only root can give a link away.
+TEST_F(FilesTest, AWalkTellsEachLinkWithWhatItSays) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const std::string root = fs::canonical(m_Root).string();
+  const uid_t other = 65534;
+  fs::create_symlink("mine", Path("own"));
+  fs::create_symlink("theirs", Path("foreign"));
+  ASSERT_EQ(lchown(Path("foreign").c_str(), other, static_cast<gid_t>(-1)), 0);
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    for (bool own = true; !stop; own = !own) {
+      std::error_code ec;
+      fs::create_hard_link(Path(own ? "own" : "foreign"), Path("next"), ec);
+      fs::rename(Path("next"), Path("name"), ec);
+    }
+  });
+  int told = 0;
+  for (int i = 0; i < 2000; ++i) {
+    std::optional<win::LinkOnTheWay> seen;
+    try {
+      const auto end = win::WalkPath(Path("name"), [&](const win::LinkOnTheWay& link) { seen = link; });
+      if (!seen) continue;  // the name was between links
+      ++told;
+      EXPECT_EQ(seen->target, seen->owner == other ? "theirs" : "mine");
+      EXPECT_EQ(end.place, root + "/" + seen->target);
+    } catch (const com::Error&) {
+    }
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(told, 0);
 }
 
 TEST_F(FilesTest, LinkTargetIsTheFileALinkLeadsTo) {
