@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <string_view>
 
 #include "host/com/Error.h"
 #include "host/com/Text.h"
@@ -28,6 +31,89 @@ bool IsPlainPath(const std::string& path) {
   return path.back() != '/';
 }
 
+constexpr std::string_view kJournalEnd = "-journal";
+
+// Whether the engine may read and write a journal beside the database
+// `path`: a plain file with no other name, of this user's own, or of the
+// database's owner (the engine run by root gives its journal to the owner of
+// the database, who may read the database anyway).
+bool TrustedJournal(const struct stat& journal, std::string_view path) {
+  if (!S_ISREG(journal.st_mode) || journal.st_nlink != 1) return false;
+  if (journal.st_uid == geteuid()) return true;
+  struct stat database {};
+  return lstat(std::string(path).c_str(), &database) == 0 && database.st_uid == journal.st_uid;
+}
+
+// The journal the engine keeps beside a database while it writes it.
+std::string JournalOf(const std::string& path) {
+  return path + std::string(kJournalEnd);
+}
+
+// Raises, naming it, while a journal beside the database is not one the
+// engine may use: another user who made one there (in a folder shared by a team, say)
+// would read the pages a write saves in it, and could have the engine "roll
+// back" the database to whatever the file says.
+void RefuseForeignJournal(const std::string& path, const char* source) {
+  const std::string journal = JournalOf(path);
+  struct stat st {};
+  if (lstat(journal.c_str(), &st) != 0 || TrustedJournal(st, path)) return;
+  const std::string what = S_ISLNK(st.st_mode)    ? "a link"
+                           : !S_ISREG(st.st_mode) ? "no plain file"
+                           : st.st_nlink != 1     ? "a file with another name"
+                                              : "a file of another user (" + std::to_string(st.st_uid) + ")";
+  RaiseDao(daoErrCannotOpen, source,
+           "The journal '" + journal + "' beside the database is " + what +
+               ": the database is neither read nor written while it is there.");
+}
+
+using SystemOpen = int (*)(const char*, int, int);
+SystemOpen g_SystemOpen = nullptr;
+
+// What the engine opened first while this thread opens a database: the
+// database file itself.
+struct Opening {
+  bool seen = false;
+  struct stat opened {};
+};
+thread_local Opening* t_Opening = nullptr;
+
+// Every file the engine opens passes here, judged by what was opened, not
+// by its name: a journal that the engine may not use (TrustedJournal) is
+// closed unread and unwritten, however late it appeared; and the
+// database file a Connection opens is told by its descriptor.
+int OpenJudged(const char* name, int flags, int mode) {
+  const int fd = g_SystemOpen(name, flags, mode);
+  if (fd < 0) return fd;
+  struct stat st {};
+  const bool known = fstat(fd, &st) == 0;
+  const std::string_view path(name);
+  if (path.ends_with(kJournalEnd) &&
+      !(known && TrustedJournal(st, path.substr(0, path.size() - kJournalEnd.size())))) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  if (t_Opening && !t_Opening->seen && known) {
+    t_Opening->seen = true;
+    t_Opening->opened = st;
+  }
+  return fd;
+}
+
+void JudgeTheEnginesOpens() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+    g_SystemOpen = reinterpret_cast<SystemOpen>(system->xGetSystemCall(system, "open"));
+    system->xSetSystemCall(system, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenJudged));
+  });
+}
+
+[[noreturn]] void RaiseLinkRefused(const std::string& path, const char* source) {
+  RaiseDao(daoErrCannotOpen, source,
+           "Cannot open the file '" + path + "': a link is in its place or on its way, and is not followed.");
+}
+
 }  // namespace
 
 void Connection::CheckPath(const std::string& path, const char* source) {
@@ -38,12 +124,17 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, bool readO
                                              std::shared_ptr<EngineFaults> faults) {
   const char* source = "DAO.DBEngine";
   CheckPath(path, source);
+  JudgeTheEnginesOpens();
+  // What is there is looked at before it is opened: a device may act on
+  // being opened.
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
+  if (lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) RaiseDao(daoErrFileNotFound, source, "Could not find file '" + path + "'.");
     RaiseDao(daoErrCannotOpen, source, "Cannot open the file '" + path + "'. You may need permission.");
   }
+  if (S_ISLNK(st.st_mode)) RaiseLinkRefused(path, source);
   if (!S_ISREG(st.st_mode)) RaiseDao(daoErrInvalidPath, source, "'" + path + "' is not a valid path.");
+  RefuseForeignJournal(path, source);
   if (faults && faults->Take(&EngineFaults::failOpens))
     RaiseDao(daoErrCannotOpen, source,
              "Cannot open the file '" + path + "'. It is in use or you need permission.");
@@ -51,14 +142,29 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, bool readO
   std::shared_ptr<Connection> c(new Connection());
   c->m_Path = path;
   c->m_Faults = std::move(faults);
-  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+  Opening opening;
+  t_Opening = &opening;
   const int rc = sqlite3_open_v2(path.c_str(), &c->m_Db, flags, SmallDisk::LayerName());
+  t_Opening = nullptr;
   if (rc != SQLITE_OK) {
+    const int extended = sqlite3_extended_errcode(c->m_Db);
     // The handle exists even on failure and must be released.
     sqlite3_close(c->m_Db);
     c->m_Db = nullptr;
+    // A link put in the file's place since it was looked at.
+    if (extended == SQLITE_CANTOPEN_SYMLINK) RaiseLinkRefused(path, source);
     RaiseDao(daoErrCannotOpen, source,
              "Cannot open the file '" + path + "'. It is in use or you need permission.");
+  }
+  // The file the engine holds is what counts from here, whatever the name
+  // leads to by now. An open that took up a descriptor this process had
+  // kept of the file opened nothing: the look before it tells the file.
+  if (opening.seen) st = opening.opened;
+  c->m_Identity = {st.st_dev, st.st_ino};
+  if (!S_ISREG(st.st_mode)) {
+    c->Close();
+    RaiseDao(daoErrInvalidPath, source, "'" + path + "' is not a valid path.");
   }
   sqlite3_extended_result_codes(c->m_Db, 1);
   sqlite3_busy_timeout(c->m_Db, kBusyWaitMs);
@@ -126,6 +232,10 @@ Statement Connection::Prepare(std::string_view sql, const char* source) {
 
 void Connection::Fail(int rc, const char* source) const {
   const std::string message = m_Db ? sqlite3_errmsg(m_Db) : "";
+  // A journal that appeared since the last look is why the engine could not
+  // open or write it.
+  if (const int primary = rc & 0xff; primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)
+    RefuseForeignJournal(m_Path, source);
   switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -165,6 +275,7 @@ void Connection::Fail(int rc, const char* source) const {
 }
 
 void Connection::CheckWriteFault(const char* source) const {
+  RefuseForeignJournal(m_Path, source);
   if (m_Faults && m_Faults->Take(&EngineFaults::failWrites))
     RaiseDao(daoErrDiskError, source, "Disk or network error.");
 }
@@ -172,6 +283,7 @@ void Connection::CheckWriteFault(const char* source) const {
 bool Connection::TryBeginLocked(bool denyRead, const char* source) {
   if (!m_Db) RaiseDao(daoErrObjectClosed, source, "Object invalid or no longer set.");
   if (m_LockDepth == 0) {
+    RefuseForeignJournal(m_Path, source);
     sqlite3_busy_timeout(m_Db, 0);
     const int rc =
         sqlite3_exec(m_Db, denyRead ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);

@@ -2,10 +2,13 @@
 // sets. Internal to the stand-in.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/dao/EngineFaults.h"
 
@@ -18,7 +21,11 @@ class Statement;
 class Connection {
  public:
   // Opens an existing database file for reading and writing (or reading
-  // only). Raises the engine's errors for a missing or unusable file.
+  // only). Raises the engine's errors for a missing or unusable file. A link
+  // at the path, or on its way, is not followed: the open fails, naming it.
+  // Nor is a journal beside the file ever read or written unless it is a
+  // plain file with one name, this user's own or the database owner's: the
+  // open, and every write, fails naming it while it is there.
   static std::shared_ptr<Connection> Open(const std::string& path, bool readOnly,
                                           std::shared_ptr<EngineFaults> faults);
   ~Connection();
@@ -27,6 +34,8 @@ class Connection {
 
   sqlite3* Handle() const { return m_Db; }
   const std::string& Path() const { return m_Path; }
+  // The file the engine opened, by device and inode, as its descriptor told.
+  std::pair<dev_t, ino_t> FileIdentity() const { return m_Identity; }
   bool IsOpen() const { return m_Db != nullptr; }
   void Close();
 
@@ -40,7 +49,8 @@ class Connection {
   // Raises the engine error that matches the last failure on this handle.
   [[noreturn]] void Fail(int rc, const char* source) const;
 
-  // Writes pass through here, so that tests can make them fail.
+  // Writes pass through here, so that tests can make them fail, and so that
+  // none starts while a journal of another user lies beside the file.
   void CheckWriteFault(const char* source) const;
 
   // The lock that deny-read and deny-write record sets hold: a transaction
@@ -61,6 +71,7 @@ class Connection {
   Connection() = default;
   sqlite3* m_Db = nullptr;
   std::string m_Path;
+  std::pair<dev_t, ino_t> m_Identity{};
   std::shared_ptr<EngineFaults> m_Faults;
   std::int32_t m_LockDepth = 0;
 };

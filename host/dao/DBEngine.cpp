@@ -57,6 +57,7 @@ std::shared_ptr<Database> DBEngine::CreateDatabase(const std::string& Name, cons
                                                    std::int32_t /*Options*/) {
   const std::string path = NormalisePath(Name);
   Connection::CheckPath(path, kSource);
+  if (const auto action = m_Faults->TakeOpenAction()) action(path);
   if (m_Faults->Take(&EngineFaults::failOpens))
     RaiseDao(daoErrCannotOpen, kSource,
              "Cannot open the file '" + path + "'. It is in use or you need permission.");
@@ -77,6 +78,7 @@ std::shared_ptr<Database> DBEngine::CreateDatabase(const std::string& Name, cons
 
 std::shared_ptr<Database> DBEngine::OpenDatabase(const std::string& Name) {
   const std::string path = NormalisePath(Name);
+  if (const auto action = m_Faults->TakeOpenAction()) action(path);
   return std::shared_ptr<Database>(new Database(Connection::Open(path, false, m_Faults), path));
 }
 
@@ -228,6 +230,11 @@ void DBEngine::DuringNextCompact(CompactStep step, std::function<void()> action,
   m_Faults->compactsBeforeAction = after;
   m_Faults->actionWhenHeld = step == CompactStep::Held;
 }
+void DBEngine::DuringNextOpen(std::function<void(const std::string& path)> action, std::int32_t after) {
+  std::lock_guard g(m_Faults->lock);
+  m_Faults->openAction = std::move(action);
+  m_Faults->opensBeforeAction = after;
+}
 void DBEngine::SetMaxPageCount(std::int32_t pages) {
   std::lock_guard g(m_Faults->lock);
   m_Faults->maxPageCount = pages;
@@ -243,6 +250,8 @@ void DBEngine::ResetFaults() {
   m_Faults->compactsBeforeFailing = 0;
   m_Faults->compactAction = nullptr;
   m_Faults->compactsBeforeAction = 0;
+  m_Faults->openAction = nullptr;
+  m_Faults->opensBeforeAction = 0;
 }
 
 }  // namespace dao

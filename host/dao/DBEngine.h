@@ -72,6 +72,10 @@ class DBEngine {
   // it.
   enum class CompactStep { Start, Held };
   void DuringNextCompact(CompactStep step, std::function<void()> action, std::int32_t after = 0);
+  // Test control: the action runs once, given the file's path, as the
+  // CreateDatabase or OpenDatabase that starts after `after` more starts:
+  // before anything of the file is looked at.
+  void DuringNextOpen(std::function<void(const std::string& path)> action, std::int32_t after = 0);
   void SetMaxPageCount(std::int32_t pages);
   // Test control: every database opened afterwards, and the files it
   // writes, lie on a disk of `bytes` bytes (the files of its folder

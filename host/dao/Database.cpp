@@ -33,6 +33,10 @@ Database::~Database() {
   }
 }
 
+std::pair<dev_t, ino_t> Database::FileIdentity() const {
+  return m_Conn->FileIdentity();
+}
+
 void Database::CheckOpen() const {
   if (!m_Conn->IsOpen()) RaiseDao(daoErrObjectClosed, kSource, "Object invalid or no longer set.");
 }

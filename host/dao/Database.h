@@ -1,9 +1,12 @@
 // An open database file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/dao/DaoEnums.h"
@@ -23,6 +26,9 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   const std::string& Name() const { return m_Name; }
+  // The file that was opened, by device and inode, whatever its name leads
+  // to by now.
+  std::pair<dev_t, ino_t> FileIdentity() const;
 
   std::shared_ptr<TableDef> CreateTableDef(const std::string& Name) const;
   dao::TableDefs& TableDefs() { return m_TableDefs; }

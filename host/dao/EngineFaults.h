@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace dao {
@@ -22,6 +23,21 @@ struct EngineFaults {
   std::function<void()> compactAction;
   std::int32_t compactsBeforeAction = 0;
   bool actionWhenHeld = false;
+  // What a test runs as a database is created or opened, once
+  // `opensBeforeAction` more have started, given the file's path.
+  std::function<void(const std::string&)> openAction;
+  std::int32_t opensBeforeAction = 0;
+
+  // The action due in the open that starts now, taken so that it runs once.
+  std::function<void(const std::string&)> TakeOpenAction() {
+    std::lock_guard guard(lock);
+    if (!openAction) return {};
+    if (opensBeforeAction > 0) {
+      --opensBeforeAction;
+      return {};
+    }
+    return std::exchange(openAction, nullptr);
+  }
 
   // The action due in the compaction that starts now, taken so that it runs
   // once; empty when none is due.
