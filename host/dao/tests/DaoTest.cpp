@@ -441,6 +441,57 @@ TEST_F(DaoTest, OnASmallDiskWhatDoesNotFitFailsAsOnAFullDisk) {
   EXPECT_EQ(Ask(copy, "SELECT count(*) FROM T"), "17");
 }
 
+// A database is opened without following a link, in its place or on its
+// way, and a journal beside it that is not a plain file of this user's with
+// one name is never used: the open, or the write, fails naming it. One that
+// appears after every look is still neither read nor written: the
+// library's own open of it is refused, whoever opens the file.
+TEST_F(DaoTest, NeitherALinkNorAJournalOfAnotherKindIsFollowedOrUsed) {
+  auto db = CreateSample();
+  AddRow(*db, 1);
+  db->Close();
+  const std::string journal = m_Path + "-journal";
+  const std::string other = Make("other.txt", "mine");
+  const auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  std::filesystem::create_symlink(m_Path, Path("link.mdb"));
+  std::filesystem::create_directory_symlink(m_Root, Path("folder"));
+  for (const std::string& link :
+       {Path("link.mdb"), Path("folder/") + std::filesystem::path(m_Path).filename().string()}) {
+    SCOPED_TRACE(link);
+    try {
+      m_Engine.OpenDatabase(link);
+      ADD_FAILURE() << "opened through a link";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), daoErrCannotOpen);
+      EXPECT_NE(e.Description().find("a link is in its place or on its way"), std::string::npos)
+          << e.Description();
+    }
+  }
+
+  auto open = m_Engine.OpenDatabase(m_Path);
+  std::filesystem::create_hard_link(other, journal);
+  try {
+    open->Execute("INSERT INTO T (ID) VALUES (2)");
+    ADD_FAILURE() << "written beside another name of a file";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Description(), "The journal '" + journal +
+                                   "' beside the database is a file with another name: the database is "
+                                   "neither read nor written while it is there.");
+  }
+  // Straight through the library, past every look of the engine's.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(m_Path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_NE(sqlite3_exec(raw, "INSERT INTO T (ID) VALUES (3)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  EXPECT_EQ(contents(other), "mine");
+  open->Close();
+  std::filesystem::remove(journal);
+  EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "1");
+}
+
 TEST_F(DaoTest, InjectedFailuresAreReportedOnceEach) {
   CreateSample()->Close();
   m_Engine.FailNextOpen();
