@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -105,88 +106,70 @@ std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
   return std::make_pair(st.st_dev, st.st_ino);
 }
 
-// Raises, naming the link, unless the system would follow it in a folder
-// that others may write to: when it is this user's own, or that of the
-// folder's owner. Another user's link there could have the database made,
-// or written, wherever this user may write (in a folder shared by a team,
-// say).
-void RefuseUnlessFollowed(const std::string& link, const struct stat& st, const std::string& folder) {
-  struct stat owner {};
-  if (st.st_uid != geteuid() && (stat(folder.c_str(), &owner) != 0 || owner.st_uid != st.st_uid))
-    com::Raise(dao::daoErrCannotOpen, "TVLDBLogger",
-               "Cannot open the file '" + link + "': it is a link of another user (" +
-                   std::to_string(st.st_uid) + ") in a folder that is not theirs, and is not followed.");
-}
+// Where the database's path leads, walked once, each link judged as it is
+// followed, and the first link on the way that is not the user's own.
+struct DatabasePlace {
+  win::WalkEnd end;
+  std::optional<win::LinkOnTheWay> notOwn;
 
-// What the link says, or nothing when it cannot be read whole.
-std::optional<std::string> ReadLink(const std::string& link) {
-  std::string target(PATH_MAX, '\0');
-  const ssize_t n = readlink(link.c_str(), target.data(), target.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
-  target.resize(static_cast<std::size_t>(n));
-  return target;
-}
-
-// Walks the path as the system does, part by part, and refuses each link
-// on the way that it would not follow: the folders above the file are
-// reached through links as much as the file is.
-void RefuseLinksNotFollowed(const std::string& path) {
-  // A path that is not whole names no file the engine opens.
-  if (path.empty() || path.front() != '/') return;
-  std::vector<std::string> left;  // the parts still to walk, the next one last
-  const auto walkNext = [&](const std::string& p) {
-    std::vector<std::string> parts;
-    for (std::size_t start = 0; start <= p.size();) {
-      const std::size_t slash = std::min(p.find('/', start), p.size());
-      if (const std::string part = p.substr(start, slash - start); !part.empty() && part != ".")
-        parts.push_back(part);
-      start = slash + 1;
-    }
-    left.insert(left.end(), parts.rbegin(), parts.rend());
-  };
-  walkNext(path);
-  std::string at;  // where the walk is, without links; empty at the root
-  for (int links = 0; !left.empty();) {
-    const std::string part = left.back();
-    left.pop_back();
-    if (part == "..") {
-      at.erase(std::min(at.rfind('/'), at.size()));
-      continue;
-    }
-    const std::string next = at + "/" + part;
-    struct stat st {};
-    // What is missing leads nowhere further; what is no link is walked into.
-    if (lstat(next.c_str(), &st) != 0) return;
-    if (!S_ISLNK(st.st_mode)) {
-      at = next;
-      continue;
-    }
-    RefuseUnlessFollowed(next, st, at.empty() ? "/" : at);
-    // So many links the system refuses to follow at all.
-    if (++links > 40) return;
-    const auto target = ReadLink(next);
-    if (!target) return;
-    if (target->front() == '/') at.clear();
-    walkNext(*target);
+  // Raises unless a new database may be made at the place: only through
+  // links that are all the user's own. Whoever else owns a link, the
+  // folder's owner included, may lead this user's records into a database
+  // that exists, never decide where a new file of this user's goes.
+  void RefuseNew() const {
+    if (notOwn)
+      com::Raise(dao::daoErrCannotOpen, "TVLDBLogger",
+                 "The error database " + end.place + " is not made: the link '" + notOwn->path +
+                     "' on its way is another user's (" + std::to_string(notOwn->owner) +
+                     "), and a new database is made only through this user's own links.");
   }
+};
+
+// A link is followed only where the system would follow it in a folder that
+// others may write to: when it is this user's own, or that of the folder's
+// owner. Another user's link there could have the database made, or
+// written, wherever this user may write (in a folder shared by a team, say).
+DatabasePlace WalkToDatabase(const std::string& path) {
+  // A path that is not whole names no file: the engine refuses it, saying so.
+  if (path.empty() || path.front() != '/') return {{path, false}, std::nullopt};
+  DatabasePlace found;
+  const uid_t user = geteuid();
+  found.end = win::WalkPath(path, [&](const win::LinkOnTheWay& link) {
+    if (link.owner == user) return;
+    if (link.owner != link.folderOwner)
+      com::Raise(dao::daoErrCannotOpen, "TVLDBLogger",
+                 "Cannot open the file '" + link.path + "': it is a link of another user (" +
+                     std::to_string(link.owner) + ") in a folder that is not theirs, and is not followed.");
+    if (!found.notOwn) found.notOwn = link;
+  });
+  return found;
 }
 
-// Where a path whose last part is a link leads: each link in turn (a
-// relative one from its own folder), as far as the system would follow.
-// The path itself when it is no link. A link on the way that the system
-// would not follow is refused, naming it.
-std::string WhereLinkLeads(std::string path) {
-  RefuseLinksNotFollowed(path);
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string folder = modUtils::FolderOf(path);
-    if (folder.empty()) folder = "/";
-    const auto target = ReadLink(path);
-    if (!target) return path;
-    path = target->front() == '/' ? *target : (folder == "/" ? "" : folder) + "/" + *target;
-  }
-  return path;
+// The tries at a name to make a new database under before it is given up.
+constexpr int kMakingTries = 8;
+
+// A name beside the database to make it under: its computer and process
+// number tell whose it is, and a random part keeps anyone from making it
+// first, which would keep the database from being made.
+std::string MakingName(const std::string& path) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::string part(12, ' ');
+  for (char& c : part) c = kLetters[pick(random)];
+  return path + ".new-" + modUtils::ComputerName() + "-" + std::to_string(getpid()) + "-" + part;
+}
+
+// Raises, naming it and whose it is, for the file that kept a new database
+// from being made under its name.
+[[noreturn]] void RaiseInTheWay(const std::string& making, const std::string& path) {
+  struct stat st {};
+  const std::string whose = lstat(making.c_str(), &st) != 0 ? std::string("a file")
+                            : st.st_uid == geteuid()
+                                ? std::string("a file of this user")
+                                : "a file of another user (" + std::to_string(st.st_uid) + ")";
+  com::Raise(dao::daoErrDatabaseExists, "TVLDBLogger",
+             "The error database " + path + " is not made: " + whose + " is in the way at '" + making + "'.");
 }
 
 // Gives the file `from` the name `to`, where nothing may be: when something
@@ -340,19 +323,29 @@ bool TVLDBLogger::AppendRecord(const char* Table, const RecordValues& v,
 }
 
 std::string TVLDBLogger::DatabaseFile() const {
+  // Named by the place the record's one walk reached, so that nothing done
+  // for the record (the size limit, a compaction, forgetting a damaged
+  // file) walks the path again and meets a link planted since.
+  return m_Place;
+}
+
+void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
+  auto& engine = DBEngine();
+  m_Place.clear();
+  m_Opened.reset();
   // The engine takes a backslash between folders as well as "/"; the file
   // checks and copies must name the same file, or every record after the
   // first would try to create the database again. A link is followed, so
   // that a replaced database takes the place of the file it leads to, not
   // of the link; and a link to a file not made yet leads where it is made.
-  return WhereLinkLeads(dao::NormalisePath(m_DBPathAndName));
-}
-
-void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
-  auto& engine = DBEngine();
-  const std::string path = DatabaseFile();
-  if (!modUtils::FileExists(path)) pCreateDB(path);
+  const DatabasePlace walked = WalkToDatabase(dao::NormalisePath(m_DBPathAndName));
+  const std::string path = m_Place = walked.end.place;
+  if (!walked.end.exists) {
+    walked.RefuseNew();
+    pCreateDB(path);
+  }
   db = engine.OpenDatabase(path);
+  m_Opened = db->FileIdentity();
   CheckUndamaged(*db, path);
   std::string stored;
   {
@@ -366,6 +359,7 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   // A database of another version is kept aside under ".old" and replaced.
   db->Close();
   db.reset();
+  walked.RefuseNew();
   const std::string old = path + ".old";
   IgnoreErrors([&] { win::DeleteFile(old); });
   // Without a copy aside, the database stays as it is: the record goes to
@@ -374,14 +368,15 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   win::DeleteFile(path);
   pCreateDB(path);
   db = engine.OpenDatabase(path);
+  m_Opened = db->FileIdentity();
 }
 
 void TVLDBLogger::CheckUndamaged(dao::Database& db, const std::string& path) {
-  const auto identity = FileIdentity(path);
-  if (identity && SoundFiles().count(*identity)) return;
+  const auto identity = db.FileIdentity();
+  if (SoundFiles().count(identity)) return;
   const std::string damage = db.Damage();
   if (damage.empty()) {
-    if (identity) SoundFiles().insert(*identity);
+    SoundFiles().insert(identity);
     return;
   }
   // Records would still go in, but every full read of the file fails, and
@@ -394,11 +389,10 @@ void TVLDBLogger::CheckUndamaged(dao::Database& db, const std::string& path) {
 
 void TVLDBLogger::ForgetUndamaged(const com::Error& e) {
   if (e.Number() != dao::daoErrNotADatabase) return;
-  // A link that leads nowhere this server follows any more leads to no file
-  // to forget.
-  IgnoreErrors("TVLDBLogger.ForgetUndamaged", [&] {
-    if (const auto identity = FileIdentity(DatabaseFile())) SoundFiles().erase(*identity);
-  });
+  // The file is read whole again before the next record: the one this record
+  // opened, or, where opening it found it no database, the file at the place
+  // the record's walk reached (forgetting one file too many costs one read).
+  if (const auto identity = m_Opened ? m_Opened : FileIdentity(m_Place)) SoundFiles().erase(*identity);
 }
 
 void TVLDBLogger::pCreateDB(const std::string& path) {
@@ -407,18 +401,23 @@ void TVLDBLogger::pCreateDB(const std::string& path) {
   // making it at the same moment would otherwise open a file whose tables
   // are not made yet, and its record would fail for that. Whoever comes
   // second finds the first one's database there, and writes into it.
-  const std::string making = path + ".new-" + modUtils::ComputerName() + "-" + std::to_string(getpid());
-  // One of this name, and its journal, can only be left by a process of
-  // this number that died making it.
-  for (const std::string& left : {making, making + "-journal"}) unlink(left.c_str());
   std::shared_ptr<dao::Database> db;
-  try {
-    db = DBEngine().CreateDatabase(making, dao::dbLangGeneral);
-  } catch (...) {
-    // What keeps the file from being made (a folder that is missing, say)
-    // keeps the database from being made: it is told by the database's name.
-    const com::Error e = com::CurrentError();
-    com::Raise(e.Number(), e.Source(), com::ReplaceAll(e.Description(), making, path));
+  std::string making;
+  for (int attempt = 1; !db; ++attempt) {
+    making = MakingName(path);
+    try {
+      db = DBEngine().CreateDatabase(making, dao::dbLangGeneral);
+    } catch (...) {
+      const com::Error e = com::CurrentError();
+      // A name taken by chance is tried again under another.
+      if (e.Number() == dao::daoErrDatabaseExists && attempt < kMakingTries) continue;
+      if (e.Number() == dao::daoErrDatabaseExists) RaiseInTheWay(making, path);
+      // What keeps the file from being made (a folder that is missing, say)
+      // keeps the database from being made: it is told by the database's
+      // name. A journal in its way is told by its own.
+      com::Raise(e.Number(), e.Source(),
+                 com::ReplaceAll(e.Description(), "'" + making + "'", "'" + path + "'"));
+    }
   }
   try {
     AppendTable(*db, "Errors", ErrorSchema::kErrorsFields);

@@ -5,11 +5,14 @@
 // it: the server hands each connection one object.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "support/TextLog.h"
 
@@ -73,7 +76,8 @@ class TVLDBLogger {
   bool AppendRecord(const char* Table, const RecordValues& v,
                     const std::function<void(dao::Recordset&)>& Fill, std::int32_t& id,
                     TextLog::Reason& failure);
-  // The database file that the path leads to.
+  // The database file that the path leads to, as the record's walk in
+  // pOpenDB found it.
   std::string DatabaseFile() const;
   // Opens the database: a damaged one raises (3049), closed and untouched.
   void pOpenDB(std::shared_ptr<dao::Database>& db);
@@ -123,4 +127,8 @@ class TVLDBLogger {
   std::int16_t m_MaxSizeKB = 0;
   bool m_FallbackToTextfile = false;
   std::string m_SchemaVersion;
+  // The place the current record's walk reached, and the file it opened
+  // there (by device and inode).
+  std::string m_Place;
+  std::optional<std::pair<dev_t, ino_t>> m_Opened;
 };

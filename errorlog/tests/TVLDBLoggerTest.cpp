@@ -1,8 +1,14 @@
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "Probe.h"
 #include "errorlog/TVLDBLogger.h"
@@ -182,7 +188,8 @@ TEST_F(TVLDBLoggerTest, InitializeDecidesPathLimitAndFallback) {
 // or that of the owner of its folder. Another user's link, planted in a
 // folder that a team shares, is refused, whether what it leads to exists or
 // not: the file there is neither made nor written, and the record goes to
-// the text log, saying why.
+// the text log, saying why. The folder owner's link leads to a database that
+// exists, but no new one is made through it.
 TEST_F(TVLDBLoggerTest, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
   std::filesystem::create_directory(m_Root + "/shared");
   const std::string logs = m_Root + "/logs/";
@@ -216,6 +223,7 @@ TEST_F(TVLDBLoggerTest, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
     std::string made;            // empty when nothing is
     std::string reason;          // in the text log, when the record goes there
     std::string below = "";      // the path's rest after the link, when the link is a folder
+    bool exists = false;         // the database is there before, holding "earlier"
   } rows[] = {
       {"a link by its full path", logs + "a.mdb", shared + "a.mdb", {}, shared + "a.mdb", ""},
       {"a link relative to its folder", logs + "b.mdb", "../shared/b.mdb", {}, shared + "b.mdb", ""},
@@ -235,7 +243,18 @@ TEST_F(TVLDBLoggerTest, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
       {"another user's link in the team's folder", team + "f.mdb", shared + "f.mdb", other, "",
        refused(team + "f.mdb")},
       {"another user's link to a file that exists", team + "g.mdb", keys, other, "", refused(team + "g.mdb")},
-      {"a link of the folder's owner", theirs + "h.mdb", shared + "h.mdb", other, shared + "h.mdb", ""},
+      {"a link of the folder's owner to a database", theirs + "h.mdb", shared + "h.mdb", other,
+       shared + "h.mdb", "", "", true},
+      {"a dangling link of the folder's owner", theirs + "l.mdb", shared + "l.mdb", other, "",
+       "  ErrNumber: 3051\r\n  ErrDesc: The error database " + shared + "l.mdb is not made: the link '" +
+           theirs +
+           "l.mdb' on its way is another user's (65534), and a new database is made only through this user's "
+           "own links.\r\n"},
+      {"a link of the folder's owner to a folder, above a new database", theirs + "above", m_Root + "/shared",
+       other, "",
+       "ErrDesc: The error database " + shared + "m.mdb is not made: the link '" + theirs +
+           "above' on its way",
+       "/m.mdb"},
       {"another user's link to a folder, above the database", team + "above", m_Root + "/shared", other, "",
        refused(team + "above"), "/i.mdb"},
       {"the user's own link to another user's link",
@@ -260,6 +279,11 @@ TEST_F(TVLDBLoggerTest, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
     if (r.owner) {
       ASSERT_EQ(lchown(r.link.c_str(), *r.owner, static_cast<gid_t>(-1)), 0);
     }
+    if (r.exists) {
+      TVLDBLogger maker;
+      maker.Initialize(r.made, -1);
+      Message(maker, "earlier");
+    }
     const std::string log = TextLog();
     TVLDBLogger logger;
     logger.Initialize(r.link + r.below, -1);
@@ -267,16 +291,240 @@ TEST_F(TVLDBLoggerTest, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
     EXPECT_TRUE(std::filesystem::is_symlink(r.link));
     const std::string added = TextLog().substr(log.size());
     if (!r.made.empty()) {
-      EXPECT_EQ(Ask(r.made, "SELECT group_concat(Message) FROM Messages"), "through the link");
+      EXPECT_EQ(Ask(r.made, "SELECT group_concat(Message) FROM Messages"),
+                r.exists ? "earlier,through the link" : "through the link");
       EXPECT_EQ(added, "");
     } else {
       EXPECT_EQ(CountOf(added, r.reason), 1u) << added;
       EXPECT_EQ(CountOf(added, "<TVLMessage>\r\nthrough the link\r\n"), 1u);
     }
   }
-  for (const char* name : {"f.mdb", "i.mdb", "j.mdb", "k.mdb"})
+  for (const char* name : {"f.mdb", "i.mdb", "j.mdb", "k.mdb", "l.mdb", "m.mdb"})
     EXPECT_FALSE(std::filesystem::exists(shared + name));
   EXPECT_EQ(ReadAll(keys), "ssh-ed25519 AAAA me@desk\n");
+}
+
+// Plants a link at `at`, leading to `target`: another user's where root can
+// give it away, the user's own otherwise.
+void PlantLink(const std::string& target, const std::string& at) {
+  std::error_code ec;
+  std::filesystem::remove(at, ec);
+  std::filesystem::create_symlink(target, at);
+  if (geteuid() == 0) {
+    EXPECT_EQ(lchown(at.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  }
+}
+
+// A link that appears at the database's name after the walk that found the
+// name free, or in place of the database itself, is not followed: the open
+// fails saying so, the record goes to the text log, and where the link leads
+// nothing is made or written. So too when it appears before the size limit
+// opens the file again.
+TEST_F(TVLDBLoggerTest, ALinkPlantedAfterTheWalkIsNotFollowed) {
+  const std::string team = m_Root + "/team/";
+  std::filesystem::create_directory(team);
+  ASSERT_EQ(chmod(team.c_str(), 01777), 0);
+  const std::string db = team + "PLHERRORS.MDB";
+  const std::string keys = m_Root + "/keys";  // a file of the user's, not made yet
+  const std::string other = m_Root + "/other.mdb";
+  {
+    TVLDBLogger maker;
+    maker.Initialize(other, -1);
+    Message(maker, "kept");
+  }
+  const std::string otherBefore = ReadAll(other);
+  const std::string refused = "  ErrDesc: Cannot open the file '" + db +
+                              "': a link is in its place or on its way, and is not followed.\r\n";
+  struct Row {
+    const char* name;
+    bool exists;  // the database is there before the record
+    std::string target;
+    std::int32_t after;  // the opens before the one as which the link appears
+    std::int16_t limitKB;
+  } rows[] = {
+      {"as a new database is put in place, leading to a file not made yet", false, keys, 0, -1},
+      {"as a new database is put in place, leading to another database", false, other, 0, -1},
+      {"in place of the database as it is opened", true, other, 0, -1},
+      {"in place of the database before the size limit opens it again", true, other, 1, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::error_code ec;
+    std::filesystem::remove(db, ec);
+    TVLDBLogger logger;
+    logger.Initialize(db, r.limitKB);
+    if (r.exists) Message(logger, "earlier");
+    const std::string log = TextLog();
+    TVLDBLogger::DBEngine().DuringNextOpen([&](const std::string&) { PlantLink(r.target, db); }, r.after);
+    Message(logger, "through the link");
+    const std::string added = TextLog().substr(log.size());
+    EXPECT_TRUE(std::filesystem::is_symlink(db));
+    EXPECT_FALSE(std::filesystem::exists(keys));
+    EXPECT_EQ(ReadAll(other), otherBefore);
+    // The size limit's failures are quiet: the record was stored by then.
+    EXPECT_EQ(CountOf(added, refused), r.limitKB < 0 ? 1u : 0u) << added;
+  }
+}
+
+// Another user keeps putting a link at the database's name in the team's
+// folder and taking it away again, while records that each make the
+// database anew are logged: whether the walk met the link or it came after,
+// no file is ever made where it leads.
+TEST_F(TVLDBLoggerTest, AnotherUsersLinkThatComesAndGoesNeverMakesAFileWhereItLeads) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const std::string team = m_Root + "/team/";
+  std::filesystem::create_directory(team);
+  ASSERT_EQ(chmod(team.c_str(), 01777), 0);
+  const std::string db = team + "PLHERRORS.MDB";
+  const std::string keys = m_Root + "/keys";
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    const std::string staged = team + "staged";
+    while (!stop) {
+      if (symlink(keys.c_str(), staged.c_str()) != 0 ||
+          lchown(staged.c_str(), 65534, static_cast<gid_t>(-1)) != 0)
+        continue;
+      if (renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, db.c_str(), RENAME_NOREPLACE) != 0)
+        unlink(staged.c_str());
+      struct stat st {};
+      if (lstat(db.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(db.c_str());
+    }
+  });
+  TVLDBLogger logger;
+  logger.Initialize(db, -1);
+  for (int run = 0; run < 300 && !std::filesystem::exists(keys); ++run) {
+    Message(logger, "run " + std::to_string(run));
+    EXPECT_FALSE(std::filesystem::exists(keys)) << "run " << run;
+    struct stat st {};
+    if (lstat(db.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) unlink(db.c_str());
+  }
+  stop = true;
+  other.join();
+}
+
+// A journal beside the database that is not the user's own plain file with
+// one name (another user's, made empty and open to all in a shared folder; a
+// link; another name of a file of the user's) is never taken as the
+// database's: the record goes to the text log naming it, nothing is written
+// into it, and the database is left as it was.
+TEST_F(TVLDBLoggerTest, AJournalThatIsNotTheUsersOwnIsNeverUsed) {
+  Message(m_Logger, "before");
+  const std::string journal = m_Db + "-journal";
+  const std::string mine = Make("mine.txt", "mine");
+  const bool root = geteuid() == 0;
+  struct Row {
+    const char* name;
+    std::function<void()> plant;
+    std::string what;
+  } rows[] = {
+      {"another user's, open to all",
+       [&] {
+         Make("logs/PLHERRORS.MDB-journal", "");
+         ASSERT_EQ(chmod(journal.c_str(), 0666), 0);
+         ASSERT_EQ(chown(journal.c_str(), 65534, 65534), 0);
+       },
+       "a file of another user (65534)"},
+      {"a link to a file of the user's", [&] { std::filesystem::create_symlink(mine, journal); }, "a link"},
+      {"another name of a file of the user's", [&] { std::filesystem::create_hard_link(mine, journal); },
+       "a file with another name"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (!root && r.what.starts_with("a file of another user")) continue;  // root's to give away
+    r.plant();
+    const std::string before = ReadAll(m_Db);
+    const std::string log = TextLog();
+    Message(m_Logger, "refused");
+    const std::string added = TextLog().substr(log.size());
+    EXPECT_EQ(CountOf(added, "  ErrDesc: The journal '" + journal + "' beside the database is " + r.what +
+                                 ": the database is neither read nor written while it is there.\r\n"),
+              1u)
+        << added;
+    EXPECT_EQ(CountOf(added, "<TVLMessage>\r\nrefused\r\n"), 1u);
+    EXPECT_EQ(ReadAll(m_Db), before);
+    EXPECT_EQ(ReadAll(mine), "mine");
+    if (r.what.starts_with("a file of another user")) {
+      EXPECT_EQ(ReadAll(journal), "");
+    }
+    std::filesystem::remove(journal);
+  }
+  Message(m_Logger, "after");
+  EXPECT_EQ(Q("SELECT group_concat(Message) FROM Messages"), "before,after");
+}
+
+// A new database is made under a name beside it that no one can foresee,
+// so that no one takes it first; a name taken all the same is tried again
+// under another, and a file in the way at every try, or a journal planted
+// at the name once it is seen, is named in the text log.
+TEST_F(TVLDBLoggerTest, ANewDatabaseIsMadeUnderANameNoOneForesees) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 2; ++i) {
+    std::filesystem::remove(m_Db);
+    TVLDBLogger::DBEngine().DuringNextOpen([&](const std::string& path) { names.push_back(path); });
+    Message(m_Logger, "made");
+  }
+  ASSERT_EQ(names.size(), 2u);
+  const std::string start = m_Db + ".new-DESK1-" + std::to_string(getpid()) + "-";
+  for (const auto& name : names) {
+    EXPECT_TRUE(name.starts_with(start)) << name;
+    EXPECT_EQ(name.size(), start.size() + 12) << name;
+  }
+  EXPECT_NE(names[0], names[1]);
+
+  // What another user plants: their file where root can give it away, a
+  // link otherwise.
+  const bool root = geteuid() == 0;
+  const auto plant = [&](const std::string& at) {
+    if (!root) return std::filesystem::create_symlink(m_Root + "/elsewhere", at);
+    Make(at.substr(m_Root.size() + 1), "theirs");
+    EXPECT_EQ(chown(at.c_str(), 65534, 65534), 0);
+  };
+  const std::string whose = root ? "a file of another user (65534)" : "a link";
+  std::string planted;
+  std::function<void(const std::string&)> everyTry = [&](const std::string& path) {
+    plant(planted = path);
+    TVLDBLogger::DBEngine().DuringNextOpen(everyTry);
+  };
+  struct Row {
+    const char* name;
+    std::function<void(const std::string&)> action;  // as the database is made
+    bool stored;
+    std::function<std::string()> reason;
+  } rows[] = {
+      {"a file at the name", [&](const std::string& path) { plant(planted = path); }, true, {}},
+      {"a file at every name tried", everyTry, false,
+       [&] {
+         return "The error database " + m_Db + " is not made: " + (root ? whose : "a file of this user") +
+                " is in the way at '" + planted + "'.";
+       }},
+      {"a journal at the name", [&](const std::string& path) { plant(planted = path + "-journal"); }, false,
+       [&] {
+         return "The journal '" + planted + "' beside the database is " + whose +
+                ": the database is neither read nor written while it is there.";
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove(m_Db);
+    const std::string log = TextLog();
+    TVLDBLogger::DBEngine().DuringNextOpen(r.action);
+    Message(m_Logger, r.name);
+    TVLDBLogger::DBEngine().ResetFaults();
+    const std::string added = TextLog().substr(log.size());
+    EXPECT_EQ(std::filesystem::exists(m_Db), r.stored);
+    if (r.stored) {
+      EXPECT_EQ(Q("SELECT Message FROM Messages"), r.name);
+    } else {
+      EXPECT_EQ(CountOf(added, "  ErrDesc: " + r.reason() + "\r\n"), 1u) << added;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(planted) || ReadAll(planted) == "theirs");
+    // Nothing of the server's own is left beside the database.
+    for (const auto& entry : std::filesystem::directory_iterator(m_Root + "/logs")) {
+      const std::string name = entry.path().string();
+      if (name == m_Db || name == planted) continue;
+      EXPECT_TRUE(std::filesystem::is_symlink(name) || ReadAll(name) == "theirs") << name;
+    }
+  }
 }
 
 TEST_F(TVLDBLoggerTest, AnotherVersionsDatabaseIsKeptAsideAndReplaced) {
