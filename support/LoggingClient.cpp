@@ -47,7 +47,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool TakesRecords(const std::string& path) {
   const auto read = [&] {
     dao::DBEngine engine;
-    auto db = engine.OpenDatabase(path);
+    // The engine follows no link: the file is opened where the path leads.
+    auto db = engine.OpenDatabase(win::WalkPath(dao::NormalisePath(path)).place);
     if (!db->Damage().empty()) com::Raise(dao::daoErrNotADatabase);
     auto rs = db->OpenRecordset("DB_Management", dao::dbOpenSnapshot);
     rs->MoveFirst();

@@ -588,6 +588,20 @@ TEST_F(MoveDatabaseTest, ADatabaseThatIsHeldIsNeverLeftBehindInSilence) {
   EXPECT_EQ(Contents(there), m_Records);
 }
 
+// A log folder reached through the user's own link holds the database as
+// much as the folder it leads to: the database there moves.
+TEST_F(MoveDatabaseTest, ADatabaseInALinkedLogFolderMoves) {
+  std::filesystem::create_directory_symlink(m_Old, m_Root + "/LogsLink");
+  m_Settings.path = m_Root + "/LogsLink";
+  m_Client.InitLogging();
+  const std::string target = m_Root + "/New";
+  std::filesystem::create_directories(target);
+  m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
+  EXPECT_EQ(Db(), target + "/PLHERRORS.MDB");
+  EXPECT_EQ(Contents(target + "/PLHERRORS.MDB"), m_Records);
+  EXPECT_FALSE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
+}
+
 TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   const std::string target = m_Root + "/New";
   std::filesystem::create_directories(target);
