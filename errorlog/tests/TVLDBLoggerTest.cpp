@@ -315,6 +315,29 @@ void PlantLink(const std::string& target, const std::string& at) {
   }
 }
 
+// Replacing a database of another version makes a new one: through the
+// folder owner's link the old one stays as it is, and the record goes to
+// the text log saying why.
+TEST_F(TVLDBLoggerTest, ADatabaseOfAnotherVersionIsNotReplacedThroughAnotherUsersLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder and a link to another user";
+  const std::string theirs = m_Root + "/theirs/";
+  std::filesystem::create_directory(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  Message(m_Logger, "earlier");
+  Exec(m_Db, "UPDATE DB_Management SET ErrorDBVersion = '1.0.200'");
+  const std::string before = ReadAll(m_Db);
+  PlantLink(m_Db, theirs + "PLHERRORS.MDB");
+  TVLDBLogger logger;
+  logger.Initialize(theirs + "PLHERRORS.MDB", -1);
+  Message(logger, "through the link");
+  EXPECT_EQ(ReadAll(m_Db), before);
+  EXPECT_FALSE(std::filesystem::exists(m_Db + ".old"));
+  EXPECT_EQ(CountOf(TextLog(), "ErrDesc: The error database " + m_Db + " is not made: the link '" + theirs +
+                                   "PLHERRORS.MDB' on its way is another user's (65534)"),
+            1u)
+      << TextLog();
+}
+
 // A link that appears at the database's name after the walk that found the
 // name free, or in place of the database itself, is not followed: the open
 // fails saying so, the record goes to the text log, and where the link leads
