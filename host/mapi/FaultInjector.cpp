@@ -11,12 +11,12 @@ void FaultInjector::FailNext(Op kind, std::int32_t number, std::string descripti
 
 void FaultInjector::FailNth(Op kind, int n, std::int32_t number, std::string description) {
   if (n < 1) com::Raise(com::errInvalidCall);
-  m_Rules.push_back(Rule{kind, n, nullptr, number, std::move(description), 1});
+  m_Rules.push_back(Rule{kind, n, nullptr, number, std::move(description), 1, nullptr});
 }
 
-void FaultInjector::FailWhen(Op kind, Predicate when, std::int32_t number, std::string description,
-                             int times) {
-  m_Rules.push_back(Rule{kind, 0, std::move(when), number, std::move(description), times});
+void FaultInjector::FailWhen(Op kind, Predicate when, std::int32_t number, std::string description, int times,
+                             Fired fired) {
+  m_Rules.push_back(Rule{kind, 0, std::move(when), number, std::move(description), times, std::move(fired)});
 }
 
 void FaultInjector::StopAt(int n) {
@@ -68,7 +68,9 @@ bool FaultInjector::Check(const Operation& op) {
   if (!fired) return true;
   std::int32_t number = fired->number;
   std::string description = fired->description;
+  const Fired told = fired->fired;  // the rule may go with the spent ones
   std::erase_if(m_Rules, [](const Rule& r) { return r.times == 0; });
+  if (told) told(op);
   if (number == 0) return false;
   com::Raise(number, "mapi", description.empty() ? std::string("Injected failure") : description);
 }

@@ -41,7 +41,13 @@ enum class Op : std::size_t {
 // What an operation is about; the predicate of FailWhen sees it.
 struct Operation {
   Op kind;
+  // The item read, written, opened, saved, copied, moved, deleted or sent
+  // (an item opened by identifier: the one found, none when none is).
   const Message* message = nullptr;
+  // The folder opened (by identifier, by default-folder number or as a
+  // folder's parent: the one found), read, searched, created in, saved in,
+  // or copied or moved to; none when the operation names none of its own
+  // (a read of an item's property: the item's folder is its message's).
   const Folder* folder = nullptr;
   std::int32_t tag = 0;
   std::string text;  // the identifier opened, the filter, the user property name...
@@ -50,6 +56,7 @@ struct Operation {
 class FaultInjector {
  public:
   using Predicate = std::function<bool(const Operation&)>;
+  using Fired = std::function<void(const Operation&)>;
 
   // The next operation of the kind fails with error `number`. A number of 0
   // makes an operation that returns an object return none instead of raising
@@ -58,8 +65,11 @@ class FaultInjector {
   // The Nth operation of the kind from now (1 = the next) fails.
   void FailNth(Op kind, int n, std::int32_t number, std::string description = {});
   // Every operation of the kind for which `when` holds fails, `times` times
-  // (-1: until Clear).
-  void FailWhen(Op kind, Predicate when, std::int32_t number, std::string description = {}, int times = -1);
+  // (-1: until Clear); `fired`, when given, is told of each one that fails.
+  // `when` sees every operation of the kind while the rule is armed, also
+  // one that an earlier rule fails: a count it keeps counts those too.
+  void FailWhen(Op kind, Predicate when, std::int32_t number, std::string description = {}, int times = -1,
+                Fired fired = {});
   void Clear();
 
   // The store stops at the nth change from now (1: the next one): that
@@ -102,6 +112,7 @@ class FaultInjector {
     std::int32_t number;
     std::string description;
     int times;
+    Fired fired;
   };
   std::vector<Rule> m_Rules;
   std::array<std::int32_t, static_cast<std::size_t>(Op::Count_)> m_Done{};

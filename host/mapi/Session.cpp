@@ -93,30 +93,43 @@ std::shared_ptr<Folder> Session::FindFolder(const std::string& entryId, const st
 }
 
 std::shared_ptr<Message> Session::OpenMessage(const std::string& entryId, const std::string& storeId) {
-  m_Faults.Check(Operation{Op::OpenItem, nullptr, nullptr, 0, entryId});
   auto m = entryId.empty() ? nullptr : FindMessage(entryId, storeId);
+  m_Faults.Check(Operation{Op::OpenItem, m.get(), nullptr, 0, entryId});
   if (!m) com::Raise(errNotFound, "mapi", "The operation failed.  An object could not be found.");
   m_Faults.Done(Op::OpenItem);
   return m->Open();
 }
 
 std::shared_ptr<Folder> Session::OpenFolder(const std::string& entryId, const std::string& storeId) {
-  m_Faults.Check(Operation{Op::OpenFolder, nullptr, nullptr, 0, entryId});
   auto f = entryId.empty() ? nullptr : FindFolder(entryId, storeId);
+  m_Faults.Check(Operation{Op::OpenFolder, nullptr, f.get(), 0, entryId});
   if (!f) com::Raise(errNotFound, "mapi", "The operation failed.  An object could not be found.");
   f->CheckReachable();
   m_Faults.Done(Op::OpenFolder);
   return f;
 }
 
-std::shared_ptr<Folder> Session::OpenDefaultFolder(std::int32_t number) {
-  m_Faults.Check(Operation{Op::OpenFolder, nullptr, nullptr, number, std::to_string(number)});
-  auto store = DefaultStore();
-  auto f = store ? store->DefaultFolder(number) : nullptr;
+namespace {
+// A default folder found (none when there is none), as an open gives it.
+const std::shared_ptr<Folder>& Reached(const std::shared_ptr<Folder>& f) {
   if (!f) com::Raise(com::errInvalidCall, "mapi", "The default folder does not exist.");
   f->CheckReachable();
+  return f;
+}
+}  // namespace
+
+std::shared_ptr<Folder> Session::OpenDefaultFolder(std::int32_t number) {
+  auto store = DefaultStore();
+  auto f = store ? store->DefaultFolder(number) : nullptr;
+  m_Faults.Check(Operation{Op::OpenFolder, nullptr, f.get(), number, std::to_string(number)});
+  Reached(f);
   m_Faults.Done(Op::OpenFolder);
   return f;
+}
+
+std::shared_ptr<Folder> Session::ClientDefaultFolder(std::int32_t number) const {
+  auto store = DefaultStore();
+  return Reached(store ? store->DefaultFolder(number) : nullptr);
 }
 
 void Session::Send(const std::shared_ptr<Message>& message) {

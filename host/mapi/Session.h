@@ -66,6 +66,10 @@ class Session : public com::Object {
   std::shared_ptr<Message> OpenMessage(const std::string& entryId, const std::string& storeId = {});
   std::shared_ptr<Folder> OpenFolder(const std::string& entryId, const std::string& storeId = {});
   std::shared_ptr<Folder> OpenDefaultFolder(std::int32_t number);
+  // A default folder as the client reaches it for a window of its own: as
+  // OpenDefaultFolder, but neither counted nor open to fault injection, which
+  // is there for what the client's add-ins do.
+  std::shared_ptr<Folder> ClientDefaultFolder(std::int32_t number) const;
 
   // Sends an item: marks it sent and files it in the Sent Items folder of the
   // default store (committing it first when it is new).

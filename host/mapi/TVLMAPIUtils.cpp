@@ -51,14 +51,11 @@ std::string TVLMAPIUtils::HexFromBinary(const PropValue& value) {
 std::int32_t TVLMAPIUtils::GetIDFromName(const com::ObjectPtr& obj, const std::string& guid,
                                          const PropName& name, bool create) {
   auto& session = LoggedOnSession();
-  std::shared_ptr<Store> store;
-  if (auto m = IMessageHolder::MessageOrNone(obj)) {
-    store = m->GetStore();
-  } else {
-    store = IFolderHolder::FolderOf(obj)->GetStore();
-  }
+  const auto m = IMessageHolder::MessageOrNone(obj);
+  const auto f = m ? nullptr : IFolderHolder::FolderOf(obj);
+  const auto store = m ? m->GetStore() : f->GetStore();
   if (!store) com::Raise(com::errObjectNotSet);
-  session.Faults().Check(Operation{Op::NamedId, nullptr, nullptr, 0, name.Key()});
+  session.Faults().Check(Operation{Op::NamedId, m.get(), f.get(), 0, name.Key()});
   auto tag = store->NamedTag(guid, name, create);
   session.Faults().Done(Op::NamedId);
   return tag;

@@ -145,7 +145,7 @@ void Application::SimulateStartup(const AddinCatalogue& catalogue, std::int32_t 
   m_COMAddIns->ReadLoadKeys(catalogue);
   const bool duringStartup = connectMode == cmStartup;
   if (duringStartup) m_COMAddIns->ConnectAll(connectMode);
-  if (withWindow) OpenExplorer(m_NameSpace->GetDefaultFolder(olFolderInbox));
+  if (withWindow) OpenExplorer(WrapFolder(m_Session->ClientDefaultFolder(olFolderInbox)));
   if (duringStartup)
     m_COMAddIns->StartupComplete();
   else

@@ -85,7 +85,9 @@ class Application : public com::Object {
   // start-up mode (cmStartup) it connects them first, then opens its
   // explorer on the Inbox when there is to be a window, then tells them
   // that start-up is complete; in any other mode it opens the window first
-  // and then connects them in that mode.
+  // and then connects them in that mode. Its window's Inbox is its own
+  // (mapi::Session::ClientDefaultFolder): no fault armed for the add-ins'
+  // opens fails the start.
   void SimulateStartup(const AddinCatalogue& catalogue, std::int32_t connectMode, bool withWindow);
   // The user closes the client: every inspector closes, then every explorer,
   // newest first, so the last window to close is the first explorer; then

@@ -159,6 +159,57 @@ TEST_F(StoreTest, FaultsHitTheNextTheNthOrWhatAPredicateChooses) {
   EXPECT_EQ(com::ErrorNumberOf([&] { locked->Delete(); }), 0);
 }
 
+// A predicate sees which item or folder each open is about, the one found
+// (none for an identifier that finds nothing), so that a fault can aim at
+// one folder however it is reached.
+TEST_F(StoreTest, AnOpenSaysWhichItemOrFolderItFound) {
+  auto m = b.AddItem(inbox, "IPM.Note", "x");
+  auto& faults = session->Faults();
+  std::vector<std::pair<const Message*, const Folder*>> seen;
+  for (Op kind : {Op::OpenItem, Op::OpenFolder})
+    faults.FailWhen(
+        kind,
+        [&](const Operation& op) {
+          seen.emplace_back(op.message, op.folder);
+          return false;
+        },
+        errFail);
+  session->OpenMessage(m->EntryID());
+  session->OpenFolder(inbox->EntryID());
+  session->OpenDefaultFolder(olFolderContacts);
+  EXPECT_EQ(com::ErrorNumberOf([&] { session->OpenMessage("00112233"); }), errNotFound);
+  EXPECT_EQ(com::ErrorNumberOf([&] { session->OpenFolder("00112233"); }), errNotFound);
+  using Seen = std::vector<std::pair<const Message*, const Folder*>>;
+  EXPECT_EQ(seen, (Seen{{session->FindMessage(m->EntryID()).get(), nullptr},
+                        {nullptr, inbox.get()},
+                        {nullptr, contacts.get()},
+                        {nullptr, nullptr},
+                        {nullptr, nullptr}}));
+}
+
+// A predicate rule is told of each operation it fails, and only of those:
+// one that an earlier rule failed is not its, and it fails a later one.
+// The client's own fetch of a default folder is neither counted nor failed.
+TEST_F(StoreTest, APredicateRuleIsToldOfEachOperationItFails) {
+  auto& faults = session->Faults();
+  std::vector<std::string> told;
+  const auto rule = [&](const char* name, std::int32_t number, int times) {
+    faults.FailWhen(
+        Op::OpenFolder, [](const Operation& op) { return op.folder != nullptr; }, number, {}, times,
+        [&told, name](const Operation& op) { told.push_back(std::string(name) + " " + op.text); });
+  };
+  rule("first", errNetworkError, 1);
+  rule("second", errNotFound, 2);
+  faults.ResetCounts();
+  EXPECT_EQ(session->ClientDefaultFolder(olFolderInbox), inbox);
+  EXPECT_EQ(faults.Operations(), 0);
+  std::vector<std::int32_t> results;
+  for (int i = 0; i < 4; ++i)
+    results.push_back(com::ErrorNumberOf([&] { session->OpenDefaultFolder(olFolderInbox); }));
+  EXPECT_EQ(results, (std::vector<std::int32_t>{errNetworkError, errNotFound, errNotFound, 0}));
+  EXPECT_EQ(told, (std::vector<std::string>{"first 6", "second 6", "second 6"}));
+}
+
 // A store that stops refuses every change from then on, whichever way it
 // comes (a save, a copy, a move, a delete), so that what it holds is what a
 // program that died there had left; it still reads. A write stays in its
