@@ -16,6 +16,8 @@
 #include "sandbox/MailboxSchema.h"
 #include "sandbox/ScriptItem.h"
 #include "sandbox/SessionRunner.h"
+#include "sandbox/ShownText.h"
+#include "sandbox/StoreFault.h"
 #include "support/modUtils.h"
 
 namespace sandbox::SessionScript {
@@ -375,6 +377,65 @@ Parsed ParseQuit(const Words& args) {
   return [](SessionRunner& r) { r.Quit(); };
 }
 
+// A whole number from `least` up, as times= and after= take it.
+std::int32_t Count(const std::string& key, const std::string& value, std::int32_t least) {
+  const auto n = Number<std::int32_t>(value);
+  if (!n || *n < least)
+    throw Malformed{key + " is a whole number from " + std::to_string(least) + " to " +
+                    std::to_string(std::numeric_limits<std::int32_t>::max())};
+  return *n;
+}
+
+Parsed ParseFail(const Words& args) {
+  if (args.empty() || args[0].Quoted || args[0].Json) throw Malformed{"it takes an operation, or \"clear\""};
+  if (args[0].Text == "clear") {
+    Expect(args, 1);
+    return [](SessionRunner& r) { r.ClearFaults(); };
+  }
+  StoreFault::Fault fault;
+  fault.Of = StoreFault::Named(StoreFault::kKinds, args[0].Text);
+  if (!fault.Of)
+    throw Malformed{"\"" + ShownText::Cut(args[0].Text) +
+                    "\" is not an operation: " + StoreFault::Names(StoreFault::kKinds)};
+  // FOLDER and ERROR in that order, each when given, then times= and after=
+  // in any order; a folder whose name reads as an error or holds "=" is
+  // written in quotes.
+  std::vector<const Word*> placed;
+  std::vector<std::string> seen;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const Word& w = args[i];
+    if (w.Json) throw Malformed{"a JSON object where a word belongs"};
+    const auto eq = w.Quoted ? std::string::npos : w.Text.find('=');
+    if (eq == std::string::npos) {
+      if (!seen.empty()) throw Malformed{"a folder or an error after times= or after="};
+      placed.push_back(&w);
+      continue;
+    }
+    const std::string key = w.Text.substr(0, eq), value = w.Text.substr(eq + 1);
+    if (key != "times" && key != "after")
+      throw Malformed{"\"" + ShownText::Cut(key) + "\" is not times or after"};
+    for (const auto& k : seen)
+      if (k == key) throw Malformed{key + " is given twice"};
+    seen.push_back(key);
+    (key == "times" ? fault.Times : fault.After) = Count(key, value, key == "times" ? 1 : 0);
+  }
+  if (placed.size() > 2) throw Malformed{"it takes a folder and an error at most"};
+  const Word* error = nullptr;
+  if (placed.size() == 2)
+    error = placed[1];
+  else if (placed.size() == 1 && !placed[0]->Quoted &&
+           StoreFault::Named(StoreFault::kErrors, placed[0]->Text))
+    error = placed[0];
+  if (error) {
+    fault.With = error->Quoted ? nullptr : StoreFault::Named(StoreFault::kErrors, error->Text);
+    if (!fault.With)
+      throw Malformed{"\"" + ShownText::Cut(error->Text) +
+                      "\" is not an error: " + StoreFault::Names(StoreFault::kErrors)};
+  }
+  if (!placed.empty() && placed[0] != error) fault.Folder = placed[0]->Text;
+  return [fault](SessionRunner& r) { r.Fail(fault); };
+}
+
 struct StepKind {
   const char* Name;
   const char* Usage;
@@ -411,6 +472,7 @@ const StepKind kSteps[] = {
     {"unload", "unload [PROGID]", ParseUnload},
     {"quit", "quit", ParseQuit},
     {"restart", "restart [mode=N] [window=yes|no] [version=TEXT]", ParseRestart},
+    {"fail", "fail OPERATION [FOLDER] [ERROR] [times=N] [after=M] | fail clear", ParseFail},
 };
 
 }  // namespace

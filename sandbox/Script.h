@@ -33,6 +33,8 @@
 //   unload [PROGID]
 //   quit
 //   restart [mode=N] [window=yes|no] [version=TEXT]
+//   fail OPERATION [FOLDER] [ERROR] [times=N] [after=M]
+//   fail clear
 //
 // Words are separated by blanks. A word with blanks in it is written in
 // double quotes ("Sent Items"); a quoted word ends at the next double quote,
@@ -180,12 +182,39 @@
 //          while a box or a dialog is in front (after face box, in the
 //          Options dialog or a dialog a click opened): a client cannot be
 //          restarted behind a window that waits for its user.
+// fail     The store's next N operations of the kind OPERATION (times=N; 1
+//          by default) fail with ERROR, once the first M of them have passed
+//          (after=M; 0 by default). OPERATION is save, delete, move, copy,
+//          create, send, getprop (a read of a property), setprop, namedid
+//          (a named property's resolution), openfolder, openitem, find (the
+//          client's item filter), getrows (a read of a table's rows),
+//          adduserproperty, addlink or removelink. ERROR is notfound,
+//          moved (moved or deleted), network (the default), noaccess or
+//          fail (unspecified). With FOLDER only the operations on that
+//          folder count: the opening of it, however it is reached (by its
+//          identifier, as a default folder by its number, as a folder's
+//          parent: "fail openfolder Inbox" fails the add-in's fetch of its
+//          Inbox), the reads of its table and its own properties, the
+//          searches, the creation and the saves of items in it, and every
+//          operation on an item that lies in it ("fail getprop Inbox" fails
+//          the read of a property of an item in the Inbox); a move or a copy
+//          is on the folder it leaves and on the one it goes to. A folder
+//          whose name reads as an error or holds "=" is written in quotes.
+//          "fail clear" drops what earlier fail steps armed and is not
+//          spent. A fault may be armed before start: the store is the
+//          session's, the same through every restart, and what is armed
+//          stays armed across them until it is spent or cleared. The
+//          client's own steps (send, change, delete, move...) are the
+//          store's operations too, and one that a fault fails fails its
+//          step; the mail server's delivery (deliver) is not the client's
+//          and no fault fails it or counts it. The account lists the faults
+//          that fired, how many times, and those that never did.
 //
 // The steps of the user in the client (send, change, delete, move, open,
 // close, select and click outside a dialog, apply, options, pick, unload,
 // quit, restart) need the client running: after start, before quit. set,
 // wait, idle, deliver (mail arrives with the client closed too), answer,
-// face, language and picture do not. All of them but pick (which answers
+// face, language, picture and fail do not. All of them but pick (which answers
 // the picker a dialog opens) are refused, the step failing, while a box or
 // a dialog is in front of the client's windows (after face box, in the
 // Options dialog or a dialog a click opened): no user reaches the client

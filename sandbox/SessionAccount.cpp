@@ -255,6 +255,7 @@ void SessionRunner::PrintAccount(std::ostream& out) const {
 
   if (!m_DeletedForGood.empty()) out << "\nDeleted for good by the user:\n";
   for (const auto& line : m_DeletedForGood) out << "  " << line << "\n";
+  PrintFaults(out);
 
   PrintFiledItems(out, *m_Store);
   PrintLetters(out, *m_Store);

@@ -199,9 +199,13 @@ void SessionRunner::PlayWhile(const std::function<bool()>& shown) {
   while (!m_Failure && m_NextStep < m_Script->size() && shown()) {
     const ScriptStep& step = (*m_Script)[m_NextStep++];
     if (m_Announce) m_Announce(step);
+    // Steps played inside a dialog's step are its own while they play.
+    const ScriptStep* const around = std::exchange(m_Playing, &step);
     try {
       step.Run(*this);
+      m_Playing = around;
     } catch (...) {
+      m_Playing = around;
       // Only the first failure counts: the step that opened a failed step's
       // dialog may fail in its turn as the dialog is closed under it.
       if (!m_Failure) {

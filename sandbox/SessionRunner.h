@@ -37,10 +37,13 @@
 #include "host/win/MessageBox.h"
 #include "sandbox/ErrorLog.h"
 #include "sandbox/Script.h"
+#include "sandbox/StoreFault.h"
 
 namespace mapi {
+class Folder;
+class Message;
 class Session;
-}
+}  // namespace mapi
 namespace ol {
 class Application;
 class Item;
@@ -217,6 +220,18 @@ class SessionRunner {
   // never started, closing the Options dialog if it is open.
   void Finish();
 
+  // The store's next operations of the fault's kind fail (StoreFault::Fault),
+  // those on its folder when it names one, which must be there: a
+  // std::runtime_error says when it is not. The store is the one the
+  // session plays on through every restart, so the fault stays armed until
+  // it is spent, ClearFaults drops it or the runner ends. The mail server's
+  // delivery (Deliver) is not the client's and fails for none; the user's
+  // steps are, and fail as the store makes them. The account lists what
+  // became of each.
+  void Fail(const StoreFault::Fault& fault);
+  // Drops the faults Fail armed that are not spent.
+  void ClearFaults();
+
   // ---- The account ----
 
   // The session's account: the add-ins and how they fared, the message
@@ -292,6 +307,12 @@ class SessionRunner {
   // The control of that kind and name in the window the user faces.
   template <class C>
   C& FacedControl(const char* step, std::string_view name) const;
+  // The account's lines on the faults Fail armed; nothing when it armed none.
+  void PrintFaults(std::ostream& out) const;
+  // Runs the work as the mail server's, not the client's: the faults Fail
+  // armed neither fail nor count its operations on the item (on anything
+  // when no item is given).
+  void ByTheMailServer(const mapi::Message* item, const std::function<void()>& work);
 
   std::shared_ptr<mapi::Session> m_Store;
   ol::AddinCatalogue m_Catalogue;
@@ -326,6 +347,12 @@ class SessionRunner {
   // The answers refused by boxes (win::MessageBoxes::Refused) that the play
   // has seen, or that came before it.
   std::size_t m_RefusalsSeen = 0;
+  // The step being played, none between steps.
+  const ScriptStep* m_Playing = nullptr;
+  // The faults Fail armed and what became of them, shared with the store's
+  // fault injection, which may outlive the runner.
+  struct ArmedFaults;
+  std::shared_ptr<ArmedFaults> m_Faults;
 };
 
 }  // namespace sandbox

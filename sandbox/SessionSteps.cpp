@@ -155,7 +155,8 @@ std::shared_ptr<ol::Item> SessionRunner::ItemAt(std::string_view folder, std::st
 void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) {
   const auto item = ScriptItem::Read(itemJson);
   auto target = FolderAt(folder)->HeldFolder();
-  auto arrived = target->CreateMessage(item.Message->MessageClass());
+  std::shared_ptr<mapi::Message> arrived;
+  ByTheMailServer(nullptr, [&] { arrived = target->CreateMessage(item.Message->MessageClass()); });
   if (!arrived) com::Raise(com::errObjectNotSet, "sandbox", "The store refused a new item.");
   // The creation time the item states is kept; the save gives it one otherwise.
   item.Message->CopyContentTo(*arrived, true, {mapi::PR_LAST_MODIFICATION_TIME});
@@ -165,7 +166,8 @@ void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) 
                      arrived->Prop(mapi::PR_MESSAGE_FLAGS).AsLong() & ~mapi::MSGFLAG_UNSENT);
   if (!arrived->HasProp(mapi::PR_MESSAGE_DELIVERY_TIME))
     arrived->SetProp(mapi::PR_MESSAGE_DELIVERY_TIME, win::Now());
-  arrived->Save();
+  // The folder's events fire inside the save: what the add-in does there is the client's.
+  ByTheMailServer(arrived.get(), [&] { arrived->Save(); });
 }
 
 void SessionRunner::Send(std::string_view itemJson) {

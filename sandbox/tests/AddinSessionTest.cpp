@@ -1018,4 +1018,29 @@ TEST_F(AddinSessionTest, AStepThatFailsInsideADialogEndsThePlay) {
   EXPECT_TRUE(runner->Running());
 }
 
+// A script makes the store fail under the add-in: its fetch of the Inbox as
+// it starts (armed before the start, which the client's own window does
+// not take), a read of the rows of the tracked contact folder as its
+// address cache fills. The account lists those faults, and one armed that
+// never fired.
+TEST_F(AddinSessionTest, AScriptsFailStepsFailTheAddinsReadsAndTheAccountListsThem) {
+  TrackClients();
+  const auto script = sandbox::SessionScript::Read(
+      "fail openfolder Inbox notfound\n"
+      "fail getrows \"Public Folders/Clients\" network times=1\n"
+      "fail delete \"Public Folders/Clients\" noaccess\n"
+      "start\n"
+      "idle\n" +
+      kRuthsMailArrives + "idle\nquit\n");
+  runner->Play(script);
+  const auto account = Account();
+  const std::string faults =
+      "\nStore faults that fired (fail steps):\n"
+      "  line 1: openfolder on \"Inbox\", notfound (0x8004010F), 1 time: failed 1\n"
+      "  line 2: getrows on \"Public Folders/Clients\", network (0x80040115), 1 time: failed 1\n"
+      "\nStore faults armed that never fired:\n"
+      "  line 3: delete on \"Public Folders/Clients\", noaccess (0x80070005), 1 time\n";
+  EXPECT_NE(account.find(faults), std::string::npos) << account;
+}
+
 }  // namespace

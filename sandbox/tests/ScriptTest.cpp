@@ -1,6 +1,8 @@
 // Session scripts: read whole before anything runs, then played on the runner.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "host/mapi/Folder.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/Store.h"
@@ -142,6 +144,43 @@ TEST(ScriptReadTest, TheWaitsMayNotTakeTheClockPastTheLastTimeAMailboxFileCanHol
   }
 }
 
+// A fail step arms what its words say: the folder and the error where it
+// has them (a quoted word is a folder, whatever it reads), network by
+// default, times= and after= in either order; the account tells it back.
+TEST_F(ScriptTest, AFailStepArmsTheFaultItsWordsSay) {
+  b.AddFolder(box->RootFolder(), "network", mapi::olMailItem);
+  auto pub = b.AddStore("Public Folders");
+  b.AddFolder(b.AddFolder(pub->RootFolder(), "All Public Folders", mapi::olMailItem), "Client Contacts",
+              mapi::olContactItem);
+  struct Row {
+    const char* step;
+    const char* armed;
+  } rows[] = {
+      {"fail save", "save on any folder, network (0x80040115), 1 time"},
+      {"fail getrows \"Public Folders/All Public Folders/Client Contacts\" network times=1",
+       "getrows on \"Public Folders/All Public Folders/Client Contacts\", network (0x80040115), 1 time"},
+      {"fail openfolder Inbox notfound", "openfolder on \"Inbox\", notfound (0x8004010F), 1 time"},
+      {"fail getprop moved", "getprop on any folder, moved (0x8004010A), 1 time"},
+      {"fail find \"network\"", "find on \"network\", network (0x80040115), 1 time"},
+      {"fail find \"network\" noaccess", "find on \"network\", noaccess (0x80070005), 1 time"},
+      {"fail delete Inbox fail after=2 times=3",
+       "delete on \"Inbox\", fail (0x80004005), 3 times after 2 passed"},
+      {"fail removelink times=4\tafter=1",
+       "removelink on any folder, network (0x80040115), 4 times after 1 passed"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.step);
+    sandbox::SessionRunner runner(session, fake::Catalogue(), com::Date::FromParts(2024, 5, 6, 9));
+    runner.Play(SessionScript::Read(r.step));
+    std::ostringstream account;
+    runner.PrintAccount(account);
+    EXPECT_NE(account.str().find(std::string("\nStore faults armed that never fired:\n  line 1: ") + r.armed +
+                                 "\n"),
+              std::string::npos)
+        << account.str();
+  }
+}
+
 // An object nested `levels` deep, as a field value: {"a": {"a": ... 1 ... }}.
 std::string Nested(int levels) {
   std::string text;
@@ -222,6 +261,29 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
       {"tick chkAudit maybe", "line 1: it is ticked yes or no"},
       {"type txtPath", "line 1: it takes 2 words after the step (type CONTROL TEXT)"},
       {"pick Inbox Outbox", "line 1: it takes one folder at most"},
+      {"fail",
+       "line 1: it takes an operation, or \"clear\" (fail OPERATION [FOLDER] [ERROR] [times=N] "
+       "[after=M] | fail clear)"},
+      {"fail \"save\" Inbox", "line 1: it takes an operation, or \"clear\""},
+      {"fail saves Inbox",
+       "line 1: \"saves\" is not an operation: save, delete, move, copy, create, send, getprop, setprop, "
+       "namedid, openfolder, openitem, find, getrows, adduserproperty, addlink or removelink (fail"},
+      {"fail Save", "line 1: \"Save\" is not an operation"},
+      {"fail " + std::string(3000, 'x'), "line 1: \"" + std::string(96, 'x') + "...\" is not an operation"},
+      {"fail clear now", "line 1: it takes 1 words after the step"},
+      {"fail save Inbox netwrk",
+       "line 1: \"netwrk\" is not an error: notfound, moved, network, noaccess or fail (fail"},
+      {"fail save Inbox \"network\"", "line 1: \"network\" is not an error"},
+      {"fail save Inbox network fail", "line 1: it takes a folder and an error at most"},
+      {"fail save Inbox {\"x\": 1}", "line 1: a JSON object where a word belongs"},
+      {"fail save times=0", "line 1: times is a whole number from 1 to 2147483647"},
+      {"fail save times=2147483648", "line 1: times is a whole number from 1 to 2147483647"},
+      {"fail save times=", "line 1: times is a whole number from 1"},
+      {"fail save after=-1", "line 1: after is a whole number from 0 to 2147483647"},
+      {"fail save after=1.5", "line 1: after is a whole number from 0"},
+      {"fail save times=1 times=2", "line 1: times is given twice"},
+      {"fail save count=2", "line 1: \"count\" is not times or after"},
+      {"fail save times=2 Inbox", "line 1: a folder or an error after times= or after="},
       {"set HKCU\\x\\y 4294967296",
        "line 1: VALUE 4294967296 does not fit in 32 bits (from -2147483648 to 4294967295); quoted, it is a "
        "text"},

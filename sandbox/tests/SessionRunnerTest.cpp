@@ -8,6 +8,7 @@
 #include "errorlog/FaultbookProxy.h"
 #include "errorlog/tests/Probe.h"
 #include "host/com/Error.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/com/Text.h"
 #include "host/forms/CheckBox.h"
 #include "host/forms/CommandButton.h"
@@ -406,6 +407,108 @@ TEST_F(SessionRunnerTest, ARestartQuitsTheClientAndStartsItAgainOnTheSameStore) 
        {std::string("Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:00"),
         "\nAdd-ins until the restart at 2024-05-06 09:01:00:\n" + addins + "\nAdd-ins:\n" + addins})
     EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+}
+
+// A fail step aims at the store's operations of its kind, on its folder
+// however they reach it (by its number, its identifier, as a folder's
+// parent, through an item in it), after letting the first it is told
+// pass; the mail server's delivery is not the client's, and fail clear
+// drops what is armed.
+TEST_F(SessionRunnerTest, AFailStepAimsAtItsOperationsOnItsFolderHoweverTheyReachIt) {
+  auto customers = b.AddFolder(inbox, "Customers", mapi::olMailItem);
+  auto offer = b.AddItem(customers, "IPM.Note", "Offer");
+  auto hello = b.AddItem(inbox, "IPM.Note", "Hello");
+  const auto ns = [&] { return runner->App()->Session(); };
+  using Op = std::function<void()>;
+  const Op inboxByNumber = [&] { ns()->GetDefaultFolder(ol::olFolderInbox); };
+  const Op inboxById = [&] { ns()->GetFolderFromID(inbox->EntryID()); };
+  const Op inboxAsParent = [&] { ns()->GetFolderFromID(customers->EntryID())->ParentFolder(); };
+  const Op contactsByNumber = [&] { ns()->GetDefaultFolder(ol::olFolderContacts); };
+  const Op readHello = [&] { hello->GetPropChecked(mapi::PR_SUBJECT); };
+  const Op readOffer = [&] { offer->GetPropChecked(mapi::PR_SUBJECT); };
+  const Op saveHello = [&] { hello->Save(); };
+  const Op deliver = [&] { runner->Deliver("Inbox", kMail); };
+  const Op offerToInbox = [&] { offer = offer->MoveTo(inbox); };
+  const Op helloToCustomers = [&] { hello->MoveTo(customers); };
+  const auto notFound = mapi::errNotFound, network = mapi::errNetworkError;
+  struct Row {
+    const char* script;
+    std::vector<Op> ops;
+    std::vector<std::int32_t> results;
+  } rows[] = {
+      {"fail openfolder Inbox", {contactsByNumber, inboxByNumber, inboxByNumber}, {0, network, 0}},
+      {"fail openfolder Inbox notfound times=3 after=1",
+       {inboxById, contactsByNumber, inboxByNumber, inboxAsParent, inboxById, inboxById},
+       {0, 0, notFound, notFound, notFound, 0}},
+      {"fail openfolder notfound times=2", {contactsByNumber, inboxById, inboxById}, {notFound, notFound, 0}},
+      {"fail getprop Inbox moved", {readOffer, readHello, readHello}, {0, mapi::errMovedOrDeleted, 0}},
+      {"fail getprop \"Inbox/Customers\" noaccess after=1 times=2",
+       {readOffer, readHello, readOffer, readOffer},
+       {0, 0, mapi::errNoAccess, mapi::errNoAccess}},
+      // A move is on the folder it leaves and on the one it goes to.
+      {"fail move Inbox/Customers fail times=2",
+       {offerToInbox, helloToCustomers, offerToInbox},
+       {mapi::errFail, mapi::errFail, 0}},
+      // Mail that arrives does not count.
+      {"fail save Inbox after=1", {deliver, saveHello, deliver, saveHello, saveHello}, {0, 0, 0, network, 0}},
+      {"fail getprop Inbox times=5\nfail clear", {readHello}, {0}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.script);
+    runner.reset();  // one runner at a time; what one armed goes with it
+    runner = std::make_unique<SessionRunner>(session, fake::Catalogue(), kStart);
+    runner->Play(sandbox::SessionScript::Read(std::string(r.script) + "\nstart\n"));
+    std::vector<std::int32_t> results;
+    for (const auto& op : r.ops) results.push_back(com::ErrorNumberOf(op));
+    EXPECT_EQ(results, r.results);
+  }
+  // A fault armed before start stays armed through a restart: the store is the same.
+  runner.reset();
+  runner = std::make_unique<SessionRunner>(session, fake::Catalogue(), kStart);
+  runner->Play(sandbox::SessionScript::Read("fail openfolder Inbox after=1 times=2\nstart\nrestart\n"));
+  EXPECT_EQ(com::ErrorNumberOf(inboxById), 0);
+  EXPECT_EQ(com::ErrorNumberOf(inboxById), network);
+  runner->Restart({});
+  EXPECT_EQ(com::ErrorNumberOf(inboxById), network);
+  EXPECT_EQ(com::ErrorNumberOf(inboxById), 0);
+  // A folder that is not there fails its step.
+  sandbox::StoreFault::Fault nowhere;
+  nowhere.Folder = "Inbox/Nowhere";
+  EXPECT_EQ(Refusal([&] { runner->Fail(nowhere); }), "there is no folder \"Inbox/Nowhere\"");
+}
+
+// The account lists the faults that fired, how often, and those that
+// never did, each with its line; a script without fail steps has no word
+// of them.
+TEST_F(SessionRunnerTest, TheAccountListsTheFaultsThatFiredAndThoseThatNeverDid) {
+  runner->Start({});
+  EXPECT_EQ(Account().find("Store faults"), std::string::npos);
+  const auto ns = runner->App()->Session();
+  auto hello = b.AddItem(inbox, "IPM.Note", "Hello");
+  const auto openInbox = [&] { return com::ErrorNumberOf([&] { ns->GetDefaultFolder(ol::olFolderInbox); }); };
+  runner->Play(sandbox::SessionScript::Read("fail openfolder Inbox notfound\n"));
+  EXPECT_EQ(openInbox(), mapi::errNotFound);
+  runner->Play(
+      sandbox::SessionScript::Read("fail getprop \"Inbox\" times=3\n"
+                                   "fail save Drafts noaccess after=2\n"
+                                   "fail openitem fail times=2\n"
+                                   "fail clear\n"
+                                   "fail create Drafts\n"
+                                   "fail openfolder Inbox moved times=2\n"));
+  EXPECT_EQ(openInbox(), mapi::errMovedOrDeleted);
+  EXPECT_EQ(com::ErrorNumberOf([&] { hello->GetPropChecked(mapi::PR_SUBJECT); }), 0);
+  const std::string account = Account();
+  const std::string faults =
+      "\nStore faults that fired (fail steps):\n"
+      "  line 1: openfolder on \"Inbox\", notfound (0x8004010F), 1 time: failed 1\n"
+      "  line 6: openfolder on \"Inbox\", moved (0x8004010A), 2 times: failed 1\n"
+      "\nStore faults armed that never fired:\n"
+      "  line 1: getprop on \"Inbox\", network (0x80040115), 3 times: dropped by fail clear at line 4\n"
+      "  line 2: save on \"Drafts\", noaccess (0x80070005), 1 time after 2 passed: dropped by fail clear at "
+      "line 4\n"
+      "  line 3: openitem on any folder, fail (0x80004005), 2 times: dropped by fail clear at line 4\n"
+      "  line 5: create on \"Drafts\", network (0x80040115), 1 time\n";
+  EXPECT_NE(account.find(faults), std::string::npos) << account;
 }
 
 TEST_F(SessionRunnerTest, WindowsOpenAndCloseAsTheUserChooses) {
