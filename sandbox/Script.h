@@ -214,12 +214,12 @@
 // close, select and click outside a dialog, apply, options, pick, unload,
 // quit, restart) need the client running: after start, before quit. set,
 // wait, idle, deliver (mail arrives with the client closed too), answer,
-// face, language, picture and fail do not. All of them but pick (which answers
-// the picker a dialog opens) are refused, the step failing, while a box or
-// a dialog is in front of the client's windows (after face box, in the
-// Options dialog or a dialog a click opened): no user reaches the client
-// behind a window that waits for its answer. So is press while a dialog
-// that the page opened is in front of the Options dialog.
+// face, language, picture and fail do not. The user's steps but pick
+// (which answers the picker a dialog opens) are refused, the step failing,
+// while a box or a dialog is in front of the client's windows (after face
+// box, in the Options dialog or a dialog a click opened): no user reaches
+// the client behind a window that waits for its answer. So is press while
+// a dialog that the page opened is in front of the Options dialog.
 //
 // The whole script is read before anything runs: an unknown step or a
 // malformed line is refused with its line number.
