@@ -175,19 +175,8 @@ std::string MakingName(const std::string& path) {
 // Gives the file `from` the name `to`, where nothing may be: when something
 // is there by then, `from` goes and what is there stays.
 void PutInPlace(const std::string& from, const std::string& to) {
-  int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-    // A file system that cannot be told not to replace: the place is
-    // looked at just before.
-    struct stat st {};
-    if (lstat(to.c_str(), &st) == 0) {
-      errno = EEXIST;
-    } else {
-      rc = rename(from.c_str(), to.c_str());
-    }
-  }
-  if (rc == 0) return;
-  const int error = errno;
+  const int error = win::RenameNoReplace(from, to);
+  if (error == 0) return;
   unlink(from.c_str());
   if (error == EEXIST) return;
   com::Raise(dao::daoErrDiskError, "TVLDBLogger",

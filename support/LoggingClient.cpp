@@ -1,9 +1,11 @@
 #include "support/LoggingClient.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <iostream>
+#include <random>
 #include <utility>
 
 #include "host/com/Error.h"
@@ -28,6 +30,11 @@ constexpr std::int32_t kNotMovedText = 3002;
 constexpr std::int32_t kNotADatabaseText = 3003;
 constexpr std::int32_t kKeptNowhereText = 3005;
 constexpr std::int32_t kNoFolderText = 3006;
+constexpr std::int32_t kNotCopiedText = 3007;
+constexpr std::int32_t kCopyDamagedText = 3008;
+// How many names beside the target a copy tries before it gives up: each
+// is new, so only names planted in advance are in its way.
+constexpr int kCopyNames = 8;
 
 // Two paths name one file when the host says so of them, a "\" read as "/".
 // Letter case is the file system's business: where it tells names apart,
@@ -73,6 +80,67 @@ bool FileThere(const std::string& path) {
   if (errno == ENOENT || errno == ENOTDIR) return false;
   const std::int32_t number = win::FileErrorNumber(errno, path);
   com::Raise(number, "LoggingClient", com::StandardDescription(number) + ": " + path);
+}
+
+// A name beside the database's new place that no one can tell in advance,
+// for its copy to be made whole under before it takes that place.
+std::string CopyingName(const std::string& to) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+  std::string name = to + ".moving-";
+  for (int i = 0; i < 10; ++i) name += kLetters[letter(random)];
+  return name;
+}
+
+[[noreturn]] void RaiseNotCopied(std::int32_t number, const std::string& why, const std::string& from,
+                                 const std::string& to) {
+  com::Raise(number, "LoggingClient",
+             modResourceAccess::GetResString(kNotCopiedText, modUtils::FolderOf(to), why, from));
+}
+
+// Copies the database at `from` to `to` as it stood between two records
+// (another client may log one while it is read): it is made whole under a
+// name of its own beside `to`, without following a link there, and must
+// read back as a database the server takes records into before it takes
+// the name `to`, which it never takes from a file that is there by then
+// (false). A copy that cannot be made whole is taken away, and raises,
+// saying where the records stay.
+bool CopyWhole(const std::string& from, const std::string& to) {
+  std::string copying;
+  try {
+    dao::DBEngine engine;
+    for (int tries = 1;; ++tries) {
+      copying = CopyingName(to);
+      try {
+        engine.CopyDatabase(from, copying);
+        break;
+      } catch (const com::Error& e) {
+        if (e.Number() != dao::daoErrDatabaseExists || tries == kCopyNames) throw;
+      }
+    }
+  } catch (...) {
+    const com::Error e = com::CurrentError();
+    RaiseNotCopied(e.Number(), com::ReplaceAll(e.Description(), copying, to), from, to);
+  }
+  bool whole = false;
+  try {
+    whole = TakesRecords(copying);
+  } catch (...) {
+    unlink(copying.c_str());
+    const com::Error e = com::CurrentError();
+    RaiseNotCopied(e.Number(), com::ReplaceAll(e.Description(), copying, to), from, to);
+  }
+  if (!whole) {
+    unlink(copying.c_str());
+    RaiseNotCopied(dao::daoErrNotADatabase, modResourceAccess::GetResString(kCopyDamagedText), from, to);
+  }
+  const int error = win::RenameNoReplace(copying, to);
+  if (error == 0) return true;
+  unlink(copying.c_str());
+  if (error == EEXIST) return false;
+  const std::int32_t number = win::FileErrorNumber(error, to);
+  RaiseNotCopied(number, com::StandardDescription(number) + ".", from, to);
 }
 
 }  // namespace
@@ -302,7 +370,7 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   // is shown where new records go and where the records so far are. The log
   // alone would not tell anyone: a warning is filtered out at the usual
   // level, and otherwise lands in the database that logging is leaving.
-  if (!win::CopyFileNoReplace(from, to)) {
+  if (!CopyWhole(from, to)) {
     std::string line = "The error database was not moved: " + to + " exists already";
     std::string text;
     if (TakesRecords(to)) {

@@ -51,8 +51,12 @@ class LoggingClient {
   // stay; a file that cannot tell now whether it is the database (another
   // user's lock on it, a read that fails) raises the engine's error, and a
   // path that cannot be looked at (a folder closed to the user) the run
-  // time's, naming it, and nothing moves; other errors of the copy and the delete go to the caller
-  // as they are.
+  // time's, naming it, and nothing moves. The copy is the database as it
+  // stood between two records, checked before the original is deleted: one
+  // that cannot be made whole (the database held by a writer for too long,
+  // no room, damage) raises the error that kept it, saying where the
+  // records stay, and nothing moves. An error of the delete goes to the
+  // caller as it is.
   void MoveErrorDatabase(const std::string& NewPath);
 
   // What the module holds.

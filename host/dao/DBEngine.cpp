@@ -1,6 +1,7 @@
 #include "host/dao/DBEngine.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,15 @@ std::string FolderOfPath(const std::string& path) {
   if (err == ENOSPC) RaiseDao(daoErrDiskFull, kSource, "Not enough space on disk.");
   RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
 }
+
+// Takes away a file being made unless it was made whole.
+struct RemoveUnlessDone {
+  const std::string& path;
+  const bool& done;
+  ~RemoveUnlessDone() {
+    if (!done) unlink(path.c_str());
+  }
+};
 
 void SyncPath(const std::string& path, int flags) {
   const int fd = open(path.c_str(), flags | O_CLOEXEC);
@@ -110,13 +120,7 @@ void DBEngine::CompactDatabase(const std::string& SrcName, const std::string& Ds
   if (fd < 0) RaiseCreateError(errno, dst);
   close(fd);
   bool done = false;
-  struct RemoveUnlessDone {
-    const std::string& path;
-    const bool& done;
-    ~RemoveUnlessDone() {
-      if (!done) unlink(path.c_str());
-    }
-  } cleanup{dst, done};
+  const RemoveUnlessDone cleanup{dst, done};
   {
     auto reader = Connection::Open(src, true, nullptr);
     auto vacuum = reader->Prepare("VACUUM INTO ?1", kSource);
@@ -126,6 +130,45 @@ void DBEngine::CompactDatabase(const std::string& SrcName, const std::string& Ds
   SyncPath(dst, O_RDONLY | O_NOFOLLOW);
   done = true;
   lock->EndLocked(kSource);
+}
+
+void DBEngine::CopyDatabase(const std::string& SrcName, const std::string& DstName) {
+  const std::string src = NormalisePath(SrcName);
+  const std::string dst = NormalisePath(DstName);
+  Connection::CheckPath(src, kSource);
+  Connection::CheckPath(dst, kSource);
+  auto source = Connection::Open(src, true, m_Faults);
+  // The first read takes the engine's shared lock, kept until the copy is
+  // made: a save under way is waited for, and the next one waits for the
+  // copy, so that it never holds pages from both sides of a save.
+  source->Exec("BEGIN", kSource);
+  source->Exec("SELECT count(*) FROM sqlite_master", kSource);
+  struct stat st {};
+  if (stat(src.c_str(), &st) != 0) RaiseCreateError(errno, src);
+
+  // The copy starts as a private file of ours, never one that someone put there.
+  const int made = open(dst.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (made < 0) RaiseCreateError(errno, dst);
+  struct CloseAtEnd {
+    int fd;
+    ~CloseAtEnd() { close(fd); }
+  } file{made};
+  bool done = false;
+  const RemoveUnlessDone cleanup{dst, done};
+  {
+    auto copy = Connection::Open(dst, false, nullptr);
+    // A copy that fails is taken away whole: it needs no journal.
+    copy->Exec("PRAGMA journal_mode=OFF", kSource);
+    // Page for page, so that it keeps the source's layout.
+    sqlite3_backup* backup = sqlite3_backup_init(copy->Handle(), "main", source->Handle(), "main");
+    if (!backup) copy->Fail(sqlite3_extended_errcode(copy->Handle()), kSource);
+    sqlite3_backup_step(backup, -1);
+    if (const int rc = sqlite3_backup_finish(backup); rc != SQLITE_OK) copy->Fail(rc, kSource);
+    copy->Close();
+  }
+  if (fchmod(file.fd, st.st_mode & 0777) != 0 || fsync(file.fd) != 0)
+    RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
+  done = true;
 }
 
 void DBEngine::CompactInPlace(const std::string& path, const std::function<void()>& whenHeld) {

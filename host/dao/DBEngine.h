@@ -44,6 +44,15 @@ class DBEngine {
   // from then on. No room for that fails as on a full disk (3026).
   void CompactDatabase(const std::string& SrcName, const std::string& DstName,
                        const std::string& DstLocale = {}, std::int32_t Options = 0);
+  // Writes a copy of the database SrcName, page for page, to DstName,
+  // which must not exist (3204) and is made without following a link
+  // there, with the source's mode. The copy is the database as it stood
+  // between two saves: it is read under the engine's shared lock, for which
+  // it waits as an ordinary statement does (3045 beyond), and which keeps
+  // other users' saves waiting until the copy is made. The copy reaches the
+  // disk; whatever fails leaves nothing at DstName. The copy is not checked:
+  // that is for the caller to do before it relies on it.
+  void CopyDatabase(const std::string& SrcName, const std::string& DstName);
   // The room on its disk that compacting the file Name in place needs
   // beside it, in bytes, read from its header without opening it: none for
   // a file that gives the pages its deletions freed back in place (it does

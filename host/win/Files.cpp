@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,6 +283,19 @@ std::string MakeUniqueFolder(const std::string& parent, const std::string& prefi
   folder += prefix + "XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) RaiseFor(errno, folder);
   return folder + "/";
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+    // A file system that cannot be told not to replace: the place is looked
+    // at just before.
+    if (struct stat st{}; lstat(to.c_str(), &st) == 0) return EEXIST;
+    rc = rename(from.c_str(), to.c_str());
+  }
+  if (rc != 0) return errno;
+  SyncFolder(FolderPart(to));
+  return 0;
 }
 
 void RenameFile(const std::string& from, const std::string& to) {

@@ -44,6 +44,12 @@ std::string MakeUniqueFolder(const std::string& parent, const std::string& prefi
 bool CopyFileNoReplace(const std::string& from, const std::string& to);
 // Test control: the file system then makes no hard links, as some do not.
 void SetHardLinksMissing(bool missing);
+// Gives the file `from` the name `to` in the same file system, where
+// nothing may be: 0, or the system's error (errno) that kept it, EEXIST when
+// something is there by then, which stays, as `from` does. Where the file
+// system cannot be told not to replace, the place is looked at just before.
+// The new name reaches the disk with its folder.
+int RenameNoReplace(const std::string& from, const std::string& to);
 // Renames or moves a file, replacing one at `to`.
 void RenameFile(const std::string& from, const std::string& to);
 // Whether two names name one file. Each is walked as the system walks it

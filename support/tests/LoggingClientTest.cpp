@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -396,14 +398,34 @@ class MoveDatabaseTest : public LoggingClientTest {
     m_Client.LogMessage("start", true);  // the logger knows where the database is
     testsupport::MakeErrorDatabase(m_Old + "/PLHERRORS.MDB", 7);
     m_Records = Contents(m_Old + "/PLHERRORS.MDB");
+    m_Rows = Rows(m_Old + "/PLHERRORS.MDB");
   }
   std::string Db() const { return m_Client.DatabasePath(); }
   static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
+  // What a database holds, read through the engine: a copy holds the same
+  // rows, though its header counts its own saves.
+  static std::string Rows(const std::string& path) {
+    return Ask(path,
+               "SELECT (SELECT group_concat(NextID || ErrorDBVersion) FROM DB_Management) || '|' || "
+               "(SELECT group_concat(Message, '|') FROM Messages) AS Answer");
+  }
+  // The one value that a query gives, as Answer.
+  static std::string Ask(const std::string& path, const std::string& sql) {
+    dao::DBEngine engine;
+    auto db = engine.OpenDatabase(path);
+    auto rs = db->OpenRecordset(sql, dao::dbOpenSnapshot);
+    rs->MoveFirst();
+    std::string value = rs->Fields("Answer").Value().AsString();
+    rs->Close();
+    db->Close();
+    return value;
+  }
   std::string m_Old;
-  std::string m_Records;  // what the database at m_Old holds
+  std::string m_Records;  // what the database at m_Old holds, byte for byte
+  std::string m_Rows;     // and the rows it holds
 };
 
 TEST_F(MoveDatabaseTest, TheSameFileUnderAnotherSpellingStaysWhereItIs) {
@@ -585,7 +607,147 @@ TEST_F(MoveDatabaseTest, ADatabaseThatIsHeldIsNeverLeftBehindInSilence) {
   std::filesystem::remove(there);
   m_Client.MoveErrorDatabase(there);
   EXPECT_EQ(Db(), there);
-  EXPECT_EQ(Contents(there), m_Records);
+  EXPECT_EQ(Rows(there), m_Rows);
+}
+
+// A copy that cannot be made whole (here the new place's disk has no room
+// for it) is taken away, and the error says where the records stay.
+TEST_F(MoveDatabaseTest, ACopyThatCannotBeMadeWholeLeavesTheDatabaseWhereItIs) {
+  const std::string target = m_Root + "/New";
+  std::filesystem::create_directories(target);
+  {
+    dao::DBEngine engine;
+    engine.SetDiskSpace(static_cast<std::int64_t>(m_Records.size() / 2));
+    struct Room {
+      dao::DBEngine& engine;
+      ~Room() { engine.SetDiskSpace(0); }
+    } room{engine};
+    try {
+      m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
+      ADD_FAILURE() << "moved without room for the copy";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), dao::daoErrDiskFull);
+      EXPECT_EQ(e.Description(), "The error database was not moved: its copy in " + target +
+                                     " could not be made whole. Not enough space on disk. The errors "
+                                     "logged so far stay in " +
+                                     m_Old + "/PLHERRORS.MDB.");
+    }
+  }
+  EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
+  EXPECT_EQ(Contents(m_Old + "/PLHERRORS.MDB"), m_Records);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 0) << "nothing left there";
+
+  m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
+  EXPECT_EQ(Db(), target + "/PLHERRORS.MDB");
+  EXPECT_EQ(Rows(target + "/PLHERRORS.MDB"), m_Rows);
+}
+
+// Another client logs records without pause while the database moves, and
+// gives the pages of the oldest back after each, as the server does within
+// its size limit. Each move leaves a copy that reads whole and holds the
+// records as they stood between two of them, or keeps the database where
+// it is and says why. A copy read across a save would hold pages from both
+// sides of it; whether one is depends on timing, so the moves are many.
+TEST_F(MoveDatabaseTest, ADatabaseWrittenWhileItMovesArrivesWholeOrStays) {
+  constexpr int kMoves = 20;
+  constexpr int kKept = 120;             // records the database holds
+  constexpr int kMostRecords = 300;      // that one writer logs
+  const std::string padding(1500, 'p');  // each record a page of its own, about
+  const std::string folders[] = {m_Root + "/A", m_Root + "/B"};
+  for (const auto& f : folders) std::filesystem::create_directories(f);
+  {
+    dao::DBEngine engine;
+    auto db = engine.OpenDatabase(Db());
+    db->Execute("DELETE FROM Messages");
+    for (int id = 1; id <= kKept; ++id)
+      db->Execute("INSERT INTO Messages (Message) VALUES ('" + std::to_string(id) + ":" + padding + "')");
+    db->Execute("UPDATE DB_Management SET NextID = " + std::to_string(kKept + 1));
+    db->Close();
+  }
+  // One record: the counter drawn, the record added and the oldest gone in
+  // one save; then the pages it left given back.
+  const auto logRecord = [&](const std::string& path) {
+    dao::DBEngine engine;
+    auto db = engine.OpenDatabase(path);
+    auto counter = db->OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite | dao::dbDenyRead);
+    counter->MoveFirst();
+    counter->Edit();
+    const std::int32_t id = counter->Fields("NextID").Value().AsLong();
+    counter->Fields("NextID").SetValue(id + 1);
+    counter->Update();
+    db->Execute("INSERT INTO Messages (Message) VALUES ('" + std::to_string(id) + ":" + padding + "')");
+    db->Execute("DELETE FROM Messages WHERE rowid = (SELECT min(rowid) FROM Messages)");
+    counter->Close();
+    db->Close();
+    engine.CompactDatabase(path, {});
+  };
+  // Sound: every page reads, and it holds the last kKept records before
+  // the counter, no more, no less.
+  const auto checkWhole = [&](const std::string& path) {
+    try {
+      dao::DBEngine engine;
+      auto db = engine.OpenDatabase(path);
+      EXPECT_EQ(db->Damage(), "");
+      db->Close();
+      EXPECT_EQ(Ask(path,
+                    "SELECT (SELECT count(*) FROM Messages) || ',' || ((SELECT NextID FROM DB_Management) - "
+                    "(SELECT min(CAST(Message AS INTEGER)) FROM Messages)) AS Answer"),
+                std::to_string(kKept) + "," + std::to_string(kKept));
+    } catch (const com::Error& e) {
+      ADD_FAILURE() << path << " does not read: " << e.Description();
+    }
+  };
+
+  for (int move = 0; move < kMoves; ++move) {
+    const std::string from = Db();
+    const std::string to = folders[move % 2] + "/PLHERRORS.MDB";
+    SCOPED_TRACE(testing::Message() << "move " << move << " to " << to);
+    int started[2];
+    ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
+    // The writer goes on until the database is gone from its place, or
+    // it has logged its records.
+    const pid_t writer = fork();
+    if (writer == 0) {
+      close(started[0]);
+      for (int i = 0; i < kMostRecords && access(from.c_str(), F_OK) == 0; ++i) {
+        try {
+          logRecord(from);
+        } catch (...) {
+          // Held by the move for a moment, or gone: the next one tries again.
+        }
+        if (i == 0) (void)!write(started[1], "s", 1);
+      }
+      _exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    close(started[1]);
+    char c;
+    (void)!read(started[0], &c, 1);
+    close(started[0]);
+    std::optional<com::Error> told;
+    try {
+      m_Client.MoveErrorDatabase(to);
+    } catch (const com::Error& e) {
+      told = e;
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (told) {
+      EXPECT_EQ(Db(), from);
+      EXPECT_NE(told->Description().find(from), std::string::npos) << told->Description();
+      EXPECT_FALSE(std::filesystem::exists(to));
+      checkWhole(from);
+    } else {
+      EXPECT_EQ(Db(), to);
+      EXPECT_FALSE(std::filesystem::exists(from));
+      checkWhole(to);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folders[move % 2]), {}),
+              std::ptrdiff_t{told ? 0 : 1})
+        << "nothing but the database";
+    if (HasFailure()) break;
+  }
 }
 
 // A log folder reached through the user's own link holds the database as
@@ -636,7 +798,7 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
   EXPECT_EQ(Db(), target + "/PLHERRORS.MDB");
   EXPECT_FALSE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
-  EXPECT_EQ(Contents(target + "/PLHERRORS.MDB"), m_Records);
+  EXPECT_EQ(Rows(target + "/PLHERRORS.MDB"), m_Rows);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 1) << "nothing left beside it";
 
   // A folder whose name differs only by letter case is another folder here.
@@ -645,7 +807,7 @@ TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   m_Client.MoveErrorDatabase(lower + "/PLHERRORS.MDB");
   EXPECT_EQ(Db(), lower + "/PLHERRORS.MDB");
   EXPECT_FALSE(std::filesystem::exists(target + "/PLHERRORS.MDB"));
-  EXPECT_EQ(Contents(lower + "/PLHERRORS.MDB"), m_Records);
+  EXPECT_EQ(Rows(lower + "/PLHERRORS.MDB"), m_Rows);
 
   std::filesystem::remove(lower + "/PLHERRORS.MDB");
   m_Client.MoveErrorDatabase(m_Old + "/PLHERRORS.MDB");

@@ -61,6 +61,18 @@ class DaoTest : public testsupport::ScratchFolderTest {
     rs->Close();
   }
 
+  // A file that `make` makes at `path` is refused (3204) where a file is,
+  // or a link to where none is yet, which it leaves as it is.
+  void ExpectMadeOnlyWhereNothingIs(const std::string& path, const std::function<void()>& make) {
+    std::ofstream(path) << "";
+    EXPECT_EQ(com::ErrorNumberOf(make), daoErrDatabaseExists);
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(m_Root + "/elsewhere.mdb", path);
+    EXPECT_EQ(com::ErrorNumberOf(make), daoErrDatabaseExists);
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/elsewhere.mdb"));
+    std::filesystem::remove(path);
+  }
+
   DBEngine m_Engine;
   const std::string m_Path = m_Root + "/test.mdb";
 };
@@ -307,13 +319,7 @@ TEST_F(DaoTest, CompactionShrinksIntoANewFile) {
   const auto before = std::filesystem::file_size(m_Path);
   const std::string copy = m_Root + "/copy.mdb";
 
-  std::ofstream(copy) << "";
-  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, copy); }), daoErrDatabaseExists);
-  std::filesystem::remove(copy);
-  std::filesystem::create_symlink(m_Root + "/elsewhere.mdb", copy);
-  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CompactDatabase(m_Path, copy); }), daoErrDatabaseExists);
-  EXPECT_FALSE(std::filesystem::exists(m_Root + "/elsewhere.mdb"));
-  std::filesystem::remove(copy);
+  ExpectMadeOnlyWhereNothingIs(copy, [&] { m_Engine.CompactDatabase(m_Path, copy); });
 
   m_Engine.CompactDatabase(m_Path, copy);
   EXPECT_LT(std::filesystem::file_size(copy), before);
@@ -326,6 +332,47 @@ TEST_F(DaoTest, CompactionShrinksIntoANewFile) {
   struct stat st {};
   ASSERT_EQ(stat(copy.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u) << "a new compacted copy is private";
+}
+
+// A copy is the database as it stood at its last save, page for page: a
+// save under way is not in it, one that holds the file against every
+// reader is waited for as an ordinary statement waits, then refused (3045),
+// and a copy that is not made leaves nothing. It is made only where nothing
+// is, never through a link, and keeps the source's mode.
+TEST_F(DaoTest, ACopyIsTheDatabaseAsOfItsLastSave) {
+  auto db = CreateSample();
+  for (int i = 1; i <= 40; ++i) AddRow(*db, i, std::string(2000, 'x'));
+  db->Execute("DELETE FROM T WHERE ID > 2");
+  db->Close();
+  chmod(m_Path.c_str(), 0640);
+  const std::string copy = m_Root + "/copy.mdb";
+
+  ExpectMadeOnlyWhereNothingIs(copy, [&] { m_Engine.CopyDatabase(m_Path, copy); });
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(m_Path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO T (ID) VALUES (99)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(com::ErrorNumberOf([&] { m_Engine.CopyDatabase(m_Path, copy); }), daoErrFileInUse);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_FALSE(std::filesystem::exists(copy + "-journal"));
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK; BEGIN IMMEDIATE; INSERT INTO T (ID) VALUES (99)", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+
+  m_Engine.CopyDatabase(m_Path, copy);
+  EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK)
+      << "the other user's save goes on once the copy is made";
+  sqlite3_close(other);
+  EXPECT_EQ(Ask(copy, "SELECT group_concat(ID) FROM T"), "1,2") << "without the save under way";
+  EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "1,2,99");
+  EXPECT_EQ(Ask(copy, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(Ask(copy, "PRAGMA page_count"), Ask(m_Path, "PRAGMA page_count")) << "page for page";
+  EXPECT_EQ(m_Engine.RoomToCompact(copy), 0) << "it gives pages back in place, as the source does";
+  EXPECT_FALSE(std::filesystem::exists(copy + "-journal"));
+  struct stat st {};
+  ASSERT_EQ(stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 // In place, the file shrinks to what it reckoned and stays the same file:
