@@ -107,13 +107,17 @@ std::string CopyingName(const std::string& to) {
 // (false). A copy that cannot be made whole is taken away, and raises,
 // saying where the records stay.
 bool CopyWhole(const std::string& from, const std::string& to) {
+  // The engine follows no link: both files are named where their paths lead.
+  const std::string source = win::WalkPath(dao::NormalisePath(from)).place;
+  const std::string target =
+      win::WalkPath(dao::NormalisePath(modUtils::FolderOf(to))).place + "/" + LoggingClient::kDatabaseName;
   std::string copying;
   try {
     dao::DBEngine engine;
     for (int tries = 1;; ++tries) {
-      copying = CopyingName(to);
+      copying = CopyingName(target);
       try {
-        engine.CopyDatabase(from, copying);
+        engine.CopyDatabase(source, copying);
         break;
       } catch (const com::Error& e) {
         if (e.Number() != dao::daoErrDatabaseExists || tries == kCopyNames) throw;
@@ -135,7 +139,7 @@ bool CopyWhole(const std::string& from, const std::string& to) {
     unlink(copying.c_str());
     RaiseNotCopied(dao::daoErrNotADatabase, modResourceAccess::GetResString(kCopyDamagedText), from, to);
   }
-  const int error = win::RenameNoReplace(copying, to);
+  const int error = win::RenameNoReplace(copying, target);
   if (error == 0) return true;
   unlink(copying.c_str());
   if (error == EEXIST) return false;

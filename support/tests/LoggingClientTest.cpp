@@ -760,8 +760,15 @@ TEST_F(MoveDatabaseTest, ADatabaseInALinkedLogFolderMoves) {
   std::filesystem::create_directories(target);
   m_Client.MoveErrorDatabase(target + "/PLHERRORS.MDB");
   EXPECT_EQ(Db(), target + "/PLHERRORS.MDB");
-  EXPECT_EQ(Contents(target + "/PLHERRORS.MDB"), m_Records);
+  EXPECT_EQ(Rows(target + "/PLHERRORS.MDB"), m_Rows);
   EXPECT_FALSE(std::filesystem::exists(m_Old + "/PLHERRORS.MDB"));
+
+  // And into a new log folder reached through the user's own link.
+  std::filesystem::create_directory_symlink(m_Old, m_Root + "/BackLink");
+  m_Client.MoveErrorDatabase(m_Root + "/BackLink/PLHERRORS.MDB");
+  EXPECT_EQ(Db(), m_Root + "/BackLink/PLHERRORS.MDB");
+  EXPECT_EQ(Rows(m_Old + "/PLHERRORS.MDB"), m_Rows);
+  EXPECT_FALSE(std::filesystem::exists(target + "/PLHERRORS.MDB"));
 }
 
 TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
