@@ -1,5 +1,6 @@
 // Reading a mailbox file into a new store session (MailboxJson.h).
 #include <cctype>
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "host/mapi/Tags.h"
 #include "sandbox/MailboxJson.h"
 #include "sandbox/MailboxSchema.h"
+#include "sandbox/ShownText.h"
 #include "sandbox/WholeFile.h"
 
 namespace sandbox::MailboxJson {
@@ -64,6 +66,12 @@ std::string ReqText(const Json& obj, std::string_view key, const std::string& pa
 }
 
 std::int32_t Long(const Json& j, const std::string& path) {
+  // A whole number past 64 bits is read as a floating-point one: it is out
+  // of range as much as one that fits in 64 bits and not in 32.
+  if (j.is_number_float() && std::isfinite(j.get<double>()) &&
+      std::trunc(j.get<double>()) == j.get<double>() &&
+      std::abs(j.get<double>()) > std::numeric_limits<std::int32_t>::max())
+    Fail(path, "the number is out of range");
   if (!j.is_number_integer()) Fail(path, "expected a whole number");
   bool fits =
       j.is_number_unsigned()
@@ -100,7 +108,7 @@ void ForEachIn(J& obj, std::string_view key, const std::string& path, F&& each) 
 com::Date DateOf(const Json& j, const std::string& path) {
   std::string s = Text(j, path);
   if (auto d = schema::DateOfText(s)) return *d;
-  Fail(path, "expected a date and time \"yyyy-mm-dd hh:nn:ss\", got \"" + s + "\"");
+  Fail(path, "expected a date and time \"yyyy-mm-dd hh:nn:ss\", got \"" + ShownText::Cut(s) + "\"");
 }
 
 std::string HexOf(const Json& j, const std::string& path, bool allowEmpty) {

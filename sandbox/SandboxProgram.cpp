@@ -62,10 +62,11 @@ std::optional<com::Date> ParseDate(const std::string& text) {
   return date;
 }
 
+// What went wrong, as a message shows it (ShownText::CutWords).
 std::string Reason(const std::exception& e) {
   if (const auto* c = dynamic_cast<const com::Error*>(&e))
-    return "error " + std::to_string(c->Number()) + ": " + c->Description();
-  return e.what();
+    return "error " + std::to_string(c->Number()) + ": " + ShownText::CutWords(c->Description());
+  return ShownText::CutWords(e.what());
 }
 
 // False (with the message written) when the arguments are wrong.
@@ -84,7 +85,7 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
        : a == "--at"       ? o.at
                            : o.controlsPicture) = args[++i];
     } else if (!a.empty() && a[0] == '-') {
-      err << "sandbox: unknown option " << a << "\n" << kUsage;
+      err << "sandbox: unknown option " << ShownText::CutWords(a) << "\n" << kUsage;
       return false;
     } else if (o.mailbox.empty()) {
       o.mailbox = a;
@@ -110,7 +111,7 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
   if (o.at.empty()) return true;
   const auto at = ParseDate(o.at);
   if (!at) {
-    err << "sandbox: --at " << ShownText::Cut(o.at) << ": not a date and time as yyyy-mm-dd hh:nn:ss\n";
+    err << "sandbox: --at " << ShownText::CutWords(o.at) << ": not a date and time as yyyy-mm-dd hh:nn:ss\n";
     return false;
   }
   // The store's dates are written back with the session: one that no
@@ -281,7 +282,7 @@ bool OutputsWritable(const Options& o, const Script& script, std::ostream& err) 
     for (const auto& output : outputs)
       if (!output.empty()) WholeFile::CheckWritable(output);
   } catch (const std::runtime_error& e) {
-    err << "sandbox: " << e.what() << "\n";
+    err << "sandbox: " << Reason(e) << "\n";
     return false;
   }
   for (const auto& step : script) {
@@ -289,7 +290,7 @@ bool OutputsWritable(const Options& o, const Script& script, std::ostream& err) 
     try {
       WholeFile::CheckWritable(step.Writes);
     } catch (const std::runtime_error& e) {
-      err << "sandbox: " << o.script << ": line " << step.Line << ": " << e.what() << "\n";
+      err << "sandbox: " << o.script << ": line " << step.Line << ": " << Reason(e) << "\n";
       return false;
     }
   }
@@ -311,11 +312,11 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
         script = SessionScript::Read(text);
         SessionScript::CheckClock(script, start);
       } catch (const std::runtime_error& e) {
-        err << "sandbox: " << o.script << ": " << e.what() << "\n";
+        err << "sandbox: " << o.script << ": " << Reason(e) << "\n";
         return 1;
       }
     } catch (const std::runtime_error& e) {
-      err << "sandbox: " << e.what() << "\n";
+      err << "sandbox: " << Reason(e) << "\n";
       return 1;
     }
   }
@@ -334,8 +335,8 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   const bool hadLayout = std::filesystem::exists(layoutFile);
   std::string why;
   if (hadLayout && !layout.Parse(WholeFile::Read(layoutFile), &why)) {
-    err << "sandbox: " << layoutFile << ": not a command-bar layout file" << (why.empty() ? "" : ": " + why)
-        << "\n";
+    err << "sandbox: " << layoutFile << ": not a command-bar layout file"
+        << (why.empty() ? "" : ": " + ShownText::CutWords(why)) << "\n";
     return 1;
   }
   const auto named = SettingFilesInRegistry();
@@ -377,12 +378,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (!ParseArgs(args, o, err)) return 2;
   try {
     return RunWith(o, out, err);
-  } catch (const MailboxFileError& e) {
-    err << "sandbox: " << e.what() << "\n";
-  } catch (const com::Error& e) {
-    err << "sandbox: error " << e.Number() << ": " << e.Description() << "\n";
   } catch (const std::exception& e) {
-    err << "sandbox: " << e.what() << "\n";
+    err << "sandbox: " << Reason(e) << "\n";
   }
   return 1;
 }

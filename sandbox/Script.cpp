@@ -494,6 +494,9 @@ const FileSetting kFileSettings[2] = {
 };
 
 Script Read(std::string_view text) {
+  // A byte-order mark, as some editors save a file with: the mailbox and
+  // registry readers take it too.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   Script script;
   int number = 0;
   std::size_t from = 0;

@@ -108,6 +108,56 @@ TEST_F(SandboxProgramTest, ArgumentsAndFilesGiveTheirExitCodes) {
   }
 }
 
+// A message quotes what the user wrote as far as it helps: every word of
+// many thousand bytes shows by its beginning, a carriage return that ends
+// no line shows as \r; a byte-order mark before a script is no part of it.
+TEST_F(SandboxProgramTest, MessagesCutLongWordsAndShowWhatTheTerminalWouldHide) {
+  const std::string many(5000, '7');
+  std::string levels;
+  for (int i = 0; i < 600; ++i) levels += "k\\";
+  struct Row {
+    const char* what;
+    std::string mailbox;  // empty: the example
+    std::string script;   // empty: none
+    int code;
+    std::string err;  // what the message says, cut
+  } rows[] = {
+      {"a mailbox number of many digits", R"({"format": )" + many + "}", "", 1,
+       "number overflow parsing '" + std::string(1023, '7') + "..."},
+      {"a whole number past 64 bits", R"({"format": 18446744073709551616, "stores": []})", "", 1,
+       "format: the number is out of range"},
+      {"a whole number at 64 bits", R"({"format": 18446744073709551615, "stores": []})", "", 1,
+       "format: the number is out of range"},
+      {"a long date", "", R"(deliver Inbox {"class": "IPM.Note", "fields": {"SentOn": ")" + many + "\"}}\n",
+       1, "got \"" + std::string(96, '7') + "...\""},
+      {"a long step", "", many + "\n", 1, "line 1: \"" + std::string(96, '7') + "...\" is not a step"},
+      {"a key 600 levels deep", "", "set HKCU\\" + levels + "Name 1\n", 3, "... cannot be created (result"},
+      {"a long name clicked", "", "start mode=1\nclick " + many + "\n", 3, std::string(1024, '7') + "..."},
+      {"a byte-order mark", "",
+       "\xEF\xBB\xBF"
+       "bogus\n",
+       1, "line 1: \"bogus\" is not a step"},
+      {"lone carriage returns", "", "bogus\rstart\r", 1, "line 1: \"bogus\\rstart\" is not a step"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<std::string> args = {kExample};
+    if (!r.mailbox.empty()) {
+      std::ofstream(Path("m.json")) << r.mailbox;
+      args = {Path("m.json")};
+    }
+    if (!r.script.empty()) {
+      std::ofstream(Path("s.script"), std::ios::binary) << r.script;
+      args.insert(args.begin(), {"--script", Path("s.script"), "--at", "2024-05-06 09:00:00"});
+    }
+    std::ostringstream o, e;
+    EXPECT_EQ(SandboxProgram::Run(args, o, e), r.code);
+    EXPECT_NE(e.str().find(r.err), std::string::npos) << e.str();
+    EXPECT_LT(e.str().size(), 1500u) << e.str();
+    EXPECT_EQ(e.str().find('\r'), std::string::npos);
+  }
+}
+
 // The demo, played in the test's own process so that a watch sees what it
 // swallows: nothing but where the failure is an answer. What it files and
 // shows is checked on the program as it ships (BuiltSandboxTest).
