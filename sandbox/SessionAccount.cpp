@@ -209,7 +209,8 @@ void SessionRunner::PrintAddins(std::ostream& out) const {
       << "\n";
   for (std::int32_t i = 1; i <= addins->Count(); ++i) {
     auto a = addins->Item(i);
-    out << "  " << a->ProgID() << " (" << a->Description() << "): ";
+    // A load key that names no description gives none: no empty brackets.
+    out << "  " << a->ProgID() << (a->Description().empty() ? "" : " (" + a->Description() + ")") << ": ";
     if (!a->Failure().empty())
       out << "not connected: " << a->Failure() << "\n";
     else

@@ -717,9 +717,9 @@ TEST_F(AddinSessionTest, AScriptDeletesMovesRemovesAFoldersetAndRestartsTheClien
   EXPECT_EQ(std::count(records.begin(), records.end(), "INFO Shutting down"), 2);
   const auto account = Account();
   for (const char* part : {"Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:",
-                           "\nAdd-ins until the restart at 2024-05-06 09:01:00:\n  Parleyhold.Connect (): "
+                           "\nAdd-ins until the restart at 2024-05-06 09:01:00:\n  Parleyhold.Connect: "
                            "connected, then let go\n",
-                           "\nAdd-ins:\n  Parleyhold.Connect (): connected, then let go\n",
+                           "\nAdd-ins:\n  Parleyhold.Connect: connected, then let go\n",
                            // A deleted contact stays in the cache of the client that saw it go.
                            "\nAddress caches of the tracked folders:\n"
                            "  as the client quit at 2024-05-06 09:01:00:\n    Clients: 2 addresses\n"

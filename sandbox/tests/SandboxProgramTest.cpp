@@ -1271,7 +1271,7 @@ TEST_F(BuiltSandboxTest, APipeWhereTheSharedSettingsFileBelongsDoesNotStopTheCli
           "start\nidle\nquit\n",
       {kExample});
   EXPECT_EQ(ran.code, 0) << ran.err;
-  EXPECT_NE(ran.out.find("  Parleyhold.Connect (): connected, then let go\n"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("  Parleyhold.Connect: connected, then let go\n"), std::string::npos) << ran.out;
   EXPECT_TRUE(fs::is_fifo(Path("shared.settings")));
 }
 
