@@ -166,26 +166,73 @@ std::string CommandBarLayoutPath(const std::string& mailbox) {
   return std::filesystem::path(mailbox).replace_extension(".commandbars").string();
 }
 
-// A file of the run: what messages call it, its name, whether the run (or
-// the add-in) writes it, the script's line that names it (0: the command
-// line), what writes it where two names of one file are no clash (the
-// write-back that replaces the mailbox, pictures taken in turn, the add-in
-// saving its shared settings file, the error-log server its database), and
-// whether a picture over it is refused only as its step comes
+// A file of the run: what it is, its name, whether the run (or the add-in)
+// writes it, the script's line that names it (0: the command line), what a
+// message calls it when not by its kind (as where the --registry file names
+// it), and whether a picture over it is refused only as its step comes
 // (SessionRunner::SavePicture), as the error log's own files are.
 struct RunFile {
-  std::string name;
+  FileKind kind;
   std::string path;
-  bool written;
+  bool written = true;
   int line = 0;
-  std::string writer = {};
+  const char* named = nullptr;
   bool picturesAtTheStep = false;
 };
+
+// What a message calls a file of each kind.
+const char* Phrase(FileKind kind) {
+  switch (kind) {
+    case FileKind::Mailbox:
+      return "the mailbox";
+    case FileKind::Script:
+      return "the script";
+    case FileKind::Registry:
+      return "the --registry file";
+    case FileKind::WriteBack:
+      return "the --write file";
+    case FileKind::CommandBars:
+      return "the command bars";
+    case FileKind::Picture:
+      return "the picture";
+    case FileKind::ErrorDatabase:
+      return "the error database";
+    case FileKind::TextLog:
+      return "the text log";
+    case FileKind::SharedSettings:
+      return "the policy's shared settings file";
+    case FileKind::None:
+      break;
+  }
+  return "a file";
+}
+
+std::string NameOf(const RunFile& file) {
+  return file.named ? file.named : Phrase(file.kind);
+}
+
+// The kinds of which two names of one file are no clash: the write-back
+// replaces the mailbox, pictures are taken in turn, and the add-in saves its
+// shared settings file, the error-log server its database, whoever names it.
+constexpr std::pair<FileKind, FileKind> kMayShare[] = {
+    {FileKind::Mailbox, FileKind::WriteBack},
+    {FileKind::Picture, FileKind::Picture},
+    {FileKind::SharedSettings, FileKind::SharedSettings},
+    {FileKind::ErrorDatabase, FileKind::ErrorDatabase},
+};
+
+bool MayShare(const RunFile& a, const RunFile& b) {
+  for (const auto& [x, y] : kMayShare)
+    if ((a.kind == x && b.kind == y) || (a.kind == y && b.kind == x)) return true;
+  // A picture over the error log's own files is refused as its step comes.
+  return (a.picturesAtTheStep && b.kind == FileKind::Picture) ||
+         (b.picturesAtTheStep && a.kind == FileKind::Picture);
+}
 
 // The names a file of the run stands for: an error database for the files
 // that the server writes beside it too.
 std::vector<std::string> NamesOf(const RunFile& file) {
-  if (file.writer == SessionScript::kErrorDatabase) return ErrorLog::FilesOf(file.path);
+  if (file.kind == FileKind::ErrorDatabase) return ErrorLog::FilesOf(file.path);
   return {file.path};
 }
 
@@ -197,25 +244,22 @@ std::optional<std::pair<std::string, std::string>> OneFile(const RunFile& a, con
   return std::nullopt;
 }
 
-// No file of the run is written over another one it reads or writes, but by
-// its own writer: false, with the message written.
+// No file of the run is written over another one it reads or writes, but
+// where their kinds may share it: false, with the message written.
 bool FilesApart(const Options& o, const std::vector<RunFile>& files, std::ostream& err) {
   for (std::size_t i = 0; i < files.size(); ++i)
     for (std::size_t j = i + 1; j < files.size(); ++j) {
       const RunFile &a = files[i], &b = files[j];
-      const bool oneWriter = !a.writer.empty() && a.writer == b.writer;
-      const bool atTheStep = (a.picturesAtTheStep && b.name == SessionScript::kPicture) ||
-                             (b.picturesAtTheStep && a.name == SessionScript::kPicture);
-      if ((!a.written && !b.written) || oneWriter || atTheStep) continue;
+      if ((!a.written && !b.written) || MayShare(a, b)) continue;
       const auto one = OneFile(a, b);
       if (!one) continue;
       const auto& [aPath, bPath] = *one;
       if (b.line == 0)
-        err << "sandbox: " << a.name << " " << aPath << " and " << b.name << " " << bPath
+        err << "sandbox: " << NameOf(a) << " " << aPath << " and " << NameOf(b) << " " << bPath
             << " are one file: one would be written over the other\n";
       else
-        err << "sandbox: " << o.script << ": line " << b.line << ": " << b.name << " " << bPath
-            << " would be written over " << a.name << " " << aPath << "\n";
+        err << "sandbox: " << o.script << ": line " << b.line << ": " << NameOf(b) << " " << bPath
+            << " would be written over " << NameOf(a) << " " << aPath << "\n";
       return false;
     }
   return true;
@@ -225,15 +269,17 @@ bool FilesApart(const Options& o, const std::vector<RunFile>& files, std::ostrea
 // add-in's (those the registry file names, the error log's own), then those
 // the script's steps write.
 std::vector<RunFile> RunFiles(const Options& o, const Script& script, const std::vector<RunFile>& shared) {
-  std::vector<RunFile> files = {{"the mailbox", o.mailbox, false, 0, "the write-back"},
-                                {"the command bars", CommandBarLayoutPath(o.mailbox), true}};
-  if (!o.script.empty()) files.push_back({"the script", o.script, false});
-  if (!o.registry.empty()) files.push_back({"the --registry file", o.registry, true});
-  if (!o.writeTo.empty()) files.push_back({"the --write file", o.writeTo, true, 0, "the write-back"});
+  std::vector<RunFile> files = {
+      {.kind = FileKind::Mailbox, .path = o.mailbox, .written = false},
+      {.kind = FileKind::CommandBars, .path = CommandBarLayoutPath(o.mailbox)},
+  };
+  if (!o.script.empty()) files.push_back({.kind = FileKind::Script, .path = o.script, .written = false});
+  if (!o.registry.empty()) files.push_back({.kind = FileKind::Registry, .path = o.registry});
+  if (!o.writeTo.empty()) files.push_back({.kind = FileKind::WriteBack, .path = o.writeTo});
   files.insert(files.end(), shared.begin(), shared.end());
   for (const auto& step : script)
     if (!step.Writes.empty())
-      files.push_back({step.WritesWhat, step.Writes, true, step.Line, step.WritesWhat});
+      files.push_back({.kind = step.WritesKind, .path = step.Writes, .line = step.Line});
   return files;
 }
 
@@ -247,7 +293,7 @@ std::vector<RunFile> SettingFilesInRegistry() {
       std::int32_t failed = 0;
       const std::string value = modRegistry::GetString(hive, setting.Key, setting.Name, failed);
       if (std::string path = failed == 0 ? setting.File(value) : std::string(); !path.empty())
-        files.push_back({setting.InRegistry, std::move(path), true, 0, setting.What});
+        files.push_back({.kind = setting.Kind, .path = std::move(path), .named = setting.InRegistry});
     }
   return files;
 }
@@ -259,11 +305,11 @@ std::vector<RunFile> SettingFilesInRegistry() {
 std::vector<RunFile> ErrorLogFiles(const Options& o) {
   std::vector<RunFile> files;
   if (o.script.empty()) return files;
-  using SessionScript::kErrorDatabase;
   if (std::string database = ErrorLog::DatabaseIn(""); !database.empty())
-    files.push_back({kErrorDatabase, std::move(database), true, 0, kErrorDatabase, true});
+    files.push_back(
+        {.kind = FileKind::ErrorDatabase, .path = std::move(database), .picturesAtTheStep = true});
   if (std::string textLog = TextLog::Path(); !textLog.empty())
-    files.push_back({"the text log", std::move(textLog), true, 0, "the text log", true});
+    files.push_back({.kind = FileKind::TextLog, .path = std::move(textLog), .picturesAtTheStep = true});
   return files;
 }
 
@@ -286,7 +332,7 @@ bool OutputsWritable(const Options& o, const Script& script, std::ostream& err) 
     return false;
   }
   for (const auto& step : script) {
-    if (step.WritesWhat != SessionScript::kPicture) continue;
+    if (step.WritesKind != FileKind::Picture) continue;
     try {
       WholeFile::CheckWritable(step.Writes);
     } catch (const std::runtime_error& e) {

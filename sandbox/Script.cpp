@@ -36,12 +36,12 @@ using Action = std::function<void(SessionRunner&)>;
 // the file it writes, with what that file is.
 struct Parsed {
   template <class F>
-  Parsed(F run, double seconds = 0, std::string writes = {}, std::string writesWhat = {})
-      : Run(std::move(run)), Seconds(seconds), Writes(std::move(writes)), WritesWhat(std::move(writesWhat)) {}
+  Parsed(F run, double seconds = 0, std::string writes = {}, FileKind writesKind = FileKind::None)
+      : Run(std::move(run)), Seconds(seconds), Writes(std::move(writes)), WritesKind(writesKind) {}
   Action Run;
   double Seconds;
   std::string Writes;
-  std::string WritesWhat;
+  FileKind WritesKind;
 };
 
 std::string PastTheLastDate() {
@@ -190,7 +190,7 @@ Parsed ParseSet(const Words& args) {
     for (const auto& setting : kFileSettings)
       if (SameKey(place.Key, setting.Key) && com::IEquals(place.Name, setting.Name))
         if (std::string file = setting.File(value.AsString()); !file.empty())
-          return {run, 0, std::move(file), setting.What};
+          return {run, 0, std::move(file), setting.Kind};
   return run;
 }
 
@@ -330,7 +330,8 @@ Parsed ParseFinish(const Words& args) {
 
 Parsed ParsePicture(const Words& args) {
   Expect(args, 1);
-  return {[path = args[0].Text](SessionRunner& r) { r.SavePicture(path); }, 0, args[0].Text, kPicture};
+  return {[path = args[0].Text](SessionRunner& r) { r.SavePicture(path); }, 0, args[0].Text,
+          FileKind::Picture};
 }
 
 Parsed ParseOptions(const Words& args) {
@@ -479,13 +480,13 @@ const StepKind kSteps[] = {
 
 const FileSetting kFileSettings[2] = {
     // The shared settings file, which the add-in saves its settings to.
-    {RegSettings::kPolicyKey, RegSettings::kEnterpriseSettingsPathName, kSharedSettings,
+    {RegSettings::kPolicyKey, RegSettings::kEnterpriseSettingsPathName, FileKind::SharedSettings,
      "the shared settings file that the --registry file's policy names",
      [](const std::string& value) { return value; }},
     // The folder of the error database, which the error-log server makes and
     // writes; an empty one (as LoggingClient::DatabasePathFor reads it) is
     // the default folder, whose database the sandbox weighs in any case.
-    {"Software\\Tarvello\\PLH\\Logging", "LogPath", kErrorDatabase,
+    {"Software\\Tarvello\\PLH\\Logging", "LogPath", FileKind::ErrorDatabase,
      "the error database in the folder that the --registry file's LogPath names",
      [](const std::string& value) {
        return com::Trim(modUtils::StripTrailingBackslash(value)).empty() ? std::string()
@@ -519,8 +520,12 @@ Script Read(std::string_view text) {
       if (!kind) throw ScriptError(number, "\"" + words[0].Text + "\" is not a step");
       words.erase(words.begin());
       Parsed parsed = kind->Parse(words);
-      script.push_back({number, std::string(line), std::move(parsed.Run), parsed.Seconds, parsed.Writes,
-                        parsed.WritesWhat});
+      script.push_back({.Line = number,
+                        .Text = std::string(line),
+                        .Run = std::move(parsed.Run),
+                        .Seconds = parsed.Seconds,
+                        .Writes = parsed.Writes,
+                        .WritesKind = parsed.WritesKind});
     } catch (const Malformed& m) {
       throw ScriptError(number, m.Why + (kind ? std::string(" (") + kind->Usage + ")" : std::string()));
     }

@@ -247,37 +247,46 @@ class ScriptError : public std::runtime_error {
   int m_Line;
 };
 
+// What a file of a run is, by what reads or writes it: what a message calls
+// it, and which other files of the run may be the same file, follow from
+// its kind (SandboxProgram.cpp).
+enum class FileKind {
+  None,
+  Mailbox,
+  Script,
+  Registry,
+  WriteBack,
+  CommandBars,
+  Picture,
+  ErrorDatabase,
+  TextLog,
+  SharedSettings,
+};
+
 struct ScriptStep {
   int Line = 0;
   std::string Text;  // the line as written
   std::function<void(SessionRunner&)> Run;
   double Seconds = 0;  // how far the step moves the clock (wait)
   // The file the step writes (picture) or has the add-in write (set of the
-  // policy value naming its shared settings file), empty for none; and
-  // what the file is, as a message names it.
+  // policy value naming its shared settings file, or of its log folder),
+  // empty for none; and what the file is.
   std::string Writes;
-  std::string WritesWhat;
+  FileKind WritesKind = FileKind::None;
 };
 
 using Script = std::vector<ScriptStep>;
 
 namespace SessionScript {
 
-// What a message calls the file a picture step writes, the shared settings
-// file that the add-in's policy names, and the error database that its log
-// folder holds (ScriptStep::WritesWhat).
-inline constexpr char kPicture[] = "the picture";
-inline constexpr char kSharedSettings[] = "the policy's shared settings file";
-inline constexpr char kErrorDatabase[] = "the error database";
-
 // A registry value, in either hive, that names a file the add-in has
-// written: its key and name, what a message calls the file when a set step
-// names it (What) and when the --registry file does (InRegistry), and the
-// file that a value names (empty for none of its own).
+// written: its key and name, what the file is (Kind), what a message calls
+// it when the --registry file names it (InRegistry), and the file that a
+// value names (empty for none of its own).
 struct FileSetting {
   const char* Key;
   const char* Name;
-  const char* What;
+  FileKind Kind;
   const char* InRegistry;
   std::string (*File)(const std::string& value);
 };
