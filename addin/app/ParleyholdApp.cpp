@@ -44,6 +44,7 @@ constexpr char kOptionsPageProgID[] = "Parleyview.OutlookPropertiesPage";
 constexpr char kLingerDescription[] = "Debugging helper: Linger";
 constexpr std::int32_t kLingerIcon = 146;
 constexpr std::int32_t kToolbarsUnavailableText = 3004;
+constexpr std::int32_t kSettingsUnknownText = 3024;
 
 // The number a version text begins with, as the run time's Val reads it:
 // digits, then a point and digits ("8.5.0.1234" is 8.5); 0 for none.
@@ -222,6 +223,18 @@ void ParleyholdApp::InitializeAddin(const std::shared_ptr<ol::Application>& theO
     }
   }
 
+  // Shared settings that could not be read know no folderset: every item
+  // would be marked as concerning nobody. The user learns which file; the
+  // items wait for it, and it is read again.
+  if (settings->SharedSettingsUnknown()) {
+    const std::string path = settings->EnterpriseSettingsPath();
+    modErrorHandling::LogWarning("The shared settings file " + path +
+                                 " could not be read; items are kept until it can be");
+    win::MsgBox(modResourceAccess::GetResString(kSettingsUnknownText, path),
+                win::vbOKOnly | win::vbExclamation, modResourceAccess::GetResString(2));
+    m_SettingsReread.Start();
+  }
+
   // Scans the Inbox unless this is the user's first run.
   auto monitoring = std::make_shared<::Monitoring>();
   m_Monitoring = monitoring;
@@ -296,6 +309,7 @@ void ParleyholdApp::pKill(bool IgnoreErrors) {
   };
   if (m_Killed) return;
   m_Killed = true;
+  m_SettingsReread.Stop();
 
   bool outlook9 = false;
   step([&] { outlook9 = com::Required(m_Utils)->Outlook9(); });
@@ -409,6 +423,26 @@ void ParleyholdApp::TellToolbarsUnavailable(const std::shared_ptr<::RegSettings>
   IgnoreErrors([] {
     win::MsgBox(modResourceAccess::GetResString(kToolbarsUnavailableText), win::vbOKOnly | win::vbExclamation,
                 modResourceAccess::GetResString(2));
+  });
+}
+
+void ParleyholdApp::RereadSettings() {
+  auto self = Self();
+  Logs(kModule, "RereadSettings", [&] {
+    if (m_Killed || !m_OLApp) {
+      m_SettingsReread.Stop();
+      return;
+    }
+    auto fresh = std::make_shared<::RegSettings>();
+    fresh->Read(false, OutlookUtils::IsOutlook9(*m_OLApp), OutlookUtils::IsOutlook12OrHigher(*m_OLApp));
+    if (fresh->SharedSettingsUnknown()) return;
+    m_SettingsReread.Stop();
+    // Settings the user applied meanwhile are known already.
+    if (!m_RegSettings || !m_RegSettings->SharedSettingsUnknown()) return;
+    modErrorHandling::LogMessage("The shared settings file can be read now: its settings apply", false);
+    const auto old = std::exchange(m_RegSettings, fresh);
+    RaiseRegSettingsChanged(old);
+    TellToolbarsUnavailable(old);
   });
 }
 

@@ -19,6 +19,7 @@
 #include "addin/core/ICheckLinger.h"
 #include "addin/core/IUtilsHost.h"
 #include "addin/jobs/IMonitoringHost.h"
+#include "addin/jobs/RetryTimer.h"
 #include "addin/toolbars/IToolbarsHost.h"
 #include "addin/tracking/ITrackingHost.h"
 #include "host/com/Connection.h"
@@ -154,6 +155,10 @@ class ParleyholdApp : public com::Object,
   // Buttons switched on where the command bar failed to start: the user is
   // told, once a session, that they cannot show.
   void TellToolbarsUnavailable(const std::shared_ptr<::RegSettings>& Old);
+  // Shared settings that could not be read at the start are read again a
+  // few times; once they can be, they replace the live ones as applied
+  // settings do (nothing is saved). Never raises.
+  void RereadSettings();
 
   void OLApp_ItemSend(const std::shared_ptr<ol::Item>& Item, bool* Cancel);
   void OLApp_Quit();
@@ -184,6 +189,7 @@ class ParleyholdApp : public com::Object,
   bool m_ShutdownDone = false;
   bool m_ToolbarsFailed = false;
   bool m_ToolbarsUnavailableTold = false;
+  RetryTimer m_SettingsReread{[this] { RereadSettings(); }};
   bool m_LingerRowStarted = false;
   std::string m_LingerRowKey;
 };

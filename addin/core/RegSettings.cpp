@@ -176,7 +176,11 @@ void RegSettings::Read(bool JustCritical, bool IsOutlook9, bool IsOutlook12OrHig
   ReadStretch(Stretch::Override);
   m_UsingEnterpriseSettings = UsesEnterpriseFile();
   if (m_UsingEnterpriseSettings) pLoadFile();
+  // The file is loaded again for each setting while its text is empty: a
+  // file that could not be read at any of these leaves some settings unknown.
+  bool unknown = m_UsingEnterpriseSettings && m_FileState == FileState::Unreadable;
   for (Stretch part : {Stretch::Main, Stretch::Contacts, Stretch::Search, Stretch::Tail}) ReadStretch(part);
+  m_SharedSettingsUnknown = unknown || (m_UsingEnterpriseSettings && m_FileState == FileState::Unreadable);
 
   // These clients raise item events only once an item is complete, so the
   // add-in handles new items at once. The stored value stays what it was:

@@ -141,6 +141,10 @@ class PLH_EXPORT RegSettings : public com::Object {
   // decides it afresh from DontUseEnterpriseSettings and the policy.
   bool UsingEnterpriseSettings() const { return m_UsingEnterpriseSettings; }
   void SetUsingEnterpriseSettings(bool value) { m_UsingEnterpriseSettings = value; }
+  // The last Read found the shared settings file there but could not read
+  // it (a share that does not answer, say): the shared settings it gave are
+  // the defaults, not what the file holds, and nothing may be decided on them.
+  bool SharedSettingsUnknown() const { return m_SharedSettingsUnknown; }
   bool MultiUser() const { return m_MultiUser; }
   void SetMultiUser(bool value) { m_MultiUser = value; }
 
@@ -265,6 +269,7 @@ class PLH_EXPORT RegSettings : public com::Object {
   bool pFileWriteTest();
 
   bool m_UsingEnterpriseSettings = false;
+  bool m_SharedSettingsUnknown = false;
   bool m_MultiUser = false;
 #define PLH_SETTING_MEMBER(Stretch, Kept, Type, Property, StoredAs, Default, Accessors) \
   SettingType<Type>::Held m_##Property = SettingType<Type>::Initial();

@@ -185,9 +185,19 @@ void MonitoredFolder::Items_ItemAdd(const std::shared_ptr<ol::Item>& Item) {
       parent->QueueDelayedScan(m_MyMAPIFolder);
     } else {
       modErrorHandling::LogMessage("Initializing JobProcess for " + Label(*Item), false);
-      Required(m_Addin)->StartJobProcess(Item, m_AmIncomingFold, m_AmOutgoingFold);
+      HandOver(Item);
     }
   });
+}
+
+void MonitoredFolder::HandOver(const std::shared_ptr<ol::Item>& Item) {
+  // Shared settings that could not be read know no tracked contact: the job
+  // would mark the item as concerning nobody, for good. It waits for them.
+  if (Required(Required(m_Addin)->RegSettings())->SharedSettingsUnknown()) {
+    KeepForNextStart(*Item);
+    return;
+  }
+  m_Addin->StartJobProcess(Item, m_AmIncomingFold, m_AmOutgoingFold);
 }
 
 void MonitoredFolder::KeepForNextStart(const ol::Item& Item) {
@@ -204,14 +214,12 @@ void MonitoredFolder::KeepForNextStart(const ol::Item& Item) {
   });
   if (kept)
     modErrorHandling::LogMessage(
-        "An item of the folder that could not be handed over is kept for the next "
-        "start (entry ID " +
-            entryId + ")",
+        "An item of the folder that is not handed over now is kept for later (entry ID " + entryId + ")",
         false);
   else
     modErrorHandling::LogWarning(
-        "An item of the folder that could not be handed over could not be kept for the next start; it is "
-        "not logged (entry ID " +
+        "An item of the folder that is not handed over now could not be kept for later; it is not logged "
+        "(entry ID " +
         entryId + ")");
 }
 
@@ -353,8 +361,7 @@ bool MonitoredFolder::ScanItem(const std::shared_ptr<ol::Item>& Item) {
     if (!m_Addin || !m_Scanning) return;
     // A type the user excluded from this folder is passed over, as a new
     // item of it is.
-    if (m_Settings->ItemIsLoggedType(Item))
-      m_Addin->StartJobProcess(Item, m_AmIncomingFold, m_AmOutgoingFold);
+    if (m_Settings->ItemIsLoggedType(Item)) HandOver(Item);
   });
   return goesOn;
 }

@@ -65,8 +65,11 @@ class MonitoredFolder : public IJob {
   // The scan's step for one item: false when a quick scan stops at it. Never
   // raises: an item that fails is passed over and kept for the next start.
   bool ScanItem(const std::shared_ptr<ol::Item>& Item);
-  // Puts the item on the list the next start takes up, once; logs whether
-  // it could. Never raises.
+  // The item goes to a logging job, or, while the shared settings are not
+  // known, on the list of items to take up later. Errors reach the caller.
+  void HandOver(const std::shared_ptr<ol::Item>& Item);
+  // Puts the item on the list the next start takes up (and the settings,
+  // once they are known), once; logs whether it could. Never raises.
   void KeepForNextStart(const ol::Item& Item);
   // The scan's next item after the bumps an arrival ahead of it asked for;
   // none at the end.

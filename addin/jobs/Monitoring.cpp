@@ -20,7 +20,6 @@
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
 #include "host/outlook/UserProperties.h"
-#include "host/win/WindowTimer.h"
 #include "support/CachedError.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
@@ -57,10 +56,6 @@ constexpr std::int32_t kNotWatchedResId = 3020;
 constexpr std::int32_t kListedFolderResId = 3021;
 constexpr std::int32_t kMailboxFoldersResId = 3022;
 constexpr std::int32_t kTriedAgainResId = 3023;
-// A folder that failed for a moment is tried again after 1, 2, 4, 8 and 16
-// more minutes; what still fails then stays unwatched for the session.
-constexpr std::int32_t kRetryAttempts = 5;
-constexpr std::int32_t kMinuteMs = 60000;
 
 // The errors that say a folder has gone for good, not failed for a moment.
 bool FolderGone(std::int32_t Number) {
@@ -117,6 +112,8 @@ void Monitoring::Initialize(std::shared_ptr<IMonitoringHost> AddinApp) {
 void Monitoring::TakeUpUnfinishedItems() {
   Propagates(kModule, "TakeUpUnfinishedItems", [&] {
     const auto settings = Required(Addin().RegSettings());
+    // They wait for shared settings that can be read.
+    if (settings->SharedSettingsUnknown()) return;
     const auto entries = settings->UnfinishedItems();
     if (entries.empty()) return;
     RegSettings::ItemIDs kept;
@@ -201,8 +198,7 @@ bool Monitoring::Stopping() const {
 }
 
 void Monitoring::Kill() {
-  m_RetryTimerSink.Reset();
-  m_RetryTimer.reset();
+  m_Retry.Stop();
   m_Unwatched.clear();
   IgnoreErrors([&] {
     m_AddinKillSink.Reset();
@@ -214,7 +210,7 @@ void Monitoring::Kill() {
 // ---------------------------------------------------------------------------
 // Which folders are watched
 
-void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>&) {
+void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& OldSettings) {
   auto self = weak_from_this().lock();
   LogsAndShows(kModule, "Addin_RegSettingsChanged", [&] {
     // Each monitor leaves the list as it is killed, ending its scan; one
@@ -228,10 +224,7 @@ void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>&) {
     m_NotWatched.clear();
     m_Unwatched.clear();
     m_AnyGone = false;
-    m_Retries = 0;
-    m_RetryMinutes = 0;
-    m_RetryTimerSink.Reset();
-    m_RetryTimer.reset();
+    m_Retry.Stop();
     const auto settings = Required(Addin().RegSettings());
     switch (settings->MonitorMethod()) {
       case MonitorDefault:
@@ -265,7 +258,11 @@ void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>&) {
         break;
     }
     m_WatchingAll = m_NotWatched.empty();
-    if (!m_Unwatched.empty()) ScheduleRetry();
+    if (!m_Unwatched.empty()) m_Retry.Start();
+    // The items kept while the shared settings could not be read go to
+    // their jobs now that they can.
+    if (OldSettings && OldSettings->SharedSettingsUnknown() && !settings->SharedSettingsUnknown())
+      Logs(kModule, "Addin_RegSettingsChanged", [&] { TakeUpUnfinishedItems(); });
     // The user learns which folders go unwatched, and that those that failed
     // for a moment are tried again.
     if (!m_NotWatched.empty()) {
@@ -393,29 +390,10 @@ void Monitoring::WatchSubfolders(const std::shared_ptr<ol::MAPIFolder>& Folder) 
 // ---------------------------------------------------------------------------
 // Folders tried again
 
-void Monitoring::ScheduleRetry() {
-  if (m_Unwatched.empty() || m_Retries >= kRetryAttempts) {
-    m_RetryTimerSink.Reset();
-    m_RetryTimer.reset();
-    return;
-  }
-  if (m_RetryTimer) return;
-  m_RetryMinutes = 0;
-  m_RetryTimer = std::make_unique<win::WindowTimer>();
-  m_RetryTimerSink = m_RetryTimer->Timer.Subscribe([this] { RetryTimer_Timer(); });
-  m_RetryTimer->SetInterval(kMinuteMs);
-}
-
 void Monitoring::RetryTimer_Timer() {
   auto self = weak_from_this().lock();
-  Logs(kModule, "RetryTimer_Timer", [&] {
-    // Each attempt waits twice as long as the one before.
-    if (++m_RetryMinutes < (1 << m_Retries)) return;
-    m_RetryMinutes = 0;
-    ++m_Retries;
-    RetryUnwatched();
-    ScheduleRetry();
-  });
+  Logs(kModule, "RetryTimer_Timer", [&] { RetryUnwatched(); });
+  if (m_Unwatched.empty()) m_Retry.Stop();
 }
 
 void Monitoring::RetryUnwatched() {

@@ -15,6 +15,7 @@
 #include "addin/core/ICheckLinger.h"
 #include "addin/core/RegSettings.h"
 #include "addin/jobs/IMonitoringHost.h"
+#include "addin/jobs/RetryTimer.h"
 #include "host/com/Collection.h"
 #include "host/com/Event.h"
 
@@ -25,9 +26,6 @@ namespace ol {
 class Item;
 class MAPIFolder;
 }  // namespace ol
-namespace win {
-class WindowTimer;
-}  // namespace win
 
 class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Monitoring> {
  public:
@@ -109,9 +107,6 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   Watch StartDefaultFolder(std::int32_t Number);
   // Watches the subfolders of Folder, at every depth.
   void WatchSubfolders(const std::shared_ptr<ol::MAPIFolder>& Folder);
-  // Starts the timer of the attempts while folders wait for one: a few, at
-  // growing intervals; what still fails then stays unwatched for the session.
-  void ScheduleRetry();
   void RetryTimer_Timer();
   // Tries the folders that failed again; each watched now is scanned, as a
   // delayed scan would, for the items that came meanwhile.
@@ -156,14 +151,11 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   // or the attempts since have watched them all.
   bool m_WatchingAll = false;
   // The folders of this set-up that are not watched, and of those the ones
-  // tried again; the attempts made and the minutes counted towards the next.
+  // tried again, and the attempts at those.
   std::vector<std::string> m_NotWatched;
   std::vector<Unwatched> m_Unwatched;
   bool m_AnyGone = false;
-  std::int32_t m_Retries = 0;
-  std::int32_t m_RetryMinutes = 0;
-  std::unique_ptr<win::WindowTimer> m_RetryTimer;
-  com::Subscription m_RetryTimerSink;
+  RetryTimer m_Retry{[this] { RetryTimer_Timer(); }};
   // The user's first run, as at the start: nothing is scanned then.
   bool m_FirstRun = false;
   std::int32_t m_ProcessingDelay = 0;

@@ -309,6 +309,44 @@ TEST_F(EnterpriseFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_TRUE(std::filesystem::is_symlink(m_File));
 }
 
+// Settings read as defaults from a file that is there but cannot be read
+// are not the settings: the object says so, and only then.
+TEST_F(EnterpriseFileTest, ReadSaysWhenTheSharedSettingsAreNotKnown) {
+  struct Row {
+    const char* what;
+    std::function<void()> arrange;
+    bool unknown;
+  };
+  const Row rows[] = {
+      {"a settings file",
+       [&] {
+         WriteFile(kHeader +
+                   "\n<Software\\Tarvello\\PLH\\AuditTrail>1</Software\\Tarvello\\PLH\\AuditTrail>\n");
+       },
+       false},
+      {"no file", [] {}, false},
+      {"a link that leads to itself", [&] { fs::create_symlink(m_File, m_File); }, true},
+      {"the same, overridden by the user",
+       [&] {
+         fs::create_symlink(m_File, m_File);
+         StoreLong(HKCU, "DontUseEnterpriseSettings", 1);
+       },
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove(m_File);
+    row.arrange();
+    auto s = ReadSettings();
+    EXPECT_EQ(s->SharedSettingsUnknown(), row.unknown);
+    // Once it can be read, a new Read knows them.
+    fs::remove(m_File);
+    s->Read(false, false, false);
+    EXPECT_FALSE(s->SharedSettingsUnknown());
+    StoreLong(HKCU, "DontUseEnterpriseSettings", 0);
+  }
+}
+
 // Where the settings go is decided when they are saved: a user who has just
 // opted out must neither change every user's file nor lose the change at the
 // next Read; one who opts back in writes the file and keeps what is in it.

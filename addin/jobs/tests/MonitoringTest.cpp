@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "addin/jobs/frmTaskList.h"
 #include "addin/jobs/tests/MonitoringFixture.h"
 #include "host/mapi/Tags.h"
+#include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -187,6 +190,46 @@ TEST_F(MonitoringTest, ADefaultFolderThatCannotBeFetchedIsNamedAndTriedAgainWhil
     EXPECT_EQ(log.errors.size(), row.errors);
     m_Host->KillStep();
   }
+}
+
+TEST_F(MonitoringTest, WhileTheSharedSettingsCannotBeReadNoItemIsHandedOverAndEachIsTakenUpOnceTheyCan) {
+  // The policy names a shared settings file that is a link to itself.
+  testsupport::ScratchFolder scratch;
+  const std::string file = scratch.Path("plh-settings.txt");
+  std::filesystem::create_symlink(file, file);
+  std::int32_t err = 0;
+  modRegistry::SetString(modRegistry::HKEY_LOCAL_MACHINE, "Software\\Policies\\Tarvello\\PLH",
+                         "EnterpriseSettingsPath", file, err);
+  ASSERT_EQ(err, 0);
+  // One left by the last stop, one waiting in the Inbox.
+  auto left = Deliver(inbox, "left by the stop", -20);
+  Settings().AddUnfinishedItem(left->EntryID(), left->StoreID());
+  auto waiting = Deliver(inbox, "waiting", -10);
+  host->settings = FreshSettings();
+  ASSERT_TRUE(Settings().SharedSettingsUnknown());
+  Settings().SetUserFirstRun(false);
+
+  Start();
+  RunQueue();
+  auto arrived = Deliver(inbox, "arrived");
+  auto sent = Deliver(Store(ol::olFolderSentMail), "sent");
+  RunQueue();
+  EXPECT_TRUE(m_Host->Processed().empty());
+  std::vector<std::string> kept;
+  for (const auto& e : Settings().UnfinishedItems()) kept.push_back(e.EntryID);
+  EXPECT_EQ(kept, (std::vector<std::string>{left->EntryID(), waiting->EntryID(), arrived->EntryID(),
+                                            sent->EntryID()}));
+
+  // The file can be read now: settings read from it go live.
+  std::filesystem::remove(file);
+  auto known = FreshSettings();
+  ASSERT_FALSE(known->SharedSettingsUnknown());
+  m_Host->ApplySettings(known);
+  RunQueue();
+  auto processed = m_Host->Processed();
+  std::sort(processed.begin(), processed.end());
+  EXPECT_EQ(processed, (std::vector<std::string>{"arrived", "left by the stop", "sent", "waiting"}));
+  EXPECT_TRUE(Settings().UnfinishedItems().empty());
 }
 
 // ---------------------------------------------------------------------------
