@@ -447,7 +447,9 @@ TEST_F(EndTest, ARememberedItemWhoseFolderCannotBeWatchedForNowIsKept) {
       Configure(watchAlone(inbox));
     NextStart();
     session->Faults().Clear();
-    EXPECT_TRUE(UserProp(sent, PLHPROP_LOGGED).IsEmpty());
+    // Sent Items is tried again a minute later and scanned then: the item
+    // is filed in that session, and its entry is kept all the same.
+    EXPECT_EQ(UserProp(sent, PLHPROP_LOGGED).IsEmpty(), !row.watched);
     EXPECT_EQ(Boxes().size(), row.watched ? 1u : 0u);
     if (!row.watched) {
       EXPECT_TRUE(host->settings->UnfinishedItems().empty());
