@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +158,42 @@ TEST_F(SandboxProgramTest, MessagesCutLongWordsAndShowWhatTheTerminalWouldHide) 
     EXPECT_LT(e.str().size(), 1500u) << e.str();
     EXPECT_EQ(e.str().find('\r'), std::string::npos);
   }
+}
+
+// A write stopped by a signal leaves its staging file beside the output;
+// the next write of that output takes it away, but not what a running
+// writer stages, nor another output's, nor a name of another shape.
+TEST_F(SandboxProgramTest, AWriteTakesAwayWhatAStoppedWriteOfItsFileLeft) {
+  const std::string folder = m_Root;
+  const pid_t stopped = fork();
+  ASSERT_GE(stopped, 0);
+  if (stopped == 0) {
+    // What a writer has made when the signal comes, written as it writes;
+    // nothing here allocates, which another thread may have locked.
+    char staging[4096];
+    std::snprintf(staging, sizeof staging, "%s/.out.json.%d.0.tmp", folder.c_str(),
+                  static_cast<int>(getpid()));
+    const int fd = open(staging, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) (void)!write(fd, "{\"format\"", 9);
+    raise(SIGTERM);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::string dead = std::to_string(stopped), running = std::to_string(getppid());
+  for (const std::string& kept : {".out.json." + running + ".0.tmp", ".other.json." + dead + ".0.tmp",
+                                  ".out.json." + dead + ".x.tmp", ".out.json.x." + dead + ".tmp"})
+    std::ofstream(Path(kept)) << "kept";
+  const auto before = Names();
+  ASSERT_EQ(before.count(".out.json." + dead + ".0.tmp"), 1u);
+
+  std::ostringstream o, e;
+  ASSERT_EQ(SandboxProgram::Run({"--write", Path("out.json"), kExample}, o, e), 0) << e.str();
+  auto expected = before;
+  expected.erase(".out.json." + dead + ".0.tmp");
+  expected.insert("out.json");
+  EXPECT_EQ(Names(), expected);
 }
 
 // The demo, played in the test's own process so that a watch sees what it
