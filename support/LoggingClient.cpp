@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <iostream>
+#include <optional>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "host/com/Error.h"
@@ -98,6 +101,44 @@ std::string CopyingName(const std::string& to) {
   com::Raise(number, "LoggingClient",
              modResourceAccess::GetResString(kNotCopiedText, modUtils::FolderOf(to), why, from));
 }
+
+// How often, and how far apart, a move tries to hold the database against
+// writers before it gives up and the database stays.
+constexpr int kHoldTries = 100;
+constexpr std::chrono::milliseconds kHoldWait{10};
+
+// The database at `from` held against writers: their records wait, or go
+// to the text log, until it is released. One saved into it after its copy
+// was made would be lost with the file.
+struct HeldAgainstWriters {
+  dao::DBEngine engine;
+  std::shared_ptr<dao::Database> db;
+  std::shared_ptr<dao::Recordset> writers;
+
+  HeldAgainstWriters(const std::string& from, const std::string& to) {
+    try {
+      db = engine.OpenDatabase(win::WalkPath(dao::NormalisePath(from)).place);
+      // A writer holds it for a record at a time: the move waits for a
+      // moment between two, as long as a record may wait for the file.
+      for (int tries = 1; !writers; ++tries) {
+        try {
+          writers = db->OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite);
+        } catch (const com::Error& e) {
+          if (e.Number() != dao::daoErrTableLocked || tries == kHoldTries) throw;
+          std::this_thread::sleep_for(kHoldWait);
+        }
+      }
+    } catch (...) {
+      const com::Error e = com::CurrentError();
+      RaiseNotCopied(e.Number(), e.Description(), from, to);
+    }
+  }
+  ~HeldAgainstWriters() {
+    IgnoreErrors([&] {
+      if (db) db->Close();
+    });
+  }
+};
 
 // Copies the database at `from` to `to` as it stood between two records
 // (another client may log one while it is read): it is made whole under a
@@ -369,12 +410,15 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   if (!win::FolderExists(folder))
     com::Raise(com::errPathNotFound, "LoggingClient",
                modResourceAccess::GetResString(kNoFolderText, folder, from));
+  // Writers wait from before the copy until the original is gone.
+  std::optional<HeldAgainstWriters> held(std::in_place, from, to);
   // A file already at the target is never overwritten: both stay, and
   // since logging goes on at the target, the user who changed the log folder
   // is shown where new records go and where the records so far are. The log
   // alone would not tell anyone: a warning is filtered out at the usual
   // level, and otherwise lands in the database that logging is leaving.
   if (!CopyWhole(from, to)) {
+    held.reset();
     std::string line = "The error database was not moved: " + to + " exists already";
     std::string text;
     if (TakesRecords(to)) {

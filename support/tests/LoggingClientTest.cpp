@@ -423,6 +423,11 @@ class MoveDatabaseTest : public LoggingClientTest {
     db->Close();
     return value;
   }
+  // Of two folders, the one the database is not in: moves go back and
+  // forth, also after one that stayed.
+  static const std::string& OtherFolder(const std::string& database, const std::string (&folders)[2]) {
+    return database.starts_with(folders[0] + "/") ? folders[1] : folders[0];
+  }
   std::string m_Old;
   std::string m_Records;  // what the database at m_Old holds, byte for byte
   std::string m_Rows;     // and the rows it holds
@@ -700,7 +705,8 @@ TEST_F(MoveDatabaseTest, ADatabaseWrittenWhileItMovesArrivesWholeOrStays) {
 
   for (int move = 0; move < kMoves; ++move) {
     const std::string from = Db();
-    const std::string to = folders[move % 2] + "/PLHERRORS.MDB";
+    const std::string& folder = OtherFolder(from, folders);
+    const std::string to = folder + "/PLHERRORS.MDB";
     SCOPED_TRACE(testing::Message() << "move " << move << " to " << to);
     int started[2];
     ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
@@ -743,9 +749,73 @@ TEST_F(MoveDatabaseTest, ADatabaseWrittenWhileItMovesArrivesWholeOrStays) {
       EXPECT_FALSE(std::filesystem::exists(from));
       checkWhole(to);
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folders[move % 2]), {}),
-              std::ptrdiff_t{told ? 0 : 1})
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), std::ptrdiff_t{told ? 0 : 1})
         << "nothing but the database";
+    if (HasFailure()) break;
+  }
+}
+
+// A record that another client saved while the database moved is in the
+// database where logging goes on: one saved after the copy was made, into
+// the file then deleted, would be lost though its writer was told it was
+// kept. The writer says each id once its save is done.
+TEST_F(MoveDatabaseTest, NoRecordSavedWhileTheDatabaseMovesIsLost) {
+  constexpr int kMoves = 10;
+  constexpr int kMostRecords = 400;
+  const std::string folders[] = {m_Root + "/A", m_Root + "/B"};
+  for (const auto& f : folders) std::filesystem::create_directories(f);
+  const auto nextId = [](const std::string& path) {
+    return std::stoi(Ask(path, "SELECT NextID AS Answer FROM DB_Management"));
+  };
+  for (int move = 0; move < kMoves; ++move) {
+    const std::string from = Db();
+    const std::string& folder = OtherFolder(from, folders);
+    const std::string to = folder + "/PLHERRORS.MDB";
+    SCOPED_TRACE(testing::Message() << "move " << move << " to " << to);
+    int saved[2];
+    ASSERT_EQ(pipe2(saved, O_CLOEXEC), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+      close(saved[0]);
+      for (int i = 0; i < kMostRecords && access(from.c_str(), F_OK) == 0; ++i) {
+        try {
+          dao::DBEngine engine;
+          auto db = engine.OpenDatabase(from);
+          auto counter =
+              db->OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite | dao::dbDenyRead);
+          counter->MoveFirst();
+          counter->Edit();
+          const std::int32_t id = counter->Fields("NextID").Value().AsLong();
+          counter->Fields("NextID").SetValue(id + 1);
+          counter->Update();
+          db->Execute("INSERT INTO Messages (Message) VALUES ('" + std::to_string(id) + "')");
+          counter->Close();
+          db->Close();
+          (void)!write(saved[1], &id, sizeof id);
+        } catch (...) {
+          // Held by the move for a moment, or gone: told, so not kept.
+        }
+      }
+      _exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    close(saved[1]);
+    std::int32_t first = 0;
+    ASSERT_EQ(read(saved[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    std::optional<com::Error> told;
+    try {
+      m_Client.MoveErrorDatabase(to);
+    } catch (const com::Error& e) {
+      told = e;
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    std::int32_t last = first;
+    for (std::int32_t id = 0; read(saved[0], &id, sizeof id) == static_cast<ssize_t>(sizeof id);) last = id;
+    close(saved[0]);
+    const std::string kept = told ? from : to;
+    EXPECT_EQ(Db(), kept);
+    EXPECT_GT(nextId(kept), last) << "the record " << last << " was saved and is gone";
     if (HasFailure()) break;
   }
 }
