@@ -37,6 +37,7 @@ constexpr std::int32_t kPersonalFolderHint = 2207;
 constexpr std::int32_t kFirstItemTypeID = 135;
 constexpr std::int32_t kLastItemTypeID = 150;
 constexpr std::int32_t kStoreImage = 133;
+constexpr std::int32_t kNotStoredText = 3025;
 
 // The default folders by string id, with the client's number and the hint
 // their node shows.
@@ -488,8 +489,15 @@ void frmFolders::cmdOk_Click() {
   auto entryIDs = std::make_shared<com::Collection<std::string>>();
   auto storeIDs = std::make_shared<com::Collection<std::string>>();
   auto flags = std::make_shared<com::Collection<std::int32_t>>();
+  // A folder ticked while it could not be opened has no item type to log:
+  // it is not stored, and the user learns which it is.
+  std::string notStored;
   for (const auto& [key, setting] : FolderSettings) {
-    if (com::CallByName(setting, "NoItemsLogged").AsBool()) continue;
+    if (com::CallByName(setting, "NoItemsLogged").AsBool()) {
+      if (tvFolders.Exists(key) && tvFolders.Item(key).Checked())
+        notStored += (notStored.empty() ? "" : ", ") + tvFolders.Item(key).Text();
+      continue;
+    }
     entryIDs->Add(com::CallByName(setting, "EntryID").AsString());
     storeIDs->Add(com::CallByName(setting, "StoreID").AsString());
     flags->Add(com::CallByName(setting, "ItemsLogged").AsLong());
@@ -501,6 +509,8 @@ void frmFolders::cmdOk_Click() {
   m_Settings.Let("MonitorFolderFlags",
                  com::ObjectPtr(std::make_shared<com::CollectionObject<std::int32_t>>(flags)));
   m_Settings.Let("MonitorFoldersCount", static_cast<std::int32_t>(flags->Count()));
+  if (!notStored.empty())
+    win::MsgBox(GetResString(kNotStoredText, notStored), win::vbOKOnly | win::vbExclamation, GetResString(2));
   myParent->SetDirty();
   pCloseDialog();
 }

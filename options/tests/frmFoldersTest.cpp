@@ -9,9 +9,11 @@
 #include "host/forms/Screen.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/Store.h"
+#include "host/mapi/Tags.h"
 #include "host/outlook/Constants.h"
 #include "options/frmFolders.h"
 #include "options/tests/DialogFixture.h"
+#include "support/modResourceAccess.h"
 #include "testsupport/Pictures.h"
 
 namespace options {
@@ -307,6 +309,30 @@ TEST_F(FoldersTest, AFailedExpansionLosesNothingAndCanBeTriedAgain) {
     EXPECT_TRUE(f.tvFolders.Exists(Key(support)));
     f.cmdCancel.SimulateClick();
   });
+}
+
+// A folder ticked while it cannot be opened has no item type to store: OK
+// stores the others and names it.
+TEST_F(FoldersTest, AFolderTickedWhileItCannotBeOpenedIsNamedWhenOkLeavesItOut) {
+  Open([&](frmFolders& f) {
+    ASSERT_TRUE(f.tvFolders.SimulateExpandAll(Node(f, Key(pub->RootFolder()))));
+    EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, DefaultKey(116))));  // Calendar
+    session->Faults().FailWhen(
+        mapi::Op::OpenFolder, [](const mapi::Operation& op) { return op.tag == ol::olFolderJournal; },
+        mapi::errNetworkError);
+    EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, DefaultKey(121))));  // Journal
+    support->SetReachable(false);
+    EXPECT_TRUE(f.tvFolders.SimulateCheck(Node(f, Key(support))));
+    session->Faults().Clear();
+    support->SetReachable(true);
+    EXPECT_TRUE(Node(f, DefaultKey(121)).Checked());
+    EXPECT_TRUE(Node(f, Key(support)).Checked());
+    EXPECT_TRUE(f.cmdOk.SimulateClick());
+  });
+  EXPECT_EQ(MonitoredFolders(), (std::vector<MonitoredFolder>{{"9", "", 2 | kIsDefault}}));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].prompt, modResourceAccess::GetResString(3025, "Journal, Support"));
+  EXPECT_EQ(page.dirty, 1);
 }
 
 TEST_F(FoldersTest, ReadOnlyCanOnlyBeCancelledAndCancelWritesNothing) {
