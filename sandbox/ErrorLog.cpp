@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "errorlog/ErrorSchema.h"
 #include "host/com/Object.h"
 #include "host/dao/DBEngine.h"
 #include "support/LoggingClient.h"
@@ -184,6 +185,9 @@ void SentRecords::Note(const std::string& kind, const std::string& message) {
 }
 
 bool SentRecords::Claim(const Record& record, bool whole) {
+  // The database keeps a message as long as its memo field takes: one that
+  // long may be the beginning of a longer one sent.
+  whole = whole && record.Message.size() < static_cast<std::size_t>(ErrorSchema::kMemoCharacters);
   const bool error = record.Kind == "ERROR";
   const std::string message = Kept(record.Message);
   const auto at = std::find_if(m_Open.begin(), m_Open.end(), [&](const auto& open) {

@@ -62,8 +62,8 @@ class SentRecords {
  public:
   void Note(const std::string& kind, const std::string& message);
   // Whether the record is one of those noted that no record claimed
-  // before; it claims it. A block cut short claims one whose message it
-  // begins.
+  // before; it claims it. A block cut short, and a record whose message
+  // fills the database's memo field, claims one whose message it begins.
   bool Claim(const Record& record, bool whole = true);
 
  private:

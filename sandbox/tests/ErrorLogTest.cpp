@@ -91,6 +91,12 @@ TEST_F(ErrorLogTest, TheRecordsSentClaimTheirOwnInTheDatabaseAndTheTextLog) {
   EXPECT_EQ(claimed, (std::vector<std::string>{"It failed. (error 5 in Module.Step)", "INFO Ours, ove",
                                                "ERROR Ours fail", "INFO Ours, and"}));
   EXPECT_FALSE(sent.Claim({0, "ERROR", "It failed.", "It failed."})) << "each claims one record";
+
+  // A message longer than the memo field takes is kept as its beginning.
+  const std::string longest(65535, 'x');
+  sent.Note("INFO", longest + "y");
+  EXPECT_FALSE(sent.Claim({0, "INFO", "", longest.substr(1)})) << "shorter than the field: whole";
+  EXPECT_TRUE(sent.Claim({0, "INFO", "", longest}));
 }
 
 }  // namespace
