@@ -1,5 +1,6 @@
 #include "host/dao/Connection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,8 +83,12 @@ thread_local Opening* t_Opening = nullptr;
 // closed unread and unwritten, however late it appeared; and the
 // database file a Connection opens is told by its descriptor.
 int OpenJudged(const char* name, int flags, int mode) {
-  const int fd = g_SystemOpen(name, flags, mode);
+  // Without waiting: a pipe put where a file is expected would otherwise
+  // hold the open until someone writes into it. It is judged like anything
+  // else that is no plain file.
+  const int fd = g_SystemOpen(name, flags | O_NONBLOCK, mode);
   if (fd < 0) return fd;
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st {};
   const bool known = fstat(fd, &st) == 0;
   const std::string_view path(name);

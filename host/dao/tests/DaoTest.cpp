@@ -1,11 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "host/com/Error.h"
@@ -535,6 +538,38 @@ TEST_F(DaoTest, NeitherALinkNorAJournalOfAnotherKindIsFollowedOrUsed) {
   sqlite3_close(raw);
   EXPECT_EQ(contents(other), "mine");
   open->Close();
+  std::filesystem::remove(journal);
+  EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "1");
+}
+
+// A pipe that another user makes at the journal's name once the database
+// is open keeps no read waiting for a writer that never comes: the read
+// fails, naming it. A read left waiting is let go when the test gives up.
+TEST_F(DaoTest, APipeAtTheJournalKeepsNoReadWaiting) {
+  auto made = CreateSample();
+  AddRow(*made, 1);
+  made->Close();
+  const std::string journal = m_Path + "-journal";
+  auto db = m_Engine.OpenDatabase(m_Path);
+  ASSERT_EQ(mkfifo(journal.c_str(), 0666), 0);
+  auto read = std::async(std::launch::async, [&]() -> std::string {
+    try {
+      db->OpenRecordset("SELECT count(*) AS N FROM T", dbOpenSnapshot);
+      return "read";
+    } catch (const com::Error& e) {
+      return e.Description();
+    }
+  });
+  int writer = -1;
+  if (read.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "the read waits for a writer at the pipe";
+    writer = open(journal.c_str(), O_RDWR);
+  }
+  EXPECT_EQ(read.get(), "The journal '" + journal +
+                            "' beside the database is no plain file: the database is neither read nor "
+                            "written while it is there.");
+  if (writer >= 0) close(writer);
+  db->Close();
   std::filesystem::remove(journal);
   EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "1");
 }
