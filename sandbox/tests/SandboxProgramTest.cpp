@@ -1015,6 +1015,39 @@ TEST_F(BuiltSandboxTest, TwoNamesThroughAFolderMountedTwiceAreOneFile) {
   EXPECT_TRUE(fs::is_empty(Path("real")));
 }
 
+// Two sessions under one temporary folder at once share the error-log
+// server, its database and the text log: each account lists the records of
+// its own session, as it would alone, and none of the other's.
+TEST_F(BuiltSandboxTest, TwoSessionsAtOnceEachListOnlyTheirOwnRecords) {
+  const std::string script =
+      "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
+      "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogLevel 3\nstart\nwait 600\nquit\n";
+  const auto records = [](const std::string& account) {
+    std::vector<std::string> lines;
+    std::istringstream in(account.substr(std::min(account.find("\nError log:"), account.size())));
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("  INFO ") || line.starts_with("  WARNING ") || line.starts_with("  ERROR "))
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  for (const char* mailbox : {"alone.json", "a.json", "b.json"}) fs::copy_file(kExample, Path(mailbox));
+  const auto alone = Play(script, {Path("alone.json")});
+  ASSERT_EQ(alone.code, 0) << alone.err;
+  ASSERT_FALSE(records(alone.out).empty()) << alone.out;
+
+  const std::string env = "TMPDIR='" + m_Root + "' XDG_RUNTIME_DIR='" + m_Runtime.Root() +
+                          "' '" SANDBOX_PROGRAM "' --script '" + Path("session.script") +
+                          "' --at '2024-05-06 09:00:00' ";
+  const std::string both =
+      "cd '" + m_Root + "' && (" + env + "a.json >a.out 2>&1 & " + env + "b.json >b.out 2>&1 & wait)";
+  ASSERT_EQ(std::system(both.c_str()), 0);
+  for (const char* out : {"a.out", "b.out"}) {
+    SCOPED_TRACE(out);
+    EXPECT_EQ(records(Slurp(Path(out))), records(alone.out));
+  }
+}
+
 // The database engine reads a "\" between folders as "/": the account
 // reads the session's records where the error-log server stored them.
 TEST_F(BuiltSandboxTest, TheAccountReadsTheErrorDatabaseWhereABackslashedLogFolderPutsIt) {
