@@ -21,7 +21,8 @@ com::Collection<com::ObjectPtr>& bar::Registry(DeckWarden& manager) const {
 }
 
 void bar::Create() {
-  // A window that fails keeps none after it from its bar; the error comes after.
+  // Every window gets its bar even when one fails; the first error is raised
+  // once all have been tried.
   LocalUtils::FirstError failed;
   for (const auto& window : Manager()->GetMatchingWindows(m_WindowClass, -1))
     failed.Run([&] { CreateOn(window); });

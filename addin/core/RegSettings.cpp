@@ -440,7 +440,7 @@ bool RegSettings::AddUnfinishedItem(const std::string& EntryID, const std::strin
   std::int32_t count = pReadLong(kUnfinishedCount, 0, kHKCU, true);
   // A full list keeps what it holds: only the item that does not fit is dropped.
   if (count == MaxListCount) return false;
-  // A count that reads as no list starts the list afresh.
+  // A count out of range (damaged, or no list yet) is taken as an empty list.
   if (count < 0 || count > MaxListCount) count = 0;
   ++count;
   // The count goes last, and only once the entry is there: a list the

@@ -328,7 +328,8 @@ Monitoring::Watch Monitoring::StartDefaultFolder(std::int32_t Number) {
 
 std::int32_t Monitoring::pSetupDefaultMonitoring() {
   std::int32_t failures = 0;
-  // A folder that cannot be fetched keeps none of the others unwatched.
+  // Each folder is tried on its own: one that cannot be fetched is noted, and
+  // the others are watched all the same.
   for (std::int32_t number : kDefaultMonitoredFolders) {
     auto attempt = [this, number] { return StartDefaultFolder(number); };
     const Watch result = attempt();
@@ -590,7 +591,8 @@ void Monitoring::ScanDelayed() {
     while (!m_DelayedFoldersToScan.empty()) {
       auto folder = m_DelayedFoldersToScan.front();
       m_DelayedFoldersToScan.erase(m_DelayedFoldersToScan.begin());
-      // A folder that cannot be reached now keeps no other from its scan.
+      // Each scan logs its own failure, so that a folder that cannot be
+      // reached now does not stop the scans of the rest.
       Logs(kModule, "ScanDelayed", [&] { ScanFolder(folder, true); });
     }
   });

@@ -172,7 +172,8 @@ void TrackedContactFolder::pConnectionDied(const std::string& Reason) {
                          modResourceAccess::GetResString(1100) + "\r\n\r\n" + m_myName,
                          modResourceAccess::GetResString(2));
   });
-  // The searches that run now cannot have what this folder holds.
+  // The searches running now will miss this folder's contacts: they are
+  // marked incomplete.
   IgnoreErrors([&] { com::Required(m_myParent)->FolderLost(); });
   Kill();
 }
