@@ -37,8 +37,8 @@ constexpr const char* kSource = "DeckWarden";
 }
 
 // Calls the operation by name on each declaration of the registry, the
-// count read once. One that fails keeps none after it from its turn: its
-// error is raised once every declaration has had its call.
+// count read once. One that fails does not stop the calls of those after it:
+// its error is raised once every declaration has had its call.
 void CallEach(com::Collection<com::ObjectPtr>& registry, std::string_view operation,
               const com::Args& args = {}) {
   LocalUtils::FirstError failed;

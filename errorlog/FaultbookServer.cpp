@@ -126,7 +126,7 @@ void FaultbookServer::NameTextLog() const {
   const int fd = open(note.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
   const std::string textLog = TextLog::Path();
-  // A note cut short would name another file: none is better.
+  // A note cut short would name a wrong file; no note is better.
   if (write(fd, textLog.data(), textLog.size()) != static_cast<ssize_t>(textLog.size())) unlink(note.c_str());
   close(fd);
 }

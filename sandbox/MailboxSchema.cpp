@@ -206,7 +206,8 @@ class CheckedBuilder {
     std::unique_ptr<std::unordered_set<std::string>> Keys;
   };
 
-  // The parser's depth: the lists and objects open around what comes.
+  // How deeply the lists and objects being read are nested: a file nested
+  // deeper than the reader takes is refused.
   void CheckDepth() const {
     if (m_Open.size() > static_cast<std::size_t>(kMaxDepth))
       throw MailboxFileError("it nests deeper than " + std::to_string(kMaxDepth) + " levels");

@@ -112,7 +112,8 @@ void Connect::Startup() {
   });
   m_Initializing = false;
   if (!started) {
-    // Idle: the application object, if one was made, stays, never started.
+    // The add-in stays idle: it lets go of the client and of the window it
+    // tracked; the application object, if one was made, is kept, never started.
     IgnoreErrors([&] { m_OLApp.reset(); });
     IgnoreErrors([&] { TrackNoWindow(); });
     return;

@@ -105,8 +105,8 @@ class ParleyholdApp : public com::Object,
   // The live settings object itself. Setting applies new settings: saved,
   // the load key and the error database moved when they changed, logging
   // re-initialised, then RegSettingsChanged with the old object. A step that
-  // fails keeps none of the others from running: the new settings are live
-  // and announced, and the first failure then reaches the caller.
+  // fails does not stop the others: the new settings are live and announced,
+  // and the first failure then reaches the caller.
   std::shared_ptr<::RegSettings> RegSettings() override { return m_RegSettings; }
   void SetRegSettings(std::shared_ptr<::RegSettings> New);
   // Accepted and not acted on.
