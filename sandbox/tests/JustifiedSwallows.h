@@ -2,7 +2,8 @@
 // the names they give their IgnoreErrors: at each the failure is the
 // statement's answer (a lookup that finds nothing, the removal of what was
 // never added), as a comment there says. Any other swallowed error fails a
-// test of the normal road.
+// test of the normal road. scripts/check-given-names fails on a place listed
+// here that no IgnoreErrors in the code names any more.
 #pragma once
 
 #include <string_view>
