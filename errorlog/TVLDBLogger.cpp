@@ -346,15 +346,21 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   if (stored == m_SchemaVersion) return;
 
   // A database of another version is kept aside under ".old" and replaced.
-  db->Close();
-  db.reset();
   walked.RefuseNew();
   const std::string old = path + ".old";
   IgnoreErrors([&] { win::DeleteFile(old); });
-  // Without a copy aside, the database stays as it is: the record goes to
-  // the text log rather than the old records being lost.
-  win::CopyFile(path, old);
-  win::DeleteFile(path);
+  {
+    // Another server writing into it waits, or goes to its text log, until
+    // it is gone: a record saved into it after the copy would be lost with
+    // it. The copy is made by the engine, whole, under its lock.
+    auto writers = db->OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite);
+    // Without a copy aside, the database stays as it is: the record goes to
+    // the text log rather than the old records being lost.
+    engine.CopyDatabase(path, old);
+    win::DeleteFile(path);
+    db->Close();
+  }
+  db.reset();
   pCreateDB(path);
   db = engine.OpenDatabase(path);
   m_Opened = db->FileIdentity();

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -568,6 +569,70 @@ TEST_F(TVLDBLoggerTest, AnotherVersionsDatabaseIsKeptAsideAndReplaced) {
   EXPECT_EQ(Q("SELECT Message FROM Messages"), "new one");
   EXPECT_EQ(Q("SELECT ErrorDBVersion FROM DB_Management"), "1.0.200");
   EXPECT_EQ(CountOf(TextLog(), "not replaced"), 1u);
+}
+
+// Another version's server goes on writing into the database while it is
+// kept aside and replaced: each record it was told was saved is in the copy
+// kept aside or in the new database, none in the file that went.
+TEST_F(TVLDBLoggerTest, NoRecordSavedWhileADatabaseIsKeptAsideIsLost) {
+  constexpr int kRounds = 10;
+  constexpr int kMostRecords = 400;
+  const std::string older = "1.0.200";
+  Error(m_Logger, "first");
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::filesystem::remove(m_Db + ".old");
+    Exec(m_Db, "UPDATE DB_Management SET ErrorDBVersion = '" + older + "', NextID = NextID + 1000");
+    int saved[2];
+    ASSERT_EQ(pipe2(saved, O_CLOEXEC), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+      close(saved[0]);
+      for (int i = 0; i < kMostRecords; ++i) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(m_Db.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+          sqlite3_busy_timeout(db, kBusyWaitMs);
+          sqlite3_stmt* st = nullptr;
+          std::int32_t id = 0;
+          const bool stillOlder =
+              sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, "SELECT NextID, ErrorDBVersion FROM DB_Management", -1, &st, nullptr) ==
+                  SQLITE_OK &&
+              sqlite3_step(st) == SQLITE_ROW &&
+              reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) == older;
+          if (st) id = sqlite3_column_int(st, 0);
+          sqlite3_finalize(st);
+          const std::string save =
+              "UPDATE DB_Management SET NextID = NextID + 1; INSERT INTO Messages (ID, "
+              "Message) VALUES (" +
+              std::to_string(id) + ", 'theirs'); COMMIT";
+          const bool done =
+              stillOlder && sqlite3_exec(db, save.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+          sqlite3_close(db);
+          if (!stillOlder && i > 0) break;  // replaced: this server writes no more
+          if (done) (void)!write(saved[1], &id, sizeof id);
+        }
+      }
+      _exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    close(saved[1]);
+    std::int32_t first = 0;
+    ASSERT_EQ(read(saved[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    Message(m_Logger, "replaces it");
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    std::vector<std::int32_t> ids{first};
+    for (std::int32_t id = 0; read(saved[0], &id, sizeof id) == static_cast<ssize_t>(sizeof id);)
+      ids.push_back(id);
+    close(saved[0]);
+    for (const std::int32_t id : ids) {
+      const std::string where = "SELECT count(*) FROM Messages WHERE ID = " + std::to_string(id);
+      EXPECT_TRUE(Ask(m_Db + ".old", where) == "1" || Q(where) == "1")
+          << "the record " << id << " was saved and is gone";
+    }
+    if (HasFailure()) break;
+  }
 }
 
 TEST_F(TVLDBLoggerTest, RecordIdsComeFromOneCounterThatStopsAtItsEnd) {
