@@ -223,17 +223,7 @@ void ParleyholdApp::InitializeAddin(const std::shared_ptr<ol::Application>& theO
     }
   }
 
-  // Shared settings that could not be read know no folderset: every item
-  // would be marked as concerning nobody. The user learns which file; the
-  // items wait for it, and it is read again.
-  if (settings->SharedSettingsUnknown()) {
-    const std::string path = settings->EnterpriseSettingsPath();
-    modErrorHandling::LogWarning("The shared settings file " + path +
-                                 " could not be read; items are kept until it can be");
-    win::MsgBox(modResourceAccess::GetResString(kSettingsUnknownText, path),
-                win::vbOKOnly | win::vbExclamation, modResourceAccess::GetResString(2));
-    m_SettingsReread.Start();
-  }
+  if (settings->SharedSettingsUnknown()) WaitForSharedSettings(*settings);
 
   // Scans the Inbox unless this is the user's first run.
   auto monitoring = std::make_shared<::Monitoring>();
@@ -409,7 +399,20 @@ void ParleyholdApp::SetRegSettings(std::shared_ptr<::RegSettings> New) {
   // would go on with the old values it copied. The error comes after.
   RaiseRegSettingsChanged(Old);
   TellToolbarsUnavailable(Old);
+  // Applied while the file could not be read (the page read it then), they
+  // are no better known than at a start that could not read it.
+  if (New->SharedSettingsUnknown() && !(Old && Old->SharedSettingsUnknown()))
+    IgnoreErrors([&] { WaitForSharedSettings(*New); });
   if (failed) failed->Raise();
+}
+
+void ParleyholdApp::WaitForSharedSettings(::RegSettings& Settings) {
+  const std::string path = Settings.EnterpriseSettingsPath();
+  modErrorHandling::LogWarning("The shared settings file " + path +
+                               " could not be read; items are kept until it can be");
+  win::MsgBox(modResourceAccess::GetResString(kSettingsUnknownText, path), win::vbOKOnly | win::vbExclamation,
+              modResourceAccess::GetResString(2));
+  m_SettingsReread.Start();
 }
 
 void ParleyholdApp::TellToolbarsUnavailable(const std::shared_ptr<::RegSettings>& Old) {

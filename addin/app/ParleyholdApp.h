@@ -159,6 +159,10 @@ class ParleyholdApp : public com::Object,
   // few times; once they can be, they replace the live ones as applied
   // settings do (nothing is saved). Never raises.
   void RereadSettings();
+  // Shared settings that could not be read know no folderset: every item
+  // would be marked as concerning nobody. The user learns which file; the
+  // items wait for it, and it is read again.
+  void WaitForSharedSettings(::RegSettings& Settings);
 
   void OLApp_ItemSend(const std::shared_ptr<ol::Item>& Item, bool* Cancel);
   void OLApp_Quit();
