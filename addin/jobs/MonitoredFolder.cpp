@@ -234,7 +234,7 @@ void MonitoredFolder::Items_ItemChange(const std::shared_ptr<ol::Item>& Item) {
 // ---------------------------------------------------------------------------
 // The scan
 
-void MonitoredFolder::Scan(bool StopWhenFound) {
+void MonitoredFolder::Scan(bool StopWhenFound, std::optional<com::Date> NotBefore) {
   auto self = std::dynamic_pointer_cast<IJob>(shared_from_this());
   EndsScanOnError(*this, "Scan", {}, [&] {
     if (m_Scanning) return;
@@ -243,6 +243,7 @@ void MonitoredFolder::Scan(bool StopWhenFound) {
     m_ItemsProcessed = 0;
     m_FirstLoggedDate = kNoDate;
     m_StopWhenFound = StopWhenFound;
+    m_NotBefore = NotBefore;
     auto queue = Required(m_Addin)->JobQueue();
     const std::string taskKey = Required(queue)->TaskListAdd(m_ScanDescription, kScanIconResId,
                                                              static_cast<float>(Required(m_Items)->Count()));
@@ -347,6 +348,13 @@ bool MonitoredFolder::ScanItem(const std::shared_ptr<ol::Item>& Item) {
   };
   Recovers(kModule, "Activate", passOver, [&] {
     NoteRead(*Item);
+    if (m_NotBefore && m_ScanPosition < *m_NotBefore) {
+      modErrorHandling::LogMessage("Completing scan for folder '" + FolderName() +
+                                       "'; reached the items older than the time it was asked for.",
+                                   false);
+      goesOn = false;
+      return;
+    }
     const auto utils = Required(m_Addin->Utils());
     if (m_StopWhenFound && !utils->GetUserProperty(Item->UserProperties(), PLHPROP_LOGGED).IsEmpty() &&
         QuickScanStops(Item)) {

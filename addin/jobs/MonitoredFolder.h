@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,9 @@ class MonitoredFolder : public IJob {
   // everything go. Never raises.
   void Kill();
   // Starts a scan and queues it, unless one runs. Never raises: a failure is
-  // logged and ends the scan.
-  void Scan(bool StopWhenFound = false);
+  // logged and ends the scan. With NotBefore, the scan stops at the first
+  // item created before that time.
+  void Scan(bool StopWhenFound = false, std::optional<com::Date> NotBefore = std::nullopt);
   // This monitor's key in its owner's list; empty once killed.
   const std::string& key() const { return m_key; }
 
@@ -98,6 +100,7 @@ class MonitoredFolder : public IJob {
   bool m_IgnoreChanges = false;
   std::string m_TaskKey;
   bool m_StopWhenFound = false;
+  std::optional<com::Date> m_NotBefore;
   std::int32_t m_ItemsProcessed = 0;
   com::Date m_ScanPosition;
   // The entry identifiers of the items read that were created at ScanPosition.

@@ -20,6 +20,7 @@
 #include "host/outlook/MAPIFolder.h"
 #include "host/outlook/NameSpace.h"
 #include "host/outlook/UserProperties.h"
+#include "host/win/Clock.h"
 #include "support/CachedError.h"
 #include "support/modErrorHandling.h"
 #include "support/modResourceAccess.h"
@@ -225,6 +226,7 @@ void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& Ol
     m_Unwatched.clear();
     m_AnyGone = false;
     m_Retry.Stop();
+    m_SetUpAt = win::Now();
     const auto settings = Required(Addin().RegSettings());
     switch (settings->MonitorMethod()) {
       case MonitorDefault:
@@ -413,11 +415,15 @@ void Monitoring::RetryUnwatched() {
       started.push_back(entry.item);
   for (const auto& monitor : started) {
     const std::string name = NameOrError([&] { return Required(monitor->MyMAPIFolder())->Name(); });
-    // On the user's first run nothing is scanned, as at the start.
-    modErrorHandling::LogMessage("Folder '" + name + "' is watched now" +
-                                     (m_FirstRun ? "" : "; scanning it for the items that came meanwhile"),
-                                 false);
-    if (!m_FirstRun) Logs(kModule, "RetryTimer_Timer", [&] { ScanFolder(monitor->MyMAPIFolder(), true); });
+    modErrorHandling::LogMessage(
+        "Folder '" + name + "' is watched now; scanning it for the items that came meanwhile", false);
+    Logs(kModule, "RetryTimer_Timer", [&] {
+      if (monitor->Scanning()) return;
+      // On the user's first run nothing marks where the add-in began: only
+      // what came since this set-up is taken, as the start takes nothing older.
+      MarkScanning(monitor);
+      monitor->Scan(true, m_FirstRun ? std::optional<com::Date>(m_SetUpAt) : std::nullopt);
+    });
   }
 }
 

@@ -17,6 +17,7 @@
 #include "addin/jobs/IMonitoringHost.h"
 #include "addin/jobs/RetryTimer.h"
 #include "host/com/Collection.h"
+#include "host/com/Date.h"
 #include "host/com/Event.h"
 
 class FolderSetting;
@@ -156,8 +157,10 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   std::vector<Unwatched> m_Unwatched;
   bool m_AnyGone = false;
   RetryTimer m_Retry{[this] { RetryTimer_Timer(); }};
-  // The user's first run, as at the start: nothing is scanned then.
+  // The user's first run, as at the start, when the folders are not scanned
+  // as such; and when the folders were last set up.
   bool m_FirstRun = false;
+  com::Date m_SetUpAt;
   std::int32_t m_ProcessingDelay = 0;
   MonitorList m_FoldersScanning;
   std::vector<std::shared_ptr<ol::MAPIFolder>> m_DelayedFoldersToScan;

@@ -1043,4 +1043,38 @@ TEST_F(AddinSessionTest, AScriptsFailStepsFailTheAddinsReadsAndTheAccountListsTh
   EXPECT_NE(account.find(faults), std::string::npos) << account;
 }
 
+// Ann's mail to Ruth, filed in Sent Items as the client files what it sent.
+const std::string kAnnsMailIsSent =
+    "deliver \"Sent Items\" {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Quote\", \"SenderName\": "
+    "\"Ann\", \"SenderEmailAddress\": \"ann@baker.example\", \"SenderAddressType\": \"SMTP\"}, "
+    "\"recipients\": [{\"name\": \"Ruth\", \"address\": \"ruth@ames.example\", \"addressType\": "
+    "\"SMTP\"}]}\n";
+
+// The default folders cannot be fetched as the add-in starts: every fetch of
+// Sent Items fails for a while, which each folder's setting asks for. The
+// box names the folders not watched; a minute after the store answers again
+// they are, and the mail that came and went meanwhile is filed.
+TEST_F(AddinSessionTest, DefaultFoldersThatCannotBeFetchedAtTheStartAreNamedAndWatchedOnceTheyCanBe) {
+  const auto clients = TrackClients();
+  runner->Play(
+      sandbox::SessionScript::Read("fail openfolder \"Sent Items\" network times=1000\n"
+                                   "start mode=0\n" +
+                                   kRuthsMailArrives + kAnnsMailIsSent +
+                                   "fail clear\n"
+                                   "wait 61\n"
+                                   "idle\n"
+                                   "quit\n"));
+  ExpectBoxes({{"PLH cannot connect to one or more folders that it needs to monitor.",
+                "The folders concerned: Calendar, Inbox, Journal, Sent Items, Tasks. Those that could not be "
+                "reached for the moment are tried again during this session."}});
+  std::vector<std::string> filed;
+  for (const auto& m : clients.mail->Messages()) filed.push_back(m->Subject());
+  std::sort(filed.begin(), filed.end());
+  EXPECT_EQ(filed, (std::vector<std::string>{"Quote", "Site visit"}));
+  const auto account = Account();
+  for (const char* part :
+       {"\"Site visit\" in Inbox: PLH Logged yes", "\"Quote\" in Sent Items: PLH Logged yes"})
+    EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "addin/jobs/frmTaskList.h"
 #include "addin/jobs/tests/MonitoringFixture.h"
 #include "host/mapi/Tags.h"
+#include "host/win/Clock.h"
 #include "support/modRegistry.h"
 #include "support/modResourceAccess.h"
 #include "testsupport/ScratchFolder.h"
@@ -157,15 +158,19 @@ TEST_F(MonitoringTest, ADefaultFolderThatCannotBeFetchedIsNamedAndTriedAgainWhil
     bool triedAgain;
     bool watchedInTheEnd;
     std::size_t errors;  // one per failed attempt
+    bool firstRun = false;
   };
   const Row rows[] = {
       {"once", mapi::errNetworkError, 1, true, true, 1},
       {"on every attempt", mapi::errNetworkError, -1, true, false, 6},
       {"gone for good", mapi::errNotFound, -1, false, false, 1},
+      // Only what came since the start: nothing older is taken then.
+      {"once, on the user's first run", mapi::errNetworkError, 1, true, true, 1, true},
   };
-  Settings().SetUserFirstRun(false);
+  Deliver(Store(ol::olFolderJournal), "older call", -60, "IPM.Activity");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
+    Settings().SetUserFirstRun(row.firstRun);
     const auto shownBefore = Shown().size();
     log.errors.clear();
     session->Faults().FailWhen(
@@ -178,14 +183,18 @@ TEST_F(MonitoringTest, ADefaultFolderThatCannotBeFetchedIsNamedAndTriedAgainWhil
                                          modResourceAccess::GetResString(3020, "Journal") +
                                          (row.triedAgain ? " " + modResourceAccess::GetResString(3023) : ""));
     // An entry made while it is not watched is taken up once it is.
-    Deliver(Store(ol::olFolderJournal), "call meanwhile", 0, "IPM.Activity");
+    b.AddItem(Store(ol::olFolderJournal), "IPM.Activity", "call meanwhile", win::Now());
     // Five attempts in half an hour, then no more.
     Advance(40 * 60000.0);
     EXPECT_TRUE(RunQueue());
     session->Faults().Clear();
     EXPECT_EQ(MonitorOf(ol::olFolderJournal) != nullptr, row.watchedInTheEnd);
-    EXPECT_EQ(m_Host->Processed(),
-              row.watchedInTheEnd ? std::vector<std::string>{"call meanwhile"} : std::vector<std::string>{});
+    const auto processed = m_Host->Processed();
+    auto taken = [&](const std::string& subject) {
+      return std::find(processed.begin(), processed.end(), subject) != processed.end();
+    };
+    EXPECT_EQ(taken("call meanwhile"), row.watchedInTheEnd);
+    EXPECT_EQ(taken("older call"), row.watchedInTheEnd && !row.firstRun);
     EXPECT_EQ(Shown().size(), shownBefore + 1);
     EXPECT_EQ(log.errors.size(), row.errors);
     m_Host->KillStep();
