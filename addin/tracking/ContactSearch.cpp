@@ -40,6 +40,8 @@ void ContactSearch::Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp,
       IgnoreErrors([&] { m_ResultsByAddress->Add(std::make_shared<Contacts>(), entry.item); });
 
     m_myParent->AddSearch(self, m_MyKey);
+    // A folderset down may hold the contacts of the addresses.
+    if (m_AddressCount > 0 && m_myParent->FoldersetsDown()) m_Incomplete = true;
 
     // The foldersets as they are now: one lost while it is searched leaves
     // the owner's list, and its loss may complete this search (nothing is

@@ -54,9 +54,9 @@ class ContactSearch : public com::Object {
   std::shared_ptr<Groups> GroupedResults() const { return m_Groups; }
   bool Completed() const { return m_Completed; }
   // Not every folderset could be searched: a lookup in one failed (the
-  // error was logged, and the others were searched), or one was lost to a
-  // failure while the search ran. What the search found may then be short
-  // of the contacts its addresses have.
+  // error was logged, and the others were searched), one was lost to a
+  // failure while the search ran, or one was down as it began. What the
+  // search found may then be short of the contacts its addresses have.
   bool Incomplete() const { return m_Incomplete; }
 
   // Raised once, when the search completes; Aborted: the add-in was

@@ -40,6 +40,10 @@ constexpr std::int16_t kDefaultRowChunkSize = 100;
 // stale once its last fill is older than kCacheLifeSeconds.
 constexpr std::int32_t kKeysPerItem = 9;
 constexpr double kCacheLifeSeconds = 10 * 60;
+// A fill that failed while its folder was there is tried again this long
+// after, at the next search: a folder that fails for a while is not read
+// from its first row at every mail.
+constexpr double kFillRetrySeconds = 10 * 60;
 
 // The client's filter for contacts that carry the address in any of their
 // three address fields. The address is outside text (a sender's): its quotes
@@ -51,7 +55,7 @@ std::string AddressFilter(const std::string& EmailAddress) {
 
 // The errors that say the folder itself has gone: deleted for good (what
 // was opened before is "moved or deleted") or no longer found by its
-// identifier.
+// identifier. They say the same of an item.
 bool FolderGone(std::int32_t Number) {
   return Number == mapi::errMovedOrDeleted || Number == mapi::errNotFound;
 }
@@ -88,8 +92,11 @@ bool TrackedContactFolder::Initialize(std::shared_ptr<ITrackingHost> ParleyholdA
       com::Raise(com::errInvalidCall, kModule, "EntryID or StoreID parameter is blank");
   });
 
+  m_SettingsEntryID = entryId;
+  m_SettingsStoreID = storeId;
   bool working = false;
-  Logs(kModule, "Initialize", [&] {
+  auto failed = [&](const CachedError& e) { m_FailedForGood = FolderGone(e.Number()); };
+  LogsAndRecovers(kModule, "Initialize", failed, [&] {
     m_MyFolder = com::Required(AddinHost().Namespace())->GetFolderFromID(entryId, storeId);
     m_myName = m_MyFolder->Name();
     SetAssocFolders(RegIndex);
@@ -97,9 +104,9 @@ bool TrackedContactFolder::Initialize(std::shared_ptr<ITrackingHost> ParleyholdA
     m_myParent->AddFolderset(self, m_key);
     if (settings->CacheContactFolders()) {
       m_AddressCache.emplace();
-      RefreshCache();
+      RefreshCacheOrAskTheFolder("Initialize");
     }
-    working = true;
+    working = !Killed();
   });
   if (!working) Kill();
   return working;
@@ -153,6 +160,7 @@ void TrackedContactFolder::Kill() {
   m_EmailFolder = m_JournalFolder = m_SharedCalendar = m_SharedJournal = m_SharedTaskList = nullptr;
   m_AddressCache.reset();
   m_FillingCache.reset();
+  m_UnreadContacts.clear();
   m_ContactTable.reset();
 }
 
@@ -178,10 +186,75 @@ void TrackedContactFolder::pConnectionDied(const std::string& Reason) {
   Kill();
 }
 
+// Whether the folder itself has gone, as a look at it tells: a table that
+// gives no rows does not say why.
+bool TrackedContactFolder::FolderHasGone() {
+  bool gone = false;
+  auto answer = [&](const CachedError& e) { gone = FolderGone(e.Number()); };
+  Recovers(kModule, "FolderHasGone", answer, [&] { com::Required(m_MyFolder)->Items()->Count(); });
+  return gone;
+}
+
+// A fill that fails while its folder is there (the network, the server)
+// costs the cache and nothing else: the folderset asks its folder, as
+// without a cache, until a later fill succeeds, and the searches that
+// waited for it go on that way. Only a folder that has gone is given up.
+// Never raises.
+void TrackedContactFolder::FillFailed(const std::string& Reason, std::int32_t Number) {
+  if (Killed()) return;
+  auto self = Self();
+  if (FolderGone(Number) || FolderHasGone()) {
+    pConnectionDied(Reason);
+    return;
+  }
+  IgnoreErrors([&] {
+    modErrorHandling::LogWarning("Cache for folder '" + m_myName + "' could not be filled, for reason:\r\n" +
+                                 Reason + "\r\nThe folder is searched until a later fill succeeds.");
+  });
+  const bool wasReady = Ready();
+  IgnoreErrors([&] { EndFill(); });
+  DropCache();
+  m_RetryFill = true;
+  m_FillFailedAt = win::Now();
+  // Searches that no one tells of this folderset would wait for ever:
+  // rather, it is given up, which completes them.
+  if (!wasReady && !IgnoreErrors([&] { m_myParent->FolderReady(m_key); })) pConnectionDied(Reason);
+}
+
+// Starts a fill for a caller that keeps the folderset whatever becomes of
+// the fill: one that cannot start is given up as a failed fill step is.
+void TrackedContactFolder::RefreshCacheOrAskTheFolder(const char* ProcName) {
+  std::int32_t failure = 0;
+  bool started = false;
+  auto failed = [&](const CachedError& e) { failure = e.Number(); };
+  LogsAndRecovers(kModule, ProcName, failed, [&] {
+    RefreshCache();
+    started = true;
+  });
+  if (!started) FillFailed(std::string("Error in ") + ProcName, failure);
+}
+
+void TrackedContactFolder::RetryFill() {
+  if (!m_RetryFill || Killed() || win::Now() < m_FillFailedAt.AddSeconds(kFillRetrySeconds)) return;
+  auto self = Self();
+  m_RetryFill = false;
+  std::int32_t failure = 0;
+  bool started = false;
+  auto failed = [&](const CachedError& e) { failure = e.Number(); };
+  LogsAndRecovers(kModule, "RetryFill", failed, [&] {
+    // Lookups go on asking the folder until the new cache is complete.
+    if (!m_AddressCache && !m_FillingCache) BeginFill();
+    started = true;
+  });
+  if (!started) FillFailed("Error in RetryFill", failure);
+}
+
 void TrackedContactFolder::UpdateSettingsFromReg() {
   auto self = Self();
   bool applied = false;
-  Logs(kModule, "UpdateSettingsFromReg", [&] {
+  std::int32_t failure = 0;
+  auto failed = [&](const CachedError& e) { failure = e.Number(); };
+  LogsAndRecovers(kModule, "UpdateSettingsFromReg", failed, [&] {
     auto settings = com::Required(AddinHost().RegSettings());
     if (!settings->CacheContactFolders()) {
       // A first fill that stops here must not leave searches waiting for a
@@ -194,7 +267,8 @@ void TrackedContactFolder::UpdateSettingsFromReg() {
       if (Killed()) return;
     } else if (!m_AddressCache) {
       m_AddressCache.emplace();
-      RefreshCache();
+      RefreshCacheOrAskTheFolder("UpdateSettingsFromReg");
+      if (Killed()) return;
     } else if (m_FillingCache || FollowsFolder()) {
       // A running fill follows the folder until it ends, and then as the
       // setting says.
@@ -207,7 +281,22 @@ void TrackedContactFolder::UpdateSettingsFromReg() {
     SetAssocFolders(index.AsLong());
     applied = true;
   });
-  if (!applied) pConnectionDied("Error in UpdateSettingsFromReg");
+  if (applied || Killed()) return;
+  if (FolderGone(failure) || FolderHasGone()) {
+    pConnectionDied("Error in UpdateSettingsFromReg");
+    return;
+  }
+  // The folderset is half-way between the old settings and the new: it
+  // stops, its owner starts it again from the new ones before the next
+  // search, and meanwhile the searches say they are incomplete.
+  IgnoreErrors([&] {
+    modErrorHandling::LogWarning("The folderset of folder " + m_myName +
+                                 " stopped: the new settings could not be applied.  It is started again at "
+                                 "the next search.");
+  });
+  IgnoreErrors([&] { com::Required(m_myParent)->FoldersetDown(m_SettingsEntryID, m_SettingsStoreID); });
+  IgnoreErrors([&] { com::Required(m_myParent)->FolderLost(); });
+  Kill();
 }
 
 // ---------------------------------------------------------------------------
@@ -258,8 +347,8 @@ com::Variant TrackedContactFolder::Invoke(std::string_view name, com::Args& args
 std::int32_t TrackedContactFolder::CacheLeftToFill() {
   auto self = Self();
   std::int32_t left = 0;
-  auto connectionDied = [&] { pConnectionDied("Error in CacheLeftToFill"); };
-  PassesOnAfter(connectionDied, [&] {
+  auto fillFailed = [&] { FillFailed("Error in CacheLeftToFill", com::CurrentError().Number()); };
+  PassesOnAfter(fillFailed, [&] {
     LogsAndPropagates(kModule, "CacheLeftToFill", [&] {
       if (m_ContactTable && m_AddressCache && !Ready()) left = m_ContactTable->RowCount() - m_RowsRead;
     });
@@ -313,12 +402,17 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::FindContac
 std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::CachedContacts(
     const std::string& EmailAddress) {
   if (!Ready()) return nullptr;
+  if (!m_UnreadContacts.empty()) ReadContactsAgain();
   std::string entryId;
   IgnoreErrors([&] {
     auto it = m_AddressCache->find(com::UCase(EmailAddress));
     if (it != m_AddressCache->end()) entryId = it->second;
   });
-  if (entryId.empty()) return std::make_shared<Contacts>();
+  if (entryId.empty()) {
+    // A contact that could not be read may carry it: the folder tells.
+    if (!m_UnreadContacts.empty()) return FindContacts(EmailAddress);
+    return std::make_shared<Contacts>();
+  }
   auto& addin = AddinHost();
   std::shared_ptr<ol::ContactItem> contact;
   // Only a contact that has gone may be taken for one that is not there;
@@ -382,36 +476,42 @@ void TrackedContactFolder::pInitializeMAPITable() {
 
 void TrackedContactFolder::RefreshCache() {
   Propagates(kModule, "RefreshCache", [&] {
-    if (!m_AddressCache || AddinHost().Quitting()) return;
-    // A folder that was empty until now gets its table on its first fill.
-    pInitializeMAPITable();
-    StartReading();
-    if (!m_ContactTable || m_MyFolder->Items()->Count() < 1) {
-      // Nothing to read: an empty folder's cache is complete at once.
-      FillFinished();
-      return;
-    }
-    auto queue = com::Required(AddinHost().JobQueue());
-    EndFill();
-    m_TaskKey =
-        queue->TaskListAdd(JobDescription(), kFillIcon, static_cast<float>(m_ContactTable->RowCount()), true);
-    modErrorHandling::LogMessage("Cache for folder '" + Name() + "' beginning refresh process.", false);
-    // What changes while the rows are read is followed whatever the
-    // setting: the finished cache must hold what the folder holds.
-    HookItemEvents();
-    QueueFill();
+    if (m_AddressCache) BeginFill();
   });
+}
+
+void TrackedContactFolder::BeginFill() {
+  if (AddinHost().Quitting()) return;
+  // A folder that was empty until now gets its table on its first fill.
+  pInitializeMAPITable();
+  StartReading();
+  if (!m_ContactTable || m_MyFolder->Items()->Count() < 1) {
+    // Nothing to read: an empty folder's cache is complete at once.
+    FillFinished();
+    return;
+  }
+  auto queue = com::Required(AddinHost().JobQueue());
+  EndFill();
+  m_TaskKey =
+      queue->TaskListAdd(JobDescription(), kFillIcon, static_cast<float>(m_ContactTable->RowCount()), true);
+  modErrorHandling::LogMessage("Cache for folder '" + Name() + "' beginning refresh process.", false);
+  // What changes while the rows are read is followed whatever the
+  // setting: the finished cache must hold what the folder holds.
+  HookItemEvents();
+  QueueFill();
 }
 
 void TrackedContactFolder::Activate() {
   auto self = Self();
   m_FillQueued = false;
   bool stepped = false;
-  Logs(kModule, "IJob_Activate", [&] {
+  std::int32_t failure = 0;
+  auto failed = [&](const CachedError& e) { failure = e.Number(); };
+  LogsAndRecovers(kModule, "IJob_Activate", failed, [&] {
     ReadChunk();
     stepped = true;
   });
-  if (!stepped) pConnectionDied("Error in IJob_Activate");
+  if (!stepped) FillFailed("Error in IJob_Activate", failure);
 }
 
 void TrackedContactFolder::StartReading() {
@@ -459,7 +559,7 @@ void TrackedContactFolder::ReadChunk() {
   auto rows = m_ContactTable->GetRows(chunk);
   if (Killed()) return;
   if (!rows) {
-    pConnectionDied("Failed to retrieve rows while filling cache");
+    FillFailed("Failed to retrieve rows while filling cache", 0);
     return;
   }
   m_RowsRead += static_cast<std::int32_t>(rows->size());
@@ -515,8 +615,12 @@ void TrackedContactFolder::AbortFill() {
     Kill();
     return;
   }
-  // A fill whose cache was dropped meanwhile has told its owner already.
-  if (!m_AddressCache) return;
+  // A fill whose cache was dropped meanwhile has told its owner already; a
+  // fill of a folderset that asks its folder meanwhile leaves it so.
+  if (!m_AddressCache) {
+    DropCache();
+    return;
+  }
   modErrorHandling::LogMessage(
       "Cache for folder '" + Name() + "' switched to uncached mode due to job abort.", false);
   DropCache();
@@ -542,6 +646,8 @@ void TrackedContactFolder::DropCache() {
   UnhookItemEvents();
   m_AddressCache.reset();
   m_FillingCache.reset();
+  m_RetryFill = false;
+  m_UnreadContacts.clear();
   // Caching switched on again starts with a first fill, not ready until done.
   m_CacheComplete = false;
 }
@@ -623,16 +729,42 @@ void TrackedContactFolder::Items_EventsOnly_ItemChange(const std::shared_ptr<ol:
 
 void TrackedContactFolder::FollowItem(const char* ProcName, const std::shared_ptr<ol::Item>& Item) {
   auto self = Self();
+  const bool isContact = std::dynamic_pointer_cast<ol::ContactItem>(Item) != nullptr;
+  // A contact that cannot be read now may carry the address of the next
+  // mail: it is read again before each lookup until it can be.
+  auto unread = [&] {
+    if (isContact) m_UnreadContacts.push_back(Item);
+  };
   Logs(kModule, ProcName, [&] {
-    if (!m_FillingCache && pCacheExpired()) {
-      RefreshCache();
-      return;
-    }
-    if (!std::dynamic_pointer_cast<ol::ContactItem>(Item)) return;
-    auto contact = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLContactItem>(PLHGlobal::TVLContactItem);
-    contact->SetItem(Item);
-    pAddContactToCache(*contact);
+    PassesOnAfter(unread, [&] {
+      if (!m_FillingCache && pCacheExpired()) {
+        RefreshCacheOrAskTheFolder(ProcName);
+        return;
+      }
+      if (isContact) AddContact(Item);
+    });
   });
+}
+
+void TrackedContactFolder::AddContact(const std::shared_ptr<ol::Item>& Item) {
+  auto contact = PLHGlobal::CreateRedemptionObjectAs<mapi::TVLContactItem>(PLHGlobal::TVLContactItem);
+  contact->SetItem(Item);
+  pAddContactToCache(*contact);
+}
+
+// What fails again stays for the next lookup; a contact that has gone
+// carries no address any more.
+void TrackedContactFolder::ReadContactsAgain() {
+  std::vector<std::shared_ptr<ol::Item>> still;
+  for (const auto& item : std::exchange(m_UnreadContacts, {})) {
+    auto keep = [&](const CachedError& e) {
+      if (!FolderGone(e.Number())) still.push_back(item);
+    };
+    Recovers(kModule, "ReadContactsAgain", keep, [&] { AddContact(item); });
+  }
+  // A lookup's reads may let the client run events that bring more.
+  still.insert(still.end(), m_UnreadContacts.begin(), m_UnreadContacts.end());
+  m_UnreadContacts = std::move(still);
 }
 
 void TrackedContactFolder::Items_EventsOnly_ItemRemove() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "addin/jobs/IJob.h"
 #include "host/com/Collection.h"
@@ -48,7 +49,8 @@ class TrackedContactFolder : public IJob {
   // registers it with its owner and, with caching on, starts the first
   // fill. A blank contact-folder identifier raises error 5 "EntryID or
   // StoreID parameter is blank", unlogged; any other failure is logged, the
-  // folderset is killed, and the result is false.
+  // folderset is killed, and the result is false (FailedForGood tells
+  // whether a folder had gone).
   bool Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp, std::shared_ptr<::TrackedContacts> Parent,
                   const std::string& key, std::int32_t RegIndex);
   // Ends the folderset and tells its owner; may be called again. Never raises.
@@ -60,21 +62,25 @@ class TrackedContactFolder : public IJob {
   // A cache exists, complete or still filling.
   bool Cached() const { return m_AddressCache.has_value(); }
   std::int32_t CacheCount() const;
-  // Rows still to read in a first fill; 0 otherwise. An error is logged,
-  // the folderset gives up its folder, and the error reaches the caller.
+  // Rows still to read in a first fill; 0 otherwise. An error is logged and
+  // reaches the caller; the fill is given up as after a failed step.
   std::int32_t CacheLeftToFill();
+  // Initialize failed because a folder of the folderset has gone (deleted,
+  // not found), rather than for a failure that may pass.
+  bool FailedForGood() const { return m_FailedForGood; }
 
   // The contacts of the folder that carry the address and pass the contact
   // filter; no collection at all while a first fill runs. An empty address
   // finds nobody. A refused address access gives an empty collection; other
   // errors reach the caller, after a folder that has gone (deleted, not
-  // found) is given up, as one whose cache cannot be filled.
+  // found) is given up.
   std::shared_ptr<Contacts> GetContactItems(const std::string& EmailAddress);
   // Starts a fill of the cache. Errors reach the caller.
   void RefreshCache();
   // Applies the live settings after a change: caching on or off, following
   // the folder's changes, and the associated folders and flags from this
-  // folderset's position in the new lists. A failure gives the folder up.
+  // folderset's position in the new lists. A failure gives the folder up
+  // when it has gone; after another, the folderset is started again later.
   void UpdateSettingsFromReg();
 
   // The contact folder's identifiers, read from the folder each time.
@@ -112,6 +118,12 @@ class TrackedContactFolder : public IJob {
   void Addin_Kill();
   void SetAssocFolders(std::int32_t RegIndex);
   void pConnectionDied(const std::string& Reason);
+  bool FolderHasGone();
+  void FillFailed(const std::string& Reason, std::int32_t Number);
+  void RefreshCacheOrAskTheFolder(const char* ProcName);
+  // Before a search: a cache whose fill failed is filled again once its
+  // folder has had a while. Never raises.
+  void RetryFill();
   std::shared_ptr<Contacts> FindContacts(const std::string& EmailAddress);
   std::shared_ptr<Contacts> CachedContacts(const std::string& EmailAddress);
 
@@ -121,10 +133,13 @@ class TrackedContactFolder : public IJob {
   static void AddAddresses(AddressMap& Cache, const std::string& Email1, const std::string& Email2,
                            const std::string& Email3, const std::string& EntryID);
   void pAddContactToCache(const mapi::TVLContactItem& Contact);
+  void AddContact(const std::shared_ptr<ol::Item>& Item);
+  void ReadContactsAgain();
   bool pCacheExpired();
   std::int32_t FolderItemCount();
   // A fill starts empty, from the table's first row; reading the folder
   // again keeps what the fill has learned.
+  void BeginFill();
   void StartReading();
   void ReadFromTheFirstRow();
   void ReadChunk();
@@ -153,6 +168,11 @@ class TrackedContactFolder : public IJob {
   std::shared_ptr<ol::MAPIFolder> m_SharedJournal;
   std::shared_ptr<ol::MAPIFolder> m_SharedTaskList;
   std::int32_t m_FLAGS = 0;
+  // The contact folder's identifiers as the settings gave them: a folderset
+  // that stops for a failure that may pass is started again by them.
+  std::string m_SettingsEntryID;
+  std::string m_SettingsStoreID;
+  bool m_FailedForGood = false;
 
   // The cache lookups answer from. None: uncached mode.
   std::optional<AddressMap> m_AddressCache;
@@ -172,6 +192,13 @@ class TrackedContactFolder : public IJob {
   // The fill is in the queue: a second RefreshCache before its next step
   // must not queue it twice.
   bool m_FillQueued = false;
+  // A fill failed while the folder was there: lookups ask the folder, and
+  // the cache is filled again once kFillRetrySeconds have passed.
+  bool m_RetryFill = false;
+  com::Date m_FillFailedAt;
+  // Contacts the folder's events brought that could not be read: read again
+  // before each lookup, and until then a miss of the cache asks the folder.
+  std::vector<std::shared_ptr<ol::Item>> m_UnreadContacts;
   std::shared_ptr<ol::Items> m_Items_EventsOnly;
   com::Subscription m_ItemAddSink;
   com::Subscription m_ItemChangeSink;

@@ -1,5 +1,7 @@
 #include "addin/tracking/TrackedContacts.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "addin/core/PLHUtils.h"
@@ -67,15 +69,75 @@ void TrackedContacts::Kill() {
 // Building the foldersets
 
 bool TrackedContacts::MatchesIndex(TrackedContactFolder& Folderset, std::int32_t j) {
+  return MatchesIndex(Folderset.EntryID(), Folderset.StoreID(), j);
+}
+
+bool TrackedContacts::MatchesIndex(const std::string& EntryID, const std::string& StoreID, std::int32_t j) {
   auto settings = com::Required(AddinHost().RegSettings());
   auto utils = com::Required(AddinHost().MAPIUtils());
-  return utils->CompareIDs(Folderset.EntryID(), settings->ContactFolderEntryIDs()->Item(j)) &&
-         utils->CompareIDs(Folderset.StoreID(), settings->ContactFolderStoreIDs()->Item(j));
+  return utils->CompareIDs(EntryID, settings->ContactFolderEntryIDs()->Item(j)) &&
+         utils->CompareIDs(StoreID, settings->ContactFolderStoreIDs()->Item(j));
+}
+
+// A folderset that fails to start for a failure that may pass (the
+// network, the server) is down until it starts: a folder that has gone
+// fails it for good, which the user is told of once.
+TrackedContacts::Start TrackedContacts::StartFolderset(std::int32_t j) {
+  auto settings = com::Required(AddinHost().RegSettings());
+  const std::pair<std::string, std::string> ids{settings->ContactFolderEntryIDs()->Item(j),
+                                                settings->ContactFolderStoreIDs()->Item(j)};
+  std::erase(m_FoldersetsDown, ids);
+  auto folderset = std::make_shared<TrackedContactFolder>();
+  const std::string key = com::Required(AddinHost().Utils())->GenerateKey();
+  if (folderset->Initialize(m_Addin, shared_from_this(), key, j)) return Start::Started;
+  if (folderset->FailedForGood()) return Start::Failed;
+  FoldersetDown(ids.first, ids.second);
+  return Start::Down;
+}
+
+void TrackedContacts::FoldersetDown(const std::string& EntryID, const std::string& StoreID) {
+  std::pair<std::string, std::string> ids{EntryID, StoreID};
+  if (std::find(m_FoldersetsDown.begin(), m_FoldersetsDown.end(), ids) == m_FoldersetsDown.end())
+    m_FoldersetsDown.push_back(std::move(ids));
+}
+
+void TrackedContacts::ReportFailedFoldersets(std::int32_t Failures) {
+  if (Failures > 0)
+    com::Required(AddinHost().Utils())
+        ->OptionalMsgBox(HideMsg_CantConnectToFolders, modResourceAccess::GetResString(1101),
+                         modResourceAccess::GetResString(2));
+}
+
+// Each folderset down is started again from the settings' place of its
+// contact folder; one that has left the settings is forgotten.
+void TrackedContacts::RetryFoldersetsDown() {
+  auto self = shared_from_this();
+  Logs(kModule, "RetryFoldersetsDown", [&] {
+    std::vector<std::shared_ptr<TrackedContactFolder>> foldersets;
+    for (auto& entry : m_pTrackedFoldersets) foldersets.push_back(entry.item);
+    for (auto& f : foldersets) f->RetryFill();
+    std::int32_t failures = 0;
+    const std::int32_t count = com::Required(AddinHost().RegSettings())->FoldersetCount();
+    for (const auto& ids : std::vector<std::pair<std::string, std::string>>(m_FoldersetsDown)) {
+      std::int32_t at = 0;
+      for (std::int32_t j = 1; j <= count && at == 0; ++j)
+        if (MatchesIndex(ids.first, ids.second, j)) at = j;
+      if (at == 0) {
+        std::erase(m_FoldersetsDown, ids);
+        continue;
+      }
+      if (StartFolderset(at) == Start::Failed) ++failures;
+    }
+    ReportFailedFoldersets(failures);
+  });
 }
 
 void TrackedContacts::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& /*OldSettings*/) {
   auto self = shared_from_this();
   LogsAndShows(kModule, "Addin_RegSettingsChanged", [&] {
+    // Every folderset of the new settings that is not tracked is started
+    // below: those down are started from the new settings.
+    m_FoldersetsDown.clear();
     auto settings = com::Required(AddinHost().RegSettings());
     const std::int32_t count = settings->FoldersetCount();
     auto listed = [&](TrackedContactFolder& f) {
@@ -107,15 +169,9 @@ void TrackedContacts::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings
       for (std::int32_t i = 1; i <= m_pTrackedFoldersets.Count() && !tracked; ++i)
         tracked = MatchesIndex(*m_pTrackedFoldersets.Item(i), j);
       if (tracked) continue;
-      auto folderset = std::make_shared<TrackedContactFolder>();
-      const std::string key = com::Required(AddinHost().Utils())->GenerateKey();
-      if (!folderset->Initialize(m_Addin, self, key, j)) ++failures;
+      if (StartFolderset(j) == Start::Failed) ++failures;
     }
-
-    if (failures > 0)
-      com::Required(AddinHost().Utils())
-          ->OptionalMsgBox(HideMsg_CantConnectToFolders, modResourceAccess::GetResString(1101),
-                           modResourceAccess::GetResString(2));
+    ReportFailedFoldersets(failures);
   });
 }
 
@@ -207,6 +263,7 @@ bool TrackedContacts::ShouldTrack(const ol::ContactItem& C) {
 std::shared_ptr<ContactSearch> TrackedContacts::Search(const EmailList* EmailAddresses) {
   return Propagates(kModule, "Search", [&] {
     if (!EmailAddresses) com::Raise(com::errInvalidCall, kModule, "No emails to search specified");
+    RetryFoldersetsDown();
     auto search = std::make_shared<ContactSearch>();
     const std::string key = com::Required(AddinHost().Utils())->GenerateKey();
     search->Initialize(m_Addin, shared_from_this(), key, *EmailAddresses);

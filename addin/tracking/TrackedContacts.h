@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "addin/core/ICheckLinger.h"
 #include "host/com/Collection.h"
@@ -45,11 +47,15 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
   std::shared_ptr<TrackedContactFolder> Folders(std::string_view key) const;
   std::int32_t FolderCount() const { return m_pTrackedFoldersets.Count(); }
   std::int32_t ReadyFolderCount() const;
+  // Some folderset of the settings could not start, or stopped, for a
+  // failure that may pass: a search cannot ask it until it starts again.
+  bool FoldersetsDown() const { return !m_FoldersetsDown.empty(); }
 
   // Starts a search of every folderset for the addresses: the search may be
   // complete when this returns, its SearchComplete event raised already, so
-  // read Completed before waiting for the event. No list raises error 5
-  // "No emails to search specified".
+  // read Completed before waiting for the event. The foldersets that could
+  // not start, or fill their caches, for a failure that may pass are tried
+  // again first. No list raises error 5 "No emails to search specified".
   std::shared_ptr<ContactSearch> Search(const EmailList* EmailAddresses);
 
   // The first folderset whose contact folder is this folder; none when no
@@ -79,6 +85,9 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
   // searched it or will not be able to use what it found there, so each is
   // told it is incomplete. Never raises.
   void FolderLost();
+  // A folderset stopped for a failure that may pass: it is started again
+  // from its contact folder's identifiers before the next search.
+  void FoldersetDown(const std::string& EntryID, const std::string& StoreID);
   // A folderset's cache is complete, or it dropped to uncached mode: the
   // running searches get it, and complete once every folderset is ready,
   // with what they found, also while the add-in quits: nothing is missing.
@@ -91,6 +100,11 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
   ITrackingHost& AddinHost() const;
   void Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& OldSettings);
   bool MatchesIndex(TrackedContactFolder& Folderset, std::int32_t j);
+  bool MatchesIndex(const std::string& EntryID, const std::string& StoreID, std::int32_t j);
+  enum class Start { Started, Down, Failed };
+  Start StartFolderset(std::int32_t j);
+  void RetryFoldersetsDown();
+  void ReportFailedFoldersets(std::int32_t Failures);
   void pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset);
   void pSearchesComplete(bool Aborted);
   template <class Pred>
@@ -100,4 +114,6 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
   com::Subscription m_RegSettingsChangedSink;
   com::Collection<std::shared_ptr<TrackedContactFolder>> m_pTrackedFoldersets;
   com::Collection<std::shared_ptr<ContactSearch>> m_pSearches;
+  // The contact folders' identifiers (entry, store) of the foldersets down.
+  std::vector<std::pair<std::string, std::string>> m_FoldersetsDown;
 };

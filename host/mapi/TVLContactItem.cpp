@@ -9,14 +9,20 @@
 
 namespace mapi {
 
+// The addresses are read from the store, as the library reads them: each a
+// read that can fail.
 std::string TVLContactItem::Email1Address() const {
-  return ItemFields::Get(*StoredMessage(), "Email1Address").AsString();
+  return Address("Email1Address");
 }
 std::string TVLContactItem::Email2Address() const {
-  return ItemFields::Get(*StoredMessage(), "Email2Address").AsString();
+  return Address("Email2Address");
 }
 std::string TVLContactItem::Email3Address() const {
-  return ItemFields::Get(*StoredMessage(), "Email3Address").AsString();
+  return Address("Email3Address");
+}
+std::string TVLContactItem::Address(const char* Field) const {
+  const auto& m = StoredMessage();
+  return m->ReadChecked(0, Field, [&] { return ItemFields::Get(*m, Field); }).AsString();
 }
 std::string TVLContactItem::FullName() const {
   return ItemFields::Get(*StoredMessage(), "FullName").AsString();

@@ -15,6 +15,8 @@ class TVLContactItem : public TVLSafeItem {
  public:
   TVLContactItem() : TVLSafeItem("TVLContactItem") {}
 
+  // Each a read of one property: counted, open to fault injection
+  // (Op::GetProp, with the field's name), refused on a deleted item.
   std::string Email1Address() const;
   std::string Email2Address() const;
   std::string Email3Address() const;
@@ -26,6 +28,9 @@ class TVLContactItem : public TVLSafeItem {
   // The addresses and the full name by name as well: callers that take a
   // client contact or this object alike read them late-bound.
   com::Variant Invoke(std::string_view name, com::Args& args) override;
+
+ private:
+  std::string Address(const char* Field) const;
 };
 
 }  // namespace mapi

@@ -225,11 +225,11 @@ TEST_F(DiscoveryTest, AReadThatFailsIsAnErrorNotNobody) {
 // never a finding that nobody is concerned: a cached contact that cannot be
 // opened for a moment, whether the cache was complete when the job searched
 // or the job waited for the first fill and the lookup failed as the
-// folderset was handed over; or the fill the job waits for fails. A contact
-// that cannot be opened costs the folderset nothing; the failed fill loses
-// it, as the user hears too. The mail comes
-// from an address Carol no longer carries, so that a search of the folder
-// would find nobody.
+// folderset was handed over. The mail comes from an address Carol no longer
+// carries, so that a search of the folder would find nobody. When the fill
+// the job waits for fails, the folder is searched instead: a mail from her
+// address now is filed, and without an answer from the folder either, the
+// user hears of the mail. Nothing costs the folderset its session.
 TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
   auto& faults = session->Faults();
   const auto openingCarol = [&] {
@@ -237,20 +237,29 @@ TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
         mapi::Op::OpenItem, [&](const mapi::Operation& op) { return op.text == carol->EntryID(); },
         mapi::errFail, {}, 1);
   };
+  const auto secondRowRead = [&] { faults.FailNth(mapi::Op::GetRows, 2, mapi::errFail); };
   struct Row {
     const char* name;
     bool filling;  // the job searches while the first fill runs
     std::function<void()> failing;
+    bool fromHerNewAddress;
     std::vector<std::int32_t> messages;
   };
   const Row rows[] = {
-      {"the cache complete", false, openingCarol, {2700}},
-      {"handed over as the first fill ends", true, openingCarol, {2700}},
+      {"the cache complete", false, openingCarol, false, {2700}},
+      {"handed over as the first fill ends", true, openingCarol, false, {2700}},
       // Its second step reads more rows; the job waits for its third.
-      {"the first fill fails",
+      {"the first fill fails", true, secondRowRead, true, {}},
+      {"the first fill fails, and the folder does not answer",
        true,
-       [&] { faults.FailNth(mapi::Op::GetRows, 2, mapi::errFail); },
-       {1100, 2700}},
+       [&] {
+         secondRowRead();
+         faults.FailWhen(
+             mapi::Op::Find, [&](const mapi::Operation& op) { return op.folder == clients.get(); },
+             mapi::errNetworkError, {}, 1);
+       },
+       true,
+       {2700}},
   };
   for (int i = 0; i < 5; ++i) Contact("Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
   for (const auto& row : rows) {
@@ -280,15 +289,19 @@ TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
     // her by both.
     contact->SetEmail1Address("carol@newclient.example");
     contact->Save();
-    auto source = MailFromCarol(row.name);
+    auto source = row.fromHerNewAddress ? b.AddMail(inbox, row.name, "Carol", "carol@newclient.example",
+                                                    {"ann@acme.example"}, Noonish())
+                                        : MailFromCarol(row.name);
     row.failing();
     Log(source);
     faults.Clear();
     EXPECT_EQ(Tag(source), "");
-    EXPECT_TRUE(clientsMail->Messages().empty());
+    EXPECT_EQ(clientsMail->Messages().size(), row.messages.empty() ? 1u : 0u);
+    EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(row.messages.empty()).AsString());
     EXPECT_EQ(Shown(), row.messages);
     EXPECT_EQ(Boxes().size(), row.messages.size());
-    EXPECT_EQ(Tracked()->FolderCount(), row.messages.size() == 1 ? 1 : 0) << "the folderset lives on";
+    EXPECT_EQ(Tracked()->FolderCount(), 1) << "the folderset lives on";
+    for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(clientsMail->Messages())) m->Delete();
   }
 }
 

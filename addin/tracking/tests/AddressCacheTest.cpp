@@ -10,7 +10,9 @@
 
 #include "addin/jobs/tests/TestJob.h"
 #include "addin/tracking/tests/TrackingFixture.h"
+#include "host/com/ErrorNumberOf.h"
 #include "host/mapi/Tags.h"
+#include "host/win/MessageBox.h"
 #include "host/win/VirtualClock.h"
 
 namespace {
@@ -329,6 +331,132 @@ TEST_F(AddressCacheTest, ANamedPropertyThatCannotBeResolvedFailsTheFolderset) {
             Names{"Could not read PR_EMAIL1 from item 1 'Ann' in TrackedContactFolder 'Clients'"});
   ASSERT_EQ(log.errors.size(), 1u);
   EXPECT_EQ(log.errors[0].Number, mapi::errNoSupport);
+}
+
+// A fill that fails while its folder is there (a row read that gives no
+// rows, a step the folder does not answer) costs the cache and nothing
+// else, at a first fill as at a refill: nobody is told, the folderset asks
+// its folder, and a search that waited for the first fill goes on that way
+// (incomplete where the folder does not answer it either). The first search
+// ten minutes after the failure fills the cache again.
+TEST_F(AddressCacheTest, AFillThatFailsWhileItsFolderIsThereLeavesTheFoldersetAskingItsFolder) {
+  struct Row {
+    const char* name;
+    bool refill;
+    bool unreachable;  // the folder does not answer for a while; else a row read gives none
+  };
+  const Row rows[] = {
+      {"a row read of the first fill gives none", false, false},
+      {"the folder does not answer a step of the first fill", false, true},
+      {"a row read of a refill gives none", true, false},
+      {"the folder does not answer a step of a refill", true, true},
+  };
+  Contacts(5);
+  Configure([](RegSettings& s) { s.SetGetRowChunkSize(2); });
+  AddFolderset(clients);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart();
+    log.errors.clear();
+    Start();
+    auto f = Folderset();
+    if (row.refill) {
+      RunJobs();
+      f->RefreshCache();
+    }
+    auto search = Tracked()->Search(Emails({"c4@acme.com"}).get());
+    if (row.unreachable)
+      clients->SetReachable(false);
+    else
+      session->Faults().FailNth(mapi::Op::GetRows, 2, mapi::errFail);
+    RunJobs();
+    clients->SetReachable(true);
+    session->Faults().Clear();
+
+    EXPECT_FALSE(f->Killed());
+    EXPECT_TRUE(f->Ready());
+    EXPECT_FALSE(f->Cached());
+    EXPECT_EQ(TaskRows(), Names{});
+    EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+    EXPECT_TRUE(log.Names("Cache for folder 'Clients' could not be filled"));
+    // Only a search that waited for the first fill while the folder did not
+    // answer could not ask it.
+    const bool couldNotAsk = row.unreachable && !row.refill;
+    ASSERT_TRUE(search->Completed());
+    EXPECT_EQ(search->Incomplete(), couldNotAsk);
+    EXPECT_EQ(NamesOf(search->Results("c4@acme.com")), couldNotAsk ? Names{} : Names{"Contact 4"});
+    EXPECT_EQ(NamesOf(f->GetContactItems("c1@acme.com")), Names{"Contact 1"});
+
+    session->Faults().ResetCounts();
+    Tracked()->Search(Emails({"c2@acme.com"}).get());
+    RunJobs();
+    EXPECT_EQ(RowReads(), 0) << "not yet";
+    clock.Clock()->AdvanceMs(10 * 60 * 1000.0);
+    auto later = Tracked()->Search(Emails({"c2@acme.com"}).get());
+    EXPECT_EQ(NamesOf(later->Results("c2@acme.com")), Names{"Contact 2"}) << "the folder answers meanwhile";
+    RunJobs();
+    EXPECT_EQ(RowReads(), 3);
+    EXPECT_TRUE(f->Cached());
+    EXPECT_TRUE(f->Ready());
+    EXPECT_EQ(f->CacheCount(), 5);
+    EXPECT_EQ(NamesOf(f->GetContactItems("c3@acme.com")), Names{"Contact 3"});
+  }
+}
+
+// A contact that the folder's events bring and that cannot be read is read
+// again before the next lookup; while it cannot be, the folder is asked for
+// an address the cache does not hold, so that a mail of that contact finds
+// it, or its search fails.
+TEST_F(AddressCacheTest, AContactAnEventCouldNotReadIsReadAgainAndMeanwhileTheFolderIsAsked) {
+  struct Row {
+    const char* name;
+    int failedReads;  // of the contact's first address, from its event on
+    bool searchFails;
+    Names found;
+    std::int32_t error;
+  };
+  const Row rows[] = {
+      {"read again before the lookup", 1, false, {"Carol"}, 0},
+      {"not read again: the folder finds her", 2, false, {"Carol"}, 0},
+      {"nor found by the folder: the lookup fails", 2, true, {"none"}, mapi::errNetworkError},
+  };
+  Contact("Ann", "ann@acme.com");
+  AddFolderset(clients);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string n = std::to_string(&row - rows);
+    Restart();
+    log.errors.clear();
+    Start();
+    RunJobs();
+    auto f = Folderset();
+    auto carol = AsContact(Contact("Carol", "carol" + n + "@acme.com"));
+    const auto held = carol->HeldMessage();
+    session->Faults().FailWhen(
+        mapi::Op::GetProp,
+        [&](const mapi::Operation& op) {
+          return op.message && op.message->SameItem(*held) && op.text == "Email1Address";
+        },
+        mapi::errNetworkError, {}, row.failedReads);
+    carol->SetEmail1Address("carol" + n + "@new.org");
+    carol->Save();
+    EXPECT_EQ(log.errors.size(), 1u) << "the event's read";
+    if (row.searchFails) session->Faults().FailNext(mapi::Op::Find, mapi::errNetworkError);
+    session->Faults().ResetCounts();
+    std::shared_ptr<TrackedContactFolder::Contacts> found;
+    EXPECT_EQ(com::ErrorNumberOf([&] { found = f->GetContactItems("carol" + n + "@new.org"); }), row.error);
+    EXPECT_EQ(NamesOf(found), row.found);
+    EXPECT_EQ(session->Faults().Count(mapi::Op::Find), row.failedReads > 1 && !row.searchFails ? 1 : 0);
+    session->Faults().Clear();
+    EXPECT_EQ(NamesOf(f->GetContactItems("carol" + n + "@acme.com")), Names{"Carol"})
+        << "as the cache had her";
+    // Read at last: the cache answers alone again.
+    session->Faults().ResetCounts();
+    EXPECT_EQ(NamesOf(f->GetContactItems("carol" + n + "@new.org")), Names{"Carol"});
+    EXPECT_EQ(NamesOf(f->GetContactItems("nobody@acme.com")), Names{});
+    EXPECT_EQ(session->Faults().Count(mapi::Op::Find), 0);
+    EXPECT_FALSE(f->Killed());
+  }
 }
 
 // Quitting: a fill goes on while other work is listed, and gives way (the

@@ -69,7 +69,8 @@ class CompletionTest : public SearchTest,
   using SearchTest::ChangeSettings;
   using SearchTest::Queue;
   using SearchTest::Resume;
-  void LoseTheFolder() { session->Faults().FailNext(mapi::Op::GetRows, 0); }
+  void LoseTheFolder() { clients->Delete(); }
+  void FailTheNextRowRead() { session->Faults().FailNext(mapi::Op::GetRows, mapi::errFail); }
   void Quit() { addin->Quit(); }
   void SetQuitting() { addin->quitting = true; }
   void FailTheNextSearchOfTheFolder() { session->Faults().FailNext(mapi::Op::Find, mapi::errNetworkError); }
@@ -89,6 +90,17 @@ const std::vector<CompletionMode> kModes = {
      false,
      false,
      {}},
+    // The fill fails while the folder is there: the folderset asks its folder.
+    {"FillFails",
+     true,
+     nullptr,
+     [](CompletionTest& t) {
+       t.FailTheNextRowRead();
+       t.Resume();
+     },
+     false,
+     false,
+     {"Ann"}},
     {"FoldersetRemoved",
      true,
      nullptr,

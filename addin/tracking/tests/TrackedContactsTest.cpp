@@ -29,12 +29,13 @@ class TrackedContactsTest : public TrackingFixture {
   const std::vector<win::ShownMessage>& Shown() { return win::MessageBoxes::Instance().Shown(); }
 };
 
+// Two contact folders were deleted since the settings named them.
 TEST_F(TrackedContactsTest, StartUpBuildsTheFoldersetsInListOrderAndReportsThoseThatFailOnce) {
   auto lost = b.AddFolder(pub->RootFolder(), "Lost", mapi::olContactItem);
   auto gone = b.AddFolder(pub->RootFolder(), "Gone", mapi::olContactItem);
   for (const auto& f : {suppliers, lost, clients, gone}) AddFolderset(f);
-  lost->SetReachable(false);
-  gone->SetReachable(false);
+  lost->Delete();
+  gone->Delete();
   Start();
 
   EXPECT_EQ(FoldersetNames(), (Names{"Suppliers", "Clients"}));
@@ -43,6 +44,86 @@ TEST_F(TrackedContactsTest, StartUpBuildsTheFoldersetsInListOrderAndReportsThose
   ASSERT_EQ(Shown().size(), 1u);
   EXPECT_EQ(Shown()[0].prompt, modResourceAccess::GetResString(1101));
   EXPECT_EQ(Shown()[0].title, "Tallyweave");
+}
+
+// A contact folder that cannot be opened as the add-in starts, for a
+// failure that may pass, leaves its folderset down, and nobody is told:
+// each search is incomplete while it is down, and tries it again first.
+// Once it opens, the folderset starts (with a cache, the search waits for
+// its first fill). One found gone then is reported as at the start.
+TEST_F(TrackedContactsTest, AFoldersetThatCannotStartForAMomentIsStartedAgainBeforeTheNextSearch) {
+  Contact("Ann", "ann@acme.com");
+  Contact("Sam", "sam@supply.com", "", "", suppliers);
+  for (const bool cached : {true, false}) {
+    SCOPED_TRACE(cached ? "cached" : "uncached");
+    Restart();
+    win::MessageBoxes::Instance().Reset();
+    log.errors.clear();
+    Configure([&](RegSettings& s) {
+      ClearFoldersets(s);
+      s.SetCacheContactFolders(cached);
+    });
+    auto gone = b.AddFolder(pub->RootFolder(), cached ? "Gone" : "Gone too", mapi::olContactItem);
+    for (const auto& f : {suppliers, clients, gone}) AddFolderset(f);
+    clients->SetReachable(false);
+    gone->SetReachable(false);
+    Start();
+    RunJobs();
+    EXPECT_EQ(FoldersetNames(), Names{"Suppliers"});
+    EXPECT_TRUE(Tracked()->FoldersetsDown());
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(log.errors.size(), 2u) << "each logs its error";
+
+    auto meanwhile = Tracked()->Search(Emails({"ann@acme.com", "sam@supply.com"}).get());
+    ASSERT_TRUE(meanwhile->Completed());
+    EXPECT_TRUE(meanwhile->Incomplete());
+    EXPECT_EQ(NamesOf(meanwhile->AllResults()), Names{"Sam"});
+    EXPECT_FALSE(Tracked()->Search(Emails({}).get())->Incomplete()) << "no address, nothing missed";
+
+    clients->SetReachable(true);
+    gone->SetReachable(true);
+    gone->Delete();
+    auto search = Tracked()->Search(Emails({"ann@acme.com"}).get());
+    EXPECT_EQ(search->Completed(), !cached);
+    RunJobs();
+    ASSERT_TRUE(search->Completed());
+    EXPECT_FALSE(search->Incomplete());
+    EXPECT_EQ(NamesOf(search->Results("ann@acme.com")), Names{"Ann"});
+    EXPECT_EQ(FoldersetNames(), (Names{"Suppliers", "Clients"}));
+    EXPECT_FALSE(Tracked()->FoldersetsDown());
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].prompt, modResourceAccess::GetResString(1101));
+  }
+}
+
+// New settings whose folders cannot be opened for a moment as they are
+// applied stop the folderset, which starts again from them before the next
+// search; meanwhile the searches are incomplete. Nobody is told.
+TEST_F(TrackedContactsTest, ASettingsChangeThatCannotBeAppliedForAMomentStartsTheFoldersetAgainLater) {
+  Contact("Ann", "ann@acme.com");
+  AddFolderset(clients);
+  Start();
+  RunJobs();
+  // Applying it, and starting it again at once, fail.
+  session->Faults().FailWhen(
+      mapi::Op::OpenFolder, [&](const mapi::Operation& op) { return op.text == clientsJournal->EntryID(); },
+      mapi::errNetworkError, {}, 2);
+  ChangeSettings([&](RegSettings& s) {
+    ClearFoldersets(s);
+    AppendFolderset(s, clients, {.journal = clientsJournal});
+  });
+  EXPECT_EQ(FoldersetNames(), Names{});
+  EXPECT_TRUE(Tracked()->FoldersetsDown());
+  EXPECT_TRUE(log.Names("stopped: the new settings could not be applied"));
+  auto search = Tracked()->Search(Emails({"ann@acme.com"}).get());
+  RunJobs();
+  ASSERT_TRUE(search->Completed());
+  EXPECT_FALSE(search->Incomplete());
+  EXPECT_EQ(NamesOf(search->Results("ann@acme.com")), Names{"Ann"});
+  ASSERT_EQ(FoldersetNames(), Names{"Clients"});
+  ASSERT_TRUE(Folderset()->JournalFolder());
+  EXPECT_EQ(Folderset()->JournalFolder()->Name(), "Clients Journal");
+  EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(TrackedContactsTest, ABlankContactFolderStopsTheRebuildThereWithTheErrorShown) {
