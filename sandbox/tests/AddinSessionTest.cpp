@@ -14,6 +14,7 @@
 #include "host/com/Object.h"
 #include "host/com/Text.h"
 #include "host/forms/ModalDriver.h"
+#include "host/mapi/FaultInjector.h"
 #include "host/mapi/Folder.h"
 #include "host/mapi/Message.h"
 #include "host/mapi/Store.h"
@@ -773,12 +774,19 @@ TEST_F(AddinSessionTest, AQuitWhileTheFirstFillRunsFilesEveryWaitingMailOnce) {
   for (int i = 0; i < 30; ++i)
     b.AddContact(clients.contacts, "Client " + std::to_string(i), "c" + std::to_string(i) + "@ames.example");
   // Ten rows a step: the fill takes several.
-  Set(std::string(kSettings) + "GetRowChunkSize", std::int32_t{10});
+  Set(std::string(kSettings) + "Foldersets\\GetRowChunkSize", std::int32_t{10});
   std::string script = "start mode=0\n";
   for (int i : {3, 17, 29})
     script += MailArrives("From " + std::to_string(i), "Client", "c" + std::to_string(i) + "@ames.example");
   script += "restart\nidle\nquit\n";
+  session->Faults().ResetCounts();
   runner->Play(sandbox::SessionScript::Read(script));
+  // The user quit before the fill had read a row; it then read 31 rows ten
+  // a step, in this session and the next.
+  const auto records = Records();
+  const auto at = [&](const std::string& line) { return std::find(records.begin(), records.end(), line); };
+  EXPECT_LT(at("INFO Shutting down"), at("INFO Cache for folder 'Clients' finished refresh process."));
+  EXPECT_EQ(session->Faults().Count(mapi::Op::GetRows), 2 * 4);
 
   std::vector<std::string> filed;
   for (const auto& m : clients.mail->Messages()) filed.push_back(m->Subject());
