@@ -418,9 +418,16 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::CachedCont
   // Only a contact that has gone may be taken for one that is not there;
   // one that cannot be opened now may be the one the mail concerns.
   auto gone = [](const CachedError&) {};
-  RecoversFrom({mapi::errNotFound}, kModule, "CachedContacts", gone, [&] {
-    contact =
-        std::dynamic_pointer_cast<ol::ContactItem>(addin.Namespace()->GetItemFromID(entryId, StoreID()));
+  // A contact that cannot be opened because its folder has gone: the
+  // folder is lost, as one that cannot be searched.
+  auto lostIfGone = [&] {
+    if (FolderHasGone()) pConnectionDied("Error in GetContactItems");
+  };
+  PassesOnAfter(lostIfGone, [&] {
+    RecoversFrom({mapi::errNotFound}, kModule, "CachedContacts", gone, [&] {
+      contact =
+          std::dynamic_pointer_cast<ol::ContactItem>(addin.Namespace()->GetItemFromID(entryId, StoreID()));
+    });
   });
   // Deleted to Deleted Items, it may open still, but it is no longer here.
   if (contact &&

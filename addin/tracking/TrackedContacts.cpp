@@ -86,13 +86,15 @@ TrackedContacts::Start TrackedContacts::StartFolderset(std::int32_t j) {
   auto settings = com::Required(AddinHost().RegSettings());
   const std::pair<std::string, std::string> ids{settings->ContactFolderEntryIDs()->Item(j),
                                                 settings->ContactFolderStoreIDs()->Item(j)};
-  std::erase(m_FoldersetsDown, ids);
   auto folderset = std::make_shared<TrackedContactFolder>();
   const std::string key = com::Required(AddinHost().Utils())->GenerateKey();
-  if (folderset->Initialize(m_Addin, shared_from_this(), key, j)) return Start::Started;
-  if (folderset->FailedForGood()) return Start::Failed;
-  FoldersetDown(ids.first, ids.second);
-  return Start::Down;
+  const bool started = folderset->Initialize(m_Addin, shared_from_this(), key, j);
+  if (!started && !folderset->FailedForGood()) {
+    FoldersetDown(ids.first, ids.second);
+    return Start::Down;
+  }
+  std::erase(m_FoldersetsDown, ids);
+  return started ? Start::Started : Start::Failed;
 }
 
 void TrackedContacts::FoldersetDown(const std::string& EntryID, const std::string& StoreID) {

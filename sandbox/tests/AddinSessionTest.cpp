@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <tuple>
@@ -1000,6 +1002,112 @@ TEST_F(AddinSessionTest, WithoutCachesASuppliersMailIsFiledAfterTheClientsContac
     EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
   }
 }
+
+// One failure of the clients' contact folder that passes, as the user of
+// the example lives it: two mails of Ruth's, a restart, a third. The
+// failure is a row read of the first fill (the mails arrive while it runs,
+// or wait in the Inbox for the start's scan), the folder's open as the
+// client starts, or, without caches, a search of the folder. Every mail is
+// filed in the session, or named in a box where its search could not ask
+// the folder. A folder deleted while the client runs still ends in the
+// boxes that say so. The user may have hidden the box of a lost folder:
+// nothing is lost in silence all the same.
+struct PassingFailure {
+  const char* name;
+  bool cached;
+  bool waiting;                // the first two mails wait in the Inbox as the client starts
+  std::optional<mapi::Op> op;  // fails once, on the contact folder
+  const char* before;          // a step before the first mail
+  std::vector<std::string> filed;
+  std::vector<std::pair<const char*, const char*>> boxes;  // begins, names
+};
+
+void PrintTo(const PassingFailure& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class PassingFailureTest : public AddinSessionTest,
+                           public testing::WithParamInterface<std::tuple<PassingFailure, bool>> {
+ public:
+  static std::vector<PassingFailure> Rows() {
+    return {
+        {"RowReadOfTheFirstFill", true, false, mapi::Op::GetRows, "", {"1", "2", "3"}, {}},
+        {"RowReadOfTheFirstFillAtTheMorningScan", true, true, mapi::Op::GetRows, "", {"1", "2", "3"}, {}},
+        {"OpenAtTheStart", true, false, mapi::Op::OpenFolder, "", {"1", "2", "3"}, {}},
+        {"OpenAtTheStartWithoutCaches", false, false, mapi::Op::OpenFolder, "", {"1", "2", "3"}, {}},
+        {"SearchWithoutCaches",
+         false,
+         false,
+         mapi::Op::Find,
+         "",
+         {"2", "3"},
+         {{kCannotFile, "Site visit 1"}}},
+        {"FolderDeleted",
+         true,
+         false,
+         std::nullopt,
+         "idle\ndelete folder \"Public Folders/Clients\"\n",
+         {},
+         {{kLostFolder, "Clients"}, {kCannotFile, "Site visit 1"}, {kCannotConnect, ""}}},
+    };
+  }
+};
+
+TEST_P(PassingFailureTest, EveryMailOfTheContactsIsFiledOrNamed) {
+  const PassingFailure& row = std::get<0>(GetParam());
+  const bool hidden = std::get<1>(GetParam());
+  const auto clients = TrackClients();
+  Set(std::string(kSettings) + "Foldersets\\CacheContactFolders", std::int32_t{row.cached ? 1 : 0});
+  if (hidden) Set(std::string(kSettings) + "SuppressDialogs\\1", std::int32_t{1});
+  std::string script = "start mode=0\n" + std::string(row.before);
+  for (const char* n : {"1", "2"}) {
+    const std::string subject = std::string("Site visit ") + n;
+    if (row.waiting)
+      b.AddMail(inbox, subject, "Ruth", "ruth@ames.example", {"ann@baker.example"}, kStart.AddSeconds(-3600));
+    else
+      script += MailArrives(subject, "Ruth", "ruth@ames.example");
+  }
+  if (row.waiting) Set(std::string(kSettings) + "UserFirstRun", std::int32_t{0});
+  script +=
+      "idle\nrestart\nidle\n" + MailArrives("Site visit 3", "Ruth", "ruth@ames.example") + "idle\nquit\n";
+  if (row.op) {
+    const auto folder = clients.contacts;
+    session->Faults().FailWhen(
+        *row.op,
+        [folder](const mapi::Operation& op) {
+          return op.folder == folder.get() ||
+                 (op.kind == mapi::Op::OpenFolder && op.text == folder->EntryID());
+        },
+        mapi::errFail, {}, 1);
+  }
+  runner->Play(sandbox::SessionScript::Read(script));
+
+  std::vector<std::string> filed;
+  for (const auto& m : clients.mail->Messages())
+    filed.push_back(m->Subject().substr(std::strlen("Site visit ")));
+  std::sort(filed.begin(), filed.end());
+  EXPECT_EQ(filed, row.filed);
+  std::vector<Box> boxes;
+  for (const auto& [begins, names] : row.boxes)
+    if (!(hidden && std::string(begins) == kLostFolder)) boxes.push_back({begins, names});
+  ExpectBoxes(boxes);
+  // What is not filed is marked so only when the user heard of it or it
+  // concerns nobody the add-in can still see.
+  const auto account = Account();
+  for (const char* n : {"1", "2", "3"}) {
+    const bool isFiled = std::find(filed.begin(), filed.end(), n) != filed.end();
+    const std::string part =
+        "\"Site visit " + std::string(n) + "\" in Inbox: PLH Logged " + (isFiled ? "yes" : "no");
+    EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, PassingFailureTest,
+                         testing::Combine(testing::ValuesIn(PassingFailureTest::Rows()), testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "LostFolderBoxHidden" : "");
+                         });
 
 // The monitored-folders dialog's tree grows as the user expands it: a
 // script reaches a folder below those shown at first by its path.
