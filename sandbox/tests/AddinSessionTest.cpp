@@ -1005,19 +1005,20 @@ TEST_F(AddinSessionTest, WithoutCachesASuppliersMailIsFiledAfterTheClientsContac
 
 // One failure of the clients' contact folder that passes, as the user of
 // the example lives it: two mails of Ruth's, a restart, a third. The
-// failure is a row read of the first fill (the mails arrive while it runs,
-// or wait in the Inbox for the start's scan), the folder's open as the
-// client starts, or, without caches, a search of the folder. Every mail is
-// filed in the session, or named in a box where its search could not ask
-// the folder. A folder deleted while the client runs still ends in the
+// failure, armed by the script, is a row read of the first fill (the mails
+// arrive while it runs, or wait in the Inbox for the start's scan) or of a
+// refill (the cache far out of step with the folder), the folder's open as
+// the client starts, or, without caches, a search of the folder. Every mail
+// is filed in the session, or named in a box where its search could not
+// ask the folder. A folder deleted while the client runs still ends in the
 // boxes that say so. The user may have hidden the box of a lost folder:
 // nothing is lost in silence all the same.
 struct PassingFailure {
   const char* name;
   bool cached;
-  bool waiting;                // the first two mails wait in the Inbox as the client starts
-  std::optional<mapi::Op> op;  // fails once, on the contact folder
-  const char* before;          // a step before the first mail
+  bool waiting;            // the first two mails wait in the Inbox as the client starts
+  const char* atStart;     // steps before the client starts
+  const char* beforeMail;  // steps before the first mail
   std::vector<std::string> filed;
   std::vector<std::pair<const char*, const char*>> boxes;  // begins, names
 };
@@ -1026,26 +1027,40 @@ void PrintTo(const PassingFailure& row, std::ostream* os) {
   *os << row.name;
 }
 
+// Three contacts of three addresses each that leave the folder, and, ten
+// minutes after the fill, a change that finds the cache far out of step.
+const char kRefillAfterThreeLeave[] =
+    "idle\n"
+    "delete contact \"Public Folders/Clients\" \"Other 1\"\n"
+    "delete contact \"Public Folders/Clients\" \"Other 2\"\n"
+    "delete contact \"Public Folders/Clients\" \"Other 3\"\n"
+    "wait 660\n"
+    "fail getrows \"Public Folders/Clients\" fail\n"
+    "change \"Public Folders/Clients\" \"Ruth Ames\" {\"Email2Address\": \"ruth@home.example\"}\n";
+
 class PassingFailureTest : public AddinSessionTest,
                            public testing::WithParamInterface<std::tuple<PassingFailure, bool>> {
  public:
   static std::vector<PassingFailure> Rows() {
+    const char* const rowRead = "fail getrows \"Public Folders/Clients\" fail\n";
+    const char* const open = "fail openfolder \"Public Folders/Clients\"\n";
     return {
-        {"RowReadOfTheFirstFill", true, false, mapi::Op::GetRows, "", {"1", "2", "3"}, {}},
-        {"RowReadOfTheFirstFillAtTheMorningScan", true, true, mapi::Op::GetRows, "", {"1", "2", "3"}, {}},
-        {"OpenAtTheStart", true, false, mapi::Op::OpenFolder, "", {"1", "2", "3"}, {}},
-        {"OpenAtTheStartWithoutCaches", false, false, mapi::Op::OpenFolder, "", {"1", "2", "3"}, {}},
+        {"RowReadOfTheFirstFill", true, false, rowRead, "", {"1", "2", "3"}, {}},
+        {"RowReadOfTheFirstFillAtTheMorningScan", true, true, rowRead, "", {"1", "2", "3"}, {}},
+        {"RowReadOfARefill", true, false, "", kRefillAfterThreeLeave, {"1", "2", "3"}, {}},
+        {"OpenAtTheStart", true, false, open, "", {"1", "2", "3"}, {}},
+        {"OpenAtTheStartWithoutCaches", false, false, open, "", {"1", "2", "3"}, {}},
         {"SearchWithoutCaches",
          false,
          false,
-         mapi::Op::Find,
+         "fail find \"Public Folders/Clients\" fail\n",
          "",
          {"2", "3"},
          {{kCannotFile, "Site visit 1"}}},
         {"FolderDeleted",
          true,
          false,
-         std::nullopt,
+         "",
          "idle\ndelete folder \"Public Folders/Clients\"\n",
          {},
          {{kLostFolder, "Clients"}, {kCannotFile, "Site visit 1"}, {kCannotConnect, ""}}},
@@ -1057,29 +1072,22 @@ TEST_P(PassingFailureTest, EveryMailOfTheContactsIsFiledOrNamed) {
   const PassingFailure& row = std::get<0>(GetParam());
   const bool hidden = std::get<1>(GetParam());
   const auto clients = TrackClients();
+  for (const char* n : {"1", "2", "3"})
+    b.AddContact(clients.contacts, std::string("Other ") + n, std::string("a") + n + "@other.example",
+                 std::string("b") + n + "@other.example", std::string("c") + n + "@other.example");
   Set(std::string(kSettings) + "Foldersets\\CacheContactFolders", std::int32_t{row.cached ? 1 : 0});
   if (hidden) Set(std::string(kSettings) + "SuppressDialogs\\1", std::int32_t{1});
-  std::string script = "start mode=0\n" + std::string(row.before);
-  for (const char* n : {"1", "2"}) {
-    const std::string subject = std::string("Site visit ") + n;
-    if (row.waiting)
-      b.AddMail(inbox, subject, "Ruth", "ruth@ames.example", {"ann@baker.example"}, kStart.AddSeconds(-3600));
-    else
-      script += MailArrives(subject, "Ruth", "ruth@ames.example");
-  }
   if (row.waiting) Set(std::string(kSettings) + "UserFirstRun", std::int32_t{0});
+  std::string script = row.atStart;
+  std::string mails;
+  for (const char* n : {"1", "2"})
+    mails += MailArrives(std::string("Site visit ") + n, "Ruth", "ruth@ames.example");
+  // The mail server delivers while the client is closed too.
+  if (row.waiting) script += mails;
+  script += "start mode=0\n" + std::string(row.beforeMail);
+  if (!row.waiting) script += mails;
   script +=
       "idle\nrestart\nidle\n" + MailArrives("Site visit 3", "Ruth", "ruth@ames.example") + "idle\nquit\n";
-  if (row.op) {
-    const auto folder = clients.contacts;
-    session->Faults().FailWhen(
-        *row.op,
-        [folder](const mapi::Operation& op) {
-          return op.folder == folder.get() ||
-                 (op.kind == mapi::Op::OpenFolder && op.text == folder->EntryID());
-        },
-        mapi::errFail, {}, 1);
-  }
   runner->Play(sandbox::SessionScript::Read(script));
 
   std::vector<std::string> filed;
