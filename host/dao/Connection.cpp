@@ -83,15 +83,19 @@ thread_local Opening* t_Opening = nullptr;
 // closed unread and unwritten, however late it appeared; and the
 // database file a Connection opens is told by its descriptor.
 int OpenJudged(const char* name, int flags, int mode) {
+  const std::string_view path(name);
   // Without waiting: a pipe put where a file is expected would otherwise
   // hold the open until someone writes into it. It is judged like anything
-  // else that is no plain file.
-  const int fd = g_SystemOpen(name, flags | O_NONBLOCK, mode);
+  // else that is no plain file. A journal is made beside its database, in
+  // the folder the database was opened in.
+  const int fd =
+      (flags & O_CREAT) && path.ends_with(kJournalEnd)
+          ? Connection::OpenWithoutLinksOnTheWay(name, flags | O_NONBLOCK, static_cast<mode_t>(mode))
+          : g_SystemOpen(name, flags | O_NONBLOCK, mode);
   if (fd < 0) return fd;
   if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st {};
   const bool known = fstat(fd, &st) == 0;
-  const std::string_view path(name);
   if (path.ends_with(kJournalEnd) &&
       !(known && TrustedJournal(st, path.substr(0, path.size() - kJournalEnd.size())))) {
     close(fd);
@@ -120,6 +124,29 @@ void JudgeTheEnginesOpens() {
 }
 
 }  // namespace
+
+int Connection::OpenWithoutLinksOnTheWay(const std::string& path, int flags, mode_t mode) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return open(path.c_str(), flags, mode);
+  int folder = open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t start = 0; folder >= 0 && start < slash;) {
+    const std::size_t end = path.find('/', start);
+    const std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    const int inner = openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    close(folder);
+    folder = inner;
+    errno = error;
+  }
+  if (folder < 0) return -1;
+  const int fd = openat(folder, path.c_str() + slash + 1, flags, mode);
+  const int error = errno;
+  close(folder);
+  errno = error;
+  return fd;
+}
 
 void Connection::CheckPath(const std::string& path, const char* source) {
   if (!IsPlainPath(path)) RaiseDao(daoErrInvalidPath, source, "'" + path + "' is not a valid path.");

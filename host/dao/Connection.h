@@ -28,6 +28,12 @@ class Connection {
   // open, and every write, fails naming it while it is there.
   static std::shared_ptr<Connection> Open(const std::string& path, bool readOnly,
                                           std::shared_ptr<EngineFaults> faults);
+  // Opens path (as open(2) does, with these flags and mode) in the folder
+  // that it names with no link on its way: a folder swapped for a link by
+  // whoever may rename it, between a look at the path and the open, would
+  // have a file made wherever the link leads. -1 with errno set otherwise
+  // (ENOTDIR or ELOOP for a link).
+  static int OpenWithoutLinksOnTheWay(const std::string& path, int flags, mode_t mode);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

@@ -38,6 +38,13 @@ std::string FolderOfPath(const std::string& path) {
   RaiseDao(daoErrDiskError, kSource, "Disk or network error.");
 }
 
+// Makes the file at path for its owner alone, only where nothing is yet,
+// and only in the folder that the path names with no link on its way.
+int CreateNew(const std::string& path) {
+  return Connection::OpenWithoutLinksOnTheWay(path, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                                              0600);
+}
+
 // Takes away a file being made unless it was made whole.
 struct RemoveUnlessDone {
   const std::string& path;
@@ -73,7 +80,7 @@ std::shared_ptr<Database> DBEngine::CreateDatabase(const std::string& Name, cons
              "Cannot open the file '" + path + "'. It is in use or you need permission.");
   // The file is made here, only when nothing is there yet, and for its
   // owner alone: others are let in by whoever decides so, never by default.
-  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = CreateNew(path);
   if (fd < 0) RaiseCreateError(errno, path);
   close(fd);
   try {
@@ -116,7 +123,7 @@ void DBEngine::CompactDatabase(const std::string& SrcName, const std::string& Ds
     RaiseDao(daoErrFileInUse, kSource, "Could not use '" + src + "'; file already in use.");
 
   // The copy starts as a private file of ours, never one that someone put there.
-  const int fd = open(dst.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = CreateNew(dst);
   if (fd < 0) RaiseCreateError(errno, dst);
   close(fd);
   bool done = false;
@@ -147,7 +154,7 @@ void DBEngine::CopyDatabase(const std::string& SrcName, const std::string& DstNa
   if (stat(src.c_str(), &st) != 0) RaiseCreateError(errno, src);
 
   // The copy starts as a private file of ours, never one that someone put there.
-  const int made = open(dst.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int made = CreateNew(dst);
   if (made < 0) RaiseCreateError(errno, dst);
   struct CloseAtEnd {
     int fd;

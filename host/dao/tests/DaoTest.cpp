@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -572,6 +573,88 @@ TEST_F(DaoTest, APipeAtTheJournalKeepsNoReadWaiting) {
   db->Close();
   std::filesystem::remove(journal);
   EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "1");
+}
+
+// A folder that is swapped for a link while files are made in it (by
+// whoever may rename it) has none made where the link leads: each new file
+// is made in the folder its path names without a link, or not at all, and
+// so is the journal of a write into it.
+TEST_F(DaoTest, NoFileIsMadeThroughAFolderSwappedForALink) {
+  constexpr int kTries = 1500;
+  CreateSample()->Close();
+  const std::string team = Path("team");
+  const std::string elsewhere = Path("elsewhere");
+  std::filesystem::create_directories(team);
+  std::filesystem::create_directories(elsewhere);
+  struct Row {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } rows[] = {
+      {"a new database",
+       [&](const std::string& path) { m_Engine.CreateDatabase(path, dbLangGeneral)->Close(); }},
+      {"a copy", [&](const std::string& path) { m_Engine.CopyDatabase(m_Path, path); }},
+      {"records in a database made there",
+       [&](const std::string& path) {
+         auto db = m_Engine.CreateDatabase(path, dbLangGeneral);
+         db->Execute("CREATE TABLE R (ID INTEGER)");
+         for (int i = 0; i < 20; ++i) db->Execute("INSERT INTO R VALUES (1)");
+         db->Close();
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    int stop[2];
+    ASSERT_EQ(pipe2(stop, O_CLOEXEC | O_NONBLOCK), 0);
+    const pid_t swapper = fork();
+    if (swapper == 0) {
+      close(stop[1]);
+      char c;
+      while (read(stop[0], &c, 1) < 0) {
+        if (rename(team.c_str(), (team + ".real").c_str()) != 0) continue;
+        (void)!symlink(elsewhere.c_str(), team.c_str());
+        unlink(team.c_str());
+        rename((team + ".real").c_str(), team.c_str());
+      }
+      _exit(0);
+    }
+    ASSERT_GT(swapper, 0);
+    close(stop[0]);
+    for (int i = 0; i < kTries && std::filesystem::is_empty(elsewhere); ++i) {
+      try {
+        r.make(team + "/made" + std::to_string(i) + ".mdb");
+      } catch (const com::Error&) {
+        // The folder was away, or a link, at that moment.
+      }
+    }
+    close(stop[1]);
+    ASSERT_EQ(waitpid(swapper, nullptr, 0), swapper);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere))
+        << std::filesystem::directory_iterator(elsewhere)->path().string() << " was made there";
+    std::filesystem::remove_all(elsewhere);
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::remove_all(team);
+    std::filesystem::create_directories(team);
+  }
+}
+
+// Once the folder of an open database is swapped for a link to another
+// folder (here one holding another name of the same file, so that the file
+// seems not to have moved), a write makes no journal where the link leads:
+// it fails, and the database is as it was.
+TEST_F(DaoTest, AJournalIsNeverMadeThroughAFolderSwappedForALink) {
+  const std::string team = Path("team");
+  const std::string elsewhere = Path("elsewhere");
+  std::filesystem::create_directories(team);
+  std::filesystem::create_directories(elsewhere);
+  auto db = m_Engine.CreateDatabase(team + "/x.mdb", dbLangGeneral);
+  db->Execute("CREATE TABLE R (ID INTEGER)");
+  std::filesystem::create_hard_link(team + "/x.mdb", elsewhere + "/x.mdb");
+  std::filesystem::rename(team, team + ".real");
+  std::filesystem::create_directory_symlink(elsewhere, team);
+  EXPECT_NE(com::ErrorNumberOf([&] { db->Execute("INSERT INTO R VALUES (1)"); }), 0);
+  db->Close();
+  EXPECT_FALSE(std::filesystem::exists(elsewhere + "/x.mdb-journal"));
+  EXPECT_EQ(Ask(elsewhere + "/x.mdb", "SELECT count(*) FROM R"), "0");
 }
 
 TEST_F(DaoTest, InjectedFailuresAreReportedOnceEach) {
