@@ -1008,9 +1008,10 @@ TEST_F(AddinSessionTest, WithoutCachesASuppliersMailIsFiledAfterTheClientsContac
 // failure, armed by the script, is a row read of the first fill (the mails
 // arrive while it runs, or wait in the Inbox for the start's scan) or of a
 // refill (the cache far out of step with the folder), the folder's open as
-// the client starts, or, without caches, a search of the folder. Every mail
-// is filed in the session, or named in a box where its search could not
-// ask the folder. A folder deleted while the client runs still ends in the
+// the client starts, without caches a search of the folder, or the read of
+// a changed contact that the folder's event brings. Every mail is filed in
+// the session, or named in a box where its search could not ask the
+// folder. A folder deleted while the client runs still ends in the
 // boxes that say so. The user may have hidden the box of a lost folder:
 // nothing is lost in silence all the same.
 struct PassingFailure {
@@ -1021,6 +1022,7 @@ struct PassingFailure {
   const char* beforeMail;  // steps before the first mail
   std::vector<std::string> filed;
   std::vector<std::pair<const char*, const char*>> boxes;  // begins, names
+  const char* from = "ruth@ames.example";                  // Ruth's mails come from
 };
 
 void PrintTo(const PassingFailure& row, std::ostream* os) {
@@ -1057,6 +1059,17 @@ class PassingFailureTest : public AddinSessionTest,
          "",
          {"2", "3"},
          {{kCannotFile, "Site visit 1"}}},
+        // Ruth moves to a new address, which the cache reads as the folder's
+        // event tells of the change: the read fails once.
+        {"ContactEventRead",
+         true,
+         false,
+         "",
+         "idle\nfail getprop \"Public Folders/Clients\"\n"
+         "change \"Public Folders/Clients\" \"Ruth Ames\" {\"Email1Address\": \"ruth@newmail.example\"}\n",
+         {"1", "2", "3"},
+         {},
+         "ruth@newmail.example"},
         {"FolderDeleted",
          true,
          false,
@@ -1080,14 +1093,12 @@ TEST_P(PassingFailureTest, EveryMailOfTheContactsIsFiledOrNamed) {
   if (row.waiting) Set(std::string(kSettings) + "UserFirstRun", std::int32_t{0});
   std::string script = row.atStart;
   std::string mails;
-  for (const char* n : {"1", "2"})
-    mails += MailArrives(std::string("Site visit ") + n, "Ruth", "ruth@ames.example");
+  for (const char* n : {"1", "2"}) mails += MailArrives(std::string("Site visit ") + n, "Ruth", row.from);
   // The mail server delivers while the client is closed too.
   if (row.waiting) script += mails;
   script += "start mode=0\n" + std::string(row.beforeMail);
   if (!row.waiting) script += mails;
-  script +=
-      "idle\nrestart\nidle\n" + MailArrives("Site visit 3", "Ruth", "ruth@ames.example") + "idle\nquit\n";
+  script += "idle\nrestart\nidle\n" + MailArrives("Site visit 3", "Ruth", row.from) + "idle\nquit\n";
   runner->Play(sandbox::SessionScript::Read(script));
 
   std::vector<std::string> filed;
