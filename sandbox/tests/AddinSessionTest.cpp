@@ -163,6 +163,22 @@ class AddinSessionTest : public testsupport::MailboxFixture {
     return c;
   }
 
+  // Each mail (subject, folder) is filed in the clients' mail folder, and
+  // the account shows it marked logged where it lies; nothing else is filed.
+  void ExpectFiled(const Clients& clients, std::vector<std::pair<std::string, std::string>> mails) {
+    std::vector<std::string> filed, expected;
+    for (const auto& m : clients.mail->Messages()) filed.push_back(m->Subject());
+    for (const auto& [subject, folder] : mails) expected.push_back(subject);
+    std::sort(filed.begin(), filed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filed, expected);
+    const auto account = Account();
+    for (const auto& [subject, folder] : mails) {
+      const std::string part = "\"" + subject + "\" in " + folder + ": PLH Logged yes";
+      EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+    }
+  }
+
   // A second folderset names a contact folder that is gone: the add-in says
   // so in its box as it starts.
   void TrackAGoneFolderToo(const Clients& clients) {
@@ -1202,14 +1218,58 @@ TEST_F(AddinSessionTest, DefaultFoldersThatCannotBeFetchedAtTheStartAreNamedAndW
   ExpectBoxes({{"PLH cannot connect to one or more folders that it needs to monitor.",
                 "The folders concerned: Calendar, Inbox, Journal, Sent Items, Tasks. Those that could not be "
                 "reached for the moment are tried again during this session."}});
-  std::vector<std::string> filed;
-  for (const auto& m : clients.mail->Messages()) filed.push_back(m->Subject());
-  std::sort(filed.begin(), filed.end());
-  EXPECT_EQ(filed, (std::vector<std::string>{"Quote", "Site visit"}));
+  ExpectFiled(clients, {{"Site visit", "Inbox"}, {"Quote", "Sent Items"}});
+}
+
+// The shared settings file that the policy names cannot be read as the
+// add-in starts (a link to itself, as a share that does not answer): the
+// user is told which file, and Ruth's mail is marked neither way. Once the
+// policy names a file that can be read, the mail is filed: in the session,
+// as the add-in reads the settings again, or at the next start.
+TEST_F(AddinSessionTest, MailThatComesWhileTheSharedSettingsCannotBeReadIsFiledOnceTheyCan) {
+  const auto clients = TrackClients();
+  const std::string unreadable = m_Scratch.Path("unreadable.txt");
+  std::filesystem::create_symlink(unreadable, unreadable);
+  std::string elements;
+  auto element = [&](const std::string& name, const std::string& value) {
+    const std::string tag = std::string(kSettings) + name;
+    elements += "<" + tag + ">" + value + "</" + tag + ">\r\n";
+  };
+  element("Foldersets\\Count", "1");
+  for (const auto& [kind, folder] :
+       {std::pair{"Contact", clients.contacts}, std::pair{"Journal", clients.journal},
+        std::pair{"Email", clients.mail}}) {
+    element(std::string("Foldersets\\") + kind + "\\EntryID\\1", folder->EntryID());
+    element(std::string("Foldersets\\") + kind + "\\StoreID\\1", folder->StoreID());
+  }
+  const std::string readable = m_Scratch.Make("settings.txt", "; PLH3.0.x Settings File\r\n" + elements);
+  const std::string setUnreadable =
+      "set HKLM\\Software\\Policies\\Tarvello\\PLH\\EnterpriseSettingsPath \"" + unreadable + "\"\n";
+  const std::string setReadable =
+      "set HKLM\\Software\\Policies\\Tarvello\\PLH\\EnterpriseSettingsPath \"" + readable + "\"\n";
+  runner->Play(sandbox::SessionScript::Read(
+      setUnreadable + "start mode=0\n" + MailArrives("Filed at the next start", "Ruth", "ruth@ames.example") +
+      "wait 5\n" + setReadable + "restart\nidle\n" + setUnreadable + "restart\n" +
+      MailArrives("Filed in the session", "Ruth", "ruth@ames.example") + "wait 5\n" + setReadable +
+      "wait 61\nidle\nquit\n"));
+  const std::string told = "The shared settings file " + unreadable + " cannot be read now.";
+  ExpectBoxes({{told, ""}, {told, ""}});
+  ExpectFiled(clients, {{"Filed at the next start", "Inbox"}, {"Filed in the session", "Inbox"}});
+}
+
+// A read in the Inbox fails once as Ruth's mail arrives: where new mail is
+// taken at once, and where it waits for a delayed scan (an older client),
+// whose hand-over to it is what fails then. Each mail is filed in the
+// session all the same.
+TEST_F(AddinSessionTest, AMailArrivingAsAReadInItsFolderFailsIsFiledAllTheSame) {
+  const auto clients = TrackClients();
+  runner->Play(sandbox::SessionScript::Read(
+      "start mode=0\nidle\nfail getprop Inbox\n" + MailArrives("Taken at once", "Ruth", "ruth@ames.example") +
+      "idle\nrestart version=11.0.0.0\nidle\nwait 1\nfail getprop Inbox\n" +
+      MailArrives("Taken by a scan", "Ruth", "ruth@ames.example") + "wait 3\nidle\nquit\n"));
+  ExpectFiled(clients, {{"Taken at once", "Inbox"}, {"Taken by a scan", "Inbox"}});
   const auto account = Account();
-  for (const char* part :
-       {"\"Site visit\" in Inbox: PLH Logged yes", "\"Quote\" in Sent Items: PLH Logged yes"})
-    EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+  EXPECT_NE(account.find("getprop on \"Inbox\", network (0x80040115), 1 time: failed 1"), std::string::npos);
 }
 
 }  // namespace
