@@ -16,6 +16,7 @@
 #include "host/com/Text.h"
 #include "host/mapi/TVLCurrentUser.h"
 #include "host/mapi/TVLRDOSession.h"
+#include "host/mapi/Tags.h"
 #include "host/office/CommandBar.h"
 #include "host/office/CommandBarButton.h"
 #include "host/office/CommandBarControl.h"
@@ -82,6 +83,7 @@ constexpr std::int32_t kNoteType = 54;
 constexpr std::int32_t kAskLinkAllText = 1207;
 constexpr std::int32_t kLetterSubjectText = 1209;
 constexpr std::int32_t kProductName = 2;
+constexpr std::int32_t kJournalInDeletedItemsText = 3040;
 // A selection this long may be too much for the client to link at once.
 constexpr std::int32_t kManyItems = 30;
 
@@ -366,8 +368,24 @@ void Toolbars::NewLetter(const std::shared_ptr<ol::ContactItem>& contact) {
     auto folderset = com::Required(com::Required(addin->TrackedContacts())->FoldersetFor(contact->Parent()));
     auto journal = com::Required(folderset->JournalFolder());
     // A journal the user deleted would lose the letter when Deleted Items
-    // is emptied: the user hears so before writing it.
-    com::Required(addin->Utils())->RefuseDeletedFolder(*com::Required(addin->RDOSession()), journal);
+    // is emptied: the user hears so before writing it, and what to do.
+    // Nothing is wrong with the client, so the box says only that; the
+    // refusal is logged all the same for whoever looks after the settings.
+    const bool refused = RecoversFrom(
+        {mapi::errMovedOrDeleted}, kModule, "NewLetter",
+        [&](const CachedError& e) {
+          e.Log();
+          IgnoreErrors([&] {
+            win::MsgBox(GetResString(kJournalInDeletedItemsText, journal->Name(), contact->Parent()->Name()),
+                        win::vbOKOnly | win::vbExclamation, GetResString(kProductName));
+          });
+          return true;
+        },
+        [&] {
+          com::Required(addin->Utils())->RefuseDeletedFolder(*com::Required(addin->RDOSession()), journal);
+          return false;
+        });
+    if (refused) return;
 
     auto word = com::CreateObjectAs<word::Application>("Word.Application");
     // The word processor started for this letter alone: left running, it

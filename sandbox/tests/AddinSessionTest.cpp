@@ -932,8 +932,8 @@ TEST_F(AddinSessionTest, ARoutedMeetingSurvivesItsSharedCalendarDeletedAndDelete
 // she asks for another letter. A letter filed there would go, the only copy
 // of what she wrote, when Deleted Items is emptied. The letter she wrote is
 // not filed: it stays open and unsaved in the word processor, and a box
-// says why. The second click is refused, with a box that says why, before a
-// word is written.
+// says why. The second click is refused, with a box that says why and what
+// to do, before a word is written.
 TEST_F(AddinSessionTest, ALetterIsNotFiledIntoAJournalInDeletedItemsAndIsKept) {
   testsupport::ScopedReset quitWord{&word::Application::QuitAll};
   const auto clients = TrackClients();
@@ -969,8 +969,10 @@ TEST_F(AddinSessionTest, ALetterIsNotFiledIntoAJournalInDeletedItemsAndIsKept) {
   EXPECT_FALSE(letters[0]->Saved());
   EXPECT_NE(letters[0]->Text().find("Thank you for your visit."), std::string::npos) << letters[0]->Text();
   EXPECT_EQ(letters[0]->Variables()->Item("PLH_Log_To")->Value(), projectsJournal->EntryID());
-  const std::string why = "The folder 'Projects Journal' is in Deleted Items.";
-  ExpectBoxes({{"Could not log the document", why}, {"", why}});
+  ExpectBoxes({{"Could not log the document", "The folder 'Projects Journal' is in Deleted Items."},
+               {"The letter cannot be filed",
+                "journal folder Projects Journal of the contact folder Clients lies "
+                "in Deleted Items"}});
   const auto account = Account();
   EXPECT_NE(account.find("Letters filed from the command bar: none"), std::string::npos) << account;
 }

@@ -421,7 +421,9 @@ TEST_F(ToolbarsTest, TheLetterButtonOpensALetterToTheContactNamingItsJournalAndS
 
 // A folderset's journal that the user deleted lies in Deleted Items, where a
 // letter filed would go when that is emptied: the click is refused before
-// the user writes a word, and the user is told why.
+// the user writes a word, and the user is told why and what to do, with no
+// word of a fault in the client. Once the folder is restored, the button
+// works again.
 TEST_F(ToolbarsTest, TheLetterButtonRefusesAJournalInDeletedItems) {
   auto projects = b.AddFolder(box->RootFolder(), "Projects", mapi::olMailItem);
   auto projectsJournal = b.AddFolder(projects, "Projects Journal", mapi::olJournalItem);
@@ -440,8 +442,19 @@ TEST_F(ToolbarsTest, TheLetterButtonRefusesAJournalInDeletedItems) {
   EXPECT_EQ(log.errors[0].Number, mapi::errMovedOrDeleted);
   const auto& shown = win::MessageBoxes::Instance().Shown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].prompt.find("The folder 'Projects Journal' is in Deleted Items."), std::string::npos)
-      << shown[0].prompt;
+  EXPECT_EQ(shown[0].title, "Tallyweave");
+  EXPECT_EQ(shown[0].style, win::vbOKOnly | win::vbExclamation);
+  EXPECT_EQ(
+      shown[0].prompt,
+      "The letter cannot be filed: the journal folder Projects Journal of the contact folder Clients lies "
+      "in Deleted Items, and what is filed there is lost when Deleted Items is emptied. Restore the folder "
+      "from Deleted Items, or choose another journal folder for Clients in the PLH options.");
+
+  projects->MoveTo(box->RootFolder());
+  Click(explorer, "PLH_Letter");
+  ASSERT_EQ(word::Application::Running().size(), 1u);
+  EXPECT_EQ(word::Application::Running()[0]->Documents()->Count(), 1);
+  EXPECT_EQ(shown.size(), 1u);
 }
 
 // A letter that cannot be made once the word processor has started leaves
