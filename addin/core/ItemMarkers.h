@@ -26,3 +26,7 @@ inline constexpr const char* PLHPROP_SHARED_ENTRYIDS = "PLH Shared Copy Entry ID
 inline constexpr const char* PLHPROP_SHARED_STOREIDS = "PLH Shared Copy Store IDs";
 // When the add-in last finished processing or auditing the item.
 inline constexpr const char* PLHPROP_LASTAUDITED = "PLH Last Audited";
+// Text: the entry identifier of the folder a copy was filed into, written
+// with the copy. Only a copy the add-in made carries it, naming the folder
+// it lies in, so that an audit never takes the user's own item for a copy.
+inline constexpr const char* PLHPROP_FILEDIN = "PLH Filed In";

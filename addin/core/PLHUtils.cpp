@@ -331,6 +331,12 @@ com::Variant PLHUtils::GetUserProperty(const std::shared_ptr<ol::UserProperties>
   return Propagates(kModule, "GetUserProperty", [&] { return GetUserProp(Props, PropName); });
 }
 
+bool PLHUtils::CarriesMarks(const std::shared_ptr<ol::Item>& Item) {
+  const auto props = Required(Item)->UserProperties();
+  return !GetUserProperty(props, PLHPROP_LOGGED).IsEmpty() ||
+         !GetUserProperty(props, PLHPROP_SHARED).IsEmpty();
+}
+
 namespace {
 // The tag of a named property: its identifier with the value type in the
 // low 16 bits. The type is masked so that a type with its top bit set cannot

@@ -134,6 +134,10 @@ class PLH_EXPORT PLHUtils : public com::Object {
                        std::int32_t PropType, const com::Variant& value,
                        bool ForceNoAddToFolderFields = false);
   com::Variant GetUserProperty(const std::shared_ptr<ol::UserProperties>& Props, const std::string& PropName);
+  // Whether the item carries "PLH Logged" or "PLH Shared", of either value:
+  // its processing has ended, here or in the client of another computer on
+  // the same mailbox. Errors reach the caller.
+  bool CarriesMarks(const std::shared_ptr<ol::Item>& Item);
 
   // A named property of an item's MAPI object, by name or number in the
   // property set; the tag is the set's identifier for the name with the

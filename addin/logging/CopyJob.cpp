@@ -1,5 +1,6 @@
 #include "addin/logging/CopyJob.h"
 
+#include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
 #include "addin/tracking/ITrackingHost.h"
 #include "host/com/Error.h"
@@ -18,6 +19,12 @@ void CopyJob::Initialize(std::shared_ptr<JobProcess> Parent,
 void CopyJob::LinkContacts(JobProcess& Parent, const std::shared_ptr<ol::Item>& Copy) {
   if (!Parent.pLinkAssocContactsToItem(*com::Required(m_AssocContacts), Copy))
     Parent.SetErrorEncountered(true);
+}
+
+void CopyJob::SaveCopy(JobProcess& Parent, const std::shared_ptr<ol::Item>& Copy) {
+  auto& utils = *com::Required(Parent.Addin()->Utils());
+  utils.SetNamedProp(Copy->MAPIOBJECT(), PLHPROP_FILEDIN, com::Required(m_Folder)->EntryID());
+  utils.SaveItem(Copy, false);
 }
 
 void CopyJob::DoWork(JobProcess& Parent) {

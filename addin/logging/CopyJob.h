@@ -39,6 +39,9 @@ class CopyJob : public ChildJob<JobProcess> {
   // copy stays, and the parent's failure message tells the user. Errors
   // reach the caller.
   void LinkContacts(JobProcess& Parent, const std::shared_ptr<ol::Item>& Copy);
+  // Marks the copy with the folder it is filed into and saves it, still
+  // tagged "Processing". Errors reach the caller.
+  void SaveCopy(JobProcess& Parent, const std::shared_ptr<ol::Item>& Copy);
 
   void DoWork(JobProcess& Parent) override;
   // A copy that was not finished must not stay behind: it would be a second,

@@ -13,6 +13,7 @@
 #include "addin/tracking/LoggedItemsLink.h"
 #include "host/com/Date.h"
 #include "host/com/Error.h"
+#include "host/mapi/TVLMAPIUtils.h"
 #include "host/mapi/Tags.h"
 #include "host/outlook/ContactItem.h"
 #include "host/outlook/Item.h"
@@ -146,7 +147,7 @@ void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* Store
       // A copy that was deleted or moved gives no item.
       IgnoreErrors([&] { copy = ns->GetItemFromID(entries[i], stores[i]); });
       if (!copy) continue;
-      if (!MadeByTheAddin(utils, copy)) {
+      if (!MadeByTheAddin(copy)) {
         modErrorHandling::LogWarning("Item '" + m_ItemText + "' names an item in folder '" +
                                      copy->Parent()->Name() +
                                      "' that the add-in did not make; it is not audited.");
@@ -161,17 +162,32 @@ void JobChanged::pCreateJobAuditsFor(const char* EntryIDsName, const char* Store
 }
 
 // The link lists are read from the item, and an item that comes already
-// marked logged is never screened, so the lists it came with stay: only an
-// item that carries the add-in's tag is one whose body an audit may edit.
-// Every copy has it from the moment it is made, wherever its folderset's
-// folders have moved since. So has every item the add-in logged, which
-// also carries its marks; a copy never does, made before its item was
-// marked.
-bool JobChanged::MadeByTheAddin(PLHUtils& Utils, const std::shared_ptr<ol::Item>& Copy) {
-  const auto props = Copy->UserProperties();
-  return !Utils.GetUserProperty(props, PLHPROP_TAG).IsEmpty() &&
-         Utils.GetUserProperty(props, PLHPROP_LOGGED).IsEmpty() &&
-         Utils.GetUserProperty(props, PLHPROP_SHARED).IsEmpty();
+// marked logged is never screened, so the lists it came with stay: only a
+// copy the add-in made is one whose body an audit may edit. A copy is
+// marked with the folder it was filed into and lies there, wherever that
+// folder has moved since; the user's own item never is, not even one a stop
+// left untagged and unmarked as a copy is. A copy carries the add-in's tag
+// from the moment it is made, and never its marks, made before its item
+// was marked. Copies made before they were marked so are known by their
+// folder alone: one a folderset files into now.
+bool JobChanged::MadeByTheAddin(const std::shared_ptr<ol::Item>& Copy) {
+  auto& utils = *com::Required(m_Addin->Utils());
+  if (utils.GetUserProperty(Copy->UserProperties(), PLHPROP_TAG).IsEmpty() || utils.CarriesMarks(Copy))
+    return false;
+  auto& ids = *com::Required(m_Addin->MAPIUtils());
+  const std::string folder = com::Required(Copy->Parent())->EntryID();
+  const mapi::PropValue filedIn =
+      utils.GetNamedProp(Copy->MAPIOBJECT(), PLHPROP_FILEDIN, mapi::PT_STRING8, false);
+  if (!filedIn.IsEmpty()) return ids.CompareIDs(filedIn.AsString(), folder);
+  auto& settings = *com::Required(m_Addin->RegSettings());
+  for (const auto* list : {settings.JournalFolderEntryIDs().get(), settings.EmailFolderEntryIDs().get(),
+                           settings.SharedCalendarEntryIDs().get(), settings.SharedJournalEntryIDs().get(),
+                           settings.SharedTaskListEntryIDs().get()}) {
+    if (!list) continue;
+    for (std::int32_t i = 1; i <= list->Count(); ++i)
+      if (!list->Item(i).empty() && ids.CompareIDs(list->Item(i), folder)) return true;
+  }
+  return false;
 }
 
 void JobChanged::JobAuditFinished(const std::string& colKey) {

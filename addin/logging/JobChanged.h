@@ -3,9 +3,8 @@
 // to be audited (the trail is on, the add-in is not working on the item, it
 // was logged or routed, and it was not audited too recently), tags the item
 // and queues itself; then it starts one audit job per copy its link lists
-// name that still exists and carries the add-in's tag but not the marks of
-// an item it logged, and once the last one has reported back it stamps and
-// untags the item and ends.
+// name that still exists and that the add-in made, and once the last one
+// has reported back it stamps and untags the item and ends.
 #pragma once
 
 #include <memory>
@@ -64,7 +63,7 @@ class JobChanged : public ItemJob {
   void Addin_RegSettingsChanged(const std::shared_ptr<::RegSettings>& Old);
   void Step1_CreateJobAudits();
   void pCreateJobAuditsFor(const char* EntryIDsName, const char* StoreIDsName);
-  static bool MadeByTheAddin(PLHUtils& Utils, const std::shared_ptr<ol::Item>& Copy);
+  bool MadeByTheAddin(const std::shared_ptr<ol::Item>& Copy);
   void Step_Final();
 
   std::string m_TaskKey;

@@ -1,12 +1,9 @@
 #include "addin/logging/JobCreateShared.h"
 
-#include "addin/core/PLHUtils.h"
-#include "addin/tracking/ITrackingHost.h"
 #include "addin/tracking/TrackedContactFolder.h"
 #include "host/outlook/Item.h"
 
 void JobCreateShared::MakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) {
-  auto& addin = *com::Required(Parent.Addin());
   for (const auto& folderset : *com::Required(Foldersets())) {
     if (folderset.item->Flag_LeavePersonalCopy()) {
       Parent.SetLeaveCopyOfRouted(true);
@@ -17,7 +14,7 @@ void JobCreateShared::MakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Co
   LinkContacts(Parent, Copy);
   // As a logged copy: saved still tagged, and counted as routed only once
   // saved, so that the source is never deleted for a copy that failed.
-  com::Required(addin.Utils())->SaveItem(Copy, false);
+  SaveCopy(Parent, Copy);
   Parent.DerivedSharedCopies()->Add(Copy);
   Parent.SetItemHasBeenRoutedToShared(true);
 }

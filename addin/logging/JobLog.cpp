@@ -16,7 +16,7 @@ void JobLog::MakeCopy(JobProcess& Parent, std::shared_ptr<ol::Item>& Copy) {
   // Saved still tagged "Processing": the parent clears the tag once the
   // source item links the copy, so that a copy nothing links is never
   // taken for a finished one.
-  com::Required(addin.Utils())->SaveItem(Copy, false);
+  SaveCopy(Parent, Copy);
   // Only a saved copy joins the parent's list: the source must never link
   // a copy that failed and was deleted.
   Parent.DerivedLogItems()->Add(Copy);

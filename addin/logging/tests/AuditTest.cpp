@@ -325,6 +325,80 @@ TEST_F(AuditTest, CopiesFiledBeforeTheFoldersetsFoldersChangedAreStillAudited) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// An arriving item already marked logged is never screened, so the lists
+// it came with name what they like. A change of it never reaches the
+// user's own items, even those that look like a copy: mail a stop left
+// with the add-in's tag cleared and no mark (for good when the next start
+// cannot find it), and a duplicate the user made of a copy elsewhere.
+TEST_F(AuditTest, TheListsOfAnArrivingItemNeverChangeTheUsersOwnItem) {
+  Watch();
+  auto contracts = b.AddFolder(inbox, "Contracts", mapi::olMailItem);
+  struct Row {
+    const char* name;
+    bool markedAsFiledInTheJournal;
+  } rows[] = {
+      {"mail untagged after a stop", false},
+      {"a duplicate of a copy", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto own = b.AddMail(contracts, r.name, "Carol", "carol@client.example", {"ann@acme.example"}, Noonish());
+    own->SetBody("Signed.");
+    auto ownItem = Wrap(own);
+    utils->SetUserProperty(ownItem->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+    if (r.markedAsFiledInTheJournal)
+      utils->SetNamedProp(ownItem->MAPIOBJECT(), PLHPROP_FILEDIN, clientsJournal->EntryID());
+    ownItem->Save();
+    auto arrived = Store(mapi::olFolderJournal)->CreateMessage("IPM.Activity");
+    arrived->SetSubject(std::string("Came marked: ") + r.name);
+    auto client = ol::Item::Wrap(app, arrived);
+    utils->SetUserProperty(client->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, true);
+    SetLists(client, {own->EntryID()}, {own->StoreID()});
+    client->Save();
+    RunJobs();
+    Later(3600);
+    Change(arrived);
+    EXPECT_EQ(Body(own), "Signed.");
+    EXPECT_EQ(Tag(own), "");
+    EXPECT_EQ(Tag(arrived), "");
+  }
+  EXPECT_EQ(ChangeJobs(), 2);
+  EXPECT_TRUE(log.Names("that the add-in did not make"));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Copies made before copies were marked with their folder carry only the
+// add-in's tag: one is audited where a folderset files into now, and one
+// elsewhere is left alone, as the user's own item would be.
+TEST_F(AuditTest, CopiesMadeBeforeTheyWereMarkedAreAuditedWhereAFoldersetFilesNow) {
+  Watch();
+  auto item = Logged();
+  auto former = b.AddFolder(pub->RootFolder(), "Former Journal", mapi::olJournalItem);
+  std::vector<std::shared_ptr<mapi::Message>> earlier;
+  for (const auto& folder : {clientsJournal, former}) {
+    auto copy = b.AddItem(folder, "IPM.Activity", "Call with Carol");
+    auto copyItem = Wrap(copy);
+    utils->SetUserProperty(copyItem->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+    copyItem->Save();
+    earlier.push_back(copy);
+  }
+  auto listing = Wrap(item);
+  auto ids = LoggedCopies(item);
+  Names stores(ids.size(), clientsJournal->StoreID());
+  for (const auto& copy : earlier) {
+    ids.push_back(copy->EntryID());
+    stores.push_back(copy->StoreID());
+  }
+  SetLists(listing, ids, stores);
+  listing->Save();
+  Later(3600);
+  Change(item);
+  EXPECT_EQ(Lines(earlier[0]), 1);
+  EXPECT_EQ(Lines(earlier[1]), 0);
+  EXPECT_TRUE(log.Names("names an item in folder 'Former Journal' that the add-in did not make"));
+  EXPECT_TRUE(Boxes().empty());
+}
+
 // An entry list longer than its store list was damaged after the add-in
 // last linked a copy: the change fails with its message, and the audits
 // queued before the entry without its store do nothing.
