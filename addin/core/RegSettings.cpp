@@ -428,7 +428,10 @@ RegSettings::ItemIDs RegSettings::UnfinishedItems() {
   for (std::int32_t i = 1; i <= count; ++i) {
     std::string entryId = pReadString(ElementName(kUnfinishedEntryIDs, i), "", kHKCU, true);
     std::string storeId = pReadString(ElementName(kUnfinishedStoreIDs, i), "", kHKCU, true);
-    const bool tagged = pReadBool(ElementName(kUnfinishedTagged, i), false, kHKCU, true);
+    // The earlier layout did not say whether the stop's untag failed: its
+    // entry is taken as one whose did, which clears only a "Processing" tag
+    // on an item that carries no mark, rather than leave that item tagged.
+    const bool tagged = pReadBool(ElementName(kUnfinishedTagged, i), true, kHKCU, true);
     if (!entryId.empty() && !storeId.empty())
       items.push_back({std::move(entryId), std::move(storeId), tagged});
   }

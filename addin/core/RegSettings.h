@@ -115,7 +115,8 @@ class PLH_EXPORT RegSettings : public com::Object {
   };
   using ItemIDs = std::vector<UnfinishedItem>;
   // The items in the order they were remembered. A list that cannot be
-  // read is empty.
+  // read is empty. An entry of the earlier layout, which did not say, reads
+  // as left tagged.
   ItemIDs UnfinishedItems();
   // Appends the item. False when the list already holds MaxListCount items
   // (none of those is dropped for it), or when the registry refuses the

@@ -180,9 +180,18 @@ std::optional<Monitoring::UnfinishedItemFound> Monitoring::FindUnfinishedItem(
       return;
     }
     // The stop could not untag it; the tag is the add-in's own, and would
-    // keep the item from its job for good.
+    // keep the item from its job for good. Unless the item was filed
+    // meanwhile, by the client of another computer on the same mailbox:
+    // the tag may be that client's then, and the item is not filed twice.
     if (Entry.StillTagged &&
         utils.GetUserProperty(item->UserProperties(), PLHPROP_TAG).AsString() == PLHTAG_PROCESSING) {
+      if (utils.CarriesMarks(item)) {
+        modErrorHandling::LogMessage(
+            "The item '" + item->Subject() + "', left unfinished by the last stop, was filed meanwhile",
+            false);
+        Keep = false;
+        return;
+      }
       utils.SetUserProperty(item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
       utils.SaveItem(item, false);
     }

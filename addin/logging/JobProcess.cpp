@@ -281,10 +281,11 @@ void JobProcess::Step2_SearchEmails() {
 }
 
 void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
+  const bool waited = !m_WaitKey.empty();
   RunStep(
       "EmailSearch_SearchComplete",
       [&] {
-        if (!m_WaitKey.empty()) {
+        if (waited) {
           const std::string key = std::exchange(m_WaitKey, std::string());
           com::Required(AddinHost().JobQueue())->WaitListRelease(key);
         }
@@ -295,6 +296,16 @@ void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
           return;
         }
         if (!ValidateItem()) return;
+        // While the job waited, the client of another computer on the same
+        // mailbox may have filed the item: it is not filed twice.
+        if (waited && FiledMeanwhile()) {
+          modErrorHandling::LogMessage("Item '" + m_ItemText + "' " + m_ItemDateText +
+                                           " was filed elsewhere while its job waited; it is not filed again",
+                                       false);
+          m_FiledMeanwhile = true;
+          Kill(true);
+          return;
+        }
         modErrorHandling::LogMessage([&] { return "Email search complete for item '" + m_ItemText + "'"; },
                                      false);
         auto groups = com::Required(com::Required(m_EmailSearch)->GroupedResults());

@@ -181,6 +181,9 @@ class JobProcess : public ItemJob {
   bool FinishCopies();
   std::shared_ptr<ol::Item> FindSourceItem();
   std::shared_ptr<ol::Item> SourceItem();
+  // Whether the source item, looked at afresh, carries the marks of a
+  // processing that ended while the job waited. Never raises.
+  bool FiledMeanwhile();
 
   bool DeleteLeftBehind(const std::string& EntryID, const std::string& StoreID);
   std::shared_ptr<ol::Item> pCopyTo1(const std::shared_ptr<ol::MAPIFolder>& Folder);
@@ -199,6 +202,9 @@ class JobProcess : public ItemJob {
   bool m_CopiesFinished = false;
   // The final step found no source to link to the copies.
   bool m_SourceMissed = false;
+  // Another filed the item while the job waited: its marks are left as
+  // they are.
+  bool m_FiledMeanwhile = false;
   std::string m_TaskKey;
   std::shared_ptr<ol::Item> m_Item;
   std::shared_ptr<ol::Item> m_WorkingCopy;

@@ -235,6 +235,13 @@ void JobProcess::Kill(bool ForceNoDialog) {
                                        (untagged ? "" : " tagged \"Processing\" and") + " not logged.");
         });
     }
+  } else if (source && m_FiledMeanwhile) {
+    // The marks are the other's; only this job's tag goes.
+    IgnoreErrors([&] {
+      auto& utils = *com::Required(AddinHost().Utils());
+      utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+      utils.SaveItem(source, false);
+    });
   } else if (source) {
     IgnoreErrors([&] {
       auto& utils = *com::Required(AddinHost().Utils());
@@ -309,6 +316,25 @@ void JobProcess::DropUnfinishedCopies() {
     }
     list->Clear();
   }
+}
+
+// Looked at through an object opened now, not the one held since the item
+// was tagged. A source that has gone is filed as before (the final step
+// says it is missing); one that cannot be looked at is filed too, the
+// failure logged: the look is a safeguard, not a step the item needs.
+bool JobProcess::FiledMeanwhile() {
+  auto unknown = [](const CachedError&) { return false; };
+  return LogsAndRecovers(kModule, "FiledMeanwhile", unknown, [&] {
+    auto& addin = AddinHost();
+    std::shared_ptr<ol::Item> source;
+    RecoversFrom(
+        {mapi::errNotFound}, kModule, "FiledMeanwhile", [](const CachedError&) {},
+        [&] { source = com::Required(addin.Namespace())->GetItemFromID(m_SourceEntryID, m_SourceStoreID); });
+    if (!source || !com::Required(addin.Utils())->CarriesMarks(source)) return false;
+    // The end of the job writes to the item through this object.
+    m_Item = source;
+    return true;
+  });
 }
 
 // The source item for the job's end, which goes on without it when it

@@ -33,11 +33,34 @@ class EndTest : public LoggingFixture {
     for (int i = 0; i < 10 && !log.Names("JobProcess Activate for item '" + subject + "'"); ++i)
       win::MessageLoop::Instance().AdvanceBy(10);
   }
+  // A second folderset, Suppliers, that also holds Carol's address and
+  // whose cache fills in three steps, Clients' in two.
+  void AddSuppliers() {
+    suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
+    suppliersMail = b.AddFolder(pub->RootFolder(), "Suppliers Mail", mapi::olMailItem);
+    b.AddContact(suppliers, "Carol at Suppliers", "carol@client.example");
+    for (int i = 0; i < 150; ++i)
+      b.AddContact(suppliers, "Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
+  }
+  // A fresh start of the add-in that tracks Clients and Suppliers.
+  void StartTrackingBoth(bool cached, bool paused = false) {
+    Restart();
+    Configure([&](RegSettings& s) {
+      ClearFoldersets(s);
+      s.SetUniqueEmailAddresses(false);
+      s.SetCacheContactFolders(cached);
+    });
+    AddFolderset(clients, Assoc{clientsMail, clientsJournal});
+    AddFolderset(suppliers, Assoc{suppliersMail, nullptr});
+    Start(true, paused);
+  }
   int Logged(const std::string& text) {
     return static_cast<int>(std::count_if(log.messages.begin(), log.messages.end(), [&](const auto& m) {
       return m.first.find(text) != std::string::npos;
     }));
   }
+
+  std::shared_ptr<mapi::Folder> suppliers, suppliersMail;
 };
 
 TEST_F(EndTest, AFailureIsReportedOnceAsTheSettingsAllow) {
@@ -103,11 +126,7 @@ TEST_F(EndTest, AJobEndedByTheStopLeavesItsItemForTheNextStart) {
       {"its search aborted as the add-in quits", End::QuitWhileSearching, false},
       {"the add-in's Kill between two log copies", End::KillBetweenCopies, false},
   };
-  auto suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
-  auto suppliersMail = b.AddFolder(pub->RootFolder(), "Suppliers Mail", mapi::olMailItem);
-  b.AddContact(suppliers, "Carol at Suppliers", "carol@client.example");
-  for (int i = 0; i < 150; ++i)
-    b.AddContact(suppliers, "Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
+  AddSuppliers();
   auto copies = [](const std::shared_ptr<mapi::Folder>& folder, const std::string& subject) {
     const auto& m = folder->Messages();
     return std::count_if(m.begin(), m.end(), [&](const auto& c) { return c->Subject() == subject; });
@@ -117,15 +136,7 @@ TEST_F(EndTest, AJobEndedByTheStopLeavesItsItemForTheNextStart) {
     log.messages.clear();
     const bool searching = row.end == End::QuitWhileSearching;
     auto start = [&] {
-      Restart();
-      Configure([&](RegSettings& s) {
-        ClearFoldersets(s);
-        s.SetUniqueEmailAddresses(false);
-        s.SetCacheContactFolders(searching);
-      });
-      AddFolderset(clients, Assoc{clientsMail, clientsJournal});
-      AddFolderset(suppliers, Assoc{suppliersMail, nullptr});
-      Start(true, row.end == End::UserAborts || row.end == End::QuitWhileQueued);
+      StartTrackingBoth(searching, row.end == End::UserAborts || row.end == End::QuitWhileQueued);
     };
     start();
     auto source = MailFromCarol(row.name);
@@ -337,6 +348,51 @@ TEST_F(EndTest, AnItemTheStopLeftTaggedIsUntaggedAndFiledAtTheNextStart) {
   EXPECT_EQ(Tag(other), PLHTAG_PROCESSING);
   EXPECT_TRUE(UserProp(other, PLHPROP_LOGGED).IsEmpty());
   EXPECT_TRUE(clientsMail->Messages().empty());
+  EXPECT_TRUE(host->settings->UnfinishedItems().empty());
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// The list of the earlier layout did not say whether the stop's untag
+// failed. A mail it names that still carries the tag "Processing" and no
+// mark was left tagged by that stop: the next start clears the tag and
+// files it once. One that carries a mark was filed meanwhile (by the client
+// of another computer on the same mailbox, whose tag it may carry): its tag
+// and marks are left as they are, and it is not filed again.
+TEST_F(EndTest, AnEntryOfTheEarlierListLayoutWhoseItemIsStillTaggedIsFiledOnce) {
+  TrackClients();
+  const struct Row {
+    const char* name;
+    bool filedMeanwhile;
+  } rows[] = {
+      {"left tagged by the stop", false},
+      {"filed meanwhile", true},
+  };
+  const std::string key = "Software\\Tarvello\\PLH\\UnfinishedItems";
+  std::vector<std::shared_ptr<mapi::Message>> sent;
+  std::int32_t err = 0;
+  for (const auto& row : rows) {
+    auto m = MailToCarol(row.name);
+    auto item = Wrap(m);
+    utils->SetUserProperty(item->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
+    if (row.filedMeanwhile)
+      utils->SetUserProperty(item->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, true, false);
+    item->Save();
+    sent.push_back(m);
+    const std::string index = std::to_string(sent.size());
+    modRegistry::SetString(modRegistry::HKEY_CURRENT_USER, key + "\\EntryID", index, m->EntryID(), err);
+    modRegistry::SetString(modRegistry::HKEY_CURRENT_USER, key + "\\StoreID", index, m->StoreID(), err);
+  }
+  modRegistry::SetDWORD(modRegistry::HKEY_CURRENT_USER, key, "Count", 2, err);
+  ASSERT_EQ(err, 0);
+
+  NextStart();
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(Tag(sent[i]), rows[i].filedMeanwhile ? PLHTAG_PROCESSING : "");
+    EXPECT_TRUE(UserProp(sent[i], PLHPROP_LOGGED).AsBool());
+    const auto a = AccountOf(sent[i]->EntryID(), rows[i].name, {clientsMail});
+    EXPECT_EQ(a.copies, rows[i].filedMeanwhile ? 0 : 1);
+  }
   EXPECT_TRUE(host->settings->UnfinishedItems().empty());
   EXPECT_TRUE(Boxes().empty());
 }
@@ -639,18 +695,8 @@ TEST_F(EndTest, AnItemMovedWhileItsJobWaitsStaysTagged) {
 // completes, and the children, aborted as they start, end inside their own
 // start. The next step still runs once, and so does the final one.
 TEST_F(EndTest, ChildrenThatEndInsideTheirStartMoveTheJobOnOnce) {
-  auto suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
-  auto suppliersMail = b.AddFolder(pub->RootFolder(), "Suppliers Mail", mapi::olMailItem);
-  b.AddContact(suppliers, "Carol at Suppliers", "carol@client.example");
-  Configure([](RegSettings& s) {
-    s.SetUniqueEmailAddresses(false);
-    s.SetCacheContactFolders(true);
-  });
-  for (int i = 0; i < 150; ++i)
-    b.AddContact(suppliers, "Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
-  AddFolderset(clients, Assoc{clientsMail, clientsJournal});
-  AddFolderset(suppliers, Assoc{suppliersMail, nullptr});
-  Start();
+  AddSuppliers();
+  StartTrackingBoth(true);
   // Clients fills in two steps, Suppliers in three; the job comes in after
   // the first two.
   win::MessageLoop::Instance().AdvanceBy(10);
@@ -669,6 +715,50 @@ TEST_F(EndTest, ChildrenThatEndInsideTheirStartMoveTheJobOnOnce) {
   EXPECT_EQ(Tag(source), "");
   EXPECT_TRUE(clientsMail->Messages().empty());
   EXPECT_TRUE(suppliersMail->Messages().empty());
+}
+
+// The job waits for its search while the foldersets fill their caches, and
+// the client of another computer on the same mailbox files the mail
+// meanwhile: it marks it logged and clears its tag. The job does not file
+// it a second time and leaves the other's marks as they are. A mail nobody
+// filed meanwhile is filed once the fills end.
+TEST_F(EndTest, AWaitingJobDoesNotFileAnItemFiledMeanwhile) {
+  AddSuppliers();
+  const struct Row {
+    const char* name;
+    bool filedElsewhere;
+  } rows[] = {
+      {"filed elsewhere meanwhile", true},
+      {"left to the job", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    StartTrackingBoth(true);
+    auto source = MailFromCarol(row.name);
+    std::make_shared<JobProcess>()->Initialize(addin, Wrap(source), true, false);
+    TickUntilActivated(row.name);
+    ASSERT_FALSE(Folderset(2)->Ready());
+    if (row.filedElsewhere) {
+      auto elsewhere = Wrap(source);
+      utils->SetUserProperty(elsewhere->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, true, false);
+      utils->SetUserProperty(elsewhere->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+      elsewhere->Save();
+    }
+    RunJobs();
+    ASSERT_TRUE(Folderset(2)->Ready());
+    EXPECT_EQ(LoggedCopies(source).size(), row.filedElsewhere ? 0u : 2u);
+    for (const auto& folder : {clientsMail, suppliersMail}) {
+      const auto& m = folder->Messages();
+      EXPECT_EQ(std::count_if(m.begin(), m.end(), [&](const auto& c) { return c->Subject() == row.name; }),
+                row.filedElsewhere ? 0 : 1)
+          << folder->Name();
+    }
+    EXPECT_TRUE(UserProp(source, PLHPROP_LOGGED).AsBool());
+    EXPECT_EQ(source->Named(PLHPROP_GUID, PLHPROP_LASTAUDITED, mapi::PT_SYSTIME).IsEmpty(),
+              row.filedElsewhere);
+    EXPECT_EQ(Tag(source), "");
+    EXPECT_TRUE(Boxes().empty());
+  }
 }
 
 // An item that arrives with link lists did not get them from the add-in
