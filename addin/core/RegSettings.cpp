@@ -421,6 +421,14 @@ void RegSettings::SetUserFirstRun(bool value) {
   pWriteBool("UserFirstRun", value, std::nullopt, kHKCU, true);
 }
 
+bool RegSettings::FoldersMissed() {
+  return pReadBool("FoldersMissed", false, kHKCU, true);
+}
+
+void RegSettings::SetFoldersMissed(bool value) {
+  pWriteBool("FoldersMissed", value, std::nullopt, kHKCU, true);
+}
+
 RegSettings::ItemIDs RegSettings::UnfinishedItems() {
   std::int32_t count = pReadLong(kUnfinishedCount, 0, kHKCU, true);
   if (count < 0 || count > MaxListCount) count = 0;

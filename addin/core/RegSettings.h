@@ -103,6 +103,10 @@ class PLH_EXPORT RegSettings : public com::Object {
   void DialogSuppressReset();
   bool UserFirstRun();
   void SetUserFirstRun(bool value);
+  // A folder the settings name was not watched as the last session ended:
+  // what came into it then raised no event the add-in heard.
+  bool FoldersMissed();
+  void SetFoldersMissed(bool value);
   // An item whose logging the add-in's stop cut off, for its next start to
   // take up: its entry and store identifiers, and whether the stop left it
   // tagged "Processing" (its untagging failed), a tag that is then the

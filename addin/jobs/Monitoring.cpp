@@ -104,8 +104,15 @@ void Monitoring::Initialize(std::shared_ptr<IMonitoringHost> AddinApp) {
     const auto settings = Required(Addin().RegSettings());
     m_ProcessingDelay = settings->ProcessingDelay();
     m_FirstRun = settings->UserFirstRun();
+    // Read before this set-up notes its own.
+    const bool missed = settings->FoldersMissed();
     Addin_RegSettingsChanged(nullptr);
-    if (settings->ScanInbox() && !settings->UserFirstRun()) ScanInbox();
+    // A folder watched in no part of the last session may hold items that
+    // no quick scan of the Inbox reaches: every folder is scanned.
+    if (!m_FirstRun && missed)
+      ScanAll(true);
+    else if (settings->ScanInbox() && !m_FirstRun)
+      ScanInbox();
     TakeUpUnfinishedItems();
   });
 }
@@ -269,6 +276,7 @@ void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& Ol
         break;
     }
     m_WatchingAll = m_NotWatched.empty();
+    NoteMissed();
     if (!m_Unwatched.empty()) m_Retry.Start();
     // The items kept while the shared settings could not be read go to
     // their jobs now that they can.
@@ -418,6 +426,7 @@ void Monitoring::RetryUnwatched() {
     if (result != Watch::Started) NoteNotWatched(result, folder.Name, std::move(folder.Attempt));
   }
   m_WatchingAll = m_NotWatched.empty() && !m_AnyGone;
+  NoteMissed();
   std::vector<std::shared_ptr<MonitoredFolder>> started;
   for (const auto& entry : *m_Monitors)
     if (std::find(watchedBefore.begin(), watchedBefore.end(), entry.item->key()) == watchedBefore.end())
@@ -434,6 +443,15 @@ void Monitoring::RetryUnwatched() {
       monitor->Scan(true, m_FirstRun ? std::optional<com::Date>(m_SetUpAt) : std::nullopt);
     });
   }
+}
+
+void Monitoring::NoteMissed() {
+  // The user's first run scans nothing, at its start or after it.
+  if (m_FirstRun) return;
+  Logs(kModule, "NoteMissed", [&] {
+    const auto settings = Required(Addin().RegSettings());
+    if (settings->FoldersMissed() != !m_WatchingAll) settings->SetFoldersMissed(!m_WatchingAll);
+  });
 }
 
 std::shared_ptr<FolderSetting> Monitoring::pDefaultFolderSetting(

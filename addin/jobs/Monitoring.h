@@ -112,6 +112,9 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   // Tries the folders that failed again; each watched now is scanned, as a
   // delayed scan would, for the items that came meanwhile.
   void RetryUnwatched();
+  // Notes for the next start whether a folder the settings name is not
+  // watched now, so that it scans every folder. Never raises.
+  void NoteMissed();
   IMonitoringHost& Addin() const;
   // The items whose logging the add-in's last stop cut off go to logging
   // jobs, as the watched folder each is in would hand it over. An entry is

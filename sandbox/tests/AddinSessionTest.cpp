@@ -1171,6 +1171,27 @@ TEST_F(AddinSessionTest, AStepThatFailsInsideADialogEndsThePlay) {
   EXPECT_TRUE(runner->Running());
 }
 
+// The default folders cannot be fetched for a whole session (the box that
+// says so was asked never to show again): the mail Ann sends then has no
+// event the add-in hears, and her next start's scan of the Inbox alone
+// would never reach it. That start scans every folder, and files it once.
+TEST_F(AddinSessionTest, MailSentWhileItsFolderWentUnwatchedAllSessionIsFiledOnceAtTheNextStart) {
+  const auto clients = TrackClients();
+  Set(std::string(kSettings) + "UserFirstRun", std::int32_t{0});
+  Set(std::string(kSettings) + "SuppressDialogs\\2", std::int32_t{1});
+  runner->Play(sandbox::SessionScript::Read(
+      "fail openfolder Inbox network times=1000\n"
+      "start mode=0\nidle\n"
+      "send {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Quote\"}, \"recipients\": [{\"name\": "
+      "\"Ruth\", \"address\": \"ruth@ames.example\", \"addressType\": \"SMTP\"}]}\n"
+      "wait 3600\nfail clear\nrestart mode=0\nidle\nrestart mode=0\nidle\nquit\n"));
+  ASSERT_EQ(clients.mail->Messages().size(), 1u);
+  EXPECT_EQ(clients.mail->Messages()[0]->Subject(), "Quote");
+  const auto account = Account();
+  EXPECT_NE(account.find("\"Quote\" in Sent Items: PLH Logged yes"), std::string::npos) << account;
+  EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+}
+
 // A script makes the store fail under the add-in: its fetch of the Inbox as
 // it starts (armed before the start, which the client's own window does
 // not take), a read of the rows of the tracked contact folder as its
