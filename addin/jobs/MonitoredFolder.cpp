@@ -301,13 +301,24 @@ void MonitoredFolder::NoteRead(const ol::Item& Item) {
 }
 
 bool MonitoredFolder::QuickScanStops(const std::shared_ptr<ol::Item>& Item) {
-  if (m_FirstLoggedDate == kNoDate) m_FirstLoggedDate = m_ScanPosition;
+  const bool marked =
+      !Required(m_Addin->Utils())->GetUserProperty(Item->UserProperties(), PLHPROP_LOGGED).IsEmpty();
+  if (marked && m_FirstLoggedDate == kNoDate) m_FirstLoggedDate = m_ScanPosition;
+  if (m_FirstLoggedDate == kNoDate) return false;
   const std::int32_t overlapHours = Required(m_Addin->RegSettings())->QuickscanOverlapHours();
-  if (overlapHours >= 1 && com::Date::HoursBetween(m_ScanPosition, m_FirstLoggedDate) <= overlapHours)
+  if (overlapHours >= 1) {
+    if (!marked || com::Date::HoursBetween(m_ScanPosition, m_FirstLoggedDate) <= overlapHours) return false;
+  } else if (com::Date::SecondsBetween(m_ScanPosition, m_FirstLoggedDate) == 0) {
+    // Items created in the same second come in no set order: a new one may
+    // sort after the first marked item, and stopping there would leave it
+    // out of reach of every later quick scan too. So the scan reads on
+    // through that second, and no further.
     return false;
-  modErrorHandling::LogMessage("Completing scan for folder '" + FolderName() +
-                                   "'; reached a message that's already been processed: '" + Item->Subject() +
-                                   "'",
+  }
+  modErrorHandling::LogMessage("Completing scan for folder '" + FolderName() + "'; reached " +
+                                   (marked ? "a message that's already been processed: '"
+                                           : "the messages older than those already processed: '") +
+                                   Item->Subject() + "'",
                                false);
   return true;
 }
@@ -355,9 +366,7 @@ bool MonitoredFolder::ScanItem(const std::shared_ptr<ol::Item>& Item) {
       goesOn = false;
       return;
     }
-    const auto utils = Required(m_Addin->Utils());
-    if (m_StopWhenFound && !utils->GetUserProperty(Item->UserProperties(), PLHPROP_LOGGED).IsEmpty() &&
-        QuickScanStops(Item)) {
+    if (m_StopWhenFound && QuickScanStops(Item)) {
       goesOn = false;
       return;
     }

@@ -80,7 +80,7 @@ class MonitoredFolder : public IJob {
   bool ReadAlready(const ol::Item& Item) const;
   // The item is the one the scan read last.
   void NoteRead(const ol::Item& Item);
-  // Whether a quick scan stops at this item, which was marked as seen.
+  // Whether a quick scan stops at this item.
   bool QuickScanStops(const std::shared_ptr<ol::Item>& Item);
   std::string FolderName() const;
 

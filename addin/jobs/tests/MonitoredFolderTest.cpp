@@ -124,7 +124,7 @@ TEST_F(MonitoredFolderTest, AScanRunsNewestFirstAndAQuickScanStopsWhereItemsWere
     const char* ending;
   };
   const Row rows[] = {
-      {"quick scan", true, 0, {"A"}, "reached a message that's already been processed: 'M1'"},
+      {"quick scan", true, 0, {"A", "M1"}, "reached a message that's already been processed: 'M2'"},
       {"quick scan, 24 hours' overlap",
        true,
        24,
@@ -150,6 +150,37 @@ TEST_F(MonitoredFolderTest, AScanRunsNewestFirstAndAQuickScanStopsWhereItemsWere
     EXPECT_EQ(Lines(std::string("Completing scan for folder 'Customers'; ") + row.ending), 1);
     EXPECT_EQ(TaskRows(), 0);
     EXPECT_FALSE(Mon().Scanning());
+    m_Host->KillStep();
+  }
+}
+
+TEST_F(MonitoredFolderTest, AQuickScanReadsThroughTheSecondOfTheFirstMarkedItemAndNoFurther) {
+  struct Row {
+    const char* what;
+    bool olderMarked;  // whether the item a second older than M is marked
+    const char* ending;
+  };
+  const Row rows[] = {
+      {"an older unmarked item", false, "reached the messages older than those already processed: 'O'"},
+      {"an older marked item", true, "reached a message that's already been processed: 'O'"},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    log.messages.clear();
+    auto folder = b.AddFolder(Store(ol::olFolderInbox), "Same second " + std::to_string(++n), ol::olMailItem);
+    // Delivered in this order, N sorts after M: they were created in the same second.
+    MarkLogged(Deliver(folder, "M", -60));
+    Deliver(folder, "N", -60);
+    auto older = b.AddItem(folder, "IPM.Note", "O", Noonish().AddSeconds(-3601));
+    if (row.olderMarked) MarkLogged(older);
+    Deliver(folder, "X", -120);
+    StartEmpty();
+    Watch(SettingOf(folder, MailItem));
+    Mon().ScanFolder(Wrap(folder), true);
+    RunQueue();
+    EXPECT_EQ(m_Host->Processed(), (std::vector<std::string>{"M", "N"}));
+    EXPECT_EQ(Lines("Completing scan for folder '" + folder->Name() + "'; " + row.ending), 1);
     m_Host->KillStep();
   }
 }

@@ -419,12 +419,13 @@ TEST_F(MonitoringTest, ARescanAskedForDuringAScanRunsOnceAfterItAsAQuickScan) {
   RunQueue();
   EXPECT_EQ(Lines("Instructing monitor for folder 'Inbox' to rescan once scanning is complete"), 3);
   EXPECT_EQ(Lines("Initiating rescan on folder 'Inbox'"), 1);
-  // The full scan hands every item on; the rescan stops at the one seen.
-  EXPECT_EQ(m_Host->Processed(), (std::vector<std::string>{"new", "seen", "old", "new"}));
+  // The full scan hands every item on; the rescan stops past the second of
+  // the one seen.
+  EXPECT_EQ(m_Host->Processed(), (std::vector<std::string>{"new", "seen", "old", "new", "seen"}));
   EXPECT_EQ(Lines("Completing scan for folder 'Inbox'; reached end of messages."), 1);
-  EXPECT_EQ(
-      Lines("Completing scan for folder 'Inbox'; reached a message that's already been processed: 'seen'"),
-      1);
+  EXPECT_EQ(Lines("Completing scan for folder 'Inbox'; reached the messages older than those already "
+                  "processed: 'old'"),
+            1);
   EXPECT_FALSE(Mon().Scanning());
 }
 
