@@ -181,6 +181,11 @@ void JobProcess::Step1_SearchLinks() {
             [&] { return "Item '" + m_ItemText + "' has " + std::to_string(count) + " links"; }, false);
         if (count > 0) m_HasLinks = true;
         auto& utils = *com::Required(AddinHost().Utils());
+        auto tracked = com::Required(AddinHost().TrackedContacts());
+        // A folderset down may start now, as before a search; a contact of
+        // one still down leads nowhere yet, which the user must hear of.
+        if (count > 0) tracked->RetryFoldersetsDown();
+        bool incomplete = false;
         for (std::int32_t i = 1; i <= count; ++i) {
           auto link = links->Item(i);
           std::shared_ptr<ol::ContactItem> contact;
@@ -205,9 +210,12 @@ void JobProcess::Step1_SearchLinks() {
           modErrorHandling::LogMessage("Checking if linked contact '" + contact->FullName() +
                                            "' in folder '" + utils.FullMAPIPathName(folder) + "' is tracked",
                                        false);
-          if (auto folderset = com::Required(AddinHost().TrackedContacts())->FoldersetFor(folder))
+          if (auto folderset = tracked->FoldersetFor(folder))
             FoundLinkedContact(contact, folderset);
+          else if (tracked->IsFolderDown(folder))
+            incomplete = true;
         }
+        if (incomplete) NotEveryFolderSearched();
         Step2_SearchEmails();
       },
       [&] { Step2_SearchEmails(); });
@@ -313,18 +321,16 @@ void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
         for (const auto& group : *groups)
           for (const auto& contact : group.item->Found)
             FoundLinkedContact(contact.item, group.item->Folderset);
-        // A folder that could not be searched may hold the item's contacts:
-        // the contacts found are filed, and the user hears that the item
-        // may be missing where the others would have led.
-        if (m_EmailSearch->Incomplete()) {
-          modErrorHandling::LogWarning("Not every tracked contact folder could be searched for item '" +
-                                       m_ItemText + "' " + m_ItemDateText +
-                                       ".  The error was logged before.");
-          m_ErrorEncountered = true;
-        }
+        if (m_EmailSearch->Incomplete()) NotEveryFolderSearched();
         IgnoreErrors([&] { Step3_StartJobLogs(); });
       },
       [&] { Step3_StartJobLogs(); });
+}
+
+void JobProcess::NotEveryFolderSearched() {
+  modErrorHandling::LogWarning("Not every tracked contact folder could be searched for item '" + m_ItemText +
+                               "' " + m_ItemDateText + ".  The error was logged before.");
+  m_ErrorEncountered = true;
 }
 
 // Starts every child of the list. Whether the children take the job on is

@@ -155,6 +155,10 @@ class JobProcess : public ItemJob {
   void Step1_SearchLinks();
   void Step2_SearchEmails();
   void EmailSearch_SearchComplete(bool Aborted);
+  // A folder that could not be searched may hold the item's contacts: the
+  // contacts found are filed, and the user hears that the item may be
+  // missing where the others would have led.
+  void NotEveryFolderSearched();
   std::shared_ptr<ol::MAPIFolder> SharedFolderFor(const TrackedContactFolder& Folderset);
   // The child for the folderset's destination folder; none when the item
   // has none there, or when it could not be made (a child that failed).

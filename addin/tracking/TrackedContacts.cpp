@@ -74,9 +74,14 @@ bool TrackedContacts::MatchesIndex(TrackedContactFolder& Folderset, std::int32_t
 
 bool TrackedContacts::MatchesIndex(const std::string& EntryID, const std::string& StoreID, std::int32_t j) {
   auto settings = com::Required(AddinHost().RegSettings());
+  return SameFolderIDs(EntryID, StoreID, settings->ContactFolderEntryIDs()->Item(j),
+                       settings->ContactFolderStoreIDs()->Item(j));
+}
+
+bool TrackedContacts::SameFolderIDs(const std::string& EntryID1, const std::string& StoreID1,
+                                    const std::string& EntryID2, const std::string& StoreID2) {
   auto utils = com::Required(AddinHost().MAPIUtils());
-  return utils->CompareIDs(EntryID, settings->ContactFolderEntryIDs()->Item(j)) &&
-         utils->CompareIDs(StoreID, settings->ContactFolderStoreIDs()->Item(j));
+  return utils->CompareIDs(EntryID1, EntryID2) && utils->CompareIDs(StoreID1, StoreID2);
 }
 
 // A folderset that fails to start for a failure that may pass (the
@@ -212,6 +217,17 @@ std::shared_ptr<TrackedContactFolder> TrackedContacts::FoldersetFor(
       if (utils->FoldersSame(ContactFolder, f->MyFolder())) return f;
     }
     return nullptr;
+  });
+}
+
+bool TrackedContacts::IsFolderDown(const std::shared_ptr<ol::MAPIFolder>& ContactFolder) {
+  return Propagates(kModule, "IsFolderDown", [&] {
+    if (m_FoldersetsDown.empty()) return false;
+    const std::string entryId = com::Required(ContactFolder)->EntryID();
+    const std::string storeId = ContactFolder->StoreID();
+    for (const auto& ids : m_FoldersetsDown)
+      if (SameFolderIDs(entryId, storeId, ids.first, ids.second)) return true;
+    return false;
   });
 }
 

@@ -50,6 +50,12 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
   // Some folderset of the settings could not start, or stopped, for a
   // failure that may pass: a search cannot ask it until it starts again.
   bool FoldersetsDown() const { return !m_FoldersetsDown.empty(); }
+  // Starts the foldersets down again, and tries again the caches whose fill
+  // failed, as a search does first. Never raises.
+  void RetryFoldersetsDown();
+  // Whether this is the contact folder of a folderset down: what its
+  // contacts lead to cannot be told until it starts. Errors reach the caller.
+  bool IsFolderDown(const std::shared_ptr<ol::MAPIFolder>& ContactFolder);
 
   // Starts a search of every folderset for the addresses: the search may be
   // complete when this returns, its SearchComplete event raised already, so
@@ -101,9 +107,10 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
   void Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& OldSettings);
   bool MatchesIndex(TrackedContactFolder& Folderset, std::int32_t j);
   bool MatchesIndex(const std::string& EntryID, const std::string& StoreID, std::int32_t j);
+  bool SameFolderIDs(const std::string& EntryID1, const std::string& StoreID1, const std::string& EntryID2,
+                     const std::string& StoreID2);
   enum class Start { Started, Down, Failed };
   Start StartFolderset(std::int32_t j);
-  void RetryFoldersetsDown();
   void ReportFailedFoldersets(std::int32_t Failures);
   void pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset);
   void pSearchesComplete(bool Aborted);

@@ -37,6 +37,16 @@ class DiscoveryTest : public LoggingFixture {
         if (box.prompt.rfind(modResourceAccess::GetResString(id), 0) == 0) shown.push_back(id);
     return shown;
   }
+  // A new session of the add-in, with no box shown yet, no folderset and
+  // these settings.
+  void RestartWithoutFoldersets(const std::function<void(RegSettings&)>& configure = {}) {
+    Restart();
+    win::MessageBoxes::Instance().Reset();
+    Configure([&](RegSettings& s) {
+      ClearFoldersets(s);
+      if (configure) configure(s);
+    });
+  }
   std::vector<Names> CopiesLinks(const std::shared_ptr<mapi::Folder>& folder) {
     std::vector<Names> links;
     for (const auto& m : folder->Messages()) links.push_back(LinkNames(m));
@@ -264,10 +274,7 @@ TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
   for (int i = 0; i < 5; ++i) Contact("Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    Restart();
-    win::MessageBoxes::Instance().Reset();
-    Configure([&](RegSettings& s) {
-      ClearFoldersets(s);
+    RestartWithoutFoldersets([](RegSettings& s) {
       s.SetCacheContactFolders(true);
       s.SetGetRowChunkSize(2);
     });
@@ -328,9 +335,7 @@ TEST_F(DiscoveryTest, WithoutCachesALookupThatFailsForAMomentCostsOnlyItsItem) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    Restart();
-    win::MessageBoxes::Instance().Reset();
-    Configure([&](RegSettings& s) { ClearFoldersets(s); });
+    RestartWithoutFoldersets();
     TrackClients();
     session->Faults().FailWhen(
         mapi::Op::Find, [&](const mapi::Operation& op) { return op.folder == clients.get(); }, row.error, {},
@@ -349,6 +354,58 @@ TEST_F(DiscoveryTest, WithoutCachesALookupThatFailsForAMomentCostsOnlyItsItem) {
     EXPECT_EQ(filed(next), !row.lost);
     EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(!row.lost).AsString());
     EXPECT_EQ(Tracked()->FolderCount(), row.lost ? 0 : 1);
+  }
+}
+
+// A linked contact whose folderset could not start for a moment, its
+// contact folder not answering, leads nowhere yet: the user hears of the
+// item by name, and it is not taken for one that concerns nobody. Once the
+// folder answers, the next item that links her is filed. The mails come
+// from an address no contact carries.
+TEST_F(DiscoveryTest, ALinkedContactOfAFoldersetDownIsAnErrorNotNobody) {
+  struct Row {
+    const char* name;
+    bool cached;
+    bool searchAddresses;
+  };
+  const Row rows[] = {
+      {"uncached, addresses not searched", false, false},
+      {"cached, the address search finds nobody", true, true},
+  };
+  auto linkedMail = [&](const std::string& subject) {
+    auto m = b.AddMail(inbox, subject, "Someone", "someone@nowhere.example", {"ann@acme.example"}, Noonish());
+    LinkTo(m, {carol});
+    return m;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RestartWithoutFoldersets([&](RegSettings& s) {
+      s.SetCacheContactFolders(row.cached);
+      s.SetSearchEmailAddresses(row.searchAddresses);
+    });
+    session->Faults().FailWhen(
+        mapi::Op::OpenFolder, [&](const mapi::Operation& op) { return op.text == clients->EntryID(); },
+        mapi::errNetworkError);
+    TrackClients();
+    ASSERT_TRUE(Tracked()->FoldersetsDown());
+
+    const std::string first = std::string(row.name) + ": offer";
+    auto source = linkedMail(first);
+    Log(source);
+    session->Faults().Clear();
+    EXPECT_EQ(Shown(), std::vector<std::int32_t>{2700});
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].prompt.find(first), std::string::npos) << Boxes()[0].prompt;
+    EXPECT_TRUE(clientsMail->Messages().empty());
+    EXPECT_EQ(Tag(source), "");
+
+    auto next = linkedMail(std::string(row.name) + ": reminder");
+    Log(next);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_FALSE(Tracked()->FoldersetsDown());
+    EXPECT_EQ(CopiesLinks(clientsMail), (std::vector<Names>{{"Carol Client"}}));
+    EXPECT_EQ(UserProp(next, PLHPROP_LOGGED).AsString(), com::Variant(true).AsString());
+    for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(clientsMail->Messages())) m->Delete();
   }
 }
 
