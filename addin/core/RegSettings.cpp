@@ -429,10 +429,10 @@ void RegSettings::SetFoldersMissed(bool value) {
   pWriteBool("FoldersMissed", value, std::nullopt, kHKCU, true);
 }
 
-RegSettings::ItemIDs RegSettings::UnfinishedItems() {
+RegSettings::UnfinishedItemList RegSettings::UnfinishedItems() {
   std::int32_t count = pReadLong(kUnfinishedCount, 0, kHKCU, true);
   if (count < 0 || count > MaxListCount) count = 0;
-  ItemIDs items;
+  UnfinishedItemList items;
   for (std::int32_t i = 1; i <= count; ++i) {
     std::string entryId = pReadString(ElementName(kUnfinishedEntryIDs, i), "", kHKCU, true);
     std::string storeId = pReadString(ElementName(kUnfinishedStoreIDs, i), "", kHKCU, true);

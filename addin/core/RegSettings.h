@@ -117,11 +117,11 @@ class PLH_EXPORT RegSettings : public com::Object {
     bool StillTagged = false;
     bool operator==(const UnfinishedItem&) const = default;
   };
-  using ItemIDs = std::vector<UnfinishedItem>;
+  using UnfinishedItemList = std::vector<UnfinishedItem>;
   // The items in the order they were remembered. A list that cannot be
   // read is empty. An entry of the earlier layout, which did not say, reads
   // as left tagged.
-  ItemIDs UnfinishedItems();
+  UnfinishedItemList UnfinishedItems();
   // Appends the item. False when the list already holds MaxListCount items
   // (none of those is dropped for it), or when the registry refuses the
   // write: the item is then not on the list.

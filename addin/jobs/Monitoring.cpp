@@ -124,13 +124,13 @@ void Monitoring::TakeUpUnfinishedItems() {
     if (settings->SharedSettingsUnknown()) return;
     const auto entries = settings->UnfinishedItems();
     if (entries.empty()) return;
-    RegSettings::ItemIDs kept;
-    std::vector<UnfinishedItemFound> found;
+    RegSettings::UnfinishedItemList kept;
+    std::vector<std::pair<RegSettings::UnfinishedItem, SettledEntry>> found;
     for (const auto& entry : entries) {
-      bool keep = true;
-      if (auto item = FindUnfinishedItem(entry, keep))
-        found.push_back(std::move(*item));
-      else if (keep)
+      auto settled = FindUnfinishedItem(entry);
+      if (settled.What == SettledEntry::Found)
+        found.emplace_back(entry, std::move(settled));
+      else if (settled.What == SettledEntry::Keep)
         kept.push_back(entry);
     }
     // Rewritten before any job starts: a stop that cuts one of them off
@@ -144,23 +144,26 @@ void Monitoring::TakeUpUnfinishedItems() {
             Entry.EntryID + ", store ID " + Entry.StoreID + ")");
     };
     for (const auto& entry : kept) keepFor(entry);
-    for (const auto& f : found) {
+    for (const auto& [entry, settled] : found) {
       // Its tag is cleared by now: the next start finds it untagged.
       if (Stopping()) {
-        keepFor({f.Entry.EntryID, f.Entry.StoreID, false});
+        keepFor({entry.EntryID, entry.StoreID, false});
         continue;
       }
       Logs(kModule, "TakeUpUnfinishedItems",
-           [&] { Addin().StartJobProcess(f.Item, f.IsIncoming, f.IsOutgoing); });
+           [&] { Addin().StartJobProcess(settled.Item, settled.IsIncoming, settled.IsOutgoing); });
     }
   });
 }
 
-std::optional<Monitoring::UnfinishedItemFound> Monitoring::FindUnfinishedItem(
-    const RegSettings::UnfinishedItem& Entry, bool& Keep) {
-  std::optional<UnfinishedItemFound> found;
-  Keep = true;
-  Logs(kModule, "TakeUpUnfinishedItems", [&] {
+Monitoring::SettledEntry Monitoring::FindUnfinishedItem(const RegSettings::UnfinishedItem& Entry) {
+  auto only = [](SettledEntry::Outcome What) {
+    SettledEntry settled;
+    settled.What = What;
+    return settled;
+  };
+  auto keep = [&](const CachedError&) { return only(SettledEntry::Keep); };
+  return LogsAndRecovers(kModule, "FindUnfinishedItem", keep, [&]() -> SettledEntry {
     auto& utils = *Required(Addin().Utils());
     std::shared_ptr<ol::Item> item;
     // Its identifiers find nothing: it was deleted, or moved while the
@@ -171,20 +174,19 @@ std::optional<Monitoring::UnfinishedItemFound> Monitoring::FindUnfinishedItem(
           "An item left unfinished by the last stop is no longer there; deleted, or moved while the "
           "add-in was not running, it is not logged (entry ID " +
           Entry.EntryID + ", store ID " + Entry.StoreID + ")");
-      Keep = false;
     };
-    RecoversFrom({mapi::errNotFound}, kModule, "TakeUpUnfinishedItems", gone,
+    RecoversFrom({mapi::errNotFound}, kModule, "FindUnfinishedItem", gone,
                  [&] { item = Required(Addin().Namespace())->GetItemFromID(Entry.EntryID, Entry.StoreID); });
-    if (!item) return;
+    if (!item) return only(SettledEntry::Forget);
     auto monitor = GetMonitorFor(item->Parent());
     if (!monitor) {
       // A folder that could not be watched at this start may be its own.
-      Keep = !m_WatchingAll;
+      const bool kept = !m_WatchingAll;
       modErrorHandling::LogMessage("The item '" + item->Subject() +
                                        "', left unfinished by the last stop, is in a folder not watched" +
-                                       (Keep ? " now; it is kept for the next start" : ""),
+                                       (kept ? " now; it is kept for the next start" : ""),
                                    false);
-      return;
+      return only(kept ? SettledEntry::Keep : SettledEntry::Forget);
     }
     // The stop could not untag it; the tag is the add-in's own, and would
     // keep the item from its job for good. Unless the item was filed
@@ -196,18 +198,15 @@ std::optional<Monitoring::UnfinishedItemFound> Monitoring::FindUnfinishedItem(
         modErrorHandling::LogMessage(
             "The item '" + item->Subject() + "', left unfinished by the last stop, was filed meanwhile",
             false);
-        Keep = false;
-        return;
+        return only(SettledEntry::Forget);
       }
       utils.SetUserProperty(item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
       utils.SaveItem(item, false);
     }
     modErrorHandling::LogMessage("Taking up '" + item->Subject() + "', left unfinished by the last stop",
                                  false);
-    found = UnfinishedItemFound{Entry, item, monitor->AmIncomingFold(), monitor->AmOutgoingFold()};
-    Keep = false;
+    return {SettledEntry::Found, item, monitor->AmIncomingFold(), monitor->AmOutgoingFold()};
   });
-  return found;
 }
 
 bool Monitoring::Stopping() const {

@@ -124,17 +124,19 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   // the add-in's stop during this start kept from its job, is kept for the
   // next start. Errors reach the caller.
   void TakeUpUnfinishedItems();
-  // An item of that list found in a watched folder, ready for its job.
-  struct UnfinishedItemFound {
-    RegSettings::UnfinishedItem Entry;
+  // What settling one entry of that list comes to: its item found in a
+  // watched folder, ready for its job (its tag cleared when the stop left
+  // it), or the entry kept for the next start, or forgotten.
+  struct SettledEntry {
+    enum Outcome { Found, Keep, Forget };
+    Outcome What = Keep;
+    // For an item found: the item, and how its folder hands it over.
     std::shared_ptr<ol::Item> Item;
     bool IsIncoming = false;
     bool IsOutgoing = false;
   };
-  // Settles one entry of that list: the item found, its tag cleared when
-  // the stop left it; or none, and Keep says whether the entry stays on the
-  // list. Never raises: an error is logged, and the entry kept.
-  std::optional<UnfinishedItemFound> FindUnfinishedItem(const RegSettings::UnfinishedItem& Entry, bool& Keep);
+  // Never raises: an error is logged, and the entry kept.
+  SettledEntry FindUnfinishedItem(const RegSettings::UnfinishedItem& Entry);
   // The add-in stops, or has stopped: its client quit inside a step of a
   // job this start began (a step lets the client work).
   bool Stopping() const;

@@ -133,7 +133,16 @@ class JobProcess : public ItemJob {
   ITrackingHost& AddinHost() const;
   void Addin_Kill();
   void EndByShutdown();
+  // The steps of Kill, each of which never raises.
+  void NoteSourceFoundAgain(const std::shared_ptr<ol::Item>& Source);
+  void ReleaseQueueKeys();
+  void RememberForTheNextStart(const std::shared_ptr<ol::Item>& Source);
+  void MarkTheSource(const std::shared_ptr<ol::Item>& Source);
+  void DeleteWorkingCopy();
+  void DropReferences();
   void DropUnfinishedCopies();
+  // Clears the item's tag and saves it; false when that failed.
+  bool Untag(const std::shared_ptr<ol::Item>& Item);
 
   void MarkNotLogged(ITrackingHost& Addin, const std::shared_ptr<ol::Item>& Item, const std::string& Reason);
   bool Skip(const std::string& Reason);

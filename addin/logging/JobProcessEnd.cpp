@@ -26,6 +26,13 @@ namespace {
 
 const char kModule[] = "JobProcess";
 
+// A warning on the way out of the job, which nothing may stop: an error
+// while its text is put together goes with it.
+template <class MakeText>
+void QuietWarning(MakeText&& Text) {
+  IgnoreErrors([&] { modErrorHandling::LogWarning(Text()); });
+}
+
 }  // namespace
 
 void JobProcess::Step_Final() {
@@ -173,25 +180,18 @@ bool JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
 // ---------------------------------------------------------------------------
 // Ending
 
+// Every step goes on past a failure of its own: the job ends once, and
+// wholly, however it ends.
 void JobProcess::Kill(bool ForceNoDialog) {
   auto self = Self();
   if (!BeginKill()) return;
   auto source = SourceItem();
-  // The final step took the source for gone and linked it to none of the
-  // copies: found again now, it is marked below without them, and the user
-  // hears that the item may not show up where they lead.
-  if (source && m_SourceMissed) {
-    IgnoreErrors([&] {
-      modErrorHandling::LogWarning("The original item '" + m_ItemText + "' " + m_ItemDateText +
-                                   " was found again after the final step; it does not list its copies.");
-    });
-    m_ErrorEncountered = true;
-  }
+  NoteSourceFoundAgain(source);
   // The copies made so far are filed and linked to their contacts. A job
   // that ends before its final step, its item gone or given up by the user,
   // finishes them as the final step would: left tagged "Processing", they
   // would be kept out of every later processing and audit for good. A job
-  // ended by the stop deletes them instead, below.
+  // ended by the stop deletes them instead, as it remembers the item.
   if (!m_EndedByShutdown && !m_CopiesFinished) FinishCopies();
   // The report's texts are made only for a job that failed.
   if (m_ErrorEncountered)
@@ -199,6 +199,28 @@ void JobProcess::Kill(bool ForceNoDialog) {
                   "Failed processing item: '" + m_ItemText + "' " + m_ItemDateText +
                       (m_ExtraErrorText.empty() ? "" : ".  " + m_ExtraErrorText),
                   " " + m_ItemDateText + (m_ExtraErrorText.empty() ? "" : "\r\n\r\n" + m_ExtraErrorText));
+  ReleaseQueueKeys();
+  if (m_EndedByShutdown)
+    RememberForTheNextStart(source);
+  else if (source)
+    MarkTheSource(source);
+  DeleteWorkingCopy();
+  DropReferences();
+}
+
+// The final step took the source for gone and linked it to none of the
+// copies: found again now, it is marked without them, and the user hears
+// that the item may not show up where they lead.
+void JobProcess::NoteSourceFoundAgain(const std::shared_ptr<ol::Item>& Source) {
+  if (!Source || !m_SourceMissed) return;
+  QuietWarning([&] {
+    return "The original item '" + m_ItemText + "' " + m_ItemDateText +
+           " was found again after the final step; it does not list its copies.";
+  });
+  m_ErrorEncountered = true;
+}
+
+void JobProcess::ReleaseQueueKeys() {
   if (!m_TaskKey.empty()) {
     IgnoreErrors([&] { com::Required(AddinHost().JobQueue())->TaskListRemove(m_TaskKey); });
     m_TaskKey.clear();
@@ -207,67 +229,78 @@ void JobProcess::Kill(bool ForceNoDialog) {
     IgnoreErrors([&] { com::Required(AddinHost().JobQueue())->WaitListRelease(m_WaitKey); });
     m_WaitKey.clear();
   }
-  if (m_EndedByShutdown) {
-    // The next start takes the item up again, from the start: it must find
-    // it unmarked and untagged, and no copy of it waiting unlinked. It is
-    // remembered for that start, whose scan looks only at the Inbox, newest
-    // first, up to the first item it has seen; one left tagged is
-    // remembered as such, for that start to clear the tag.
-    bool untagged = false;
-    if (source) {
-      IgnoreErrors([&] { DropUnfinishedCopies(); });
-      untagged = IgnoreErrors([&] {
-        auto& utils = *com::Required(AddinHost().Utils());
-        utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
-        utils.SaveItem(source, false);
-      });
-    }
-    if (!m_SourceEntryID.empty() && !m_SourceStoreID.empty()) {
-      bool remembered = false;
-      IgnoreErrors([&] {
-        remembered = com::Required(AddinHost().RegSettings())
-                         ->AddUnfinishedItem(m_SourceEntryID, m_SourceStoreID, !untagged);
-      });
-      if (!remembered)
-        IgnoreErrors([&] {
-          modErrorHandling::LogWarning("The item '" + m_ItemText + "' " + m_ItemDateText +
-                                       " could not be remembered for the next start of the add-in; it is" +
-                                       (untagged ? "" : " tagged \"Processing\" and") + " not logged.");
-        });
-    }
-  } else if (source && m_FiledMeanwhile) {
-    // The marks are the other's; only this job's tag goes.
-    IgnoreErrors([&] {
-      auto& utils = *com::Required(AddinHost().Utils());
-      utils.SetUserProperty(source->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
-      utils.SaveItem(source, false);
-    });
-  } else if (source) {
-    IgnoreErrors([&] {
-      auto& utils = *com::Required(AddinHost().Utils());
-      IgnoreErrors([&] {
-        utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
-                              false);
-      });
-      utils.StampAndUntag(source);
-    });
+}
+
+// The next start takes the item up again, from the start: it must find it
+// unmarked and untagged, and no copy of it waiting unlinked. It is
+// remembered for that start, whose scan looks only at the Inbox, newest
+// first, up to the first item it has seen; one left tagged is remembered as
+// such, for that start to clear the tag.
+void JobProcess::RememberForTheNextStart(const std::shared_ptr<ol::Item>& Source) {
+  bool untagged = false;
+  if (Source) {
+    DropUnfinishedCopies();
+    untagged = Untag(Source);
   }
+  if (m_SourceEntryID.empty() || m_SourceStoreID.empty()) return;
+  bool remembered = false;
+  IgnoreErrors([&] {
+    remembered = com::Required(AddinHost().RegSettings())
+                     ->AddUnfinishedItem(m_SourceEntryID, m_SourceStoreID, !untagged);
+  });
+  if (!remembered)
+    QuietWarning([&] {
+      return "The item '" + m_ItemText + "' " + m_ItemDateText +
+             " could not be remembered for the next start of the add-in; it is" +
+             (untagged ? "" : " tagged \"Processing\" and") + " not logged.";
+    });
+}
+
+// Marked logged or not as the job went, stamped and untagged. An item
+// another filed while the job waited keeps the other's marks: only this
+// job's tag goes.
+void JobProcess::MarkTheSource(const std::shared_ptr<ol::Item>& Source) {
+  if (m_FiledMeanwhile) {
+    Untag(Source);
+    return;
+  }
+  IgnoreErrors([&] {
+    auto& utils = *com::Required(AddinHost().Utils());
+    IgnoreErrors([&] {
+      utils.SetUserProperty(Source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
+                            false);
+    });
+    utils.StampAndUntag(Source);
+  });
+}
+
+bool JobProcess::Untag(const std::shared_ptr<ol::Item>& Item) {
+  return IgnoreErrors([&] {
+    auto& utils = *com::Required(AddinHost().Utils());
+    utils.SetUserProperty(Item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+    utils.SaveItem(Item, false);
+  });
+}
+
+void JobProcess::DeleteWorkingCopy() {
+  if (!m_WorkingCopy) return;
+  bool deleted = false;
+  IgnoreErrors([&] { deleted = com::Required(AddinHost().Utils())->PermDeleteItem(m_WorkingCopy); });
+  // Still tagged, it is left alone by everything; the user may delete it.
+  if (!deleted)
+    QuietWarning([&] {
+      return "The working copy of '" + m_ItemText + "' " + m_ItemDateText +
+             " could not be deleted from the Drafts folder.";
+    });
+  m_WorkingCopy.reset();
+}
+
+void JobProcess::DropReferences() {
   m_Item.reset();
   if (m_EmailSearch) {
     IgnoreErrors([&] { m_EmailSearch->Kill(); });
     m_SearchCompleteSink.Reset();
     m_EmailSearch.reset();
-  }
-  if (m_WorkingCopy) {
-    bool deleted = false;
-    IgnoreErrors([&] { deleted = com::Required(AddinHost().Utils())->PermDeleteItem(m_WorkingCopy); });
-    // Still tagged, it is left alone by everything; the user may delete it.
-    if (!deleted)
-      IgnoreErrors([&] {
-        modErrorHandling::LogWarning("The working copy of '" + m_ItemText + "' " + m_ItemDateText +
-                                     " could not be deleted from the Drafts folder.");
-      });
-    m_WorkingCopy.reset();
   }
   m_SafeItem.reset();
   m_SafeItemOf.reset();
@@ -311,8 +344,10 @@ void JobProcess::DropUnfinishedCopies() {
       bool deleted = false;
       IgnoreErrors([&] { deleted = com::Required(AddinHost().Utils())->PermDeleteItem(entry.item); });
       if (!deleted)
-        modErrorHandling::LogWarning("An unfinished copy of '" + m_ItemText + "' " + m_ItemDateText +
-                                     " could not be deleted as the add-in stopped.");
+        QuietWarning([&] {
+          return "An unfinished copy of '" + m_ItemText + "' " + m_ItemDateText +
+                 " could not be deleted as the add-in stopped.";
+        });
     }
     list->Clear();
   }

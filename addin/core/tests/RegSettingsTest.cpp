@@ -555,7 +555,7 @@ TEST_F(RegSettingsTest, FirstRunIsTrueUntilClearedAndAlwaysStored) {
 // stop left it tagged, read by any settings object, and gone once cleared. A
 // damaged count reads as no list, and the next item starts it afresh.
 TEST_F(RegSettingsTest, UnfinishedItemsAreKeptPerUserInOrderUntilCleared) {
-  using IDs = RegSettings::ItemIDs;
+  using IDs = RegSettings::UnfinishedItemList;
   std::int32_t err = 0;
   modRegistry::SetDWORD(HKLM, kLoadKey, "LoadBehavior", 3, err);
   RegSettings s;
@@ -586,7 +586,7 @@ TEST_F(RegSettingsTest, AFullListOfUnfinishedItemsRefusesTheNextAndKeepsTheRest)
   EXPECT_TRUE(s.AddUnfinishedItem("E" + last, "S" + last));
   EXPECT_FALSE(s.AddUnfinishedItem("E-next", "S-next", true));
   const auto items = s.UnfinishedItems();
-  EXPECT_EQ(items, (RegSettings::ItemIDs{{"E1", "S1", false}, {"E" + last, "S" + last, false}}));
+  EXPECT_EQ(items, (RegSettings::UnfinishedItemList{{"E1", "S1", false}, {"E" + last, "S" + last, false}}));
   EXPECT_EQ(StoredLong(HKCU, "UnfinishedItems\\Count"), RegSettings::MaxListCount);
 }
 

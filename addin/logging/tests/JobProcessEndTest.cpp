@@ -284,6 +284,12 @@ TEST_F(EndTest, ARememberedItemIsForgottenOnlyOnceTakenUpOrGone) {
     session->Faults().Clear();
     sentItems->SetReachable(true);
     EXPECT_TRUE(UserProp(sent, PLHPROP_LOGGED).IsEmpty());
+    // The failed open is logged by the procedure that settles the entry.
+    if (row.then == Then::OpenFails) {
+      EXPECT_TRUE(std::any_of(log.errors.begin(), log.errors.end(), [](const auto& e) {
+        return e.Module == "Monitoring" && e.Procedure == "FindUnfinishedItem";
+      }));
+    }
     if (row.then == Then::Moved) {
       EXPECT_TRUE(host->settings->UnfinishedItems().empty());
       const auto warnings = log.Warnings();
@@ -332,9 +338,9 @@ TEST_F(EndTest, AnItemTheStopLeftTaggedIsUntaggedAndFiledAtTheNextStart) {
   ASSERT_EQ(Tag(other), "");
   using Entry = RegSettings::UnfinishedItem;
   EXPECT_EQ(host->settings->UnfinishedItems(),
-            (RegSettings::ItemIDs{Entry{meeting->EntryID(), meeting->StoreID(), false},
-                                  Entry{meeting->EntryID(), meeting->StoreID(), true},
-                                  Entry{other->EntryID(), other->StoreID(), false}}));
+            (RegSettings::UnfinishedItemList{Entry{meeting->EntryID(), meeting->StoreID(), false},
+                                             Entry{meeting->EntryID(), meeting->StoreID(), true},
+                                             Entry{other->EntryID(), other->StoreID(), false}}));
   auto elsewhere = Wrap(other);
   utils->SetUserProperty(elsewhere->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
   elsewhere->Save();
