@@ -1329,6 +1329,28 @@ TEST_F(BuiltSandboxTest, TheLostFolderExampleSaysItLostTheFolderAndStillFilesThe
   }
 }
 
+// The README's third example: with address caches, the clients' contact
+// folder does not answer one read while its cache fills. The account shows
+// the fault fired; the client's mail is filed all the same, and no box says
+// that anything was lost.
+TEST_F(BuiltSandboxTest, ThePassingFailureExampleFilesTheClientsMailWithoutABox) {
+  fs::copy_file(kExample, Path("passing-failure.json"));
+  const auto ran =
+      Play(Slurp(std::string(PLH_EXAMPLES_DIR) + "/passing-failure.script"), {Path("passing-failure.json")});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  EXPECT_NE(ran.out.find("\nMessage boxes: none\n"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(
+                "\nStore faults that fired (fail steps):\n  line 18: getrows on \"Public Folders/All Public "
+                "Folders/Client Contacts\", network (0x80040115), 1 time: failed 1\n"),
+            std::string::npos)
+      << ran.out;
+  const std::string filed =
+      "  \"Delivery of the roof tiles\" in Inbox: PLH Logged yes, PLH Shared no, PLH Tag \"\", "
+      "PLH Last Audited 2024-05-06 09:00:00\n    logged copy in Client Correspondence, linked to Priya "
+      "Vantongeren\n";
+  EXPECT_NE(ran.out.find(filed), std::string::npos) << filed << "\nin\n" << ran.out;
+}
+
 // The shared settings file that the policy names is a pipe nobody writes
 // to: the add-in cannot read it and goes on with what the registry holds,
 // rather than the client waiting at its start for ever.
