@@ -3,6 +3,10 @@ BUILD     ?= build
 BUILD_SAN ?= build-san
 JOBS      ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# A compiler launcher speeds up every build after the first: ccache when it is
+# installed, or whatever CMAKE_CXX_COMPILER_LAUNCHER names (empty for none).
+CMAKE_CXX_COMPILER_LAUNCHER ?= $(shell command -v ccache 2>/dev/null)
+CMAKE_LAUNCHER := $(if $(CMAKE_CXX_COMPILER_LAUNCHER),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CMAKE_CXX_COMPILER_LAUNCHER))
 
 .PHONY: all deps build build-san test test-plain test-san format-check names-check demo clean
 
@@ -15,11 +19,11 @@ deps:
 # and lines, and each file compiles in about a third less time; the sanitizer
 # tree has the full debugging information.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLH_WERROR=ON \
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) $(CMAKE_LAUNCHER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLH_WERROR=ON \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 $(BUILD_SAN)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_SAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLH_WERROR=ON -DPLH_SANITIZE=ON
+	cmake -S . -B $(BUILD_SAN) $(CMAKE_GEN) $(CMAKE_LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DPLH_WERROR=ON -DPLH_SANITIZE=ON
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
