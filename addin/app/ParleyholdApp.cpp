@@ -120,9 +120,14 @@ std::shared_ptr<ParleyholdApp> ParleyholdApp::Self() {
   return std::static_pointer_cast<ParleyholdApp>(shared_from_this());
 }
 
-void ParleyholdApp::StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing) {
+void ParleyholdApp::StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing,
+                                    std::int32_t Tries) {
   auto job = std::make_shared<JobProcess>();
-  job->Initialize(Self(), Item, IsIncoming, IsOutgoing);
+  job->Initialize(Self(), Item, IsIncoming, IsOutgoing, Tries);
+}
+
+void ParleyholdApp::TryAgainLater() {
+  if (m_Monitoring) m_Monitoring->TryItemsAgainLater();
 }
 
 void ParleyholdApp::StartJobChanged(const std::shared_ptr<ol::Item>& Item) {

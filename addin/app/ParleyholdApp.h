@@ -144,7 +144,9 @@ class ParleyholdApp : public com::Object,
   // What a watched folder's new or changed item becomes: a new one goes to
   // a logging job, which screens it and queues itself when it takes it; a
   // changed one to a change job, which decides whether an audit is due.
-  void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing) override;
+  void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing,
+                       std::int32_t Tries = 0) override;
+  void TryAgainLater() override;
   void StartJobChanged(const std::shared_ptr<ol::Item>& Item) override;
 
  private:

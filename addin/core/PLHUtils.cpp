@@ -421,14 +421,14 @@ void PLHUtils::SaveUnderGuard(const std::function<void()>& Save, bool IgnoreErro
     save();
 }
 
-void PLHUtils::StampAndUntag(const std::shared_ptr<ol::Item>& Item) {
+bool PLHUtils::StampAndUntag(const std::shared_ptr<ol::Item>& Item) {
   ::IgnoreErrors([&] {
     SetNamedProp(Required(Item)->MAPIOBJECT(), PLHPROP_LASTAUDITED, win::Now(), mapi::PT_SYSTIME, true,
                  PLHPROP_GUID, false);
   });
   ::IgnoreErrors(
       [&] { SetUserProperty(Required(Item)->UserProperties(), PLHPROP_TAG, mapi::olText, "", true); });
-  SaveItem(Item, true);
+  return ::IgnoreErrors([&] { SaveItem(Item, false); });
 }
 
 bool PLHUtils::PermDeleteItem(const std::shared_ptr<ol::Item>& Item) {

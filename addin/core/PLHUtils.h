@@ -171,8 +171,9 @@ class PLH_EXPORT PLHUtils : public com::Object {
   // The end of the add-in's work on an item: "PLH Last Audited" becomes now,
   // "PLH Tag" is cleared and the item is saved. The stamp comes first, so
   // that the change event of this save finds an item just audited and starts
-  // no audit. Never raises: a step that fails is skipped.
-  void StampAndUntag(const std::shared_ptr<ol::Item>& Item);
+  // no audit. Never raises: a step that fails is skipped. False when the
+  // save failed.
+  bool StampAndUntag(const std::shared_ptr<ol::Item>& Item);
 
   // Whether an item may be worked on at all: skips no item, remote, note and
   // sharing items, items without a folder and items whose "PLH Tag" is set;

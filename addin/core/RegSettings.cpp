@@ -1,5 +1,6 @@
 #include "addin/core/RegSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -21,14 +22,16 @@ const std::string kSettingsKey = "Software\\Tarvello\\PLH";
 const std::string kAddinLoadKey = "SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect";
 const std::string kFileHeader = "; PLH3.0.x Settings File";
 const std::string kCrLf = "\r\n";
-// The items a stop cut off: a list of the user's own, in the registry
-// whatever the shared settings use, with a count, two lists of identifiers
-// and a list of flags (1: left tagged).
+// The items to take up later: a list of the user's own, in the registry
+// whatever the shared settings use, with a count, two lists of identifiers,
+// a list of flags (1: left tagged), the tries and a list of flags (1: filed).
 const std::string kUnfinished = "UnfinishedItems";
 const std::string kUnfinishedCount = kUnfinished + "\\Count";
 const std::string kUnfinishedEntryIDs = kUnfinished + "\\EntryID";
 const std::string kUnfinishedStoreIDs = kUnfinished + "\\StoreID";
 const std::string kUnfinishedTagged = kUnfinished + "\\Tagged";
+const std::string kUnfinishedTries = kUnfinished + "\\Tries";
+const std::string kUnfinishedFiled = kUnfinished + "\\Filed";
 
 // "Logging\LogPath" is the value "LogPath" of the settings key's subkey
 // "Logging"; a name without a backslash is a value of the settings key.
@@ -434,32 +437,68 @@ RegSettings::UnfinishedItemList RegSettings::UnfinishedItems() {
   if (count < 0 || count > MaxListCount) count = 0;
   UnfinishedItemList items;
   for (std::int32_t i = 1; i <= count; ++i) {
-    std::string entryId = pReadString(ElementName(kUnfinishedEntryIDs, i), "", kHKCU, true);
-    std::string storeId = pReadString(ElementName(kUnfinishedStoreIDs, i), "", kHKCU, true);
+    UnfinishedItem item;
+    item.EntryID = pReadString(ElementName(kUnfinishedEntryIDs, i), "", kHKCU, true);
+    item.StoreID = pReadString(ElementName(kUnfinishedStoreIDs, i), "", kHKCU, true);
     // The earlier layout did not say whether the stop's untag failed: its
     // entry is taken as one whose did, which clears only a "Processing" tag
     // on an item that carries no mark, rather than leave that item tagged.
-    const bool tagged = pReadBool(ElementName(kUnfinishedTagged, i), true, kHKCU, true);
-    if (!entryId.empty() && !storeId.empty())
-      items.push_back({std::move(entryId), std::move(storeId), tagged});
+    item.StillTagged = pReadBool(ElementName(kUnfinishedTagged, i), true, kHKCU, true);
+    item.Tries = std::max(0, pReadLong(ElementName(kUnfinishedTries, i), 0, kHKCU, true));
+    item.Filed = pReadBool(ElementName(kUnfinishedFiled, i), false, kHKCU, true);
+    if (!item.EntryID.empty() && !item.StoreID.empty()) items.push_back(std::move(item));
   }
   return items;
 }
 
-bool RegSettings::AddUnfinishedItem(const std::string& EntryID, const std::string& StoreID,
-                                    bool StillTagged) {
+namespace {
+
+bool SameUnfinishedItem(const RegSettings::UnfinishedItem& a, const std::string& EntryID,
+                        const std::string& StoreID) {
+  return com::IEquals(a.EntryID, EntryID) && com::IEquals(a.StoreID, StoreID);
+}
+
+}  // namespace
+
+bool RegSettings::WriteUnfinishedItem(std::int32_t Index, const UnfinishedItem& Item) {
+  return pWriteString(ElementName(kUnfinishedEntryIDs, Index), Item.EntryID, std::nullopt, kHKCU, true) &&
+         pWriteString(ElementName(kUnfinishedStoreIDs, Index), Item.StoreID, std::nullopt, kHKCU, true) &&
+         pWriteBool(ElementName(kUnfinishedTagged, Index), Item.StillTagged, std::nullopt, kHKCU, true) &&
+         pWriteLong(ElementName(kUnfinishedTries, Index), Item.Tries, std::nullopt, kHKCU, true) &&
+         pWriteBool(ElementName(kUnfinishedFiled, Index), Item.Filed, std::nullopt, kHKCU, true);
+}
+
+// The count goes last, and only once the entries are there: a list the
+// registry refuses keeps what it held.
+bool RegSettings::WriteUnfinishedItems(const UnfinishedItemList& Items) {
+  std::int32_t i = 0;
+  for (const auto& item : Items)
+    if (!WriteUnfinishedItem(++i, item)) return false;
+  return pWriteLong(kUnfinishedCount, i, std::nullopt, kHKCU, true);
+}
+
+bool RegSettings::AddUnfinishedItem(const UnfinishedItem& Item) {
+  auto items = UnfinishedItems();
+  const auto same = std::find_if(items.begin(), items.end(), [&](const UnfinishedItem& e) {
+    return SameUnfinishedItem(e, Item.EntryID, Item.StoreID);
+  });
+  if (same != items.end()) {
+    // Its tries are never counted down: the bound on them holds whoever
+    // handed the item over last.
+    UnfinishedItem kept = Item;
+    kept.Tries = std::max(Item.Tries, same->Tries);
+    kept.StillTagged = Item.StillTagged || same->StillTagged;
+    if (kept == *same) return true;
+    *same = std::move(kept);
+    return WriteUnfinishedItems(items);
+  }
   std::int32_t count = pReadLong(kUnfinishedCount, 0, kHKCU, true);
   // A full list keeps what it holds: only the item that does not fit is dropped.
   if (count == MaxListCount) return false;
   // A count out of range (damaged, or no list yet) is taken as an empty list.
   if (count < 0 || count > MaxListCount) count = 0;
   ++count;
-  // The count goes last, and only once the entry is there: a list the
-  // registry refuses keeps what it held.
-  return pWriteString(ElementName(kUnfinishedEntryIDs, count), EntryID, std::nullopt, kHKCU, true) &&
-         pWriteString(ElementName(kUnfinishedStoreIDs, count), StoreID, std::nullopt, kHKCU, true) &&
-         pWriteBool(ElementName(kUnfinishedTagged, count), StillTagged, std::nullopt, kHKCU, true) &&
-         pWriteLong(kUnfinishedCount, count, std::nullopt, kHKCU, true);
+  return WriteUnfinishedItem(count, Item) && pWriteLong(kUnfinishedCount, count, std::nullopt, kHKCU, true);
 }
 
 void RegSettings::ClearUnfinishedItems() {

@@ -107,25 +107,33 @@ class PLH_EXPORT RegSettings : public com::Object {
   // what came into it then raised no event the add-in heard.
   bool FoldersMissed();
   void SetFoldersMissed(bool value);
-  // An item whose logging the add-in's stop cut off, for its next start to
-  // take up: its entry and store identifiers, and whether the stop left it
-  // tagged "Processing" (its untagging failed), a tag that is then the
-  // add-in's own to clear.
+  // An item for a later start, or a later attempt in this session, to take
+  // up: one whose logging the add-in's stop cut off, or whose job met a
+  // failure that may pass and left it unmarked. Its entry and store
+  // identifiers; whether the item was left tagged "Processing" (its untagging
+  // failed), a tag that is then the add-in's own to clear; how many times
+  // its job has failed so; and whether it is filed, only that tag being left
+  // to clear (an item, or one of its copies, whose last save failed).
   struct UnfinishedItem {
     std::string EntryID;
     std::string StoreID;
     bool StillTagged = false;
+    std::int32_t Tries = 0;
+    bool Filed = false;
     bool operator==(const UnfinishedItem&) const = default;
   };
   using UnfinishedItemList = std::vector<UnfinishedItem>;
   // The items in the order they were remembered. A list that cannot be
   // read is empty. An entry of the earlier layout, which did not say, reads
-  // as left tagged.
+  // as left tagged, never tried and not filed.
   UnfinishedItemList UnfinishedItems();
-  // Appends the item. False when the list already holds MaxListCount items
-  // (none of those is dropped for it), or when the registry refuses the
-  // write: the item is then not on the list.
-  bool AddUnfinishedItem(const std::string& EntryID, const std::string& StoreID, bool StillTagged = false);
+  // Appends the item, or, when the list holds it already (the same
+  // identifiers), keeps one entry of the two: the new one, with the higher
+  // count of tries and left tagged if either says so. False when the list
+  // already holds MaxListCount other items (none of those is dropped for
+  // it), or when the registry refuses the write: the item is then not on
+  // the list.
+  bool AddUnfinishedItem(const UnfinishedItem& Item);
   // Empties the list; a key that cannot be deleted is emptied by its count.
   void ClearUnfinishedItems();
 
@@ -257,6 +265,10 @@ class PLH_EXPORT RegSettings : public com::Object {
                         ForceKeyLocation Force);
   void pWriteLongList(const std::string& Name, const std::shared_ptr<LongList>& List, ForceKeyLocation Force);
   void DeleteListKey(const std::string& Name, ForceKeyLocation Force);
+  // Write the entry at its position; the entries from position 1, then
+  // their count. False when the registry refused a write.
+  bool WriteUnfinishedItem(std::int32_t Index, const UnfinishedItem& Item);
+  bool WriteUnfinishedItems(const UnfinishedItemList& Items);
 
   // The enterprise settings file. None of these raises; a save that cannot
   // be made is logged.

@@ -3,6 +3,7 @@
 // by nothing else.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "addin/jobs/IQueueHost.h"
@@ -31,7 +32,9 @@ class IMonitoringHost : public virtual IQueueHost {
   // logging job, which screens it and queues itself when it takes it; the
   // flags say whether the folder counts as incoming, outgoing or both. A
   // changed item goes to a change job, which decides itself whether an audit
-  // is due. Errors reach the caller.
-  virtual void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing) = 0;
+  // is due. Tries counts the item's earlier jobs that met a failure that
+  // may pass. Errors reach the caller.
+  virtual void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing,
+                               std::int32_t Tries = 0) = 0;
   virtual void StartJobChanged(const std::shared_ptr<ol::Item>& Item) = 0;
 };

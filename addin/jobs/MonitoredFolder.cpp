@@ -210,7 +210,7 @@ void MonitoredFolder::KeepForNextStart(const ol::Item& Item) {
     const auto entries = settings->UnfinishedItems();
     kept = std::any_of(entries.begin(), entries.end(),
                        [&](const auto& e) { return e.EntryID == entryId && e.StoreID == storeId; }) ||
-           settings->AddUnfinishedItem(entryId, storeId);
+           settings->AddUnfinishedItem({entryId, storeId});
   });
   if (kept)
     modErrorHandling::LogMessage(

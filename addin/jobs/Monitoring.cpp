@@ -137,7 +137,7 @@ void Monitoring::TakeUpUnfinishedItems() {
     // (inside a step, which lets the client quit) remembers its item anew.
     settings->ClearUnfinishedItems();
     auto keepFor = [&](const RegSettings::UnfinishedItem& Entry) {
-      if (!settings->AddUnfinishedItem(Entry.EntryID, Entry.StoreID, Entry.StillTagged))
+      if (!settings->AddUnfinishedItem(Entry))
         modErrorHandling::LogWarning(
             "An item left unfinished by the last stop could not be kept for the next start; it is not "
             "logged (entry ID " +
@@ -147,11 +147,12 @@ void Monitoring::TakeUpUnfinishedItems() {
     for (const auto& [entry, settled] : found) {
       // Its tag is cleared by now: the next start finds it untagged.
       if (Stopping()) {
-        keepFor({entry.EntryID, entry.StoreID, false});
+        keepFor({entry.EntryID, entry.StoreID, false, entry.Tries});
         continue;
       }
-      Logs(kModule, "TakeUpUnfinishedItems",
-           [&] { Addin().StartJobProcess(settled.Item, settled.IsIncoming, settled.IsOutgoing); });
+      Logs(kModule, "TakeUpUnfinishedItems", [&] {
+        Addin().StartJobProcess(settled.Item, settled.IsIncoming, settled.IsOutgoing, entry.Tries);
+      });
     }
   });
 }
@@ -178,6 +179,10 @@ Monitoring::SettledEntry Monitoring::FindUnfinishedItem(const RegSettings::Unfin
     RecoversFrom({mapi::errNotFound}, kModule, "FindUnfinishedItem", gone,
                  [&] { item = Required(Addin().Namespace())->GetItemFromID(Entry.EntryID, Entry.StoreID); });
     if (!item) return only(SettledEntry::Forget);
+    if (Entry.Filed) {
+      UntagFiledItem(utils, item);
+      return only(SettledEntry::Forget);
+    }
     auto monitor = GetMonitorFor(item->Parent());
     if (!monitor) {
       // A folder that could not be watched at this start may be its own.
@@ -209,12 +214,40 @@ Monitoring::SettledEntry Monitoring::FindUnfinishedItem(const RegSettings::Unfin
   });
 }
 
+void Monitoring::UntagFiledItem(PLHUtils& Utils, const std::shared_ptr<ol::Item>& Item) {
+  if (Utils.GetUserProperty(Item->UserProperties(), PLHPROP_TAG).AsString() != PLHTAG_PROCESSING) return;
+  // An item with nothing that says it was filed may be one whose marks were
+  // never saved: untagged, it would be filed a second time.
+  const bool filed =
+      Utils.CarriesMarks(Item) ||
+      !Utils.GetNamedProp(Item->MAPIOBJECT(), PLHPROP_FILEDIN, mapi::PT_STRING8, false).IsEmpty();
+  if (!filed) {
+    modErrorHandling::LogWarning("The item '" + Item->Subject() +
+                                 "' is left tagged \"Processing\": it carries no mark of its filing");
+    return;
+  }
+  Utils.SetUserProperty(Item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
+  Utils.SaveItem(Item, false);
+  modErrorHandling::LogMessage("The filed item '" + Item->Subject() + "' is untagged", false);
+}
+
+void Monitoring::TryItemsAgainLater() {
+  if (!m_ItemRetry.Running()) m_ItemRetry.Start();
+}
+
+void Monitoring::ItemRetry_Timer() {
+  auto self = weak_from_this().lock();
+  if (!m_Addin) return;
+  Logs(kModule, "ItemRetry_Timer", [&] { TakeUpUnfinishedItems(); });
+}
+
 bool Monitoring::Stopping() const {
   return !m_Addin || m_Addin->Quitting();
 }
 
 void Monitoring::Kill() {
   m_Retry.Stop();
+  m_ItemRetry.Stop();
   m_Unwatched.clear();
   IgnoreErrors([&] {
     m_AddinKillSink.Reset();

@@ -21,6 +21,7 @@
 #include "host/com/Event.h"
 
 class FolderSetting;
+class PLHUtils;
 class JobDelayedTrigger;
 class MonitoredFolder;
 namespace ol {
@@ -64,6 +65,9 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   void ScanAll(bool StopWhenFound = false);
   // A scan has been asked for and has not reported its end.
   bool Scanning() const { return m_FoldersScanning.Count() > 0; }
+  // Items were listed to be taken up again: the list is taken up at the
+  // retry timer's attempts, unless they run already. Never raises.
+  void TryItemsAgainLater();
   // Remembers the folder for the delayed scan, which starts ProcessingDelay
   // milliseconds after the last call.
   void QueueDelayedScan(const std::shared_ptr<ol::MAPIFolder>& Folder);
@@ -122,8 +126,10 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   // watched folder while every folder the settings name is watched; one
   // whose item cannot be opened now (its store failing or offline), or that
   // the add-in's stop during this start kept from its job, is kept for the
-  // next start. Errors reach the caller.
+  // next start. A filed item left tagged only has its tag cleared. Errors
+  // reach the caller.
   void TakeUpUnfinishedItems();
+  void ItemRetry_Timer();
   // What settling one entry of that list comes to: its item found in a
   // watched folder, ready for its job (its tag cleared when the stop left
   // it), or the entry kept for the next start, or forgotten.
@@ -137,6 +143,9 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   };
   // Never raises: an error is logged, and the entry kept.
   SettledEntry FindUnfinishedItem(const RegSettings::UnfinishedItem& Entry);
+  // Clears the "Processing" tag the last save of a filed item, or of one of
+  // its copies, left on it. Errors reach the caller.
+  void UntagFiledItem(PLHUtils& Utils, const std::shared_ptr<ol::Item>& Item);
   // The add-in stops, or has stopped: its client quit inside a step of a
   // job this start began (a step lets the client work).
   bool Stopping() const;
@@ -162,6 +171,8 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   std::vector<Unwatched> m_Unwatched;
   bool m_AnyGone = false;
   RetryTimer m_Retry{[this] { RetryTimer_Timer(); }};
+  // The list of items to take up, tried again in the session.
+  RetryTimer m_ItemRetry{[this] { ItemRetry_Timer(); }};
   // The user's first run, as at the start, when the folders are not scanned
   // as such; and when the folders were last set up.
   bool m_FirstRun = false;

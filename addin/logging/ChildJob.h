@@ -5,7 +5,7 @@
 // flags its parent, which tells the user once, when it ends.
 //
 // Parent is the owning job: it has a KillEvent, its Addin (for the queue),
-// its ItemDescription, ValidateItem and SetErrorEncountered.
+// its ItemDescription, ValidateItem and Failed, which may end it.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +45,8 @@ class ChildJob : public IJob {
   void Start() {
     if (m_Killed) return;
     auto self = std::dynamic_pointer_cast<IJob>(shared_from_this());
-    auto fail = [&](const CachedError&) {
-      if (m_Parent) IgnoreErrors([&] { m_Parent->SetErrorEncountered(true); });
+    auto fail = [&](const CachedError& e) {
+      if (auto parent = m_Parent) IgnoreErrors([&] { parent->Failed(e.Number()); });
       Kill();
     };
     LogsAndRecovers(ModuleName(), "Start", fail, [&] {
@@ -71,7 +71,7 @@ class ChildJob : public IJob {
       if (!itemThere) return;
       IgnoreErrors([&] {
         ExplainFailure(*parent, e.Number());
-        parent->SetErrorEncountered(true);
+        parent->Failed(e.Number());
       });
       Kill();
     };

@@ -19,6 +19,12 @@ class ItemJob : public IJob {
   // A step or a child failed: the job ends with the failure message.
   bool ErrorEncountered() const { return m_ErrorEncountered; }
   void SetErrorEncountered(bool value) { m_ErrorEncountered = value; }
+  // A step or a child failed with the error Number; true when that ended the
+  // job. By default it flags the job. Never raises.
+  virtual bool Failed(std::int32_t /*Number*/) {
+    m_ErrorEncountered = true;
+    return false;
+  }
   // The item's subject (a contact's full name), for the children's texts.
   const std::string& ItemDescription() const { return m_ItemText; }
 

@@ -56,17 +56,32 @@ ITrackingHost& JobProcess::AddinHost() const {
 // Construction
 
 void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::shared_ptr<ol::Item>& Item,
-                            bool IsIncoming, bool IsOutgoing) {
+                            bool IsIncoming, bool IsOutgoing, std::int32_t Tries) {
   auto self = Self();
-  auto fail = [&](const CachedError&) {
-    m_ErrorEncountered = true;
-    Kill(false);
+  m_Tries = Tries;
+  bool screening = true;
+  auto fail = [&](const CachedError& e) {
+    if (Failed(e.Number())) return;
+    // Screening has touched nothing of the item's: the job only goes.
+    if (screening)
+      DropReferences();
+    else
+      Kill(false);
   };
   LogsAndRecovers(kModule, "Initialize", fail, [&] {
-    if (!pPreScreen(*com::Required(AddinApp), Item, IsIncoming, IsOutgoing)) return;
-
-    m_AddinKillSink = AddinApp->KillEvent().Subscribe([this] { Addin_Kill(); });
+    // Held from the start: a failure that passes, met as early as
+    // screening, leaves the item for a later take-up by these.
+    m_AddinKillSink = com::Required(AddinApp)->KillEvent().Subscribe([this] { Addin_Kill(); });
     m_Addin = std::move(AddinApp);
+    m_Item = com::Required(Item);
+    m_SourceEntryID = Item->EntryID();
+    m_SourceStoreID = com::Required(Item->Parent())->StoreID();
+    if (!pPreScreen(*m_Addin, Item, IsIncoming, IsOutgoing)) {
+      DropReferences();
+      return;
+    }
+    screening = false;
+
     m_IsIncoming = IsIncoming;
     m_IsOutgoing = IsOutgoing;
     m_LogChildren.Clear();
@@ -80,16 +95,14 @@ void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
     m_UseRedemptionCopy = settings->UseRedemptionCopy();
 
     modErrorHandling::LogMessage([&] { return "Begin processing for item '" + m_ItemText + "'"; }, false);
-    m_SourceEntryID = Item->EntryID();
-    m_SourceStoreID = com::Required(Item->Parent())->StoreID();
 
     const std::string caption = modResource::ProcessCaption(Item);
     m_TaskKey = queue->TaskListAdd(caption + m_ItemText, modResource::ItemTypeResID(Item), 1, false);
 
+    m_Tagged = true;
     utils.SetUserProperty(Item->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
     ForgetForeignCopyLinks(Item);
     utils.SaveItem(Item, false);
-    m_Item = Item;
 
     if (settings->MakeWorkingCopy()) {
       m_WorkingCopy = CopyTo(com::Required(m_Addin->Namespace())->GetDefaultFolder(ol::olFolderDrafts));
@@ -104,15 +117,28 @@ void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
 // An item that passes screening carries none of the add-in's marks, so link
 // lists on it were written by someone else. They would lead a later audit of
 // the item to write into whatever items they name; the job's own lists
-// replace them, and the copies made from the item do not inherit them.
+// replace them, and the copies made from the item do not inherit them. A
+// list that cannot be read is removed all the same: the read is a look, not
+// a step the item needs. Errors of the removal reach the caller.
 void JobProcess::ForgetForeignCopyLinks(const std::shared_ptr<ol::Item>& Item) {
   auto& utils = *com::Required(AddinHost().Utils());
   const auto mapiObject = Item->MAPIOBJECT();
   for (const char* list :
        {PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS, PLHPROP_SHARED_ENTRYIDS, PLHPROP_SHARED_STOREIDS}) {
-    if (utils.GetNamedProp(mapiObject, list, mapi::PT_MV_STRING8, false).IsEmpty()) continue;
-    modErrorHandling::LogWarning("Item '" + m_ItemText + "' arrived with the copy list '" + list +
-                                 "', which the add-in did not write; it is removed.");
+    bool there = false;
+    auto unread = [&](const CachedError& e) {
+      e.Log();
+      modErrorHandling::LogWarning("The copy list '" + std::string(list) + "' of item '" + m_ItemText +
+                                   "' could not be read; it is removed in case the add-in did not write it.");
+      there = true;
+    };
+    Recovers(kModule, "ForgetForeignCopyLinks", unread, [&] {
+      if (utils.GetNamedProp(mapiObject, list, mapi::PT_MV_STRING8, false).IsEmpty()) return;
+      modErrorHandling::LogWarning("Item '" + m_ItemText + "' arrived with the copy list '" + list +
+                                   "', which the add-in did not write; it is removed.");
+      there = true;
+    });
+    if (!there) continue;
     utils.SetNamedProp(mapiObject, list, mapi::PropValue(), mapi::PT_MV_STRING8, true, PLHPROP_GUID, false);
   }
 }
@@ -131,10 +157,11 @@ std::shared_ptr<ol::Item> JobProcess::Item() {
 
 bool JobProcess::ValidateItem() {
   if (m_Killed) return false;
-  auto gone = [&](const CachedError&) {
+  // An item that cannot be read for a moment is tried again later.
+  auto gone = [&](const CachedError& e) {
+    if (Failed(e.Number())) return false;
     modErrorHandling::LogWarning("The item '" + m_ItemText + "' " + m_ItemDateText +
                                  " is no longer available.  " + "Previous message contains the error.");
-    m_ErrorEncountered = true;
     Kill(false);
     return false;
   };
@@ -150,9 +177,8 @@ bool JobProcess::ValidateItem() {
 template <class Body, class Next>
 void JobProcess::RunStep(const char* StepName, Body&& body, Next&& next) {
   auto self = Self();
-  auto goOn = [&](const CachedError&) {
-    if (!ValidateItem()) return;
-    m_ErrorEncountered = true;
+  auto goOn = [&](const CachedError& e) {
+    if (!ValidateItem() || Failed(e.Number())) return;
     IgnoreErrors(next);
   };
   LogsAndRecovers(kModule, StepName, goOn, body);
@@ -215,7 +241,8 @@ void JobProcess::Step1_SearchLinks() {
           else if (tracked->IsFolderDown(folder))
             incomplete = true;
         }
-        if (incomplete) NotEveryFolderSearched();
+        // A folderset down answers later.
+        if (incomplete && NotEveryFolderSearched(true)) return;
         Step2_SearchEmails();
       },
       [&] { Step2_SearchEmails(); });
@@ -316,21 +343,22 @@ void JobProcess::EmailSearch_SearchComplete(bool Aborted) {
         }
         modErrorHandling::LogMessage([&] { return "Email search complete for item '" + m_ItemText + "'"; },
                                      false);
-        auto groups = com::Required(com::Required(m_EmailSearch)->GroupedResults());
+        auto search = com::Required(m_EmailSearch);
+        if (search->Incomplete() && NotEveryFolderSearched(search->IncompleteForAMoment())) return;
+        auto groups = com::Required(search->GroupedResults());
         modErrorHandling::LogMessage([&] { return "Results: " + std::to_string(groups->Count()); }, false);
         for (const auto& group : *groups)
           for (const auto& contact : group.item->Found)
             FoundLinkedContact(contact.item, group.item->Folderset);
-        if (m_EmailSearch->Incomplete()) NotEveryFolderSearched();
         IgnoreErrors([&] { Step3_StartJobLogs(); });
       },
       [&] { Step3_StartJobLogs(); });
 }
 
-void JobProcess::NotEveryFolderSearched() {
+bool JobProcess::NotEveryFolderSearched(bool ForAMoment) {
   modErrorHandling::LogWarning("Not every tracked contact folder could be searched for item '" + m_ItemText +
                                "' " + m_ItemDateText + ".  The error was logged before.");
-  m_ErrorEncountered = true;
+  return FailedFor(ForAMoment ? FailureKind::Passing : FailureKind::Gone);
 }
 
 // Starts every child of the list. Whether the children take the job on is

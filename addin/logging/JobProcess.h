@@ -12,7 +12,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "addin/core/FailureKind.h"
+#include "addin/jobs/RetryTimer.h"
 #include "addin/logging/ItemJob.h"
 #include "host/com/Collection.h"
 #include "host/com/Event.h"
@@ -64,18 +67,30 @@ class JobProcess : public ItemJob {
 
   // Screens the item; one that passes is tagged "Processing", saved, shown
   // in the task list and queued. The folder counts as incoming, outgoing or
-  // both. Never raises: a failure is logged and ends the job with the
-  // failure message.
+  // both; Tries counts the jobs of the item that met a failure that may
+  // pass before this one. Never raises: a failure is logged and ends the
+  // job as Failed says.
   void Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::shared_ptr<ol::Item>& Item,
-                  bool IsIncoming = false, bool IsOutgoing = false);
+                  bool IsIncoming = false, bool IsOutgoing = false, std::int32_t Tries = 0);
   // Ends the job once: the children end, the copies made so far are
   // finished, the failure message is shown after an error (unless
   // ForceNoDialog), the task row and wait-list entry go, and the source item
-  // is marked, stamped and untagged; a job ended by the add-in's stop only
-  // untags it, deletes the copies it had made and remembers it, so that the
-  // next start logs the item afresh. A source the final step could not find
-  // but that is found here is a failure. Never raises.
+  // is marked, stamped and untagged; a job ended by the add-in's stop, or
+  // one that is to be tried again, only untags it, deletes the copies it had
+  // made and remembers it, so that a later take-up logs the item afresh. A
+  // source the final step could not find but that is found here is a
+  // failure. Never raises.
   void Kill(bool ForceNoDialog = false);
+  // A step or a child failed with the error Number. A failure that may pass,
+  // met before any copy of the item is filed, ends the job at once, to be
+  // tried again later, as long as the item's tries are not used up: true
+  // then. Any other failure flags the job, which goes on and ends with the
+  // failure message. Never raises.
+  bool Failed(std::int32_t Number) override;
+  // The jobs of an item that may meet a failure that passes, before the item
+  // is marked as the last of them went: the first, and one for each attempt
+  // of the retry timer.
+  static constexpr std::int32_t kMostTries = 1 + RetryTimer::kAttempts;
   // True while the job is alive and its item can still be read; a job whose
   // item has gone ends here, with the failure message.
   bool ValidateItem();
@@ -136,10 +151,17 @@ class JobProcess : public ItemJob {
   // The steps of Kill, each of which never raises.
   void NoteSourceFoundAgain(const std::shared_ptr<ol::Item>& Source);
   void ReleaseQueueKeys();
-  void RememberForTheNextStart(const std::shared_ptr<ol::Item>& Source);
+  // Leaves the item for a later take-up; false when it could not be listed
+  // for one. Never raises.
+  bool RememberForLater(const std::shared_ptr<ol::Item>& Source);
+  void ReportTheFailure(bool ForceNoDialog);
+  // Lists an item whose last save failed, so that a take-up clears the tag
+  // it was left with. Never raises.
+  void RememberTheTag(const std::shared_ptr<ol::Item>& Item);
   void MarkTheSource(const std::shared_ptr<ol::Item>& Source);
   void DeleteWorkingCopy();
   void DropReferences();
+  bool FailedFor(FailureKind Kind);
   void DropUnfinishedCopies();
   // Clears the item's tag and saves it; false when that failed.
   bool Untag(const std::shared_ptr<ol::Item>& Item);
@@ -164,10 +186,11 @@ class JobProcess : public ItemJob {
   void Step1_SearchLinks();
   void Step2_SearchEmails();
   void EmailSearch_SearchComplete(bool Aborted);
-  // A folder that could not be searched may hold the item's contacts: the
+  // A folder that could not be searched may hold the item's contacts. While
+  // it may answer later, the job is tried again then; otherwise the
   // contacts found are filed, and the user hears that the item may be
-  // missing where the others would have led.
-  void NotEveryFolderSearched();
+  // missing where the others would have led. True when the job has ended.
+  bool NotEveryFolderSearched(bool ForAMoment);
   std::shared_ptr<ol::MAPIFolder> SharedFolderFor(const TrackedContactFolder& Folderset);
   // The child for the folderset's destination folder; none when the item
   // has none there, or when it could not be made (a child that failed).
@@ -211,6 +234,16 @@ class JobProcess : public ItemJob {
   bool m_LeaveCopyOfRouted = false;
 
   bool m_EndedByShutdown = false;
+  // The job met a failure that may pass before it filed anything: it ends
+  // leaving the item as it found it, for a later take-up.
+  bool m_TryAgain = false;
+  std::int32_t m_Tries = 0;
+  // The item was tagged "Processing", or was about to be.
+  bool m_Tagged = false;
+  // The source lists its copies, as saved by the final step; and the copies
+  // whose finishing save failed, left tagged.
+  bool m_SourceListsCopies = false;
+  std::vector<std::shared_ptr<ol::Item>> m_UnfinishedCopies;
   // The copies were finished, or tried: FinishCopies runs once.
   bool m_CopiesFinished = false;
   // The final step found no source to link to the copies.

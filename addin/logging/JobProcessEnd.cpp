@@ -1,6 +1,8 @@
 // The end of the logging job (JobProcess.h): the final step that links the
 // source item to its copies, finishes the copies and marks the source, and
 // Kill, which ends the job once, however it ends.
+#include <utility>
+
 #include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
@@ -39,7 +41,9 @@ void JobProcess::Step_Final() {
   auto self = Self();
   // The copies stay, linked to their contacts: a source that does not list
   // them only goes unaudited. The user hears that the item may be missing.
-  auto flag = [&](const CachedError&) { m_ErrorEncountered = true; };
+  // A job that filed nothing is tried again when the failure may pass.
+  bool ended = false;
+  auto flag = [&](const CachedError& e) { ended = Failed(e.Number()); };
   LogsAndRecovers(kModule, "Step_Final", flag, [&] {
     modErrorHandling::LogMessage([&] { return "Final post-processing for item '" + m_ItemText + "'"; },
                                  false);
@@ -78,10 +82,11 @@ void JobProcess::Step_Final() {
         utils.SetUserProperty(source->UserProperties(), PLHPROP_SHARED, mapi::olYesNo,
                               m_ItemHasBeenRoutedToShared, false);
         utils.SaveItem(source, false);
+        m_SourceListsCopies = true;
       }
     }
   });
-  Kill(false);
+  if (!ended) Kill(false);
 }
 
 // The source item: the one held, or, while a working copy stands in for it,
@@ -107,13 +112,14 @@ std::shared_ptr<ol::Item> JobProcess::FindSourceItem() {
 bool JobProcess::FinishCopies() {
   m_CopiesFinished = true;
   bool all = true;
-  auto unfinished = [&](const CachedError&) {
-    m_ErrorEncountered = true;
-    all = false;
-  };
   for (const auto& list : {m_DerivedLogItems, m_DerivedSharedCopies}) {
     if (!list) continue;
     for (const auto& entry : *list) {
+      auto unfinished = [&](const CachedError&) {
+        m_ErrorEncountered = true;
+        all = false;
+        m_UnfinishedCopies.push_back(entry.item);
+      };
       LogsAndRecovers(kModule, "FinishCopies", unfinished, [&] {
         auto& utils = *com::Required(AddinHost().Utils());
         utils.SetUserProperty(entry.item->UserProperties(), PLHPROP_TAG, mapi::olText, "", true);
@@ -187,25 +193,70 @@ void JobProcess::Kill(bool ForceNoDialog) {
   if (!BeginKill()) return;
   auto source = SourceItem();
   NoteSourceFoundAgain(source);
+  // A job to be tried again leaves the item as it found it, or, when it
+  // cannot be listed for that, ends as a failed job does.
+  if (m_TryAgain && !RememberForLater(source)) {
+    m_TryAgain = false;
+    m_ErrorEncountered = true;
+  }
   // The copies made so far are filed and linked to their contacts. A job
   // that ends before its final step, its item gone or given up by the user,
   // finishes them as the final step would: left tagged "Processing", they
   // would be kept out of every later processing and audit for good. A job
   // ended by the stop deletes them instead, as it remembers the item.
-  if (!m_EndedByShutdown && !m_CopiesFinished) FinishCopies();
-  // The report's texts are made only for a job that failed.
-  if (m_ErrorEncountered)
-    ReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemProcessingItem, 2700,
-                  "Failed processing item: '" + m_ItemText + "' " + m_ItemDateText +
-                      (m_ExtraErrorText.empty() ? "" : ".  " + m_ExtraErrorText),
-                  " " + m_ItemDateText + (m_ExtraErrorText.empty() ? "" : "\r\n\r\n" + m_ExtraErrorText));
+  if (!m_EndedByShutdown && !m_TryAgain && !m_CopiesFinished) FinishCopies();
+  if (!m_TryAgain) ReportTheFailure(ForceNoDialog);
   ReleaseQueueKeys();
   if (m_EndedByShutdown)
-    RememberForTheNextStart(source);
-  else if (source)
+    RememberForLater(source);
+  else if (source && !m_TryAgain)
     MarkTheSource(source);
+  // Left tagged, a copy would be kept out of every audit for good: a
+  // take-up clears its tag, once its source lists it. Untagged while its
+  // source does not, it would stand beside the copy a later try makes.
+  for (const auto& copy : std::exchange(m_UnfinishedCopies, {}))
+    if (m_SourceListsCopies) RememberTheTag(copy);
   DeleteWorkingCopy();
   DropReferences();
+}
+
+void JobProcess::ReportTheFailure(bool ForceNoDialog) {
+  // The report's texts are made only for a job that failed.
+  if (!m_ErrorEncountered) return;
+  ReportFailure(ForceNoDialog, m_Addin, HideMsg_ProblemProcessingItem, 2700,
+                "Failed processing item: '" + m_ItemText + "' " + m_ItemDateText +
+                    (m_ExtraErrorText.empty() ? "" : ".  " + m_ExtraErrorText),
+                " " + m_ItemDateText + (m_ExtraErrorText.empty() ? "" : "\r\n\r\n" + m_ExtraErrorText));
+}
+
+bool JobProcess::Failed(std::int32_t Number) {
+  return FailedFor(KindOfFailure(Number));
+}
+
+// Nothing filed yet, the item is as the job found it but for its tag, so
+// the job can go and come again. One whose item cannot be listed for the
+// take-up, or that comes after another failure, goes on as failed jobs do.
+bool JobProcess::FailedFor(FailureKind Kind) {
+  if (m_Killed) return true;
+  auto empty = [](const std::shared_ptr<ItemList>& copies) { return !copies || copies->Count() == 0; };
+  const bool again = Kind == FailureKind::Passing && !m_ErrorEncountered && !m_EndedByShutdown &&
+                     !m_FiledMeanwhile && m_Addin && !m_SourceEntryID.empty() && !m_SourceStoreID.empty() &&
+                     empty(m_DerivedLogItems) && empty(m_DerivedSharedCopies);
+  if (!again) {
+    m_ErrorEncountered = true;
+    return false;
+  }
+  if (m_Tries + 1 >= kMostTries) {
+    QuietWarning([&] {
+      return "The item '" + m_ItemText + "' " + m_ItemDateText + " met a failure that may pass " +
+             std::to_string(kMostTries) + " times; it is not tried again.";
+    });
+    m_ErrorEncountered = true;
+    return false;
+  }
+  m_TryAgain = true;
+  Kill(false);
+  return true;
 }
 
 // The final step took the source for gone and linked it to none of the
@@ -231,47 +282,81 @@ void JobProcess::ReleaseQueueKeys() {
   }
 }
 
-// The next start takes the item up again, from the start: it must find it
-// unmarked and untagged, and no copy of it waiting unlinked. It is
-// remembered for that start, whose scan looks only at the Inbox, newest
-// first, up to the first item it has seen; one left tagged is remembered as
-// such, for that start to clear the tag.
-void JobProcess::RememberForTheNextStart(const std::shared_ptr<ol::Item>& Source) {
-  bool untagged = false;
+// A later take-up (the next start's, or one later in this session for a job
+// to be tried again) takes the item up from the start: it must find it
+// unmarked and untagged, and no copy of it waiting unlinked. One left
+// tagged is listed as such, for the take-up to clear the tag. The start's
+// scan looks only at the Inbox, newest first, up to the first item it has
+// seen: the list is what finds the item.
+bool JobProcess::RememberForLater(const std::shared_ptr<ol::Item>& Source) {
+  bool untagged = !m_Tagged;
   if (Source) {
     DropUnfinishedCopies();
-    untagged = Untag(Source);
+    if (m_Tagged) untagged = Untag(Source);
   }
-  if (m_SourceEntryID.empty() || m_SourceStoreID.empty()) return;
+  // Nothing is known of an item whose identifiers could not be read.
+  if (m_SourceEntryID.empty() || m_SourceStoreID.empty()) return !m_TryAgain;
+  RegSettings::UnfinishedItem entry{m_SourceEntryID, m_SourceStoreID, !untagged, m_Tries};
+  if (m_TryAgain) ++entry.Tries;
   bool remembered = false;
-  IgnoreErrors([&] {
-    remembered = com::Required(AddinHost().RegSettings())
-                     ->AddUnfinishedItem(m_SourceEntryID, m_SourceStoreID, !untagged);
-  });
-  if (!remembered)
+  IgnoreErrors([&] { remembered = com::Required(AddinHost().RegSettings())->AddUnfinishedItem(entry); });
+  if (!remembered) {
+    QuietWarning([&] {
+      return "The item '" + m_ItemText + "' " + m_ItemDateText + " could not be remembered " +
+             (m_TryAgain ? std::string("to be tried again; it is marked as its job went.")
+                         : std::string("for the next start of the add-in; it is") +
+                               (untagged ? "" : " tagged \"Processing\" and") + " not logged.");
+    });
+    return false;
+  }
+  if (m_TryAgain) {
     QuietWarning([&] {
       return "The item '" + m_ItemText + "' " + m_ItemDateText +
-             " could not be remembered for the next start of the add-in; it is" +
-             (untagged ? "" : " tagged \"Processing\" and") + " not logged.";
+             " met a failure that may pass; it is tried again later.";
     });
+    IgnoreErrors([&] { AddinHost().TryAgainLater(); });
+  }
+  return true;
+}
+
+void JobProcess::RememberTheTag(const std::shared_ptr<ol::Item>& Item) {
+  bool remembered = false;
+  IgnoreErrors([&] {
+    const std::string entryId = com::Required(Item)->EntryID();
+    const std::string storeId = com::Required(Item->Parent())->StoreID();
+    remembered =
+        com::Required(AddinHost().RegSettings())->AddUnfinishedItem({entryId, storeId, true, 0, true});
+  });
+  if (remembered) {
+    IgnoreErrors([&] { AddinHost().TryAgainLater(); });
+    return;
+  }
+  QuietWarning([&] {
+    return "An item of '" + m_ItemText + "' " + m_ItemDateText +
+           " is left tagged \"Processing\": its last save failed, and it could not be listed to be untagged "
+           "later.";
+  });
 }
 
 // Marked logged or not as the job went, stamped and untagged. An item
 // another filed while the job waited keeps the other's marks: only this
 // job's tag goes.
 void JobProcess::MarkTheSource(const std::shared_ptr<ol::Item>& Source) {
+  bool saved = false;
   if (m_FiledMeanwhile) {
-    Untag(Source);
-    return;
-  }
-  IgnoreErrors([&] {
-    auto& utils = *com::Required(AddinHost().Utils());
+    saved = Untag(Source);
+  } else {
     IgnoreErrors([&] {
-      utils.SetUserProperty(Source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
-                            false);
+      auto& utils = *com::Required(AddinHost().Utils());
+      IgnoreErrors([&] {
+        utils.SetUserProperty(Source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
+                              false);
+      });
+      saved = utils.StampAndUntag(Source);
     });
-    utils.StampAndUntag(Source);
-  });
+  }
+  // Left tagged, it would be kept out of every later audit for good.
+  if (!saved) RememberTheTag(Source);
 }
 
 bool JobProcess::Untag(const std::shared_ptr<ol::Item>& Item) {

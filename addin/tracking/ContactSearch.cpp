@@ -41,7 +41,7 @@ void ContactSearch::Initialize(std::shared_ptr<ITrackingHost> ParleyholdApp,
 
     m_myParent->AddSearch(self, m_MyKey);
     // A folderset down may hold the contacts of the addresses.
-    if (m_AddressCount > 0 && m_myParent->FoldersetsDown()) m_Incomplete = true;
+    if (m_AddressCount > 0 && m_myParent->FoldersetsDown()) FolderLost(true);
 
     // The foldersets as they are now: one lost while it is searched leaves
     // the owner's list, and its loss may complete this search (nothing is
@@ -73,8 +73,9 @@ void ContactSearch::pSearchFolder(const std::shared_ptr<TrackedContactFolder>& F
   // has told every running search that it is incomplete as it went; one the
   // user took out of the settings holds no contacts to find any more.
   if (Folderset->Killed()) return;
-  // What the others hold is found all the same.
-  auto incomplete = [&](const CachedError&) { m_Incomplete = true; };
+  // What the others hold is found all the same. A folder that has gone is
+  // given up as the lookup fails.
+  auto incomplete = [&](const CachedError&) { FolderLost(!Folderset->Killed()); };
   LogsAndRecovers(kModule, "pSearchFolder", incomplete, [&] {
     const bool unique = com::Required(com::Required(m_Addin)->RegSettings())->UniqueEmailAddresses();
     for (std::int32_t i = 1; i <= m_PendingAddresses.Count();) {

@@ -58,6 +58,10 @@ class ContactSearch : public com::Object {
   // failure while the search ran, or one was down as it began. What the
   // search found may then be short of the contacts its addresses have.
   bool Incomplete() const { return m_Incomplete; }
+  // Of those, one may answer later: a folderset down, a lookup that failed
+  // while its folder is there, a folderset stopped by a failure that may
+  // pass.
+  bool IncompleteForAMoment() const { return m_IncompleteForAMoment; }
 
   // Raised once, when the search completes; Aborted: the add-in was
   // quitting. Never raised by Kill.
@@ -75,8 +79,12 @@ class ContactSearch : public com::Object {
   // raises: a lookup that fails is logged, and the search notes that it is
   // incomplete.
   void pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset);
-  // A folderset was lost to a failure while the search ran.
-  void FolderLost() { m_Incomplete = true; }
+  // A folderset was lost to a failure while the search ran; ForAMoment: it
+  // is started again later.
+  void FolderLost(bool ForAMoment) {
+    m_Incomplete = true;
+    m_IncompleteForAMoment = m_IncompleteForAMoment || ForAMoment;
+  }
   void pAddResult(const std::shared_ptr<ol::ContactItem>& Contact,
                   const std::shared_ptr<TrackedContactFolder>& Folderset);
   void Addin_Kill();
@@ -92,4 +100,5 @@ class ContactSearch : public com::Object {
   std::shared_ptr<Groups> m_Groups;
   bool m_Completed = false;
   bool m_Incomplete = false;
+  bool m_IncompleteForAMoment = false;
 };

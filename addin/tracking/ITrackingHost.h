@@ -42,6 +42,10 @@ class ITrackingHost {
   virtual std::shared_ptr<::JobQueue> JobQueue() = 0;
   // Quitting has begun: long work gives way.
   virtual bool Quitting() = 0;
+  // Items were listed to be taken up again (their jobs met a failure that
+  // may pass, or their last save failed): the list is taken up later in
+  // this session, at growing intervals. Errors reach the caller.
+  virtual void TryAgainLater() = 0;
 
   // Raised by the kill step: every listener drops its references.
   virtual com::Event<>& KillEvent() = 0;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "addin/core/FailureKind.h"
 #include "addin/core/PLHUtils.h"
 #include "addin/core/RegSettings.h"
 #include "addin/core/SettingsEnums.h"
@@ -53,13 +54,6 @@ std::string AddressFilter(const std::string& EmailAddress) {
   return "[Email1Address] = " + value + " or [Email2Address] = " + value + " or [Email3Address] = " + value;
 }
 
-// The errors that say the folder itself has gone: deleted for good (what
-// was opened before is "moved or deleted") or no longer found by its
-// identifier. They say the same of an item.
-bool FolderGone(std::int32_t Number) {
-  return Number == mapi::errMovedOrDeleted || Number == mapi::errNotFound;
-}
-
 }  // namespace
 
 ITrackingHost& TrackedContactFolder::AddinHost() const {
@@ -95,7 +89,7 @@ bool TrackedContactFolder::Initialize(std::shared_ptr<ITrackingHost> ParleyholdA
   m_SettingsEntryID = entryId;
   m_SettingsStoreID = storeId;
   bool working = false;
-  auto failed = [&](const CachedError& e) { m_FailedForGood = FolderGone(e.Number()); };
+  auto failed = [&](const CachedError& e) { m_FailedForGood = FailureSaysGone(e.Number()); };
   LogsAndRecovers(kModule, "Initialize", failed, [&] {
     m_MyFolder = com::Required(AddinHost().Namespace())->GetFolderFromID(entryId, storeId);
     m_myName = m_MyFolder->Name();
@@ -182,7 +176,7 @@ void TrackedContactFolder::pConnectionDied(const std::string& Reason) {
   });
   // The searches running now will miss this folder's contacts: they are
   // marked incomplete.
-  IgnoreErrors([&] { com::Required(m_myParent)->FolderLost(); });
+  IgnoreErrors([&] { com::Required(m_myParent)->FolderLost(false); });
   Kill();
 }
 
@@ -190,7 +184,7 @@ void TrackedContactFolder::pConnectionDied(const std::string& Reason) {
 // gives no rows does not say why.
 bool TrackedContactFolder::FolderHasGone() {
   bool gone = false;
-  auto answer = [&](const CachedError& e) { gone = FolderGone(e.Number()); };
+  auto answer = [&](const CachedError& e) { gone = FailureSaysGone(e.Number()); };
   Recovers(kModule, "FolderHasGone", answer, [&] { com::Required(m_MyFolder)->Items()->Count(); });
   return gone;
 }
@@ -203,7 +197,7 @@ bool TrackedContactFolder::FolderHasGone() {
 void TrackedContactFolder::FillFailed(const std::string& Reason, std::int32_t Number) {
   if (Killed()) return;
   auto self = Self();
-  if (FolderGone(Number) || FolderHasGone()) {
+  if (FailureSaysGone(Number) || FolderHasGone()) {
     pConnectionDied(Reason);
     return;
   }
@@ -282,7 +276,7 @@ void TrackedContactFolder::UpdateSettingsFromReg() {
     applied = true;
   });
   if (applied || Killed()) return;
-  if (FolderGone(failure) || FolderHasGone()) {
+  if (FailureSaysGone(failure) || FolderHasGone()) {
     pConnectionDied("Error in UpdateSettingsFromReg");
     return;
   }
@@ -294,8 +288,9 @@ void TrackedContactFolder::UpdateSettingsFromReg() {
                                  " stopped: the new settings could not be applied.  It is started again at "
                                  "the next search.");
   });
-  IgnoreErrors([&] { com::Required(m_myParent)->FoldersetDown(m_SettingsEntryID, m_SettingsStoreID); });
-  IgnoreErrors([&] { com::Required(m_myParent)->FolderLost(); });
+  IgnoreErrors(
+      [&] { com::Required(m_myParent)->FoldersetDown(m_SettingsEntryID, m_SettingsStoreID, m_myName); });
+  IgnoreErrors([&] { com::Required(m_myParent)->FolderLost(true); });
   Kill();
 }
 
@@ -379,7 +374,8 @@ std::shared_ptr<TrackedContactFolder::Contacts> TrackedContactFolder::FindContac
   // network, the server) may pass: it costs the search that met it, which
   // the error makes incomplete, and the next search asks the folder again.
   auto lostIfGone = [&] {
-    if (FolderGone(com::CurrentError().Number())) pConnectionDied("Error in GetContactItems");
+    if (FailureSaysGone(com::CurrentError().Number()) && FolderHasGone())
+      pConnectionDied("Error in GetContactItems");
   };
   // The user refused the client's prompt for access to addresses: nobody is
   // found, and the folder is not lost.
@@ -765,7 +761,7 @@ void TrackedContactFolder::ReadContactsAgain() {
   std::vector<std::shared_ptr<ol::Item>> still;
   for (const auto& item : std::exchange(m_UnreadContacts, {})) {
     auto keep = [&](const CachedError& e) {
-      if (!FolderGone(e.Number())) still.push_back(item);
+      if (!FailureSaysGone(e.Number())) still.push_back(item);
     };
     Recovers(kModule, "ReadContactsAgain", keep, [&] { AddContact(item); });
   }

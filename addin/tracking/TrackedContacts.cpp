@@ -23,6 +23,9 @@ namespace {
 
 const char kModule[] = "TrackedContacts";
 
+constexpr std::int32_t kOutageResId = 1102;
+constexpr std::int32_t kFoldersetByPlaceResId = 1103;
+
 // The category names of a list, trimmed and in upper case. The client
 // writes a contact's categories with the list separator of the user's
 // regional settings, which is a comma or a semicolon; names never hold
@@ -95,17 +98,40 @@ TrackedContacts::Start TrackedContacts::StartFolderset(std::int32_t j) {
   const std::string key = com::Required(AddinHost().Utils())->GenerateKey();
   const bool started = folderset->Initialize(m_Addin, shared_from_this(), key, j);
   if (!started && !folderset->FailedForGood()) {
-    FoldersetDown(ids.first, ids.second);
+    // Read from the store, which may answer for the name, else by its place.
+    std::string name;
+    IgnoreErrors([&] { name = com::Required(AddinHost().Utils())->Foldername(ids.first, ids.second); });
+    if (name.empty()) name = modResourceAccess::GetResString(kFoldersetByPlaceResId, std::to_string(j));
+    FoldersetDown(ids.first, ids.second, name);
     return Start::Down;
   }
   std::erase(m_FoldersetsDown, ids);
+  std::erase(m_OutagesTold, ids);
   return started ? Start::Started : Start::Failed;
 }
 
-void TrackedContacts::FoldersetDown(const std::string& EntryID, const std::string& StoreID) {
+void TrackedContacts::FoldersetDown(const std::string& EntryID, const std::string& StoreID,
+                                    const std::string& Name) {
   std::pair<std::string, std::string> ids{EntryID, StoreID};
   if (std::find(m_FoldersetsDown.begin(), m_FoldersetsDown.end(), ids) == m_FoldersetsDown.end())
-    m_FoldersetsDown.push_back(std::move(ids));
+    m_FoldersetsDown.push_back(ids);
+  if (std::find(m_OutagesTold.begin(), m_OutagesTold.end(), ids) != m_OutagesTold.end()) return;
+  m_OutagesTold.push_back(std::move(ids));
+  m_OutagesToTell.push_back(Name);
+}
+
+// The items they concern wait for them: nothing is lost, and the user hears
+// of an outage once, not once an item.
+void TrackedContacts::TellOutages() {
+  if (m_OutagesToTell.empty()) return;
+  std::string names;
+  for (const auto& name : std::exchange(m_OutagesToTell, {})) names += "\r\n" + name;
+  IgnoreErrors([&] {
+    com::Required(AddinHost().Utils())
+        ->OptionalMsgBox(HideMsg_ContactFolderConnectionFailed,
+                         modResourceAccess::GetResString(kOutageResId) + "\r\n" + names,
+                         modResourceAccess::GetResString(2));
+  });
 }
 
 void TrackedContacts::ReportFailedFoldersets(std::int32_t Failures) {
@@ -136,6 +162,7 @@ void TrackedContacts::RetryFoldersetsDown() {
       if (StartFolderset(at) == Start::Failed) ++failures;
     }
     ReportFailedFoldersets(failures);
+    TellOutages();
   });
 }
 
@@ -179,6 +206,7 @@ void TrackedContacts::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings
       if (StartFolderset(j) == Start::Failed) ++failures;
     }
     ReportFailedFoldersets(failures);
+    TellOutages();
   });
 }
 
@@ -316,8 +344,8 @@ void TrackedContacts::FolderKilled(const std::string& key) {
   });
 }
 
-void TrackedContacts::FolderLost() {
-  for (auto& entry : m_pSearches) entry.item->FolderLost();
+void TrackedContacts::FolderLost(bool ForAMoment) {
+  for (auto& entry : m_pSearches) entry.item->FolderLost(ForAMoment);
 }
 
 void TrackedContacts::pSearchFolder(const std::shared_ptr<TrackedContactFolder>& Folderset) {

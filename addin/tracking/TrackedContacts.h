@@ -89,11 +89,16 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
   void FolderKilled(const std::string& key);
   // A folderset is lost to a failure: a running search either has not
   // searched it or will not be able to use what it found there, so each is
-  // told it is incomplete. Never raises.
-  void FolderLost();
+  // told it is incomplete, and whether the folderset starts again later
+  // (ForAMoment). Never raises.
+  void FolderLost(bool ForAMoment);
   // A folderset stopped for a failure that may pass: it is started again
-  // from its contact folder's identifiers before the next search.
-  void FoldersetDown(const std::string& EntryID, const std::string& StoreID);
+  // from its contact folder's identifiers before the next search. The user
+  // is told once an outage, naming the folder (Name).
+  void FoldersetDown(const std::string& EntryID, const std::string& StoreID, const std::string& Name);
+  // Tells the user of the foldersets down that have not been told of, in
+  // one box. Never raises.
+  void TellOutages();
   // A folderset's cache is complete, or it dropped to uncached mode: the
   // running searches get it, and complete once every folderset is ready,
   // with what they found, also while the add-in quits: nothing is missing.
@@ -121,6 +126,9 @@ class TrackedContacts : public ICheckLinger, public std::enable_shared_from_this
   com::Subscription m_RegSettingsChangedSink;
   com::Collection<std::shared_ptr<TrackedContactFolder>> m_pTrackedFoldersets;
   com::Collection<std::shared_ptr<ContactSearch>> m_pSearches;
-  // The contact folders' identifiers (entry, store) of the foldersets down.
+  // The contact folders' identifiers (entry, store) of the foldersets down,
+  // and of those the user has been told of since they last started.
   std::vector<std::pair<std::string, std::string>> m_FoldersetsDown;
+  std::vector<std::pair<std::string, std::string>> m_OutagesTold;
+  std::vector<std::string> m_OutagesToTell;
 };

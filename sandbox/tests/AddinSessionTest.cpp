@@ -36,6 +36,7 @@
 #include "sandbox/ErrorLog.h"
 #include "sandbox/Script.h"
 #include "sandbox/SessionRunner.h"
+#include "sandbox/StoreFault.h"
 #include "tests/JustifiedSwallows.h"
 #include "testsupport/HostState.h"
 #include "testsupport/MailboxFixture.h"
@@ -193,6 +194,7 @@ class AddinSessionTest : public testsupport::MailboxFixture {
   // contact folder it lost while it ran, foldersets it could not start.
   static constexpr char kCannotFile[] = "PLH encountered an error while trying to log or route the message";
   static constexpr char kLostFolder[] = "PLH has lost its connection to the folder shown below.";
+  static constexpr char kCannotReach[] = "PLH cannot reach the contact folders shown below for the moment.";
   static constexpr char kCannotConnect[] = "PLH cannot connect to one or more contact folders.";
   // The message boxes shown, in order: each begins with its text and names
   // what it concerns (when that is given).
@@ -1026,12 +1028,12 @@ TEST_F(AddinSessionTest, WithoutCachesASuppliersMailIsFiledAfterTheClientsContac
 // failure, armed by the script, is a row read of the first fill (the mails
 // arrive while it runs, or wait in the Inbox for the start's scan) or of a
 // refill (the cache far out of step with the folder), the folder's open as
-// the client starts, without caches a search of the folder, or the read of
-// a changed contact that the folder's event brings. Every mail is filed in
-// the session, or named in a box where its search could not ask the
-// folder. A folder deleted while the client runs still ends in the
-// boxes that say so. The user may have hidden the box of a lost folder:
-// nothing is lost in silence all the same.
+// the client starts (which the user is told of once), without caches a
+// search of the folder, or the read of a changed contact that the folder's
+// event brings. Every mail is filed in the session. A folder deleted while
+// the client runs still ends in the boxes that say so. The user may have
+// hidden the boxes of a folder lost or out of reach: nothing is lost in
+// silence all the same.
 struct PassingFailure {
   const char* name;
   bool cached;
@@ -1068,15 +1070,21 @@ class PassingFailureTest : public AddinSessionTest,
         {"RowReadOfTheFirstFill", true, false, rowRead, "", {"1", "2", "3"}, {}},
         {"RowReadOfTheFirstFillAtTheMorningScan", true, true, rowRead, "", {"1", "2", "3"}, {}},
         {"RowReadOfARefill", true, false, "", kRefillAfterThreeLeave, {"1", "2", "3"}, {}},
-        {"OpenAtTheStart", true, false, open, "", {"1", "2", "3"}, {}},
-        {"OpenAtTheStartWithoutCaches", false, false, open, "", {"1", "2", "3"}, {}},
+        {"OpenAtTheStart", true, false, open, "", {"1", "2", "3"}, {{kCannotReach, "\r\n\r\nClients"}}},
+        {"OpenAtTheStartWithoutCaches",
+         false,
+         false,
+         open,
+         "",
+         {"1", "2", "3"},
+         {{kCannotReach, "\r\n\r\nClients"}}},
         {"SearchWithoutCaches",
          false,
          false,
          "fail find \"Public Folders/Clients\" fail\n",
          "",
-         {"2", "3"},
-         {{kCannotFile, "Site visit 1"}}},
+         {"1", "2", "3"},
+         {}},
         // Ruth moves to a new address, which the cache reads as the folder's
         // event tells of the change: the read fails once.
         {"ContactEventRead",
@@ -1126,7 +1134,8 @@ TEST_P(PassingFailureTest, EveryMailOfTheContactsIsFiledOrNamed) {
   EXPECT_EQ(filed, row.filed);
   std::vector<Box> boxes;
   for (const auto& [begins, names] : row.boxes)
-    if (!(hidden && std::string(begins) == kLostFolder)) boxes.push_back({begins, names});
+    if (!(hidden && (std::string(begins) == kLostFolder || std::string(begins) == kCannotReach)))
+      boxes.push_back({begins, names});
   ExpectBoxes(boxes);
   // What is not filed is marked so only when the user heard of it or it
   // concerns nobody the add-in can still see.
@@ -1145,6 +1154,112 @@ INSTANTIATE_TEST_SUITE_P(Failures, PassingFailureTest,
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) ? "LostFolderBoxHidden" : "");
                          });
+
+// One failure that passes, anywhere on the road of a client's mail: each
+// operation of each kind that the road of one of Ruth's mails asks of the
+// store fails in turn, once, with a network error, as the script's fail
+// step arms it; the box of an item that could not be filed may have been
+// hidden. Every mail is filed once, with its copy and its marks: tried
+// again in the session, a minute later, or at the next start. A box names
+// only a mail whose copy was filed before its failure, and no other box
+// shows.
+class OneFailureAnywhereTest : public AddinSessionTest, public testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, OneFailureAnywhereTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Hidden" : "Shown"; });
+
+TEST_P(OneFailureAnywhereTest, EveryMailOfAContactIsFiledOnce) {
+  const bool hidden = GetParam();
+  const auto clients = TrackClients();
+  if (hidden) Set(std::string(kSettings) + "SuppressDialogs\\3", std::int32_t{1});
+  runner->Play(sandbox::SessionScript::Read("start mode=0\nidle\n"));
+  // A mail that meets no failure counts the operations its road asks for.
+  auto& faults = session->Faults();
+  faults.ResetCounts();
+  runner->Play(sandbox::SessionScript::Read(MailArrives("Clean", "Ruth", "ruth@ames.example") + "idle\n"));
+  std::vector<std::pair<const sandbox::StoreFault::Kind*, std::int32_t>> counts;
+  for (const auto& kind : sandbox::StoreFault::kKinds) counts.emplace_back(&kind, faults.Count(kind.Op));
+  std::vector<std::pair<std::string, std::string>> mails{{"Clean", "Inbox"}};
+  for (const auto& [kind, count] : counts) {
+    for (std::int32_t after = 0; after < count; ++after) {
+      const std::string subject = std::string(kind->Name) + " " + std::to_string(after);
+      mails.emplace_back(subject, "Inbox");
+      runner->Play(sandbox::SessionScript::Read(
+          "fail " + std::string(kind->Name) + " after=" + std::to_string(after) + "\n" +
+          MailArrives(subject, "Ruth", "ruth@ames.example") + "idle\nfail clear\n"));
+    }
+  }
+  ASSERT_GT(mails.size(), 20u) << "the road asks the store for more";
+  runner->Play(sandbox::SessionScript::Read("restart mode=0\nidle\nquit\n"));
+  ExpectFiled(clients, mails);
+  for (const auto& box : win::MessageBoxes::Instance().Shown()) {
+    EXPECT_FALSE(hidden) << box.prompt;
+    EXPECT_EQ(box.prompt.rfind(kCannotFile, 0), 0u) << box.prompt;
+  }
+}
+
+// The clients' contact folder does not answer for twenty minutes from the
+// client's start: five of Ruth's mails and five newsletters come meanwhile,
+// two minutes apart, and one more of hers once it answers; then the client
+// starts again. The mails wait for it: each of Ruth's is filed once, the
+// newsletters are marked as concerning nobody, and the user is told once
+// that the folder does not answer (by its place in the list: not even its
+// name can be read), never that a mail may not show up.
+TEST_F(AddinSessionTest, AContactFolderThatDoesNotAnswerForAWhileCostsNoMailAndOneBox) {
+  const auto clients = TrackClients();
+  std::string script =
+      "fail openfolder \"Public Folders/Clients\" network times=100000\nstart mode=0\nidle\n";
+  std::vector<std::pair<std::string, std::string>> ruths;
+  for (int i = 1; i <= 5; ++i) {
+    const std::string n = std::to_string(i);
+    ruths.emplace_back("Site visit " + n, "Inbox");
+    script += MailArrives("Site visit " + n, "Ruth", "ruth@ames.example") + "wait 60\n" +
+              MailArrives("Newsletter " + n, "News", "news@letters.example") + "wait 60\n";
+  }
+  ruths.emplace_back("Site visit 6", "Inbox");
+  script += "fail clear\n" + MailArrives("Site visit 6", "Ruth", "ruth@ames.example") +
+            "idle\nrestart mode=0\nidle\nquit\n";
+  runner->Play(sandbox::SessionScript::Read(script));
+  ExpectFiled(clients, ruths);
+  const auto account = Account();
+  for (int i = 1; i <= 5; ++i) {
+    const std::string part = "\"Newsletter " + std::to_string(i) + "\" in Inbox: PLH Logged no";
+    EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+  }
+  ExpectBoxes({{kCannotReach, "\r\n\r\ncontact folder 1 of the list of tracked folders"}});
+}
+
+// The clients' mail folder refuses every copy for good: Ruth's mail is
+// tried again at growing intervals, with nothing said while tries are
+// left; once they are used up, half an hour on, the box names it, once, and
+// it is marked as its last job went.
+TEST_F(AddinSessionTest, AMailWhoseFailureOutlastsItsTriesIsNamedOnceAtTheEnd) {
+  const auto clients = TrackClients();
+  runner->Play(
+      sandbox::SessionScript::Read("fail save \"Public Folders/Clients Mail\" times=100000\nstart "
+                                   "mode=0\nidle\n" +
+                                   kRuthsMailArrives + "wait 1200\n"));
+  EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+  EXPECT_EQ(Account().find("\"Site visit\" in Inbox: PLH Logged"), std::string::npos) << Account();
+  runner->Play(sandbox::SessionScript::Read("idle\nrestart mode=0\nidle\nquit\n"));
+  ExpectBoxes({{kCannotFile, "Site visit"}});
+  EXPECT_TRUE(clients.mail->Messages().empty());
+  EXPECT_NE(Account().find("\"Site visit\" in Inbox: PLH Logged no"), std::string::npos) << Account();
+}
+
+// Without caches, a search of the clients' folder answers that something
+// has gone, while the folder is there: the folderset stays, the mail that
+// met it is filed a minute later, and the next mail at once, without a box.
+TEST_F(AddinSessionTest, WithoutCachesASearchAnsweringNotFoundCostsTheFoldersetNothing) {
+  const auto clients = TrackClients();
+  Set(std::string(kSettings) + "Foldersets\\CacheContactFolders", std::int32_t{0});
+  runner->Play(sandbox::SessionScript::Read(
+      "start mode=0\nidle\nfail find \"Public Folders/Clients\" notfound\n" +
+      MailArrives("Site visit 1", "Ruth", "ruth@ames.example") + "wait 10\n" +
+      MailArrives("Site visit 2", "Ruth", "ruth@ames.example") + "idle\nquit\n"));
+  ExpectFiled(clients, {{"Site visit 1", "Inbox"}, {"Site visit 2", "Inbox"}});
+  EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+}
 
 // The monitored-folders dialog's tree grows as the user expands it: a
 // script reaches a folder below those shown at first by its path.

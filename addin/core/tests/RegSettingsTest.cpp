@@ -560,8 +560,8 @@ TEST_F(RegSettingsTest, UnfinishedItemsAreKeptPerUserInOrderUntilCleared) {
   modRegistry::SetDWORD(HKLM, kLoadKey, "LoadBehavior", 3, err);
   RegSettings s;
   EXPECT_EQ(s.UnfinishedItems(), IDs{});
-  EXPECT_TRUE(s.AddUnfinishedItem("E1", "S1"));
-  EXPECT_TRUE(s.AddUnfinishedItem("E2", "S2", true));
+  EXPECT_TRUE(s.AddUnfinishedItem({"E1", "S1"}));
+  EXPECT_TRUE(s.AddUnfinishedItem({"E2", "S2", true}));
   EXPECT_EQ(RegSettings().UnfinishedItems(), (IDs{{"E1", "S1", false}, {"E2", "S2", true}}));
   EXPECT_EQ(StoredString(HKCU, "UnfinishedItems\\EntryID\\2"), "E2");
   EXPECT_FALSE(KeyThere(HKLM, kSettingsKey + "\\UnfinishedItems"));
@@ -572,8 +572,31 @@ TEST_F(RegSettingsTest, UnfinishedItemsAreKeptPerUserInOrderUntilCleared) {
   StoreLong(HKCU, "UnfinishedItems\\Count", -3);
   StoreLong(HKCU, "UnfinishedItems\\Tagged\\1", 1);
   EXPECT_EQ(s.UnfinishedItems(), IDs{});
-  s.AddUnfinishedItem("E3", "S3");
+  s.AddUnfinishedItem({"E3", "S3"});
   EXPECT_EQ(s.UnfinishedItems(), (IDs{{"E3", "S3", false}}));
+}
+
+// An item listed again keeps one entry, in its place: the newer one, whose
+// tries never count down and which says it was left tagged if either did.
+// The tries and the filed flag are kept as written; an entry of the layout
+// before them reads as never tried and not filed.
+TEST_F(RegSettingsTest, AnItemListedAgainKeepsOneEntryWithTheHigherTries) {
+  using Entry = RegSettings::UnfinishedItem;
+  RegSettings s;
+  EXPECT_TRUE(s.AddUnfinishedItem({"E1", "S1", false, 3}));
+  EXPECT_TRUE(s.AddUnfinishedItem({"E2", "S2", true, 0, true}));
+  EXPECT_TRUE(s.AddUnfinishedItem({"e1", "s1", true, 1}));
+  EXPECT_TRUE(s.AddUnfinishedItem({"E2", "S2", false, 2}));
+  EXPECT_EQ(RegSettings().UnfinishedItems(),
+            (RegSettings::UnfinishedItemList{Entry{"e1", "s1", true, 3}, Entry{"E2", "S2", true, 2}}));
+  EXPECT_EQ(StoredLong(HKCU, "UnfinishedItems\\Count"), 2);
+
+  s.ClearUnfinishedItems();
+  StoreLong(HKCU, "UnfinishedItems\\Count", 1);
+  StoreString(HKCU, "UnfinishedItems\\EntryID\\1", "E3");
+  StoreString(HKCU, "UnfinishedItems\\StoreID\\1", "S3");
+  StoreLong(HKCU, "UnfinishedItems\\Tagged\\1", 0);
+  EXPECT_EQ(s.UnfinishedItems(), (RegSettings::UnfinishedItemList{Entry{"E3", "S3", false, 0, false}}));
 }
 
 // A full list takes no more: the item that does not fit is refused, and
@@ -581,10 +604,10 @@ TEST_F(RegSettingsTest, UnfinishedItemsAreKeptPerUserInOrderUntilCleared) {
 TEST_F(RegSettingsTest, AFullListOfUnfinishedItemsRefusesTheNextAndKeepsTheRest) {
   const std::string last = std::to_string(RegSettings::MaxListCount);
   RegSettings s;
-  s.AddUnfinishedItem("E1", "S1");
+  s.AddUnfinishedItem({"E1", "S1"});
   StoreLong(HKCU, "UnfinishedItems\\Count", RegSettings::MaxListCount - 1);
-  EXPECT_TRUE(s.AddUnfinishedItem("E" + last, "S" + last));
-  EXPECT_FALSE(s.AddUnfinishedItem("E-next", "S-next", true));
+  EXPECT_TRUE(s.AddUnfinishedItem({"E" + last, "S" + last}));
+  EXPECT_FALSE(s.AddUnfinishedItem({"E-next", "S-next", true}));
   const auto items = s.UnfinishedItems();
   EXPECT_EQ(items, (RegSettings::UnfinishedItemList{{"E1", "S1", false}, {"E" + last, "S" + last, false}}));
   EXPECT_EQ(StoredLong(HKCU, "UnfinishedItems\\Count"), RegSettings::MaxListCount);

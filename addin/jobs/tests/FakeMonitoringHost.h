@@ -50,7 +50,8 @@ class FakeMonitoringHost : public FakeQueueHost, public IMonitoringHost {
     return settingsChanged;
   }
 
-  void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing) override {
+  void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing,
+                       std::int32_t /*Tries*/) override {
     Record(RecordingItemJob::Process, Item, IsIncoming, IsOutgoing);
   }
   void StartJobChanged(const std::shared_ptr<ol::Item>& Item) override {

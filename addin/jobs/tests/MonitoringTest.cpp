@@ -212,7 +212,7 @@ TEST_F(MonitoringTest, WhileTheSharedSettingsCannotBeReadNoItemIsHandedOverAndEa
   ASSERT_EQ(err, 0);
   // One left by the last stop, one waiting in the Inbox.
   auto left = Deliver(inbox, "left by the stop", -20);
-  Settings().AddUnfinishedItem(left->EntryID(), left->StoreID());
+  Settings().AddUnfinishedItem({left->EntryID(), left->StoreID()});
   auto waiting = Deliver(inbox, "waiting", -10);
   host->settings = FreshSettings();
   ASSERT_TRUE(Settings().SharedSettingsUnknown());

@@ -38,10 +38,16 @@ class FakeLoggingHost : public FakeTrackingHost, public IMonitoringHost {
   com::Event<const std::shared_ptr<::RegSettings>&>& RegSettingsChangedEvent() override {
     return FakeTrackingHost::RegSettingsChangedEvent();
   }
-  void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing) override {
+  void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing,
+                       std::int32_t Tries) override {
     auto job = std::make_shared<JobProcess>();
     job->Initialize(std::dynamic_pointer_cast<FakeLoggingHost>(shared_from_this()), Item, IsIncoming,
-                    IsOutgoing);
+                    IsOutgoing, Tries);
+  }
+  // As the application object: monitoring takes the list up again.
+  void TryAgainLater() override {
+    if (monitoring) monitoring->TryItemsAgainLater();
+    FakeTrackingHost::TryAgainLater();
   }
   void StartJobChanged(const std::shared_ptr<ol::Item>& Item) override {
     std::make_shared<JobChanged>()->Initialize(std::dynamic_pointer_cast<FakeLoggingHost>(shared_from_this()),

@@ -47,6 +47,15 @@ class DiscoveryTest : public LoggingFixture {
       if (configure) configure(s);
     });
   }
+  // The item was left as the job found it, listed to be taken up again
+  // after its first failure that may pass, and the user was told nothing.
+  void ExpectWaiting(const std::shared_ptr<mapi::Message>& source) {
+    EXPECT_EQ(Tag(source), "");
+    EXPECT_TRUE(UserProp(source, PLHPROP_LOGGED).IsEmpty());
+    EXPECT_EQ(host->settings->UnfinishedItems(),
+              (RegSettings::UnfinishedItemList{{source->EntryID(), source->StoreID(), false, 1}}));
+    EXPECT_EQ(Boxes().size(), 0u);
+  }
   std::vector<Names> CopiesLinks(const std::shared_ptr<mapi::Folder>& folder) {
     std::vector<Names> links;
     for (const auto& m : folder->Messages()) links.push_back(LinkNames(m));
@@ -179,11 +188,12 @@ TEST_F(DiscoveryTest, AContactTheFilterRefusesLeadsNowhere) {
   EXPECT_TRUE(Boxes().empty());
 }
 
-// A read that fails while the job looks for contacts is an error of the
-// job, shown to the user, never a finding that nobody is concerned: the
-// linked contact that cannot be opened, the sender whose address type
-// cannot be read. A link to a contact that was deleted is unresolved: it is
-// skipped, and the item, concerning nobody tracked, is marked not logged.
+// A read that fails for a moment while the job looks for contacts is never
+// a finding that nobody is concerned: the item waits, unmarked, and a later
+// take-up files it, whether the linked contact could not be opened or the
+// sender's address type could not be read. A link to a contact that was
+// deleted is unresolved: it is skipped, and the item, concerning nobody
+// tracked, is marked not logged.
 TEST_F(DiscoveryTest, AReadThatFailsIsAnErrorNotNobody) {
   struct Row {
     const char* name;
@@ -191,7 +201,7 @@ TEST_F(DiscoveryTest, AReadThatFailsIsAnErrorNotNobody) {
     bool contactGone;  // and was deleted for good
     mapi::Op failing;  // the read that fails, on Carol's contact or the item
     std::int32_t tag;  // of a property read
-    bool shown;
+    bool waits;
   };
   const Row rows[] = {
       {"the linked contact cannot be opened", true, false, mapi::Op::OpenItem, 0, true},
@@ -199,10 +209,11 @@ TEST_F(DiscoveryTest, AReadThatFailsIsAnErrorNotNobody) {
        true},
       {"the linked contact was deleted", true, true, mapi::Op::OpenItem, -1, false},
   };
-  TrackClients();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    win::MessageBoxes::Instance().Reset();
+    // A session without monitoring, whose retry would take the item up at once.
+    RestartWithoutFoldersets();
+    TrackClients();
     auto target = Contact("Carol Linked", "carol.linked@elsewhere.example");
     auto source = row.linked ? b.AddMail(inbox, row.name, "Someone", "someone@nowhere.example",
                                          {"ann@acme.example"}, Noonish())
@@ -220,26 +231,32 @@ TEST_F(DiscoveryTest, AReadThatFailsIsAnErrorNotNobody) {
         mapi::errFail);
     Log(source);
     session->Faults().Clear();
-    EXPECT_EQ(Tag(source), "");
-    ASSERT_EQ(Boxes().size(), row.shown ? 1u : 0u);
-    if (row.shown) {
-      EXPECT_EQ(Boxes()[0].prompt.rfind(modResourceAccess::GetResString(2700), 0), 0u);
+    if (row.waits) {
+      ExpectWaiting(source);
+      NextStart();
+      EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(true).AsString());
+      EXPECT_EQ(clientsMail->Messages().size(), 1u);
+      for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(clientsMail->Messages())) m->Delete();
     } else {
+      EXPECT_EQ(Tag(source), "");
       EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(false).AsString());
       EXPECT_TRUE(log.Names("is \"unresolved\""));
     }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(host->settings->UnfinishedItems().empty());
   }
 }
 
-// With caches, a read that fails is an error of the job, shown to the user,
-// never a finding that nobody is concerned: a cached contact that cannot be
-// opened for a moment, whether the cache was complete when the job searched
-// or the job waited for the first fill and the lookup failed as the
-// folderset was handed over. The mail comes from an address Carol no longer
-// carries, so that a search of the folder would find nobody. When the fill
-// the job waits for fails, the folder is searched instead: a mail from her
-// address now is filed, and without an answer from the folder either, the
-// user hears of the mail. Nothing costs the folderset its session.
+// With caches, a read that fails for a moment is never a finding that
+// nobody is concerned: the item waits, and a later take-up files it. A
+// cached contact that cannot be opened for a moment, whether the cache was
+// complete when the job searched or the job waited for the first fill and
+// the lookup failed as the folderset was handed over. The mail comes from an
+// address Carol no longer carries, so that a search of the folder would find
+// nobody. When the fill the job waits for fails, the folder is searched
+// instead: a mail from her address now is filed at once, and without an
+// answer from the folder either, it waits too. Nothing costs the folderset
+// its session, and the user is told nothing.
 TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
   auto& faults = session->Faults();
   const auto openingCarol = [&] {
@@ -253,23 +270,21 @@ TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
     bool filling;  // the job searches while the first fill runs
     std::function<void()> failing;
     bool fromHerNewAddress;
-    std::vector<std::int32_t> messages;
+    bool waits;
   };
   const Row rows[] = {
-      {"the cache complete", false, openingCarol, false, {2700}},
-      {"handed over as the first fill ends", true, openingCarol, false, {2700}},
+      {"the cache complete", false, openingCarol, false, true},
+      {"handed over as the first fill ends", true, openingCarol, false, true},
       // Its second step reads more rows; the job waits for its third.
-      {"the first fill fails", true, secondRowRead, true, {}},
-      {"the first fill fails, and the folder does not answer",
-       true,
+      {"the first fill fails", true, secondRowRead, true, false},
+      {"the first fill fails, and the folder does not answer", true,
        [&] {
          secondRowRead();
          faults.FailWhen(
              mapi::Op::Find, [&](const mapi::Operation& op) { return op.folder == clients.get(); },
              mapi::errNetworkError, {}, 1);
        },
-       true,
-       {2700}},
+       true, true},
   };
   for (int i = 0; i < 5; ++i) Contact("Filler " + std::to_string(i), "f" + std::to_string(i) + "@x");
   for (const auto& row : rows) {
@@ -302,31 +317,40 @@ TEST_F(DiscoveryTest, WithCachesAReadThatFailsIsAnErrorNotNobody) {
     row.failing();
     Log(source);
     faults.Clear();
-    EXPECT_EQ(Tag(source), "");
-    EXPECT_EQ(clientsMail->Messages().size(), row.messages.empty() ? 1u : 0u);
-    EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(row.messages.empty()).AsString());
-    EXPECT_EQ(Shown(), row.messages);
-    EXPECT_EQ(Boxes().size(), row.messages.size());
     EXPECT_EQ(Tracked()->FolderCount(), 1) << "the folderset lives on";
+    if (row.waits) {
+      ExpectWaiting(source);
+      EXPECT_TRUE(clientsMail->Messages().empty());
+      // In the session, while the cache still knows her old address.
+      EXPECT_EQ(TakeUp(), 1u);
+    }
+    EXPECT_EQ(Tag(source), "");
+    EXPECT_EQ(clientsMail->Messages().size(), 1u);
+    EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(true).AsString());
+    EXPECT_EQ(Boxes().size(), 0u);
     for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(clientsMail->Messages())) m->Delete();
   }
 }
 
 // Without caches, a search of the contact folder that fails for a moment (an
-// unspecified failure, the network) is an error of the item that met it,
-// shown to the user; the folderset stays, and the next mail is filed. A
-// folder that has gone is lost, as the user hears too.
-TEST_F(DiscoveryTest, WithoutCachesALookupThatFailsForAMomentCostsOnlyItsItem) {
+// unspecified failure, the network, an answer that something has gone while
+// the folder is there) costs nothing: the item that met it waits, the
+// folderset stays, the next mail is filed, and a later take-up files the
+// first. A folder that has gone is lost, as the user hears, with the item
+// that could not be searched.
+TEST_F(DiscoveryTest, WithoutCachesALookupThatFailsForAMomentIsTriedAgain) {
   struct Row {
     const char* name;
-    std::int32_t error;
+    std::int32_t error;  // 0: the folder is deleted for good
     std::vector<std::int32_t> messages;
     bool lost;
   };
   const Row rows[] = {
-      {"an unspecified failure", mapi::errFail, {2700}, false},
-      {"a network error", mapi::errNetworkError, {2700}, false},
-      {"the folder has gone", mapi::errMovedOrDeleted, {1100, 2700}, true},
+      {"an unspecified failure", mapi::errFail, {}, false},
+      {"a network error", mapi::errNetworkError, {}, false},
+      {"not found while the folder is there", mapi::errNotFound, {}, false},
+      // Last: the folder is gone for the rows after it.
+      {"the folder has gone", 0, {1100, 2700}, true},
   };
   auto filed = [&](const std::string& subject) {
     for (const auto& m : clientsMail->Messages())
@@ -337,31 +361,43 @@ TEST_F(DiscoveryTest, WithoutCachesALookupThatFailsForAMomentCostsOnlyItsItem) {
     SCOPED_TRACE(row.name);
     RestartWithoutFoldersets();
     TrackClients();
-    session->Faults().FailWhen(
-        mapi::Op::Find, [&](const mapi::Operation& op) { return op.folder == clients.get(); }, row.error, {},
-        1);
+    if (row.error == 0)
+      clients->Delete();
+    else
+      session->Faults().FailWhen(
+          mapi::Op::Find, [&](const mapi::Operation& op) { return op.folder == clients.get(); }, row.error,
+          {}, 1);
     const std::string first = std::string(row.name) + ": offer";
     const std::string next = std::string(row.name) + ": reminder";
-    Log(MailFromCarol(first));
+    auto firstSource = MailFromCarol(first);
+    Log(firstSource);
     session->Faults().Clear();
     auto source = MailFromCarol(next);
     Log(source);
 
     EXPECT_EQ(Shown(), row.messages);
     EXPECT_EQ(Boxes().size(), row.messages.size());
-    EXPECT_NE(Boxes().back().prompt.find(first), std::string::npos) << Boxes().back().prompt;
+    if (row.lost) {
+      EXPECT_NE(Boxes().back().prompt.find(first), std::string::npos) << Boxes().back().prompt;
+    }
     EXPECT_FALSE(filed(first));
     EXPECT_EQ(filed(next), !row.lost);
     EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(!row.lost).AsString());
     EXPECT_EQ(Tracked()->FolderCount(), row.lost ? 0 : 1);
+    if (row.lost) continue;
+    NextStart();
+    EXPECT_TRUE(filed(first));
+    EXPECT_EQ(UserProp(firstSource, PLHPROP_LOGGED).AsString(), com::Variant(true).AsString());
+    EXPECT_TRUE(Boxes().empty());
   }
 }
 
 // A linked contact whose folderset could not start for a moment, its
-// contact folder not answering, leads nowhere yet: the user hears of the
-// item by name, and it is not taken for one that concerns nobody. Once the
-// folder answers, the next item that links her is filed. The mails come
-// from an address no contact carries.
+// contact folder not answering, leads nowhere yet: the item waits, and is
+// not taken for one that concerns nobody; the user hears once that the
+// folder does not answer, naming it by its place in the list. Once the
+// folder answers, the next item that links her is filed, and the take-up
+// files the first. The mails come from an address no contact carries.
 TEST_F(DiscoveryTest, ALinkedContactOfAFoldersetDownIsAnErrorNotNobody) {
   struct Row {
     const char* name;
@@ -391,20 +427,25 @@ TEST_F(DiscoveryTest, ALinkedContactOfAFoldersetDownIsAnErrorNotNobody) {
 
     const std::string first = std::string(row.name) + ": offer";
     auto source = linkedMail(first);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].prompt, modResourceAccess::GetResString(1102) + "\r\n\r\n" +
+                                     modResourceAccess::GetResString(1103, "1"));
+    win::MessageBoxes::Instance().Reset();
     Log(source);
     session->Faults().Clear();
-    EXPECT_EQ(Shown(), std::vector<std::int32_t>{2700});
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_NE(Boxes()[0].prompt.find(first), std::string::npos) << Boxes()[0].prompt;
     EXPECT_TRUE(clientsMail->Messages().empty());
-    EXPECT_EQ(Tag(source), "");
+    ExpectWaiting(source);
 
     auto next = linkedMail(std::string(row.name) + ": reminder");
     Log(next);
-    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_FALSE(Tracked()->FoldersetsDown());
     EXPECT_EQ(CopiesLinks(clientsMail), (std::vector<Names>{{"Carol Client"}}));
     EXPECT_EQ(UserProp(next, PLHPROP_LOGGED).AsString(), com::Variant(true).AsString());
+    EXPECT_EQ(TakeUp(), 1u);
+    EXPECT_EQ(CopiesLinks(clientsMail), (std::vector<Names>{{"Carol Client"}, {"Carol Client"}}));
+    EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(true).AsString());
+    EXPECT_TRUE(Boxes().empty());
     for (const auto& m : std::vector<std::shared_ptr<mapi::Message>>(clientsMail->Messages())) m->Delete();
   }
 }

@@ -63,19 +63,26 @@ class EndTest : public LoggingFixture {
   std::shared_ptr<mapi::Folder> suppliers, suppliersMail;
 };
 
+// A failure that says something has gone, or one that may pass met by the
+// item's last try, is reported once, as the settings allow. One that may
+// pass, met with tries left, is not: the item waits for its next try.
 TEST_F(EndTest, AFailureIsReportedOnceAsTheSettingsAllow) {
   struct Row {
     const char* name;
     const char* subject;
     std::int32_t error;
     bool suppressed;
-    const char* expected;  // the message after string 2700; none: no box
+    const char* expected;  // the message after string 2700; none: no subject
+    std::int32_t tries;    // of the item before this job
   };
   const std::string fail = Text(2701);
+  constexpr std::int32_t kLast = JobProcess::kMostTries - 1;
   const Row rows[] = {
-      {"a general failure", "Offer", mapi::errFail, false, "Offer [Recieved 05-Mar/24 3:07p]"},
-      {"another failure, no subject", "", mapi::errNotFound, false, nullptr},
-      {"suppressed", "Offer", mapi::errFail, true, nullptr},
+      {"a general failure, the last try", "Offer", mapi::errFail, false, "Offer [Recieved 05-Mar/24 3:07p]",
+       kLast},
+      {"another failure, no subject", "", mapi::errNotFound, false, nullptr, 0},
+      {"suppressed", "Offer", mapi::errFail, true, nullptr, kLast},
+      {"a general failure, tries left", "Offer", mapi::errFail, false, nullptr, kLast - 1},
   };
   TrackClients();
   for (const auto& row : rows) {
@@ -89,9 +96,17 @@ TEST_F(EndTest, AFailureIsReportedOnceAsTheSettingsAllow) {
         mapi::Op::Save,
         [&](const mapi::Operation& op) { return op.folder == clientsMail.get() && ++saves == 2; }, row.error,
         {}, 1);
-    Log(source);
+    Log(source, true, false, row.tries);
     session->Faults().Clear();
     EXPECT_EQ(Tag(source), "");
+    if (row.tries < kLast && row.error == mapi::errFail) {
+      EXPECT_TRUE(UserProp(source, PLHPROP_LOGGED).IsEmpty());
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(host->settings->UnfinishedItems(),
+                (RegSettings::UnfinishedItemList{{source->EntryID(), source->StoreID(), false, kLast}}));
+      continue;
+    }
+    EXPECT_TRUE(host->settings->UnfinishedItems().empty());
     EXPECT_EQ(UserProp(source, PLHPROP_LOGGED).AsString(), com::Variant(false).AsString());
     if (row.suppressed) {
       EXPECT_TRUE(Boxes().empty());
@@ -315,7 +330,8 @@ TEST_F(EndTest, ARememberedItemIsForgottenOnlyOnceTakenUpOrGone) {
 // The stop cannot untag the item it remembers: its save fails. The item is
 // remembered as left tagged, and the next start clears the add-in's tag and
 // files it once, also when an earlier entry of it (kept by a start that
-// could not open it) says it was left untagged. An item the stop did untag
+// could not open it) said it was left untagged: the list keeps one entry,
+// which says it was left tagged. An item the stop did untag
 // that carries the tag again at the next start was taken on since (by the
 // client of another computer, say): its tag is left alone.
 TEST_F(EndTest, AnItemTheStopLeftTaggedIsUntaggedAndFiledAtTheNextStart) {
@@ -324,7 +340,7 @@ TEST_F(EndTest, AnItemTheStopLeftTaggedIsUntaggedAndFiledAtTheNextStart) {
   auto meeting = b.AddItem(Store(mapi::olFolderCalendar), "IPM.Appointment", "Meeting left tagged");
   LinkTo(meeting, {carol});
   auto other = MailToCarol("Taken on elsewhere");
-  host->settings->AddUnfinishedItem(meeting->EntryID(), meeting->StoreID());
+  host->settings->AddUnfinishedItem({meeting->EntryID(), meeting->StoreID()});
   for (const auto& m : {meeting, other})
     std::make_shared<JobProcess>()->Initialize(addin, Wrap(m), false, true);
   const std::string meetingId = meeting->EntryID();
@@ -338,8 +354,7 @@ TEST_F(EndTest, AnItemTheStopLeftTaggedIsUntaggedAndFiledAtTheNextStart) {
   ASSERT_EQ(Tag(other), "");
   using Entry = RegSettings::UnfinishedItem;
   EXPECT_EQ(host->settings->UnfinishedItems(),
-            (RegSettings::UnfinishedItemList{Entry{meeting->EntryID(), meeting->StoreID(), false},
-                                             Entry{meeting->EntryID(), meeting->StoreID(), true},
+            (RegSettings::UnfinishedItemList{Entry{meeting->EntryID(), meeting->StoreID(), true},
                                              Entry{other->EntryID(), other->StoreID(), false}}));
   auto elsewhere = Wrap(other);
   utils->SetUserProperty(elsewhere->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
@@ -413,8 +428,8 @@ TEST_F(EndTest, AnItemRememberedTwiceIsFiledOnce) {
   auto item = Wrap(sent);
   utils->SetUserProperty(item->UserProperties(), PLHPROP_TAG, mapi::olText, PLHTAG_PROCESSING, true);
   item->Save();
-  host->settings->AddUnfinishedItem(sent->EntryID(), sent->StoreID(), true);
-  host->settings->AddUnfinishedItem(com::LCase(sent->EntryID()), com::LCase(sent->StoreID()), true);
+  host->settings->AddUnfinishedItem({sent->EntryID(), sent->StoreID(), true});
+  host->settings->AddUnfinishedItem({com::LCase(sent->EntryID()), com::LCase(sent->StoreID()), true});
   NextStart();
   const auto a = AccountOf(sent->EntryID(), sent->Subject(), {clientsMail});
   EXPECT_EQ(a.problems, Names{});
@@ -447,7 +462,7 @@ TEST_F(EndTest, AListTheRegistryRefusesLosesNoItemWithoutAWord) {
   EXPECT_EQ(Tag(refused), "");
 
   auto kept = MailToCarol("Kept");
-  host->settings->AddUnfinishedItem(kept->EntryID(), kept->StoreID());
+  host->settings->AddUnfinishedItem({kept->EntryID(), kept->StoreID()});
   const std::string id = kept->EntryID();
   session->Faults().FailWhen(
       mapi::Op::OpenItem, [&](const mapi::Operation& op) { return op.text == id; }, mapi::errFail);
@@ -770,22 +785,40 @@ TEST_F(EndTest, AWaitingJobDoesNotFileAnItemFiledMeanwhile) {
 // An item that arrives with link lists did not get them from the add-in
 // (an item it marked is never taken on again): they are dropped, so that
 // the lists name the add-in's own copies only, and the copies carry none.
+// A list whose read fails for a moment is dropped all the same: the look
+// costs the item nothing, and the job files it at once.
 TEST_F(EndTest, LinkListsAnItemArrivesWithAreDropped) {
   TrackClients();
-  auto source = MailFromCarol();
-  auto elsewhere = b.AddItem(Store(mapi::olFolderTasks), "IPM.Task", "Someone else's task");
-  for (const char* list : {PLHPROP_LOGGED_ENTRYIDS, PLHPROP_SHARED_ENTRYIDS})
-    source->SetNamed(PLHPROP_GUID, list, mapi::PT_MV_STRING8, mapi::StringList{elsewhere->EntryID()});
-  for (const char* list : {PLHPROP_LOGGED_STOREIDS, PLHPROP_SHARED_STOREIDS})
-    source->SetNamed(PLHPROP_GUID, list, mapi::PT_MV_STRING8, mapi::StringList{elsewhere->StoreID()});
-  source->Save();
-  Log(source);
-  ASSERT_EQ(clientsMail->Messages().size(), 1u);
-  auto copy = clientsMail->Messages().front();
-  EXPECT_EQ(LoggedCopies(source), Names{copy->EntryID()});
-  EXPECT_EQ(SharedCopies(source), Names{});
-  EXPECT_TRUE(copy->Named(PLHPROP_GUID, PLHPROP_LOGGED_ENTRYIDS, mapi::PT_MV_STRING8).IsEmpty());
-  EXPECT_EQ(log.Warnings().size(), 4u);
+  const char* const lists[] = {PLHPROP_LOGGED_ENTRYIDS, PLHPROP_LOGGED_STOREIDS, PLHPROP_SHARED_ENTRYIDS,
+                               PLHPROP_SHARED_STOREIDS};
+  for (const char* unread : {"", lists[0], lists[1], lists[2], lists[3]}) {
+    SCOPED_TRACE(std::string("unread: ") + unread);
+    log.messages.clear();
+    auto source = MailFromCarol(std::string("Offer ") + unread);
+    auto elsewhere = b.AddItem(Store(mapi::olFolderTasks), "IPM.Task", "Someone else's task");
+    for (const char* list : {PLHPROP_LOGGED_ENTRYIDS, PLHPROP_SHARED_ENTRYIDS})
+      source->SetNamed(PLHPROP_GUID, list, mapi::PT_MV_STRING8, mapi::StringList{elsewhere->EntryID()});
+    for (const char* list : {PLHPROP_LOGGED_STOREIDS, PLHPROP_SHARED_STOREIDS})
+      source->SetNamed(PLHPROP_GUID, list, mapi::PT_MV_STRING8, mapi::StringList{elsewhere->StoreID()});
+    source->Save();
+    session->Faults().FailWhen(
+        mapi::Op::NamedId,
+        [&](const mapi::Operation& op) {
+          return op.message && op.message->SameItem(*source) && op.text == std::string("s:") + unread;
+        },
+        mapi::errNetworkError, {}, 1);
+    Log(source);
+    session->Faults().Clear();
+    ASSERT_EQ(clientsMail->Messages().size(), 1u);
+    auto copy = clientsMail->Messages().front();
+    EXPECT_EQ(LoggedCopies(source), Names{copy->EntryID()});
+    EXPECT_EQ(SharedCopies(source), Names{});
+    EXPECT_TRUE(copy->Named(PLHPROP_GUID, PLHPROP_LOGGED_ENTRYIDS, mapi::PT_MV_STRING8).IsEmpty());
+    EXPECT_EQ(log.Warnings().size(), 4u);
+    EXPECT_EQ(addin->triedAgainLater, 0);
+    EXPECT_TRUE(Boxes().empty());
+    copy->Delete();
+  }
 }
 
 }  // namespace

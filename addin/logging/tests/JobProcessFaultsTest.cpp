@@ -204,14 +204,19 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
             v.workingCopy && (kinds[k].op == mapi::Op::Delete || kinds[k].op == mapi::Op::OpenItem);
         auto a = Finish(run, leftover, true);
         const bool shown = ShownSince(boxes, true);
-        // An item the failure left as it was is the next start's to take.
-        if (Untouched(run, a)) {
+        // An item the failure left as it was, or listed to be untagged, is
+        // a later take-up's to take (here the next start's).
+        if (Untouched(run, a) || !host->settings->UnfinishedItems().empty()) {
           NextStart();
           a = Finish(run, leftover, true);
         }
         const bool notFound = kinds[k].error == mapi::errNotFound;
-        record(notFound ? NotFound : Failed, kinds[k].name, nth,
-               ResultOf(run, a, complete, cleanMark, shown, false, notFound), tally);
+        const auto result = ResultOf(run, a, complete, cleanMark, shown, false, notFound);
+        record(notFound ? NotFound : Failed, kinds[k].name, nth, result, tally);
+        // A save that fails for a moment leaves nothing tagged for good.
+        if (kinds[k].op == mapi::Op::Save) {
+          EXPECT_FALSE(result.tagged) << result.leaves;
+        }
         if (!kinds[k].writes) continue;
         EXPECT_EQ(a.problems, Names{});
         // A routed item that cannot be deleted is kept, marked and linked:
@@ -279,7 +284,8 @@ TEST_P(RoadFaultsTest, EveryStoreOperationOfTheRoadMayFail) {
 }
 
 // A shared copy whose save fails is deleted: the routed item, which would
-// have lived on in it alone, is kept.
+// have lived on in it alone, is kept. Left as it was found, it waits for
+// its next try, which routes it, with nothing said.
 TEST_F(FaultsTest, ARoutedItemWhoseSharedCopyFailsIsKept) {
   auto run = Prepare({"meeting routed", true, 0, true, false});
   const auto calendar = run.destinations[2];
@@ -287,17 +293,23 @@ TEST_F(FaultsTest, ARoutedItemWhoseSharedCopyFailsIsKept) {
   int saves = 0;
   session->Faults().FailWhen(
       mapi::Op::Save, [&](const mapi::Operation& op) { return op.folder == calendar.get() && ++saves == 2; },
-      mapi::errFail);
+      mapi::errFail, {}, 1);
   Log(run.source);
   EXPECT_TRUE(calendar->Messages().empty());
   ASSERT_NE(session->FindMessage(run.sourceId), nullptr);
   EXPECT_EQ(Tag(run.source), "");
+  EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).IsEmpty());
   EXPECT_EQ(Finish(run).problems, Names{});
-  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(TakeUp(false), 1u);
+  EXPECT_EQ(calendar->Messages().size(), 1u);
+  EXPECT_EQ(session->FindMessage(run.sourceId), nullptr) << "routed";
+  EXPECT_EQ(Finish(run).problems, Names{});
+  EXPECT_TRUE(Boxes().empty());
 }
 
-// Two log copies, the first of which fails after it was made: the source
-// lists the other one, and only it.
+// Two log copies, the second of which fails after it was made: the source
+// lists the other one, and only it. Having filed a copy, the job is not
+// tried again, and the user hears that the item may be missing.
 TEST_F(FaultsTest, ACopyThatFailedIsNotListed) {
   auto second = b.AddFolder(pub->RootFolder(), "Second", mapi::olContactItem);
   auto secondMail = b.AddFolder(pub->RootFolder(), "Second Mail", mapi::olMailItem);
@@ -311,12 +323,13 @@ TEST_F(FaultsTest, ACopyThatFailedIsNotListed) {
   int saves = 0;
   session->Faults().FailWhen(
       mapi::Op::Save,
-      [&](const mapi::Operation& op) { return op.folder == clientsMail.get() && ++saves == 2; },
+      [&](const mapi::Operation& op) { return op.folder == secondMail.get() && ++saves == 2; },
       mapi::errFail);
   Log(source);
-  EXPECT_TRUE(clientsMail->Messages().empty());
-  ASSERT_EQ(secondMail->Messages().size(), 1u);
-  EXPECT_EQ(LoggedCopies(source), Names{secondMail->Messages().front()->EntryID()});
+  EXPECT_TRUE(secondMail->Messages().empty());
+  ASSERT_EQ(clientsMail->Messages().size(), 1u);
+  EXPECT_EQ(LoggedCopies(source), Names{clientsMail->Messages().front()->EntryID()});
+  EXPECT_TRUE(host->settings->UnfinishedItems().empty());
   EXPECT_EQ(AccountOf(source->EntryID(), "Offer", {clientsMail, secondMail}).problems, Names{});
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].prompt.find(modResourceAccess::GetResString(2701)), std::string::npos)

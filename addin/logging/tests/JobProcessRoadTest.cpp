@@ -163,7 +163,9 @@ TEST_F(RoadTest, AnItemIsCopiedLinkedAndMarkedOnce) {
 
 // A meeting for two foldersets with a log folder each and one shared
 // calendar: the shared copy is made only after both logged copies, also
-// when the first of them failed. With "StripAttachments" set, the logged
+// when the first of them failed (for a reason that no later try mends: one
+// that may pass would have the job tried again). With "StripAttachments"
+// set, the logged
 // copies lose the meeting's attachment and the shared copy keeps it.
 TEST_F(RoadTest, TheSharedCopyComesAfterBothLogCopies) {
   auto suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
@@ -185,7 +187,7 @@ TEST_F(RoadTest, TheSharedCopyComesAfterBothLogCopies) {
     if (firstFails)
       session->Faults().FailWhen(
           mapi::Op::Save, [&](const mapi::Operation& op) { return op.folder == clientsJournal.get(); },
-          mapi::errFail, {}, 1);
+          mapi::errNoSupport, {}, 1);
     Log(source, false, false);
     session->Faults().Clear();
     std::vector<std::string> activated;

@@ -76,14 +76,28 @@ class LoggingFixture : public TrackingFixture {
   }
   void TrackClients() { TrackClients(Assoc{clientsMail, clientsJournal}); }
 
-  // The item goes to a new logging job, as monitoring hands it over; the
-  // queue then runs until it is idle.
+  // The item goes to a new logging job, as monitoring hands it over (with
+  // the tries its list entry counts); the queue then runs until it is idle.
   std::shared_ptr<JobProcess> Log(const std::shared_ptr<mapi::Message>& m, bool incoming = true,
-                                  bool outgoing = false) {
+                                  bool outgoing = false, std::int32_t tries = 0) {
     auto job = std::make_shared<JobProcess>();
-    job->Initialize(addin, Wrap(m), incoming, outgoing);
+    job->Initialize(addin, Wrap(m), incoming, outgoing, tries);
     RunJobs();
     return job;
+  }
+  // As monitoring takes the list up again later in the session: each item
+  // listed to be taken up goes to a new logging job, with its tries; the
+  // list is emptied first. Returns how many were taken.
+  std::size_t TakeUp(bool incoming = true) {
+    const auto entries = host->settings->UnfinishedItems();
+    host->settings->ClearUnfinishedItems();
+    for (const auto& entry : entries) {
+      auto job = std::make_shared<JobProcess>();
+      job->Initialize(addin, addin->Namespace()->GetItemFromID(entry.EntryID, entry.StoreID), incoming, false,
+                      entry.Tries);
+    }
+    RunJobs();
+    return entries.size();
   }
 
   // The client's next session as the add-in lives it: the add-in ends by its

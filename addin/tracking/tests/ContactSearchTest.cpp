@@ -307,25 +307,29 @@ TEST_F(SearchTest, AKilledSearchCompletesNeverAndLeavesItsOwner) {
 // and still finds what the other folderset holds, whether the folderset was
 // searched as the search started or handed over as its first fill ended. A
 // folder that has gone is lost (the user is told once); a folder that cannot
-// be searched for a moment, or a contact that cannot be opened, costs its
-// folderset nothing.
+// be searched for a moment, one whose search answers that something is gone
+// while it is there, or a contact that cannot be opened, costs its
+// folderset nothing, and the search says it may be asked again.
 TEST_F(SearchTest, ALookupThatFailsLeavesTheSearchIncompleteAndTheOthersSearched) {
   struct Row {
     const char* name;
     bool cached;
-    bool handedOver;   // the clients' first fill ends while the search waits
-    bool folderFails;  // the clients' folder cannot be searched, else Ann cannot be opened
-    std::int32_t error;
-    bool lost;  // the clients' folderset is lost
+    bool handedOver;     // the clients' first fill ends while the search waits
+    bool folderFails;    // the clients' folder cannot be searched, else Ann cannot be opened
+    std::int32_t error;  // 0: the clients' folder is deleted for good
+    bool lost;           // the clients' folderset is lost
   };
   const Row rows[] = {
       {"uncached, the folder cannot be searched for a moment", false, false, true, mapi::errNetworkError,
        false},
-      {"uncached, the folder has gone", false, false, true, mapi::errMovedOrDeleted, true},
+      {"uncached, the search answers not found", false, false, true, mapi::errNotFound, false},
+      {"uncached, the search answers moved or deleted", false, false, true, mapi::errMovedOrDeleted, false},
       {"cached, a contact cannot be opened as the search starts", true, false, false, mapi::errNetworkError,
        false},
       {"cached, a contact cannot be opened as the fill ends", true, true, false, mapi::errNetworkError,
        false},
+      // Last: the folder is gone for the rows after it.
+      {"uncached, the folder has gone", false, false, true, 0, true},
   };
   auto suppliers = b.AddFolder(pub->RootFolder(), "Suppliers", mapi::olContactItem);
   auto ann = Contact("Ann", "ann@acme.com");
@@ -350,7 +354,9 @@ TEST_F(SearchTest, ALookupThatFailsLeavesTheSearchIncompleteAndTheOthersSearched
       ChangeSettings([&](RegSettings& s) { AppendFolderset(s, clients); });
     }
     auto clientsFolderset = Folderset(row.handedOver ? 2 : 1);
-    if (row.folderFails) {
+    if (row.error == 0) {
+      clients->Delete();
+    } else if (row.folderFails) {
       session->Faults().FailWhen(
           mapi::Op::Find, [&](const mapi::Operation& op) { return op.folder == clients.get(); }, row.error);
     } else {
@@ -365,6 +371,7 @@ TEST_F(SearchTest, ALookupThatFailsLeavesTheSearchIncompleteAndTheOthersSearched
 
     EXPECT_TRUE(search->Completed());
     EXPECT_TRUE(search->Incomplete());
+    EXPECT_EQ(search->IncompleteForAMoment(), !row.lost);
     EXPECT_EQ(GroupNames(*search), Names{"Suppliers: Ann at Suppliers"});
     EXPECT_EQ(clientsFolderset->Killed(), row.lost);
     EXPECT_EQ(Tracked()->FolderCount(), row.lost ? 1 : 2);

@@ -72,6 +72,8 @@ class FakeTrackingHost : public FakeQueueHost, public ITrackingHost {
   std::shared_ptr<::TrackedContacts> trackedContacts;
   std::shared_ptr<mapi::TVLRDOSession> rdoSession;
   com::Event<const std::shared_ptr<::RegSettings>&> regSettingsChanged;
+  // How often items were listed to be taken up again.
+  int triedAgainLater = 0;
 
   static std::shared_ptr<FakeTrackingHost> Make(std::shared_ptr<PLHUtils> Utils,
                                                 std::shared_ptr<FakeUtilsHost> UtilsHost = nullptr) {
@@ -114,6 +116,8 @@ class FakeTrackingHost : public FakeQueueHost, public ITrackingHost {
   std::shared_ptr<::TrackedContacts> TrackedContacts() override { return trackedContacts; }
   std::shared_ptr<::JobQueue> JobQueue() override { return queue; }
   bool Quitting() override { return quitting; }
+  // Counted; monitoring, which takes the list up again, is not here.
+  void TryAgainLater() override { ++triedAgainLater; }
   com::Event<>& KillEvent() override { return killEvent; }
   com::Event<const std::shared_ptr<::RegSettings>&>& RegSettingsChangedEvent() override {
     return regSettingsChanged;

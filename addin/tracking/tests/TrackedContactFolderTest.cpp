@@ -227,7 +227,8 @@ TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyAndOnlyAFolderThatHasGoneI
   EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
 
   // The search fails with the error given, or the folder was deleted for
-  // good (error 0).
+  // good (error 0). An answer that something has gone while the folder is
+  // there says nothing of the folder.
   struct Row {
     const char* name;
     std::int32_t error;
@@ -235,7 +236,7 @@ TEST_F(FoldersetTest, ARefusedAddressAccessFindsNobodyAndOnlyAFolderThatHasGoneI
   };
   const Row rows[] = {
       {"an unspecified failure", mapi::errFail, false}, {"a network error", mapi::errNetworkError, false},
-      {"not found", mapi::errNotFound, true},           {"moved or deleted", mapi::errMovedOrDeleted, true},
+      {"not found", mapi::errNotFound, false},          {"moved or deleted", mapi::errMovedOrDeleted, false},
       {"the folder deleted for good", 0, true},
   };
   for (const auto& row : rows) {

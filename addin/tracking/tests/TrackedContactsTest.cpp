@@ -47,10 +47,12 @@ TEST_F(TrackedContactsTest, StartUpBuildsTheFoldersetsInListOrderAndReportsThose
 }
 
 // A contact folder that cannot be opened as the add-in starts, for a
-// failure that may pass, leaves its folderset down, and nobody is told:
-// each search is incomplete while it is down, and tries it again first.
-// Once it opens, the folderset starts (with a cache, the search waits for
-// its first fill). One found gone then is reported as at the start.
+// failure that may pass, leaves its folderset down: the user is told once,
+// in one box naming each (by its place in the list, as its name cannot be
+// read), and each search is incomplete for a moment while it is down, and
+// tries it again first, without a word. Once it opens, the folderset starts
+// (with a cache, the search waits for its first fill). One found gone then
+// is reported as at the start.
 TEST_F(TrackedContactsTest, AFoldersetThatCannotStartForAMomentIsStartedAgainBeforeTheNextSearch) {
   Contact("Ann", "ann@acme.com");
   Contact("Sam", "sam@supply.com", "", "", suppliers);
@@ -71,12 +73,17 @@ TEST_F(TrackedContactsTest, AFoldersetThatCannotStartForAMomentIsStartedAgainBef
     RunJobs();
     EXPECT_EQ(FoldersetNames(), Names{"Suppliers"});
     EXPECT_TRUE(Tracked()->FoldersetsDown());
-    EXPECT_TRUE(Shown().empty());
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].prompt, modResourceAccess::GetResString(1102) + "\r\n\r\n" +
+                                     modResourceAccess::GetResString(1103, "2") + "\r\n" +
+                                     modResourceAccess::GetResString(1103, "3"));
     EXPECT_EQ(log.errors.size(), 2u) << "each logs its error";
 
     auto meanwhile = Tracked()->Search(Emails({"ann@acme.com", "sam@supply.com"}).get());
     ASSERT_TRUE(meanwhile->Completed());
     EXPECT_TRUE(meanwhile->Incomplete());
+    EXPECT_TRUE(meanwhile->IncompleteForAMoment());
+    EXPECT_EQ(Shown().size(), 1u) << "told once an outage";
     EXPECT_EQ(NamesOf(meanwhile->AllResults()), Names{"Sam"});
     EXPECT_FALSE(Tracked()->Search(Emails({}).get())->Incomplete()) << "no address, nothing missed";
 
@@ -91,14 +98,15 @@ TEST_F(TrackedContactsTest, AFoldersetThatCannotStartForAMomentIsStartedAgainBef
     EXPECT_EQ(NamesOf(search->Results("ann@acme.com")), Names{"Ann"});
     EXPECT_EQ(FoldersetNames(), (Names{"Suppliers", "Clients"}));
     EXPECT_FALSE(Tracked()->FoldersetsDown());
-    ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0].prompt, modResourceAccess::GetResString(1101));
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[1].prompt, modResourceAccess::GetResString(1101));
   }
 }
 
 // New settings whose folders cannot be opened for a moment as they are
 // applied stop the folderset, which starts again from them before the next
-// search; meanwhile the searches are incomplete. Nobody is told.
+// search; meanwhile the searches are incomplete. The user is told once,
+// naming the folder.
 TEST_F(TrackedContactsTest, ASettingsChangeThatCannotBeAppliedForAMomentStartsTheFoldersetAgainLater) {
   Contact("Ann", "ann@acme.com");
   AddFolderset(clients);
@@ -123,7 +131,8 @@ TEST_F(TrackedContactsTest, ASettingsChangeThatCannotBeAppliedForAMomentStartsTh
   ASSERT_EQ(FoldersetNames(), Names{"Clients"});
   ASSERT_TRUE(Folderset()->JournalFolder());
   EXPECT_EQ(Folderset()->JournalFolder()->Name(), "Clients Journal");
-  EXPECT_TRUE(Shown().empty());
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].prompt, modResourceAccess::GetResString(1102) + "\r\n\r\nClients");
 }
 
 TEST_F(TrackedContactsTest, ABlankContactFolderStopsTheRebuildThereWithTheErrorShown) {
