@@ -24,6 +24,7 @@
 #include "host/dao/DBEngine.h"
 #include "host/win/Clock.h"
 #include "host/win/Files.h"
+#include "support/DatabasePlace.h"
 #include "support/TextLog.h"
 #include "support/modErrorHandling.h"
 #include "support/modUtils.h"
@@ -106,79 +107,65 @@ std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
   return std::make_pair(st.st_dev, st.st_ino);
 }
 
-// Where the database's path leads, walked once, each link judged as it is
-// followed, and the first link on the way that is not the user's own.
-struct DatabasePlace {
-  win::WalkEnd end;
-  std::optional<win::LinkOnTheWay> notOwn;
-
-  // Raises unless a new database may be made at the place: only through
-  // links that are all the user's own. Whoever else owns a link, the
-  // folder's owner included, may lead this user's records into a database
-  // that exists, never decide where a new file of this user's goes.
-  void RefuseNew() const {
-    if (notOwn)
-      com::Raise(dao::daoErrCannotOpen, "TVLDBLogger",
-                 "The error database " + end.place + " is not made: the link '" + notOwn->path +
-                     "' on its way is another user's (" + std::to_string(notOwn->owner) +
-                     "), and a new database is made only through this user's own links.");
-  }
-};
-
-// A link is followed only where the system would follow it in a folder that
-// others may write to: when it is this user's own, or that of the folder's
-// owner. Another user's link there could have the database made, or
-// written, wherever this user may write (in a folder shared by a team, say).
-DatabasePlace WalkToDatabase(const std::string& path) {
-  // A path that is not whole names no file: the engine refuses it, saying so.
-  if (path.empty() || path.front() != '/') return {{path, false}, std::nullopt};
-  DatabasePlace found;
-  const uid_t user = geteuid();
-  found.end = win::WalkPath(path, [&](const win::LinkOnTheWay& link) {
-    if (link.owner == user) return;
-    if (link.owner != link.folderOwner)
-      com::Raise(dao::daoErrCannotOpen, "TVLDBLogger",
-                 "Cannot open the file '" + link.path + "': it is a link of another user (" +
-                     std::to_string(link.owner) + ") in a folder that is not theirs, and is not followed.");
-    if (!found.notOwn) found.notOwn = link;
-  });
-  return found;
-}
-
-// The tries at a name to make a new database under before it is given up.
+// The tries at a name to make a new file beside the database under before
+// it is given up.
 constexpr int kMakingTries = 8;
 
-// A name beside the database to make it under: its computer and process
-// number tell whose it is, and a random part keeps anyone from making it
-// first, which would keep the database from being made.
-std::string MakingName(const std::string& path) {
+// A name beside the database, `kind` telling what it is for, to make a file
+// under: its computer and process number tell whose it is, and a random
+// part keeps anyone from making it first, which would keep the file from
+// being made.
+std::string MakingName(const std::string& path, const char* kind) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
   std::string part(12, ' ');
   for (char& c : part) c = kLetters[pick(random)];
-  return path + ".new-" + modUtils::ComputerName() + "-" + std::to_string(getpid()) + "-" + part;
+  return path + "." + kind + "-" + modUtils::ComputerName() + "-" + std::to_string(getpid()) + "-" + part;
 }
 
-// Raises, naming it and whose it is, for the file that kept a new database
-// from being made under its name.
-[[noreturn]] void RaiseInTheWay(const std::string& making, const std::string& path) {
+// Whose the file at path is, in words.
+std::string WhoseFile(const std::string& path) {
   struct stat st {};
-  const std::string whose = lstat(making.c_str(), &st) != 0 ? std::string("a file")
-                            : st.st_uid == geteuid()
-                                ? std::string("a file of this user")
-                                : "a file of another user (" + std::to_string(st.st_uid) + ")";
-  com::Raise(dao::daoErrDatabaseExists, "TVLDBLogger",
-             "The error database " + path + " is not made: " + whose + " is in the way at '" + making + "'.");
+  if (lstat(path.c_str(), &st) != 0) return "a file";
+  if (st.st_uid == geteuid()) return "a file of this user";
+  return "a file of another user (" + std::to_string(st.st_uid) + ")";
 }
 
-// Gives the file `from` the name `to`, where nothing may be: when something
-// is there by then, `from` goes and what is there stays.
-void PutInPlace(const std::string& from, const std::string& to) {
+// Makes a file beside the database `path` with `make`, under a name of its
+// own (MakingName), and returns the name. A name taken by chance is tried
+// again under another; a file in the way at every try raises, naming it and
+// whose it is. What else keeps the file from being made is told by the
+// database's name, as it keeps the database from being made; a journal in
+// its way is told by its own.
+std::string MakeBeside(const std::string& path, const char* kind,
+                       const std::function<void(const std::string&)>& make) {
+  for (int attempt = 1;; ++attempt) {
+    const std::string making = MakingName(path, kind);
+    try {
+      make(making);
+      return making;
+    } catch (...) {
+      const com::Error e = com::CurrentError();
+      if (e.Number() == dao::daoErrDatabaseExists && attempt < kMakingTries) continue;
+      if (e.Number() == dao::daoErrDatabaseExists)
+        com::Raise(dao::daoErrDatabaseExists, "TVLDBLogger",
+                   "The error database " + path + " is not made: " + WhoseFile(making) +
+                       " is in the way at '" + making + "'.");
+      com::Raise(e.Number(), e.Source(),
+                 com::ReplaceAll(e.Description(), "'" + making + "'", "'" + path + "'"));
+    }
+  }
+}
+
+// Gives the file `from` the name `to`, where nothing may be: false when
+// something is there by then, which stays, as `from` does. Raises for what
+// else keeps it from the name, `from` taken away.
+bool PutInPlace(const std::string& from, const std::string& to) {
   const int error = win::RenameNoReplace(from, to);
-  if (error == 0) return;
+  if (error == 0) return true;
+  if (error == EEXIST) return false;
   unlink(from.c_str());
-  if (error == EEXIST) return;
   com::Raise(dao::daoErrDiskError, "TVLDBLogger",
              "The error database " + to + " could not be made: " + std::strerror(error) + ".");
 }
@@ -327,7 +314,7 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   // first would try to create the database again. A link is followed, so
   // that a replaced database takes the place of the file it leads to, not
   // of the link; and a link to a file not made yet leads where it is made.
-  const DatabasePlace walked = WalkToDatabase(dao::NormalisePath(m_DBPathAndName));
+  const DatabasePlace walked = DatabasePlace::Walk(m_DBPathAndName);
   const std::string path = m_Place = walked.end.place;
   if (!walked.end.exists) {
     walked.RefuseNew();
@@ -352,11 +339,21 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
   {
     // Another server writing into it waits, or goes to its text log, until
     // it is gone: a record saved into it after the copy would be lost with
-    // it. The copy is made by the engine, whole, under its lock.
+    // it. The copy is made by the engine, whole, under its lock, and under a
+    // name of its own, as a new database is.
     auto writers = db->OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite);
     // Without a copy aside, the database stays as it is: the record goes to
     // the text log rather than the old records being lost.
-    engine.CopyDatabase(path, old);
+    const std::string aside =
+        MakeBeside(path, "old", [&](const std::string& making) { engine.CopyDatabase(path, making); });
+    // A file that stayed at ".old" (another user's, in a shared folder) is
+    // not replaced: the copy keeps its own name, and says so.
+    if (!PutInPlace(aside, old))
+      TextLog::WriteMessage(0, {},
+                            {kOwnProductName,
+                             "The error database " + path + " of another version is kept aside as " + aside +
+                                 ": " + WhoseFile(old) + " is in the way at '" + old + "'.",
+                             true, SchemaVersion(), "", "", "", "", ""});
     win::DeleteFile(path);
     db->Close();
   }
@@ -397,23 +394,9 @@ void TVLDBLogger::pCreateDB(const std::string& path) {
   // are not made yet, and its record would fail for that. Whoever comes
   // second finds the first one's database there, and writes into it.
   std::shared_ptr<dao::Database> db;
-  std::string making;
-  for (int attempt = 1; !db; ++attempt) {
-    making = MakingName(path);
-    try {
-      db = DBEngine().CreateDatabase(making, dao::dbLangGeneral);
-    } catch (...) {
-      const com::Error e = com::CurrentError();
-      // A name taken by chance is tried again under another.
-      if (e.Number() == dao::daoErrDatabaseExists && attempt < kMakingTries) continue;
-      if (e.Number() == dao::daoErrDatabaseExists) RaiseInTheWay(making, path);
-      // What keeps the file from being made (a folder that is missing, say)
-      // keeps the database from being made: it is told by the database's
-      // name. A journal in its way is told by its own.
-      com::Raise(e.Number(), e.Source(),
-                 com::ReplaceAll(e.Description(), "'" + making + "'", "'" + path + "'"));
-    }
-  }
+  const std::string making = MakeBeside(path, "new", [&](const std::string& name) {
+    db = DBEngine().CreateDatabase(name, dao::dbLangGeneral);
+  });
   try {
     AppendTable(*db, "Errors", ErrorSchema::kErrorsFields);
     AppendTable(*db, "Messages", ErrorSchema::kMessagesFields);
@@ -438,7 +421,8 @@ void TVLDBLogger::pCreateDB(const std::string& path) {
     IgnoreErrors([&] { win::DeleteFile(making); });
     throw;
   }
-  PutInPlace(making, path);
+  // Whoever comes second leaves the first one's database in place.
+  if (!PutInPlace(making, path)) unlink(making.c_str());
 }
 
 std::int32_t TVLDBLogger::pGetNextID(dao::Database& db, std::shared_ptr<dao::Recordset>& counter) {

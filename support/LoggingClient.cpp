@@ -4,11 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <iostream>
 #include <optional>
 #include <random>
-#include <thread>
 #include <utility>
 
 #include "host/com/Error.h"
@@ -18,6 +16,7 @@
 #include "host/dao/Recordset.h"
 #include "host/win/Files.h"
 #include "host/win/MessageBox.h"
+#include "support/DatabasePlace.h"
 #include "support/LogLevels.h"
 #include "support/PLHGlobal.h"
 #include "support/TextLog.h"
@@ -57,8 +56,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool TakesRecords(const std::string& path) {
   const auto read = [&] {
     dao::DBEngine engine;
-    // The engine follows no link: the file is opened where the path leads.
-    auto db = engine.OpenDatabase(win::WalkPath(dao::NormalisePath(path)).place);
+    // The engine follows no link: the file is opened where the path leads,
+    // as the server walks it.
+    auto db = engine.OpenDatabase(DatabasePlace::Walk(path).end.place);
     if (!db->Damage().empty()) com::Raise(dao::daoErrNotADatabase);
     auto rs = db->OpenRecordset("DB_Management", dao::dbOpenSnapshot);
     rs->MoveFirst();
@@ -78,8 +78,9 @@ bool TakesRecords(const std::string& path) {
 // a share that does not answer) is not, and goes to the caller, naming it:
 // the database may well be there.
 bool FileThere(const std::string& path) {
+  const std::string place = DatabasePlace::Walk(path).end.place;
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+  if (lstat(place.c_str(), &st) == 0) return S_ISREG(st.st_mode);
   if (errno == ENOENT || errno == ENOTDIR) return false;
   const std::int32_t number = win::FileErrorNumber(errno, path);
   com::Raise(number, "LoggingClient", com::StandardDescription(number) + ": " + path);
@@ -102,14 +103,11 @@ std::string CopyingName(const std::string& to) {
              modResourceAccess::GetResString(kNotCopiedText, modUtils::FolderOf(to), why, from));
 }
 
-// How often, and how far apart, a move tries to hold the database against
-// writers before it gives up and the database stays.
-constexpr int kHoldTries = 100;
-constexpr std::chrono::milliseconds kHoldWait{10};
-
 // The database at `from` held against writers: their records wait, or go
 // to the text log, until it is released. One saved into it after its copy
-// was made would be lost with the file.
+// was made would be lost with the file. A writer holds it for a record at a
+// time: the engine waits for a moment between two, as long as a record
+// waits for the file.
 struct HeldAgainstWriters {
   dao::DBEngine engine;
   std::shared_ptr<dao::Database> db;
@@ -117,17 +115,8 @@ struct HeldAgainstWriters {
 
   HeldAgainstWriters(const std::string& from, const std::string& to) {
     try {
-      db = engine.OpenDatabase(win::WalkPath(dao::NormalisePath(from)).place);
-      // A writer holds it for a record at a time: the move waits for a
-      // moment between two, as long as a record may wait for the file.
-      for (int tries = 1; !writers; ++tries) {
-        try {
-          writers = db->OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite);
-        } catch (const com::Error& e) {
-          if (e.Number() != dao::daoErrTableLocked || tries == kHoldTries) throw;
-          std::this_thread::sleep_for(kHoldWait);
-        }
-      }
+      db = engine.OpenDatabase(DatabasePlace::Walk(from).end.place);
+      writers = db->OpenRecordset("DB_Management", dao::dbOpenDynaset, dao::dbDenyWrite);
     } catch (...) {
       const com::Error e = com::CurrentError();
       RaiseNotCopied(e.Number(), e.Description(), from, to);
@@ -140,18 +129,32 @@ struct HeldAgainstWriters {
   }
 };
 
-// Copies the database at `from` to `to` as it stood between two records
-// (another client may log one while it is read): it is made whole under a
-// name of its own beside `to`, without following a link there, and must
-// read back as a database the server takes records into before it takes
-// the name `to`, which it never takes from a file that is there by then
-// (false). A copy that cannot be made whole is taken away, and raises,
-// saying where the records stay.
-bool CopyWhole(const std::string& from, const std::string& to) {
-  // The engine follows no link: both files are named where their paths lead.
-  const std::string source = win::WalkPath(dao::NormalisePath(from)).place;
-  const std::string target =
-      win::WalkPath(dao::NormalisePath(modUtils::FolderOf(to))).place + "/" + LoggingClient::kDatabaseName;
+// Where the database moving to `to` goes: the file of its name in the
+// folder that `to` names, walked as the server walks a record's path. A new
+// file is made there only through links that are all the user's own; any
+// other link refuses the move, naming it, and the database stays.
+std::string MoveTarget(const std::string& from, const std::string& to) {
+  try {
+    DatabasePlace target = DatabasePlace::Walk(modUtils::FolderOf(to));
+    target.end.place += std::string("/") + LoggingClient::kDatabaseName;
+    target.RefuseNew();
+    return target.end.place;
+  } catch (...) {
+    const com::Error e = com::CurrentError();
+    RaiseNotCopied(e.Number(), e.Description(), from, to);
+  }
+}
+
+// Copies the database at `from` to `target` (MoveTarget of `to`) as it
+// stood between two records (another client may log one while it is read):
+// it is made whole under a name of its own beside it, without following a
+// link there, and must read back as a database the server takes records
+// into before it takes the name `target`, which it never takes from a file
+// that is there by then (false). A copy that cannot be made whole is taken
+// away, and raises, saying where the records stay.
+bool CopyWhole(const std::string& from, const std::string& to, const std::string& target) {
+  // The engine follows no link: the file is named where the path leads.
+  const std::string source = DatabasePlace::Walk(from).end.place;
   std::string copying;
   try {
     dao::DBEngine engine;
@@ -410,6 +413,7 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   if (!win::FolderExists(folder))
     com::Raise(com::errPathNotFound, "LoggingClient",
                modResourceAccess::GetResString(kNoFolderText, folder, from));
+  const std::string target = MoveTarget(from, to);
   // Writers wait from before the copy until the original is gone.
   std::optional<HeldAgainstWriters> held(std::in_place, from, to);
   // A file already at the target is never overwritten: both stay, and
@@ -417,7 +421,7 @@ void LoggingClient::MoveErrorDatabase(const std::string& NewPath) {
   // is shown where new records go and where the records so far are. The log
   // alone would not tell anyone: a warning is filtered out at the usual
   // level, and otherwise lands in the database that logging is leaving.
-  if (!CopyWhole(from, to)) {
+  if (!CopyWhole(from, to, target)) {
     held.reset();
     std::string line = "The error database was not moved: " + to + " exists already";
     std::string text;

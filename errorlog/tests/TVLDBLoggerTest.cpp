@@ -19,6 +19,7 @@
 #include "host/win/TempFolder.h"
 #include "host/win/VirtualClock.h"
 #include "testsupport/HostState.h"
+#include "testsupport/OrdinaryUser.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
@@ -426,6 +427,188 @@ TEST_F(TVLDBLoggerTest, AnotherUsersLinkThatComesAndGoesNeverMakesAFileWhereItLe
   other.join();
 }
 
+// A write-ahead log that another user made of a database of their own
+// (two forged rows not yet copied into it), put beside the user's database
+// in a folder that every user may write to: the engine would read the
+// database through it, and copy it into the database on closing. Planted
+// beside the database, or before the first record makes one, it is never
+// read: the record goes to the text log naming it, and the database is as
+// it was, byte for byte, or made without a forged row. Another user's
+// shared memory beside the database is refused the same way.
+TEST_F(TVLDBLoggerTest, AWriteAheadLogOfAnotherUserIsNeverRead) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  // Their log: of a database of the same layout, with its rows replaced.
+  Message(m_Logger, "template");
+  const std::string theirs = Path("theirs.mdb");
+  std::filesystem::copy_file(m_Db, theirs);
+  std::string forged;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(theirs.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; DELETE FROM Messages; "
+                           "INSERT INTO Messages (ID, Message) VALUES (1, 'forged'), (2, 'forged')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    forged = ReadAll(theirs + "-wal");
+    sqlite3_close(db);
+  }
+  ASSERT_FALSE(forged.empty());
+  const std::string team = m_Root + "/team/";
+  std::filesystem::create_directory(team);
+  ASSERT_EQ(chmod(team.c_str(), 01777), 0);
+  const std::string db = team + "PLHERRORS.MDB";
+  struct Row {
+    const char* name;
+    const char* end;
+    const char* what;
+    bool exists;  // the database is there before the plant
+  } rows[] = {
+      {"a write-ahead log beside the database", "-wal", "write-ahead log", true},
+      {"a write-ahead log before the database is made", "-wal", "write-ahead log", false},
+      {"shared memory beside the database", "-shm", "shared-memory file", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove(db);
+    TVLDBLogger logger;
+    logger.Initialize(db, -1);
+    for (int i = 0; r.exists && i < 5; ++i) Message(logger, "mine");
+    const std::string before = r.exists ? ReadAll(db) : "";
+    const std::string planted = db + r.end;
+    Make("team/PLHERRORS.MDB" + std::string(r.end), std::string(r.end) == "-wal" ? forged : "");
+    ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+    const std::string log = TextLog();
+    Message(logger, "after the plant");
+    const std::string added = TextLog().substr(log.size());
+    EXPECT_EQ(CountOf(added, "  ErrDesc: The " + std::string(r.what) + " '" + planted +
+                                 "' beside the database is a file of another user (65534): the database is "
+                                 "neither read nor written while it is there.\r\n"),
+              1u)
+        << added;
+    EXPECT_EQ(CountOf(added, "<TVLMessage>\r\nafter the plant\r\n"), 1u);
+    if (r.exists) {
+      EXPECT_EQ(ReadAll(db), before);
+    }
+    std::filesystem::remove(planted);
+    EXPECT_EQ(Ask(db, "SELECT count(*) FROM Messages WHERE Message = 'forged'"), "0");
+    EXPECT_EQ(Ask(db, "SELECT count(*) FROM Messages WHERE Message = 'mine'"), r.exists ? "5" : "0");
+  }
+}
+
+// The user's own database left in write-ahead mode (by a viewer of the
+// user's, say), with a row of the user's not yet copied into it from its
+// log, goes back to the rollback journal as it is opened: the row is kept,
+// the next record is stored, and the database is one file again.
+TEST_F(TVLDBLoggerTest, TheUsersOwnDatabaseLeftInWriteAheadModeIsSwitchedBack) {
+  Message(m_Logger, "before");
+  sqlite3* viewer = nullptr;
+  ASSERT_EQ(sqlite3_open(m_Db.c_str(), &viewer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(viewer,
+                         "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; INSERT INTO Messages (ID, "
+                         "Message) VALUES (100, 'the viewer''s')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // The log is left as a program that stopped leaves it.
+  const std::string log = ReadAll(m_Db + "-wal");
+  sqlite3_close(viewer);
+  Make("logs/PLHERRORS.MDB-wal", log);
+  Message(m_Logger, "after");
+  EXPECT_EQ(Q("SELECT group_concat(Message) FROM (SELECT Message FROM Messages ORDER BY ID)"),
+            "before,after,the viewer's");
+  EXPECT_EQ(Q("PRAGMA journal_mode"), "delete");
+  EXPECT_FALSE(std::filesystem::exists(m_Db + "-wal"));
+  EXPECT_FALSE(std::filesystem::exists(TextLogPath()));
+}
+
+// In a folder that every user may write to and that keeps each user's
+// files for their own, a database at the name that another user made there
+// (a valid error database, open to all) takes none of the user's records:
+// they go to the text log, naming the file and its owner. The user's own
+// database there, and one of the folder's owner, take them.
+TEST_F(TVLDBLoggerTest, InASharedFolderOnlyADatabaseOfTheUserOrTheFolderOwnerIsWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file and a folder to another user";
+  const uid_t other = 65534;
+  struct Row {
+    const char* name;
+    uid_t folderOwner;
+    std::optional<uid_t> databaseOwner;  // another user's, when given
+    bool stored;
+  } rows[] = {
+      {"another user's database", 0, other, false},
+      {"the user's own database", 0, std::nullopt, true},
+      {"the folder owner's database", other, other, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string folder = m_Root + "/" + std::to_string(&r - rows) + "/";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), r.folderOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    const std::string db = folder + "PLHERRORS.MDB";
+    {
+      TVLDBLogger maker;
+      maker.Initialize(db, -1);
+      Message(maker, "theirs");
+    }
+    if (r.databaseOwner) {
+      ASSERT_EQ(chown(db.c_str(), *r.databaseOwner, *r.databaseOwner), 0);
+      ASSERT_EQ(chmod(db.c_str(), 0666), 0);
+    }
+    const std::string log = TextLog();
+    TVLDBLogger logger;
+    logger.Initialize(db, -1);
+    Error(logger, "the user's");
+    Message(logger, "the user's");
+    const std::string added = TextLog().substr(log.size());
+    EXPECT_EQ(Ask(db, "SELECT (SELECT count(*) FROM Errors) + (SELECT count(*) FROM Messages)"),
+              r.stored ? "3" : "1");
+    if (!r.stored) {
+      EXPECT_EQ(CountOf(added, "  ErrDesc: The database '" + db +
+                                   "' is a file of another user (65534) in a "
+                                   "folder that every user may write to: it is not written.\r\n"),
+                2u)
+          << added;
+    } else {
+      EXPECT_EQ(added, "");
+    }
+  }
+}
+
+// A reader of the database (a viewer, the options page's report) holds it
+// for a moment as a record is written: the record waits for it and is
+// stored. A hold that lasts is another user's lock: the record then goes to
+// the text log, saying so.
+TEST_F(TVLDBLoggerTest, ARecordWaitsForAReaderAndIsStored) {
+  Message(m_Logger, "first");
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(m_Db.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  const auto read = [&] {
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Messages", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  };
+  read();
+  // The reader is done as the record starts to wait for it.
+  TVLDBLogger::DBEngine().DuringNextLockWait(
+      [&] { EXPECT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); });
+  Message(m_Logger, "while read");
+  EXPECT_EQ(Q("SELECT group_concat(Message) FROM Messages"), "first,while read");
+  EXPECT_FALSE(std::filesystem::exists(TextLogPath()));
+
+  read();
+  Message(m_Logger, "while held");
+  ASSERT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(reader);
+  EXPECT_EQ(CountOf(TextLog(),
+                    "  ErrDesc: Could not lock table 'DB_Management'; it is in use by another "
+                    "user.\r\n"),
+            1u)
+      << TextLog();
+  EXPECT_EQ(CountOf(TextLog(), "while held"), 1u);
+  EXPECT_EQ(Q("SELECT group_concat(Message) FROM Messages"), "first,while read");
+}
+
 // A journal beside the database that is not the user's own plain file with
 // one name (another user's, made empty and open to all in a shared folder; a
 // link; another name of a file of the user's) is never taken as the
@@ -560,15 +743,66 @@ TEST_F(TVLDBLoggerTest, AnotherVersionsDatabaseIsKeptAsideAndReplaced) {
   EXPECT_EQ(Q("SELECT NextID, ErrorDBVersion FROM DB_Management"), "2," + TVLDBLogger::SchemaVersion());
   EXPECT_EQ(Ask(m_Db + ".old", "SELECT Message FROM Errors"), "old one");
 
-  // When nothing can be kept aside, the database stays as it is and the
-  // record goes to the text log.
+  // When nothing can be kept aside (its disk has no room for the copy), the
+  // database stays as it is, the record goes to the text log, and nothing
+  // is left beside the database.
   Exec(m_Db, "UPDATE DB_Management SET ErrorDBVersion = '1.0.200'");
   std::filesystem::remove(m_Db + ".old");
-  std::filesystem::create_directories(m_Db + ".old/blocked");
+  TVLDBLogger::DBEngine().SetDiskSpace(static_cast<std::int64_t>(std::filesystem::file_size(m_Db)) + 1024);
   Message(m_Logger, "not replaced");
+  TVLDBLogger::DBEngine().SetDiskSpace(0);
   EXPECT_EQ(Q("SELECT Message FROM Messages"), "new one");
   EXPECT_EQ(Q("SELECT ErrorDBVersion FROM DB_Management"), "1.0.200");
   EXPECT_EQ(CountOf(TextLog(), "not replaced"), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Root + "/logs"), {}), 1);
+}
+
+// Another user's file at the ".old" name, in a folder that every user may
+// write to and that keeps each user's files for their own, cannot be
+// deleted: it keeps no database of another version from being replaced.
+// The copy aside is made under a name no one foresees and keeps it, the
+// text log names the file in the way and whose it is, and the record is
+// stored in the new database. Run as an ordinary user, whom the folder's
+// rule binds.
+TEST_F(TVLDBLoggerTest, AnotherUsersFileAtTheOldNameKeepsNoDatabaseFromBeingReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const std::string team = m_Root + "/team/";
+  std::filesystem::create_directory(team);
+  ASSERT_EQ(chmod(team.c_str(), 01777), 0);
+  testsupport::OrdinaryUser::Give(m_Root, 0700);
+  const std::string db = team + "PLHERRORS.MDB";
+  const std::string old = db + ".old";
+  TVLDBLogger logger;
+  logger.Initialize(db, -1);
+  {
+    testsupport::OrdinaryUser user;
+    Message(logger, "old one");
+  }
+  Exec(db, "UPDATE DB_Management SET ErrorDBVersion = '1.0.200'");
+  const uid_t other = 1;
+  Make("team/PLHERRORS.MDB.old", "");
+  ASSERT_EQ(chown(old.c_str(), other, other), 0);
+  ASSERT_EQ(chmod(old.c_str(), 0666), 0);
+  std::string textLog;
+  {
+    testsupport::OrdinaryUser user;
+    ASSERT_TRUE(user.Binds());
+    Message(logger, "new one");
+    textLog = ReadAll(m_Root + "/plh-" + std::to_string(geteuid()) + "/TVLLogging.log");
+  }
+  EXPECT_EQ(Ask(db, "SELECT ID, Message FROM Messages"), "1,new one");
+  EXPECT_EQ(Ask(db, "SELECT ErrorDBVersion FROM DB_Management"), TVLDBLogger::SchemaVersion());
+  EXPECT_EQ(ReadAll(old), "");
+  std::vector<std::string> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(team))
+    if (entry.path().string().starts_with(db + ".old-")) aside.push_back(entry.path().string());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(Ask(aside[0], "SELECT Message FROM Messages"), "old one");
+  EXPECT_EQ(CountOf(textLog, "The error database " + db + " of another version is kept aside as " + aside[0] +
+                                 ": a file of another user (1) is in the way at '" + old + "'."),
+            1u)
+      << textLog;
+  EXPECT_EQ(CountOf(textLog, "already exists"), 0u) << textLog;
 }
 
 // Another version's server goes on writing into the database while it is

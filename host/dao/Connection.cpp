@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <iterator>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "host/com/Error.h"
 #include "host/com/Text.h"
@@ -32,39 +36,54 @@ bool IsPlainPath(const std::string& path) {
   return path.back() != '/';
 }
 
-constexpr std::string_view kJournalEnd = "-journal";
+// The files the engine keeps beside a database, by the ends of their names:
+// the rollback journal, and the write-ahead log with its shared memory,
+// which the engine reads whenever they are there, whatever mode the
+// database is in.
+struct Companion {
+  std::string_view end;
+  const char* what;
+};
+constexpr Companion kCompanions[] = {
+    {"-journal", "journal"}, {"-wal", "write-ahead log"}, {"-shm", "shared-memory file"}};
 
-// Whether the engine may read and write a journal beside the database
-// `path`: a plain file with no other name, of this user's own, or of the
-// database's owner (the engine run by root gives its journal to the owner of
-// the database, who may read the database anyway).
-bool TrustedJournal(const struct stat& journal, std::string_view path) {
-  if (!S_ISREG(journal.st_mode) || journal.st_nlink != 1) return false;
-  if (journal.st_uid == geteuid()) return true;
+// The companion whose name `name` has, or none.
+const Companion* CompanionOf(std::string_view name) {
+  for (const auto& companion : kCompanions)
+    if (name.ends_with(companion.end)) return &companion;
+  return nullptr;
+}
+
+// Whether the engine may read and write a file beside the database `path`:
+// a plain file with no other name, of this user's own, or of the database's
+// owner (the engine run by root gives its files to the owner of the
+// database, who may read the database anyway).
+bool TrustedCompanion(const struct stat& companion, std::string_view path) {
+  if (!S_ISREG(companion.st_mode) || companion.st_nlink != 1) return false;
+  if (companion.st_uid == geteuid()) return true;
   struct stat database {};
-  return lstat(std::string(path).c_str(), &database) == 0 && database.st_uid == journal.st_uid;
+  return lstat(std::string(path).c_str(), &database) == 0 && database.st_uid == companion.st_uid;
 }
 
-// The journal the engine keeps beside a database while it writes it.
-std::string JournalOf(const std::string& path) {
-  return path + std::string(kJournalEnd);
-}
-
-// Raises, naming it, while a journal beside the database is not one the
-// engine may use: another user who made one there (in a folder shared by a team, say)
-// would read the pages a write saves in it, and could have the engine "roll
-// back" the database to whatever the file says.
-void RefuseForeignJournal(const std::string& path, const char* source) {
-  const std::string journal = JournalOf(path);
-  struct stat st {};
-  if (lstat(journal.c_str(), &st) != 0 || TrustedJournal(st, path)) return;
-  const std::string what = S_ISLNK(st.st_mode)    ? "a link"
-                           : !S_ISREG(st.st_mode) ? "no plain file"
-                           : st.st_nlink != 1     ? "a file with another name"
-                                              : "a file of another user (" + std::to_string(st.st_uid) + ")";
-  RaiseDao(daoErrCannotOpen, source,
-           "The journal '" + journal + "' beside the database is " + what +
-               ": the database is neither read nor written while it is there.");
+// Raises, naming it, while a file beside the database is not one the engine
+// may use: another user who made one there (in a folder shared by a team,
+// say) would read the pages a write saves in it, could have the engine "roll
+// back" the database to whatever a journal says, or have it read, and then
+// copy into the database, the rows of a write-ahead log of their own.
+void RefuseForeignCompanions(const std::string& path, const char* source) {
+  for (const auto& companion : kCompanions) {
+    const std::string file = path + std::string(companion.end);
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0 || TrustedCompanion(st, path)) continue;
+    const std::string what = S_ISLNK(st.st_mode)    ? "a link"
+                             : !S_ISREG(st.st_mode) ? "no plain file"
+                             : st.st_nlink != 1
+                                 ? "a file with another name"
+                                 : "a file of another user (" + std::to_string(st.st_uid) + ")";
+    RaiseDao(daoErrCannotOpen, source,
+             std::string("The ") + companion.what + " '" + file + "' beside the database is " + what +
+                 ": the database is neither read nor written while it is there.");
+  }
 }
 
 using SystemOpen = int (*)(const char*, int, int);
@@ -79,25 +98,25 @@ struct Opening {
 thread_local Opening* t_Opening = nullptr;
 
 // Every file the engine opens passes here, judged by what was opened, not
-// by its name: a journal that the engine may not use (TrustedJournal) is
-// closed unread and unwritten, however late it appeared; and the
-// database file a Connection opens is told by its descriptor.
+// by its name: a file beside a database that the engine may not use
+// (TrustedCompanion) is closed unread and unwritten, however late it
+// appeared; and the database file a Connection opens is told by its
+// descriptor.
 int OpenJudged(const char* name, int flags, int mode) {
   const std::string_view path(name);
+  const Companion* companion = CompanionOf(path);
   // Without waiting: a pipe put where a file is expected would otherwise
   // hold the open until someone writes into it. It is judged like anything
-  // else that is no plain file. A journal is made beside its database, in
+  // else that is no plain file. A file beside a database is made there, in
   // the folder the database was opened in.
-  const int fd =
-      (flags & O_CREAT) && path.ends_with(kJournalEnd)
-          ? Connection::OpenWithoutLinksOnTheWay(name, flags | O_NONBLOCK, static_cast<mode_t>(mode))
-          : g_SystemOpen(name, flags | O_NONBLOCK, mode);
+  const int fd = (flags & O_CREAT) && companion ? Connection::OpenWithoutLinksOnTheWay(
+                                                      name, flags | O_NONBLOCK, static_cast<mode_t>(mode))
+                                                : g_SystemOpen(name, flags | O_NONBLOCK, mode);
   if (fd < 0) return fd;
   if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st {};
   const bool known = fstat(fd, &st) == 0;
-  if (path.ends_with(kJournalEnd) &&
-      !(known && TrustedJournal(st, path.substr(0, path.size() - kJournalEnd.size())))) {
+  if (companion && !(known && TrustedCompanion(st, path.substr(0, path.size() - companion->end.size())))) {
     close(fd);
     errno = EACCES;
     return -1;
@@ -121,6 +140,24 @@ void JudgeTheEnginesOpens() {
 [[noreturn]] void RaiseLinkRefused(const std::string& path, const char* source) {
   RaiseDao(daoErrCannotOpen, source,
            "Cannot open the file '" + path + "': a link is in its place or on its way, and is not followed.");
+}
+
+// Raises, naming it and whose it is, for a database of another user in a
+// folder that every user may write to and that keeps each user's files for
+// their own (sticky): whoever put it there would read every row written
+// into it. As the system does for a file opened to be made there, only a
+// file of this user's own, or of the folder's owner, is written. The file
+// is judged as it was opened.
+void RefuseOthersFileInASharedFolder(const std::string& path, const struct stat& opened, const char* source) {
+  if (opened.st_uid == geteuid()) return;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (!(st.st_mode & S_ISVTX) || !(st.st_mode & S_IWOTH) || opened.st_uid == st.st_uid) return;
+  RaiseDao(daoErrCannotOpen, source,
+           "The database '" + path + "' is a file of another user (" + std::to_string(opened.st_uid) +
+               ") in a folder that every user may write to: it is not written.");
 }
 
 }  // namespace
@@ -166,7 +203,7 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, bool readO
   }
   if (S_ISLNK(st.st_mode)) RaiseLinkRefused(path, source);
   if (!S_ISREG(st.st_mode)) RaiseDao(daoErrInvalidPath, source, "'" + path + "' is not a valid path.");
-  RefuseForeignJournal(path, source);
+  RefuseForeignCompanions(path, source);
   if (faults && faults->Take(&EngineFaults::failOpens))
     RaiseDao(daoErrCannotOpen, source,
              "Cannot open the file '" + path + "'. It is in use or you need permission.");
@@ -198,8 +235,16 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, bool readO
     c->Close();
     RaiseDao(daoErrInvalidPath, source, "'" + path + "' is not a valid path.");
   }
+  if (!readOnly) {
+    try {
+      RefuseOthersFileInASharedFolder(path, st, source);
+    } catch (...) {
+      c->Close();
+      throw;
+    }
+  }
   sqlite3_extended_result_codes(c->m_Db, 1);
-  sqlite3_busy_timeout(c->m_Db, kBusyWaitMs);
+  sqlite3_busy_handler(c->m_Db, &Connection::WaitForLock, c.get());
   // Reading the schema version reads the file's header: a file that is not a
   // database fails here, on opening, as the engine's callers expect.
   c->Exec("PRAGMA schema_version", source);
@@ -208,10 +253,16 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, bool readO
     // journal all of it: the compaction in place gives such pages back, or
     // writes over them, anyway.
     c->Exec("PRAGMA secure_delete=FAST", source);
-    auto mode = c->Prepare("PRAGMA journal_mode", source);
     // The database stays one file: a file left in write-ahead mode by some
-    // other program goes back to the rollback journal.
-    if (mode.Step() && com::IEquals(mode.ColumnText(0), "wal")) c->Exec("PRAGMA journal_mode=DELETE", source);
+    // other program goes back to the rollback journal. The mode is read by a
+    // statement of its own, done with before the switch, which the engine
+    // refuses while a statement is under way.
+    bool writeAhead = false;
+    {
+      auto mode = c->Prepare("PRAGMA journal_mode", source);
+      writeAhead = mode.Step() && com::IEquals(mode.ColumnText(0), "wal");
+    }
+    if (writeAhead) c->Exec("PRAGMA journal_mode=DELETE", source);
   }
   if (c->m_Faults && c->m_Faults->maxPageCount > 0)
     c->Exec("PRAGMA max_page_count=" + std::to_string(c->m_Faults->maxPageCount), source);
@@ -238,12 +289,31 @@ void Connection::Exec(std::string_view sql, const char* source) {
 
 void Connection::ExecAtOnce(std::string_view sql, const char* source) {
   if (!m_Db) RaiseDao(daoErrObjectClosed, source, "Object invalid or no longer set.");
-  sqlite3_busy_timeout(m_Db, 0);
-  struct WaitAgain {
-    sqlite3* db;
-    ~WaitAgain() { sqlite3_busy_timeout(db, kBusyWaitMs); }
-  } restore{m_Db};
+  const WaitingAtMost atOnce(*this, 0);
   Exec(sql, source);
+}
+
+int Connection::WaitForLock(void* self, int tries) {
+  auto& c = *static_cast<Connection*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (tries == 0) {
+    c.m_WaitStarted = now;
+    if (c.m_Faults)
+      if (const auto action = c.m_Faults->TakeLockWaitAction()) {
+        action();
+        return 1;  // and the lock is asked for again at once
+      }
+  }
+  const auto left = std::chrono::milliseconds(c.m_WaitMs) - (now - c.m_WaitStarted);
+  if (left <= std::chrono::milliseconds(0)) return 0;
+  // Short steps at first: a reader or a record is done within a few
+  // milliseconds.
+  constexpr std::chrono::milliseconds kSteps[] = {std::chrono::milliseconds(1), std::chrono::milliseconds(2),
+                                                  std::chrono::milliseconds(5), std::chrono::milliseconds(10),
+                                                  std::chrono::milliseconds(25)};
+  const auto step = kSteps[std::min<std::size_t>(static_cast<std::size_t>(tries), std::size(kSteps) - 1)];
+  std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, left));
+  return 1;
 }
 
 Statement Connection::Prepare(std::string_view sql, const char* source) {
@@ -267,7 +337,7 @@ void Connection::Fail(int rc, const char* source) const {
   // A journal that appeared since the last look is why the engine could not
   // open or write it.
   if (const int primary = rc & 0xff; primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)
-    RefuseForeignJournal(m_Path, source);
+    RefuseForeignCompanions(m_Path, source);
   switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -307,19 +377,18 @@ void Connection::Fail(int rc, const char* source) const {
 }
 
 void Connection::CheckWriteFault(const char* source) const {
-  RefuseForeignJournal(m_Path, source);
+  RefuseForeignCompanions(m_Path, source);
   if (m_Faults && m_Faults->Take(&EngineFaults::failWrites))
     RaiseDao(daoErrDiskError, source, "Disk or network error.");
 }
 
-bool Connection::TryBeginLocked(bool denyRead, const char* source) {
+bool Connection::TakeLock(bool denyRead, const char* source, int waitMs) {
   if (!m_Db) RaiseDao(daoErrObjectClosed, source, "Object invalid or no longer set.");
   if (m_LockDepth == 0) {
-    RefuseForeignJournal(m_Path, source);
-    sqlite3_busy_timeout(m_Db, 0);
+    RefuseForeignCompanions(m_Path, source);
+    const WaitingAtMost wait(*this, waitMs);
     const int rc =
         sqlite3_exec(m_Db, denyRead ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(m_Db, kBusyWaitMs);
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return false;
     if (rc != SQLITE_OK) Fail(rc, source);
   }
@@ -327,8 +396,15 @@ bool Connection::TryBeginLocked(bool denyRead, const char* source) {
   return true;
 }
 
+bool Connection::TryBeginLocked(bool denyRead, const char* source) {
+  return TakeLock(denyRead, source, 0);
+}
+
 void Connection::BeginLocked(bool denyRead, const char* source, const std::string& table) {
-  if (!TryBeginLocked(denyRead, source))
+  // A reader, or another writer saving a record, lets go within moments:
+  // that is waited for, as an ordinary statement waits. A lock held longer
+  // is another user's hold on the table.
+  if (!TakeLock(denyRead, source, kBusyWaitMs))
     RaiseDao(daoErrTableLocked, source,
              "Could not lock table '" + table + "'; it is in use by another user.");
 }

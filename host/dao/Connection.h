@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,14 +19,21 @@ namespace dao {
 
 class Statement;
 
+// How long an ordinary statement waits for another user's lock before it
+// fails, in milliseconds.
+inline constexpr int kBusyWaitMs = 1000;
+
 class Connection {
  public:
   // Opens an existing database file for reading and writing (or reading
   // only). Raises the engine's errors for a missing or unusable file. A link
   // at the path, or on its way, is not followed: the open fails, naming it.
-  // Nor is a journal beside the file ever read or written unless it is a
-  // plain file with one name, this user's own or the database owner's: the
-  // open, and every write, fails naming it while it is there.
+  // Nor is a file beside it (its journal, a write-ahead log or its shared
+  // memory) ever read or written unless it is a plain file with one name,
+  // this user's own or the database owner's: the open, and every write,
+  // fails naming it while it is there. For writing, a file of another user
+  // in a sticky folder that every user may write to is refused, naming it
+  // and its owner, unless it is the folder owner's.
   static std::shared_ptr<Connection> Open(const std::string& path, bool readOnly,
                                           std::shared_ptr<EngineFaults> faults);
   // Opens path (as open(2) does, with these flags and mode) in the folder
@@ -59,9 +67,11 @@ class Connection {
   // none starts while a journal of another user lies beside the file.
   void CheckWriteFault(const char* source) const;
 
-  // The lock that deny-read and deny-write record sets hold: a transaction
-  // taken at once or refused at once (false), never waited for; nested
-  // holders share it. EndLocked commits when the last holder lets go.
+  // The lock that deny-read and deny-write record sets hold: a transaction,
+  // which nested holders share. EndLocked commits when the last holder lets
+  // go. TryBeginLocked takes it at once or is refused at once (false);
+  // BeginLocked waits for it as an ordinary statement does, and raises 3262
+  // beyond.
   bool TryBeginLocked(bool denyRead, const char* source);
   void BeginLocked(bool denyRead, const char* source, const std::string& table);
   void EndLocked(const char* source);
@@ -75,16 +85,29 @@ class Connection {
 
  private:
   Connection() = default;
+  // The lock, waited for as long as waitMs at most.
+  bool TakeLock(bool denyRead, const char* source, int waitMs);
+  // The engine asks here whether to try again for a lock another user
+  // holds: yes, until the connection's wait is over.
+  static int WaitForLock(void* self, int tries);
+  // A wait other than the ordinary one, for a scope.
+  struct WaitingAtMost {
+    WaitingAtMost(Connection& c, int ms) : conn(c), ordinary(std::exchange(c.m_WaitMs, ms)) {}
+    ~WaitingAtMost() { conn.m_WaitMs = ordinary; }
+    WaitingAtMost(const WaitingAtMost&) = delete;
+    WaitingAtMost& operator=(const WaitingAtMost&) = delete;
+    Connection& conn;
+    int ordinary;
+  };
+
   sqlite3* m_Db = nullptr;
   std::string m_Path;
   std::pair<dev_t, ino_t> m_Identity{};
   std::shared_ptr<EngineFaults> m_Faults;
   std::int32_t m_LockDepth = 0;
+  int m_WaitMs = kBusyWaitMs;
+  std::chrono::steady_clock::time_point m_WaitStarted;
 };
-
-// How long an ordinary statement waits for another user's lock before it
-// fails, in milliseconds.
-inline constexpr int kBusyWaitMs = 250;
 
 // Raises an engine error with the given number and text.
 [[noreturn]] void RaiseDao(std::int32_t number, const char* source, std::string description = {});

@@ -285,6 +285,10 @@ void DBEngine::DuringNextOpen(std::function<void(const std::string& path)> actio
   m_Faults->openAction = std::move(action);
   m_Faults->opensBeforeAction = after;
 }
+void DBEngine::DuringNextLockWait(std::function<void()> action) {
+  std::lock_guard g(m_Faults->lock);
+  m_Faults->lockWaitAction = std::move(action);
+}
 void DBEngine::SetMaxPageCount(std::int32_t pages) {
   std::lock_guard g(m_Faults->lock);
   m_Faults->maxPageCount = pages;
@@ -302,6 +306,7 @@ void DBEngine::ResetFaults() {
   m_Faults->compactsBeforeAction = 0;
   m_Faults->openAction = nullptr;
   m_Faults->opensBeforeAction = 0;
+  m_Faults->lockWaitAction = nullptr;
 }
 
 }  // namespace dao

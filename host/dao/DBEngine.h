@@ -85,6 +85,10 @@ class DBEngine {
   // CreateDatabase or OpenDatabase that starts after `after` more starts:
   // before anything of the file is looked at.
   void DuringNextOpen(std::function<void(const std::string& path)> action, std::int32_t after = 0);
+  // Test control: the action runs once, the first time a connection of
+  // this engine finds the file held by another user and is about to wait
+  // for it; the lock is then asked for again at once.
+  void DuringNextLockWait(std::function<void()> action);
   void SetMaxPageCount(std::int32_t pages);
   // Test control: every database opened afterwards, and the files it
   // writes, lie on a disk of `bytes` bytes (the files of its folder

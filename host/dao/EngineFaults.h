@@ -27,6 +27,14 @@ struct EngineFaults {
   // `opensBeforeAction` more have started, given the file's path.
   std::function<void(const std::string&)> openAction;
   std::int32_t opensBeforeAction = 0;
+  // What a test runs when a connection first finds the file held by another.
+  std::function<void()> lockWaitAction;
+
+  // The action due now that a lock is waited for, taken so that it runs once.
+  std::function<void()> TakeLockWaitAction() {
+    std::lock_guard guard(lock);
+    return std::exchange(lockWaitAction, nullptr);
+  }
 
   // The action due in the open that starts now, taken so that it runs once.
   std::function<void(const std::string&)> TakeOpenAction() {

@@ -841,6 +841,52 @@ TEST_F(MoveDatabaseTest, ADatabaseInALinkedLogFolderMoves) {
   EXPECT_FALSE(std::filesystem::exists(target + "/PLHERRORS.MDB"));
 }
 
+// A new log folder reached through another user's link, in a folder that
+// every user may write to, is walked as the error-log server walks its
+// path: the database never goes where the link leads (the user's private
+// folder, say). The move is refused, naming the link, and the database
+// stays where it is, with nothing made beside the link's target. So too
+// through a link of the folder's owner, which may lead to a database that
+// exists but never decides where a new file of the user's goes.
+TEST_F(MoveDatabaseTest, AMoveThroughAnotherUsersLinkIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link and a folder to another user";
+  const uid_t other = 65534;
+  const std::string secret = m_Root + "/secret";
+  std::filesystem::create_directories(secret);
+  struct Row {
+    const char* name;
+    uid_t folderOwner;
+    std::string said;  // what names the link in the refusal
+  } rows[] = {
+      {"another user's link", 0, "it is a link of another user (65534) in a folder that is not theirs"},
+      {"the folder owner's link", other, "' on its way is another user's (65534)"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string team = m_Root + "/team" + std::to_string(&r - rows);
+    std::filesystem::create_directories(team);
+    ASSERT_EQ(chown(team.c_str(), r.folderOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(team.c_str(), 01777), 0);
+    const std::string link = team + "/logs";
+    std::filesystem::create_directory_symlink(secret, link);
+    ASSERT_EQ(lchown(link.c_str(), other, static_cast<gid_t>(-1)), 0);
+    try {
+      m_Client.MoveErrorDatabase(link + "/PLHERRORS.MDB");
+      ADD_FAILURE() << "moved through the link";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), dao::daoErrCannotOpen);
+      EXPECT_NE(e.Description().find(link), std::string::npos) << e.Description();
+      EXPECT_NE(e.Description().find(r.said), std::string::npos) << e.Description();
+      EXPECT_NE(e.Description().find("The errors logged so far stay in " + m_Old + "/PLHERRORS.MDB."),
+                std::string::npos)
+          << e.Description();
+    }
+    EXPECT_EQ(Db(), m_Old + "/PLHERRORS.MDB");
+    EXPECT_EQ(Contents(m_Old + "/PLHERRORS.MDB"), m_Records);
+    EXPECT_TRUE(std::filesystem::is_empty(secret));
+  }
+}
+
 TEST_F(MoveDatabaseTest, ItMovesOnlyAfterACopyAndNeverOverAnotherDatabase) {
   const std::string target = m_Root + "/New";
   std::filesystem::create_directories(target);

@@ -177,7 +177,7 @@ TEST_F(DaoTest, EditChangesTheCurrentRowAndAnUnsavedRowIsDropped) {
   EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "2");
 }
 
-TEST_F(DaoTest, DenyReadAndWriteHoldsTheFileAgainstOthersWhoDoNotWait) {
+TEST_F(DaoTest, DenyReadAndWriteHoldsTheFileAgainstOthers) {
   auto db = CreateSample();
   AddRow(*db, 1);
   auto other = m_Engine.OpenDatabase(m_Path);
@@ -198,6 +198,45 @@ TEST_F(DaoTest, DenyReadAndWriteHoldsTheFileAgainstOthersWhoDoNotWait) {
 
   auto rs = other->OpenRecordset("T", dbOpenDynaset, dbDenyWrite | dbDenyRead);
   EXPECT_EQ(rs->Fields("ID").Value().AsLong(), 5);
+}
+
+// A set that holds the file waits for another user who reads it, or saves a
+// write, to let go, and then holds it; a hold that lasts refuses it (3262)
+// as before, and the other user's work goes on.
+TEST_F(DaoTest, ASetThatHoldsTheFileWaitsForAReaderOrAWriteToLetGo) {
+  auto db = CreateSample();
+  AddRow(*db, 1);
+  struct Row {
+    const char* what;
+    const char* hold;  // what the other user holds
+    bool letsGo;       // as the set starts to wait
+  } rows[] = {
+      {"a reader", "BEGIN; SELECT count(*) FROM T", true},
+      {"a writer saving", "BEGIN IMMEDIATE; INSERT INTO T (ID) VALUES (2)", true},
+      {"a reader that stays", "BEGIN; SELECT count(*) FROM T", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_Path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, r.hold, nullptr, nullptr, nullptr), SQLITE_OK);
+    if (r.letsGo)
+      m_Engine.DuringNextLockWait(
+          [&] { EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); });
+    const auto hold = [&] {
+      auto held = db->OpenRecordset("T", dbOpenDynaset, dbDenyWrite | dbDenyRead);
+      held->AddNew();
+      held->Fields("ID").SetValue(std::int32_t{3});
+      held->Update();
+      held->Close();
+    };
+    EXPECT_EQ(com::ErrorNumberOf(hold), r.letsGo ? 0 : daoErrTableLocked);
+    m_Engine.ResetFaults();
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), r.letsGo ? SQLITE_ERROR : SQLITE_OK)
+        << "the other user's work goes on";
+    sqlite3_close(other);
+  }
+  EXPECT_EQ(Ask(m_Path, "SELECT group_concat(ID) FROM T"), "1,3,2,3");
 }
 
 // A compaction in place takes its lock on the file at once or is refused
