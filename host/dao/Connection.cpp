@@ -295,6 +295,7 @@ void Connection::ExecAtOnce(std::string_view sql, const char* source) {
 
 int Connection::WaitForLock(void* self, int tries) {
   auto& c = *static_cast<Connection*>(self);
+  if (c.m_WaitMs <= 0) return 0;  // at once, or not at all
   const auto now = std::chrono::steady_clock::now();
   if (tries == 0) {
     c.m_WaitStarted = now;
