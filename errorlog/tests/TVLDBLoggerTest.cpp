@@ -427,6 +427,20 @@ TEST_F(TVLDBLoggerTest, AnotherUsersLinkThatComesAndGoesNeverMakesAFileWhereItLe
   other.join();
 }
 
+// Switches the database at path to write-ahead mode and runs sql on it:
+// the log it leaves, as a program that stopped before the log was copied
+// into the database leaves it.
+std::string WriteAheadLogOf(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string log;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+      sqlite3_exec(db, ("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; " + sql).c_str(), nullptr,
+                   nullptr, nullptr) == SQLITE_OK)
+    log = ReadAll(path + "-wal");
+  sqlite3_close(db);
+  return log;
+}
+
 // A write-ahead log that another user made of a database of their own
 // (two forged rows not yet copied into it), put beside the user's database
 // in a folder that every user may write to: the engine would read the
@@ -441,18 +455,8 @@ TEST_F(TVLDBLoggerTest, AWriteAheadLogOfAnotherUserIsNeverRead) {
   Message(m_Logger, "template");
   const std::string theirs = Path("theirs.mdb");
   std::filesystem::copy_file(m_Db, theirs);
-  std::string forged;
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(theirs.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; DELETE FROM Messages; "
-                           "INSERT INTO Messages (ID, Message) VALUES (1, 'forged'), (2, 'forged')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    forged = ReadAll(theirs + "-wal");
-    sqlite3_close(db);
-  }
+  const std::string forged = WriteAheadLogOf(
+      theirs, "DELETE FROM Messages; INSERT INTO Messages (ID, Message) VALUES (1, 'forged'), (2, 'forged')");
   ASSERT_FALSE(forged.empty());
   const std::string team = m_Root + "/team/";
   std::filesystem::create_directory(team);
@@ -503,16 +507,8 @@ TEST_F(TVLDBLoggerTest, AWriteAheadLogOfAnotherUserIsNeverRead) {
 // the next record is stored, and the database is one file again.
 TEST_F(TVLDBLoggerTest, TheUsersOwnDatabaseLeftInWriteAheadModeIsSwitchedBack) {
   Message(m_Logger, "before");
-  sqlite3* viewer = nullptr;
-  ASSERT_EQ(sqlite3_open(m_Db.c_str(), &viewer), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(viewer,
-                         "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; INSERT INTO Messages (ID, "
-                         "Message) VALUES (100, 'the viewer''s')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  // The log is left as a program that stopped leaves it.
-  const std::string log = ReadAll(m_Db + "-wal");
-  sqlite3_close(viewer);
+  const std::string log =
+      WriteAheadLogOf(m_Db, "INSERT INTO Messages (ID, Message) VALUES (100, 'the viewer''s')");
   Make("logs/PLHERRORS.MDB-wal", log);
   Message(m_Logger, "after");
   EXPECT_EQ(Q("SELECT group_concat(Message) FROM (SELECT Message FROM Messages ORDER BY ID)"),
