@@ -354,11 +354,12 @@ void TVLDBLogger::pOpenDB(std::shared_ptr<dao::Database>& db) {
                              "The error database " + path + " of another version is kept aside as " + aside +
                                  ": " + WhoseFile(old) + " is in the way at '" + old + "'.",
                              true, SchemaVersion(), "", "", "", "", ""});
-    win::DeleteFile(path);
+    // The new database takes the old one's place in one step: a reader of
+    // the file (a viewer, the options page's report) never finds none.
+    pCreateDB(path, true);
     db->Close();
   }
   db.reset();
-  pCreateDB(path);
   db = engine.OpenDatabase(path);
   m_Opened = db->FileIdentity();
 }
@@ -387,7 +388,7 @@ void TVLDBLogger::ForgetUndamaged(const com::Error& e) {
   if (const auto identity = m_Opened ? m_Opened : FileIdentity(m_Place)) SoundFiles().erase(*identity);
 }
 
-void TVLDBLogger::pCreateDB(const std::string& path) {
+void TVLDBLogger::pCreateDB(const std::string& path, bool replacing) {
   // The database is made whole under a name of this process's own, and only
   // then put in its place, where nothing may be by then: another server
   // making it at the same moment would otherwise open a file whose tables
@@ -420,6 +421,15 @@ void TVLDBLogger::pCreateDB(const std::string& path) {
     db->Close();
     IgnoreErrors([&] { win::DeleteFile(making); });
     throw;
+  }
+  if (replacing) {
+    try {
+      win::RenameFile(making, path);
+    } catch (...) {
+      IgnoreErrors([&] { win::DeleteFile(making); });
+      throw;
+    }
+    return;
   }
   // Whoever comes second leaves the first one's database in place.
   if (!PutInPlace(making, path)) unlink(making.c_str());

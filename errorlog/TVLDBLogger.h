@@ -87,10 +87,11 @@ class TVLDBLogger {
   // After the engine reported damage (3049), the file is read whole again
   // before the next record.
   void ForgetUndamaged(const com::Error& e);
-  // Creates the database at path, the file DatabaseFile() gave before the
-  // one there was deleted: it appears there whole, unless another writer's
-  // has appeared first, which is then left to be written into.
-  void pCreateDB(const std::string& path);
+  // Creates the database at path, the file DatabaseFile() gave before: it
+  // appears there whole, unless another writer's has appeared first, which
+  // is then left to be written into. Replacing, it takes the place of the
+  // database there in one step.
+  void pCreateDB(const std::string& path, bool replacing = false);
   // Draws the id; the counter stays open in `counter`, holding the file
   // against other users until it is closed, which saves the draw.
   std::int32_t pGetNextID(dao::Database& db, std::shared_ptr<dao::Recordset>& counter);

@@ -734,7 +734,13 @@ TEST_F(TVLDBLoggerTest, AnotherVersionsDatabaseIsKeptAsideAndReplaced) {
   Error(m_Logger, "old one");
   Exec(m_Db, "UPDATE DB_Management SET ErrorDBVersion = '1.0.200', NextID = 50");
   std::ofstream(m_Db + ".old") << "an older copy";
+  // A reader finds a database there all along: the old one still, as the
+  // new one is made.
+  std::string read;
+  TVLDBLogger::DBEngine().DuringNextOpen(
+      [&](const std::string&) { read = Ask(m_Db, "SELECT ErrorDBVersion FROM DB_Management"); }, 1);
   Message(m_Logger, "new one");
+  EXPECT_EQ(read, "1.0.200");
   EXPECT_EQ(Q("SELECT ID, Message FROM Messages"), "1,new one");
   EXPECT_EQ(Q("SELECT NextID, ErrorDBVersion FROM DB_Management"), "2," + TVLDBLogger::SchemaVersion());
   EXPECT_EQ(Ask(m_Db + ".old", "SELECT Message FROM Errors"), "old one");
