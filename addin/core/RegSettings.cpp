@@ -439,6 +439,7 @@ RegSettings::UnfinishedItemList RegSettings::UnfinishedItems() {
   for (std::int32_t i = 1; i <= count; ++i) {
     UnfinishedItem item;
     item.EntryID = pReadString(ElementName(kUnfinishedEntryIDs, i), "", kHKCU, true);
+    if (item.EntryID.empty()) continue;
     item.StoreID = pReadString(ElementName(kUnfinishedStoreIDs, i), "", kHKCU, true);
     // The earlier layout did not say whether the stop's untag failed: its
     // entry is taken as one whose did, which clears only a "Processing" tag
@@ -446,7 +447,7 @@ RegSettings::UnfinishedItemList RegSettings::UnfinishedItems() {
     item.StillTagged = pReadBool(ElementName(kUnfinishedTagged, i), true, kHKCU, true);
     item.Tries = std::max(0, pReadLong(ElementName(kUnfinishedTries, i), 0, kHKCU, true));
     item.Filed = pReadBool(ElementName(kUnfinishedFiled, i), false, kHKCU, true);
-    if (!item.EntryID.empty() && !item.StoreID.empty()) items.push_back(std::move(item));
+    if (!item.StoreID.empty()) items.push_back(std::move(item));
   }
   return items;
 }
