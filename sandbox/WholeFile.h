@@ -17,9 +17,9 @@ std::string Read(const std::string& path);
 // file as it was and no staging file beside it, and raises a
 // std::runtime_error ("PATH: the file cannot be written: REASON", such as
 // "the disk is full"). What is not a plain file (a link, a pipe, a device,
-// a folder) is refused, not written through. The staging files that an
-// earlier writer of the file left when it was stopped (by a signal, say)
-// are taken away first.
+// a folder) is refused, not written through. A write stopped by a signal
+// leaves nothing beside the file where its file system makes files without
+// a name (win::WriteFileAtomic); nothing beside the file is ever taken away.
 void Write(const std::string& path, std::string_view text);
 // Raises what Write would raise for the file as it is now (a link, a folder
 // missing, no right to write), writing nothing: so that a run can refuse an

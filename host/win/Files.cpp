@@ -144,18 +144,33 @@ std::optional<Identity> RequireWritable(const std::string& path) {
   return identity;
 }
 
+// A hidden name beside path for a file staged to replace it, another each time.
+std::string StagingName(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  const std::string folder = FolderPart(path);
+  return (folder == "/" ? std::string() : folder) + "/." + NamePart(path) + "." + std::to_string(getpid()) +
+         "." + std::to_string(counter++) + ".tmp";
+}
+
 // A new hidden file beside path, open for writing and made with `mode` (as
 // narrowed by the umask); -1 with errno set when the folder takes none.
 int CreateBeside(const std::string& path, std::string& temp, mode_t mode) {
-  static std::atomic<unsigned> counter{0};
-  const std::string folder = FolderPart(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = (folder == "/" ? std::string() : folder) + "/." + NamePart(path) + "." + std::to_string(getpid()) +
-           "." + std::to_string(counter++) + ".tmp";
+    temp = StagingName(path);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+std::atomic<bool> g_UnnamedFilesMissing{false};
+
+// A new file without a name in the folder of path, open for writing and made
+// with `mode`; -1 where the file system makes none (or refuses it: the named
+// way then says why).
+int CreateUnnamedBeside(const std::string& path, mode_t mode) {
+  if (g_UnnamedFilesMissing) return -1;
+  return open(FolderPart(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
 // The mode a file is made with that becomes `keep`'s (none: what a new file
@@ -165,9 +180,9 @@ mode_t CreationMode(const std::optional<Identity>& keep) {
 }
 
 // Writes the contents into a file just made with CreationMode(keep), gives
-// it what it keeps of another (none: what a new file gets), flushes it to the
-// disk and closes it: 0, or the error that stopped it.
-int WriteNewFile(Fd& fd, std::string_view contents, const std::optional<Identity>& keep) {
+// it what it keeps of another (none: what a new file gets) and flushes it to
+// the disk: 0, or the error that stopped it.
+int FillNewFile(Fd& fd, std::string_view contents, const std::optional<Identity>& keep) {
   // Only a privileged user may give a file away, and only to a group it is
   // in; what cannot be kept is the writer's own, as for any new file. Before
   // the contents: the group bits are meant for the kept group.
@@ -179,8 +194,40 @@ int WriteNewFile(Fd& fd, std::string_view contents, const std::optional<Identity
   // umask may have narrowed the mode the file was made with.
   if (error == 0 && keep && fchmod(fd.get(), keep->mode) != 0) error = errno;
   if (error == 0 && fsync(fd.get()) != 0) error = errno;
+  return error;
+}
+
+// FillNewFile, then closes the file: 0, or the error that stopped it.
+int WriteNewFile(Fd& fd, std::string_view contents, const std::optional<Identity>& keep) {
+  int error = FillNewFile(fd, contents, keep);
   if (fd.close() != 0 && error == 0) error = errno;
   return error;
+}
+
+// Where the file system allows it, the new file has no name while it is
+// written, so a write stopped by a signal or a crash leaves nothing beside
+// path; once whole, it takes a hidden name (temp) only to be renamed over
+// path. 0 with temp named, the error that stopped it (nothing left), or -1
+// where no file without a name could be made or named: nothing is left then.
+int WriteUnnamedBeside(const std::string& path, std::string_view contents,
+                       const std::optional<Identity>& keep, std::string& temp) {
+  Fd fd(CreateUnnamedBeside(path, CreationMode(keep)));
+  if (fd.get() < 0) return -1;
+  if (const int error = FillNewFile(fd, contents, keep); error != 0) return error;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = StagingName(path);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (fd.close() == 0) return 0;
+      const int error = errno;
+      unlink(temp.c_str());
+      return error;
+    }
+    if (errno != EEXIST) break;
+  }
+  // No /proc to name it through, say: the named way is taken.
+  temp.clear();
+  return -1;
 }
 
 // A new or renamed name reaches the disk with its folder.
@@ -189,17 +236,21 @@ void SyncFolder(const std::string& folder) {
   if (dir.get() >= 0) fsync(dir.get());
 }
 
-// Writes to a new hidden file beside path, flushes it to the disk and renames
-// it over path. keep: what the new file takes of the one it replaces; none
+// Writes to a new file beside path (without a name while it is written,
+// where the file system allows it), flushes it to the disk and renames it
+// over path. keep: what the new file takes of the one it replaces; none
 // leaves what a new file gets.
 void WriteReplacing(const std::string& path, std::string_view contents, const std::optional<Identity>& keep) {
   if (NamePart(path).empty()) com::Raise(com::errPathFileAccess);
   std::string temp;
-  const int raw = CreateBeside(path, temp, CreationMode(keep));
-  if (raw < 0) RaiseFor(errno == EEXIST ? EIO : errno, path);
-
-  Fd fd(raw);
-  int error = WriteNewFile(fd, contents, keep);
+  int error = WriteUnnamedBeside(path, contents, keep, temp);
+  if (error > 0) RaiseFor(error, path);
+  if (error < 0) {
+    const int raw = CreateBeside(path, temp, CreationMode(keep));
+    if (raw < 0) RaiseFor(errno == EEXIST ? EIO : errno, path);
+    Fd fd(raw);
+    error = WriteNewFile(fd, contents, keep);
+  }
   if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     unlink(temp.c_str());
@@ -337,6 +388,7 @@ void WriteFileAtomic(const std::string& path, std::string_view contents) {
 void CheckWriteFileAtomic(const std::string& path) {
   if (NamePart(path).empty()) com::Raise(com::errPathFileAccess);
   RequireWritable(path);
+  if (Fd unnamed(CreateUnnamedBeside(path, 0600)); unnamed.get() >= 0) return;
   std::string temp;
   Fd fd(CreateBeside(path, temp, 0600));
   if (fd.get() < 0) RaiseFor(errno == EEXIST ? EIO : errno, path);
@@ -380,6 +432,10 @@ bool CopyFileNoReplace(const std::string& from, const std::string& to) {
 
 void SetHardLinksMissing(bool missing) {
   g_HardLinksMissing = missing;
+}
+
+void SetUnnamedFilesMissing(bool missing) {
+  g_UnnamedFilesMissing = missing;
 }
 
 namespace {

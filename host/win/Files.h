@@ -44,6 +44,9 @@ std::string MakeUniqueFolder(const std::string& parent, const std::string& prefi
 bool CopyFileNoReplace(const std::string& from, const std::string& to);
 // Test control: the file system then makes no hard links, as some do not.
 void SetHardLinksMissing(bool missing);
+// Test control: the file system then makes no file without a name, as some
+// do not (WriteFileAtomic).
+void SetUnnamedFilesMissing(bool missing);
 // Gives the file `from` the name `to` in the same file system, where
 // nothing may be: 0, or the system's error (errno) that kept it, EEXIST when
 // something is there by then, which stays, as `from` does. Where the file
@@ -103,9 +106,13 @@ std::string LinkTarget(const std::string& path);
 std::string ReadFile(const std::string& path);
 // The file's length in bytes.
 std::int64_t FileLen(const std::string& path);
-// Replaces the file's contents in one step: the text goes to a new hidden file
-// in the same folder, reaches the disk, and then takes the file's place, so a
-// crash leaves either the old contents or the new. A replaced file keeps its
+// Replaces the file's contents in one step: the text goes to a new file in
+// the same folder, reaches the disk, and then takes the file's place, so a
+// crash leaves either the old contents or the new. The new file has no name
+// while it is written where the file system allows it, and takes a hidden
+// one (".NAME.<pid>.<n>.tmp") only for the rename: a write stopped by a
+// signal or a crash leaves nothing beside the file. Elsewhere it is written
+// under that hidden name, which such a stop leaves behind. A replaced file keeps its
 // mode, and its owner and group as far as this user may give them away; a new
 // one gets the usual mode for new files. A file that this user may not write
 // is left alone (70), and so is a link (75), which the replace would cut;

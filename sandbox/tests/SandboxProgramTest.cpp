@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,40 +159,26 @@ TEST_F(SandboxProgramTest, MessagesCutLongWordsAndShowWhatTheTerminalWouldHide) 
   }
 }
 
-// A write stopped by a signal leaves its staging file beside the output;
-// the next write of that output takes it away, but not what a running
-// writer stages, nor another output's, nor a name of another shape.
-TEST_F(SandboxProgramTest, AWriteTakesAwayWhatAStoppedWriteOfItsFileLeft) {
-  const std::string folder = m_Root;
-  const pid_t stopped = fork();
-  ASSERT_GE(stopped, 0);
-  if (stopped == 0) {
-    // What a writer has made when the signal comes, written as it writes;
-    // nothing here allocates, which another thread may have locked.
-    char staging[4096];
-    std::snprintf(staging, sizeof staging, "%s/.out.json.%d.0.tmp", folder.c_str(),
-                  static_cast<int>(getpid()));
-    const int fd = open(staging, O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) (void)!write(fd, "{\"format\"", 9);
-    raise(SIGTERM);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  const std::string dead = std::to_string(stopped), running = std::to_string(getppid());
-  for (const std::string& kept : {".out.json." + running + ".0.tmp", ".other.json." + dead + ".0.tmp",
-                                  ".out.json." + dead + ".x.tmp", ".out.json.x." + dead + ".tmp"})
-    std::ofstream(Path(kept)) << "kept";
-  const auto before = Names();
-  ASSERT_EQ(before.count(".out.json." + dead + ".0.tmp"), 1u);
+// A write takes away nothing beside its output: not a file of the user's
+// named as a stopped write's staging file would be (of a process that is
+// not running), nor a second name of another file of the user's, nor
+// another writer's or another output's.
+TEST_F(SandboxProgramTest, AWriteLeavesEveryFileBesideItsOutputAlone) {
+  std::ofstream(Path("precious.txt")) << "kept through any name";
+  ASSERT_EQ(link(Path("precious.txt").c_str(), Path(".out.json.999999999.0.tmp").c_str()), 0);
+  const std::string running = std::to_string(getpid());
+  for (const std::string& kept :
+       std::vector<std::string>{".out.json.999999999.1.tmp", ".out.json." + running + ".0.tmp",
+                                ".other.json.999999999.0.tmp", ".out.json.x.999999999.tmp"})
+    std::ofstream(Path(kept)) << "the user's own notes";
+  auto expected = Names();
 
-  std::ostringstream o, e;
-  ASSERT_EQ(SandboxProgram::Run({"--write", Path("out.json"), kExample}, o, e), 0) << e.str();
-  auto expected = before;
-  expected.erase(".out.json." + dead + ".0.tmp");
+  ASSERT_EQ(SandboxProgram::Run({"--write", Path("out.json"), kExample}, out, err), 0) << err.str();
   expected.insert("out.json");
   EXPECT_EQ(Names(), expected);
+  EXPECT_EQ(Slurp(Path(".out.json.999999999.1.tmp")), "the user's own notes");
+  EXPECT_EQ(Slurp(Path(".out.json.999999999.0.tmp")), "kept through any name");
+  EXPECT_EQ(fs::hard_link_count(Path("precious.txt")), 2u);
 }
 
 // The demo, played in the test's own process so that a watch sees what it

@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -60,26 +63,67 @@ TEST_F(FilesTest, ExistsOnlyForVisibleFiles) {
   }
 }
 
+// Where the file system makes files without a name, and where it does not.
+constexpr bool kUnnamedFiles[] = {false, true};
+const char* Staging(bool unnamedMissing) {
+  return unnamedMissing ? "staged under a hidden name" : "staged without a name";
+}
+
 TEST_F(FilesTest, AtomicWriteCreatesAndReplacesLeavingNothingBehind) {
-  const std::string file = Path("settings.xml");
-  win::WriteFileAtomic(file, "first");
-  EXPECT_EQ(win::ReadFile(file), "first");
+  testsupport::ScopedReset unnamed([] { win::SetUnnamedFilesMissing(false); });
+  for (const bool unnamedMissing : kUnnamedFiles) {
+    SCOPED_TRACE(Staging(unnamedMissing));
+    win::SetUnnamedFilesMissing(unnamedMissing);
+    const std::string file = Path("settings.xml");
+    fs::remove(file);
+    win::WriteFileAtomic(file, "first");
+    EXPECT_EQ(win::ReadFile(file), "first");
 
-  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
-  const std::string big(300000, 'b');
-  win::WriteFileAtomic(file, big);
-  EXPECT_EQ(win::ReadFile(file), big);
-  EXPECT_EQ(ModeOf(file), 0640u) << "a replaced file keeps its mode";
-  EXPECT_EQ(Names(), std::set<std::string>{"settings.xml"});
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    const std::string big(300000, 'b');
+    win::WriteFileAtomic(file, big);
+    EXPECT_EQ(win::ReadFile(file), big);
+    EXPECT_EQ(ModeOf(file), 0640u) << "a replaced file keeps its mode";
+    EXPECT_EQ(Names(), std::set<std::string>{"settings.xml"});
 
-  win::WriteFileAtomic(file, "");
-  EXPECT_EQ(win::ReadFile(file), "");
+    win::WriteFileAtomic(file, "");
+    EXPECT_EQ(win::ReadFile(file), "");
+  }
+}
+
+// A write that a signal stops half-way, past the file size limit, leaves
+// the file as it was and nothing beside it: the new file had no name yet.
+// The write runs in a child process, which the signal ends.
+TEST_F(FilesTest, AWriteStoppedHalfWayLeavesNothingBesideTheFile) {
+  if (const int probe = open(m_Root.c_str(), O_TMPFILE | O_WRONLY, 0600); probe >= 0)
+    close(probe);
+  else
+    GTEST_SKIP() << "this file system makes no file without a name";
+  const std::string file = Make("out.json", "the old contents");
+  const std::string text(65536, 'n');
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const struct rlimit noCore { 0, 0 }, limit{4096, 4096};
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(SIGXFSZ, SIG_DFL);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    win::WriteFileAtomic(file, text);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  EXPECT_EQ(win::ReadFile(file), "the old contents");
+  EXPECT_EQ(Names(), std::set<std::string>{"out.json"});
 }
 
 // The file staged for a replace is seen while it is open: its write runs
 // past the file size limit, and the signal that brings looks at every file
-// the process has open. Only calls safe in a signal handler are made there.
+// the process has open in the test's folder (by name, or without one). Only
+// calls safe in a signal handler are made there.
 volatile sig_atomic_t g_StagedMode = -1;
+char g_StagedIn[4096];
 
 void SeeStagedFile(int) {
   for (int fd = 0; fd < 1024; ++fd) {
@@ -95,24 +139,31 @@ void SeeStagedFile(int) {
     if (length <= 0) continue;
     target[length] = '\0';
     struct stat st {};
-    if (std::strstr(target, "/.private.db.") && fstat(fd, &st) == 0) g_StagedMode = st.st_mode & 07777;
+    if (std::strncmp(target, g_StagedIn, std::strlen(g_StagedIn)) == 0 && fstat(fd, &st) == 0)
+      g_StagedMode = st.st_mode & 07777;
   }
 }
 
 TEST_F(FilesTest, AStagedFileIsMadeWithTheModeItKeeps) {
+  testsupport::ScopedReset unnamed([] { win::SetUnnamedFilesMissing(false); });
   const std::string file = Make("private.db", "old");
   ASSERT_EQ(chmod(file.c_str(), 0600), 0);
-  const mode_t umaskBefore = umask(022);
-  g_StagedMode = -1;
-  {
-    testsupport::ScopedFileSizeLimit limit(4096, &SeeStagedFile);
-    EXPECT_THROW(win::WriteFileAtomic(file, std::string(8192, 's')), com::Error);
+  std::snprintf(g_StagedIn, sizeof g_StagedIn, "%s/", fs::canonical(m_Root).c_str());
+  for (const bool unnamedMissing : kUnnamedFiles) {
+    SCOPED_TRACE(Staging(unnamedMissing));
+    win::SetUnnamedFilesMissing(unnamedMissing);
+    const mode_t umaskBefore = umask(022);
+    g_StagedMode = -1;
+    {
+      testsupport::ScopedFileSizeLimit limit(4096, &SeeStagedFile);
+      EXPECT_THROW(win::WriteFileAtomic(file, std::string(8192, 's')), com::Error);
+    }
+    umask(umaskBefore);
+    EXPECT_EQ(g_StagedMode, 0600) << "the staged copy was open to others";
+    EXPECT_EQ(win::ReadFile(file), "old");
+    EXPECT_EQ(ModeOf(file), 0600u);
+    EXPECT_EQ(Names(), std::set<std::string>{"private.db"});
   }
-  umask(umaskBefore);
-  EXPECT_EQ(g_StagedMode, 0600) << "the staged copy was open to others";
-  EXPECT_EQ(win::ReadFile(file), "old");
-  EXPECT_EQ(ModeOf(file), 0600u);
-  EXPECT_EQ(Names(), std::set<std::string>{"private.db"});
 }
 
 TEST_F(FilesTest, CopyReplacesTheTargetAndKeepsTheSourceMode) {
