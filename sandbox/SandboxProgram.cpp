@@ -124,9 +124,20 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& e
   return true;
 }
 
-// Plays the script's steps until one fails; false when one did.
-bool PlaySession(const Options& o, const Script& script, com::Date start,
-                 const std::shared_ptr<mapi::Session>& session, std::ostream& out, std::ostream& err) {
+// How a session's play ended.
+enum class Played {
+  Whole,
+  // A step failed: what it left is not written back.
+  Failed,
+  // The clock stopped at the last time a mailbox file can hold, failing a
+  // step (an idle's timers cannot be weighed before the play): what played
+  // is written back all the same.
+  ToTheLastDate,
+};
+
+// Plays the script's steps until one fails.
+Played PlaySession(const Options& o, const Script& script, com::Date start,
+                   const std::shared_ptr<mapi::Session>& session, std::ostream& out, std::ostream& err) {
   // The session's forms measure their texts with the fonts their pictures
   // are drawn with.
   forms::Screen::ScopedSurfaceKind screen(forms::Screen::Kind::Raster);
@@ -157,7 +168,7 @@ bool PlaySession(const Options& o, const Script& script, com::Date start,
   }
   out << "\n";
   runner.PrintAccount(out);
-  return played;
+  return played ? Played::Whole : runner.StoppedAtTheLastDate() ? Played::ToTheLastDate : Played::Failed;
 }
 
 // The mail client keeps its command bars from one run to the next; here
@@ -392,9 +403,11 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
 
   auto session = MailboxJson::LoadFile(o.mailbox);
   mapi::Session::SetCurrent(session);
+  Played played = Played::Whole;
   if (!o.script.empty()) {
     out << "Mailbox file: " << o.mailbox << "\nScript: " << o.script << "\n\n";
-    if (!PlaySession(o, script, start, session, out, err)) return 3;
+    played = PlaySession(o, script, start, session, out, err);
+    if (played == Played::Failed) return 3;
   } else {
     auto app = ol::Application::Create(session);
     out << "Mailbox file: " << o.mailbox << "\n";
@@ -410,7 +423,7 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
   if (!o.registry.empty()) WholeFile::Write(o.registry, registry.ExportText());
   // Only a mailbox that has command bars to keep gets the file.
   if (hadLayout || !layout.Empty()) WholeFile::Write(layoutFile, layout.Format());
-  return 0;
+  return played == Played::Whole ? 0 : 3;
 }
 
 }  // namespace

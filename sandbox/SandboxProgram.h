@@ -14,7 +14,9 @@
 // At the end, unless a step failed, it writes the store back as a mailbox
 // file when asked (--write) and saves the registry back to its file, each
 // whole or not at all: a write that fails leaves the file as it was, says
-// why ("the disk is full") and ends the run. The mail client's saved command
+// why ("the disk is full") and ends the run. A wait or an idle that stopped
+// the clock at the last time a mailbox file can hold fails its step, but
+// what played is written all the same. The mail client's saved command
 // bars come from the file beside the mailbox (MAILBOX.commandbars) and go
 // back there; a command-bar file holding a control of a type the client has
 // not is refused as it is read, naming the line and the control. What is not

@@ -75,9 +75,12 @@
 //          timers that fall due on the way fire, in order. The waits of a
 //          script may not take the clock past 9999-12-31 23:59:59, the last
 //          time a mailbox file can hold: the script is refused before it
-//          plays.
+//          plays. One that an idle before it brings past that time stops
+//          the clock there, as an idle does.
 // idle     Events and timers run, the clock moving to each next timer, until
-//          none is left.
+//          none is left. A timer due past 9999-12-31 23:59:59 stops the
+//          clock there: the step fails, and the session as played up to it
+//          is written back all the same (SandboxProgram.h).
 // deliver  ITEM arrives in FOLDER: it is saved there and the folder's item
 //          events fire; it was received, and created, now unless it says
 //          when. A received item is not a draft: it has no unsent flag (8)

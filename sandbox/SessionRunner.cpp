@@ -25,6 +25,7 @@
 #include "host/win/MessageBox.h"
 #include "host/win/VirtualClock.h"
 #include "sandbox/MailboxFileError.h"
+#include "sandbox/MailboxSchema.h"
 #include "support/TextLog.h"
 
 namespace sandbox {
@@ -117,6 +118,8 @@ SessionRunner::SessionRunner(std::shared_ptr<mapi::Session> store, ol::AddinCata
       m_SessionStart(start) {
   auto clock = std::make_shared<win::VirtualClock>();
   clock->SetNow(start);
+  m_LastSteady = clock->SteadyMicros() +
+                 com::Date::SecondsBetween(start, MailboxSchema::LastDate()) * std::int64_t{1000000};
   win::SetClock(clock);
   win::MessageBoxes::Instance().Reset();
   forms::ListedRows::Instance().Reset();

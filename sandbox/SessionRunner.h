@@ -9,7 +9,9 @@
 // becomes the current one, the clock becomes a virtual clock that starts at
 // the given time (the earlier clock comes back when the runner goes), and the
 // message boxes and listed rows shown before it are forgotten. So there is
-// one runner at a time.
+// one runner at a time. The clock goes no further than the last time a
+// mailbox file can hold: a step that would take it past stops it there and
+// fails (StoppedAtTheLastDate), so that the store as played can be written.
 //
 // Each step raises when it cannot be played (a com::Error, a
 // MailboxFileError for an item text, or a std::runtime_error that says why).
@@ -113,10 +115,13 @@ class SessionRunner {
   // A registry value at the path (ParseRegistryPath): a whole number is
   // written as a 32-bit number, a text as text.
   void SetRegistryValue(std::string_view path, const com::Variant& value);
-  // The clock moves on; the window timers that fall due on the way fire, in order.
+  // The clock moves on; the window timers that fall due on the way fire, in
+  // order. One that would pass the last time a mailbox file can hold stops
+  // there, and the step fails.
   void Wait(double seconds);
   // Posted events and due timers run, the clock moving to each next timer,
-  // until nothing is left to run.
+  // until nothing is left to run. A timer due past the last time a mailbox
+  // file can hold stops the clock there, and the step fails.
   void RunUntilIdle();
   // The item arrives in the folder: it is saved there, inside which the
   // folder's item events fire. Unless the item says otherwise it was
@@ -256,6 +261,9 @@ class SessionRunner {
 
   const std::shared_ptr<ol::Application>& App() const { return m_App; }
   bool Running() const { return m_Started && !m_Quit; }
+  // Whether a wait or an idle (that of a quit among them) stopped the clock
+  // at the last time a mailbox file can hold, failing its step.
+  bool StoppedAtTheLastDate() const { return m_StoppedAtTheLastDate; }
 
  private:
   std::shared_ptr<ol::MAPIFolder> FolderAt(std::string_view path) const;
@@ -313,12 +321,18 @@ class SessionRunner {
   // armed neither fail nor count its operations on the item (on anything
   // when no item is given).
   void ByTheMailServer(const mapi::Message* item, const std::function<void()>& work);
+  // Notes that the clock stopped at the last time a mailbox file can hold,
+  // and raises it.
+  [[noreturn]] void StopTheClock();
 
   std::shared_ptr<mapi::Session> m_Store;
   ol::AddinCatalogue m_Catalogue;
   std::shared_ptr<win::Clock> m_OldClock;
   std::shared_ptr<ol::Application> m_App;
   com::Date m_SessionStart;
+  // The clock's steady count at the last time a mailbox file can hold.
+  std::int64_t m_LastSteady = 0;
+  bool m_StoppedAtTheLastDate = false;
   bool m_Started = false;
   bool m_Quit = false;
   // The records the error database held when the client first started, and

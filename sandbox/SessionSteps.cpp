@@ -3,6 +3,7 @@
 // folders and items, to the client's windows and command bars, and to its
 // Options dialog and the dialogs the add-in's page opens there.
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -48,6 +49,7 @@
 #include "host/word/Application.h"
 #include "host/word/Document.h"
 #include "host/word/Documents.h"
+#include "sandbox/MailboxSchema.h"
 #include "sandbox/ScriptItem.h"
 #include "sandbox/SessionRunner.h"
 #include "sandbox/WholeFile.h"
@@ -124,13 +126,26 @@ void SessionRunner::SetRegistryValue(std::string_view path, const com::Variant& 
     throw std::runtime_error("the value " + name + " cannot be set (result " + std::to_string(rc) + ")");
 }
 
+void SessionRunner::StopTheClock() {
+  m_StoppedAtTheLastDate = true;
+  throw std::runtime_error("the clock stopped at " + MailboxSchema::LastDate().ToIso() +
+                           ", the last time a mailbox file can hold");
+}
+
 void SessionRunner::Wait(double seconds) {
-  win::MessageLoop::Instance().AdvanceBy(seconds * 1000.0);
+  auto& loop = win::MessageLoop::Instance();
+  const std::int64_t room = std::max<std::int64_t>(m_LastSteady - win::CurrentClock().SteadyMicros(), 0);
+  if (std::llround(seconds * 1e6) <= room) return loop.AdvanceBy(seconds * 1000.0);
+  loop.AdvanceBy(static_cast<double>(room) / 1000.0);
+  StopTheClock();
 }
 
 void SessionRunner::RunUntilIdle() {
-  if (!win::MessageLoop::Instance().RunUntilIdle())
-    throw std::runtime_error("the session never became idle: a timer keeps running");
+  auto& loop = win::MessageLoop::Instance();
+  if (loop.RunUntilIdle(100000, m_LastSteady)) return;
+  if (const auto next = loop.NextDue(); loop.PendingEvents() == 0 && next && *next > m_LastSteady)
+    StopTheClock();
+  throw std::runtime_error("the session never became idle: a timer keeps running");
 }
 
 std::shared_ptr<ol::MAPIFolder> SessionRunner::FolderAt(std::string_view path) const {

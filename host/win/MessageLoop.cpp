@@ -60,11 +60,15 @@ std::optional<std::int64_t> MessageLoop::NextDue() const {
   return next;
 }
 
-bool MessageLoop::RunUntilIdle(std::int32_t MaxRounds) {
+bool MessageLoop::RunUntilIdle(std::int32_t MaxRounds, std::optional<std::int64_t> Until) {
   for (std::int32_t round = 0; round < MaxRounds; ++round) {
     if (m_Posted.empty()) {
       auto next = NextDue();
       if (!next) return true;
+      if (Until && *next > *Until) {
+        CurrentClock().WaitUntil(*Until);
+        return false;
+      }
       CurrentClock().WaitUntil(*next);
     }
     DoEvents();

@@ -30,8 +30,11 @@ class MessageLoop {
 
   // Delivers events and ticks, moving the clock to each next due tick, until
   // nothing is posted and no timer is running. True when that state was
-  // reached within MaxRounds rounds (one DoEvents each).
-  bool RunUntilIdle(std::int32_t MaxRounds = 100000);
+  // reached within MaxRounds rounds (one DoEvents each). With Until, the
+  // clock moves no further than that steady count: once nothing is posted
+  // and the next tick falls due after it, the clock moves to Until and the
+  // result is false, the tick still due.
+  bool RunUntilIdle(std::int32_t MaxRounds = 100000, std::optional<std::int64_t> Until = std::nullopt);
 
   // Moves the clock forward by Milliseconds, stopping at every tick that
   // falls due on the way, in order, and delivering it (with what was posted).

@@ -1411,6 +1411,32 @@ TEST_F(BuiltSandboxTest, EachKindOfMalformedScriptIsRefusedAndLeavesTheMailboxAl
   }
 }
 
+// The add-in retries a folder that does not answer on timers that an idle
+// follows past the last time a mailbox file can hold: the idle stops the
+// clock there and fails, and what played is written back all the same.
+TEST_F(BuiltSandboxTest, AnIdlePastTheLastDateStopsThereAndWhatPlayedIsWritten) {
+  std::ofstream(Path("session.script"))
+      << "set HKCU\\SOFTWARE\\Microsoft\\Office\\Outlook\\Addins\\Parleyhold.Connect\\LoadBehavior 3\n"
+         "fail openfolder Inbox times=100\n"
+         "start\n"
+         "idle\n"
+         "deliver Inbox {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Never played\"}}\n";
+  const auto ran = Run({"--script", Path("session.script"), "--at", "9999-12-31 23:59:00", "--write",
+                        Path("out.json"), "--registry", Path("registry.txt"), kExample});
+  EXPECT_EQ(ran.code, 3) << ran.err;
+  EXPECT_EQ(ran.err,
+            "sandbox: " + Path("session.script") +
+                ": line 4: idle: the clock stopped at 9999-12-31 23:59:59, the last time a mailbox file "
+                "can hold\n");
+  for (const std::string& part : {std::string("Session from 9999-12-31 23:59:00 to 9999-12-31 23:59:59 "),
+                                  "\nWritten back to " + Path("out.json") + "\n"})
+    EXPECT_NE(ran.out.find(part), std::string::npos) << part << "\nin\n" << ran.out;
+  EXPECT_EQ(ran.out.find("Never played"), std::string::npos) << ran.out;
+  EXPECT_EQ(DescribeSession(*sandbox::MailboxJson::LoadFile(Path("out.json"))),
+            DescribeSession(*sandbox::MailboxJson::LoadFile(kExample)));
+  EXPECT_NE(Slurp(Path("registry.txt")).find("\"LoadBehavior\"=dword:00000003"), std::string::npos);
+}
+
 TEST_F(BuiltSandboxTest, AStepThatFailsEndsTheSessionAndWritesNothingBack) {
   const auto ran = Play("start\nopen Inbox \"No such mail\"\nwait 60\n",
                         {"--write", Path("out.json"), "--registry", Path("registry.txt"), kExample});

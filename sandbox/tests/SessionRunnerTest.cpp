@@ -38,6 +38,7 @@
 #include "host/win/Clock.h"
 #include "host/win/MessageBox.h"
 #include "host/win/MessageLoop.h"
+#include "host/win/WindowTimer.h"
 #include "host/word/Application.h"
 #include "host/word/Document.h"
 #include "host/word/Documents.h"
@@ -407,6 +408,47 @@ TEST_F(SessionRunnerTest, ARestartQuitsTheClientAndStartsItAgainOnTheSameStore) 
        {std::string("Session from 2024-05-06 09:00:00 to 2024-05-06 09:01:00"),
         "\nAdd-ins until the restart at 2024-05-06 09:01:00:\n" + addins + "\nAdd-ins:\n" + addins})
     EXPECT_NE(account.find(part), std::string::npos) << part << "\nin\n" << account;
+}
+
+// The clock goes no further than the last time a mailbox file can hold: a
+// wait or an idle that would take it past stops it there and fails, the
+// timers due by then having fired; a wait up to it, and an idle that ends
+// before it, play.
+TEST_F(SessionRunnerTest, TheClockStopsAtTheLastTimeAMailboxFileCanHold) {
+  const char stopped[] = "the clock stopped at 9999-12-31 23:59:59, the last time a mailbox file can hold";
+  struct Row {
+    const char* what;
+    std::function<void()> step;
+    int ticksWanted;  // the timer stops itself after so many; 0: never
+    std::string why;  // empty: played
+    int ticks;
+    com::Date now;
+  } rows[] = {
+      {"a wait to the last second", [&] { runner->Wait(179); }, 0, "", 2,
+       com::Date::FromParts(9999, 12, 31, 23, 59, 59)},
+      {"a wait past it", [&] { runner->Wait(179.5); }, 0, stopped, 2,
+       com::Date::FromParts(9999, 12, 31, 23, 59, 59)},
+      {"an idle past it", [&] { runner->RunUntilIdle(); }, 0, stopped, 2,
+       com::Date::FromParts(9999, 12, 31, 23, 59, 59)},
+      {"an idle that ends before it", [&] { runner->RunUntilIdle(); }, 1, "", 1,
+       com::Date::FromParts(9999, 12, 31, 23, 58)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    runner.reset();  // one runner at a time: each takes the clock over
+    runner = std::make_unique<SessionRunner>(session, fake::Catalogue(),
+                                             com::Date::FromParts(9999, 12, 31, 23, 57));
+    win::WindowTimer timer;
+    int ticks = 0;
+    auto tick = timer.Timer.Subscribe([&] {
+      if (++ticks == r.ticksWanted) timer.SetEnabled(false);
+    });
+    timer.SetInterval(60000);
+    EXPECT_EQ(Refusal(r.step), r.why.empty() ? "played" : r.why);
+    EXPECT_EQ(runner->StoppedAtTheLastDate(), !r.why.empty());
+    EXPECT_EQ(ticks, r.ticks);
+    EXPECT_EQ(win::Now(), r.now);
+  }
 }
 
 // A fail step aims at the store's operations of its kind, on its folder

@@ -109,6 +109,26 @@ TEST_F(MessageLoopTest, RunUntilIdleStopsAtItsCap) {
   EXPECT_EQ(ticks, 15);
 }
 
+// With a bound, the ticks due by then are delivered and the clock stops at
+// it, the next tick still due; a loop that goes idle first says so.
+TEST_F(MessageLoopTest, RunUntilIdleMovesTheClockNoFurtherThanItsBound) {
+  win::WindowTimer t;
+  int ticks = 0;
+  auto s = t.Timer.Subscribe([&] { ++ticks; });
+  t.SetInterval(10);
+  const std::int64_t start = clock->SteadyMicros();
+  EXPECT_FALSE(Loop().RunUntilIdle(100, start + 35000));
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(clock->SteadyMicros(), start + 35000);
+  EXPECT_EQ(t.DueAt(), start + 40000);
+
+  t.SetEnabled(false);
+  Loop().Post([&] { ++ticks; });
+  EXPECT_TRUE(Loop().RunUntilIdle(100, start + 35000));
+  EXPECT_EQ(ticks, 4);
+  EXPECT_EQ(clock->SteadyMicros(), start + 35000);
+}
+
 TEST_F(MessageLoopTest, ATimerDestroyedByAnotherTickDoesNotTick) {
   win::WindowTimer killer;  // created first: of two ticks due at once, it goes first
   auto victim = std::make_unique<win::WindowTimer>();
