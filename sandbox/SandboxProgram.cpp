@@ -403,6 +403,12 @@ int RunWith(const Options& o, std::ostream& out, std::ostream& err) {
 
   auto session = MailboxJson::LoadFile(o.mailbox);
   mapi::Session::SetCurrent(session);
+  try {
+    SessionScript::CheckFolders(script, *session);
+  } catch (const ScriptError& e) {
+    err << "sandbox: " << o.script << ": " << Reason(e) << "\n";
+    return 1;
+  }
   Played played = Played::Whole;
   if (!o.script.empty()) {
     out << "Mailbox file: " << o.mailbox << "\nScript: " << o.script << "\n\n";

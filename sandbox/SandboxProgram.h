@@ -43,9 +43,10 @@
 namespace sandbox::SandboxProgram {
 
 // Arguments without the program's name. Returns the exit code: 0 done, 1 a
-// file could not be read or written (a script that is not one, an output
-// that could not be written, included), 2 the arguments are wrong (two
-// names of one file included), 3 a step of the script failed.
+// file could not be read or written (a script that is not one, or that arms
+// a fault on a folder the mailbox does not hold, an output that could not
+// be written, included), 2 the arguments are wrong (two names of one file
+// included), 3 a step of the script failed.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace sandbox::SandboxProgram

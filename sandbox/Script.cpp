@@ -12,6 +12,7 @@
 #include "host/com/Text.h"
 #include "host/com/Variant.h"
 #include "sandbox/ErrorLog.h"
+#include "sandbox/FolderPath.h"
 #include "sandbox/MailboxFileError.h"
 #include "sandbox/MailboxSchema.h"
 #include "sandbox/ScriptItem.h"
@@ -42,6 +43,7 @@ struct Parsed {
   double Seconds;
   std::string Writes;
   FileKind WritesKind;
+  std::string FaultFolder;
 };
 
 std::string PastTheLastDate() {
@@ -63,6 +65,12 @@ Words Split(std::string_view line) {
     if (line[i] == '"') {
       const auto end = line.find('"', i + 1);
       if (end == std::string_view::npos) throw Malformed{"a quoted word has no closing quote"};
+      // A quote that ends no word would cut the word there, and the rest
+      // of it read as another word.
+      if (end + 1 < line.size() && line[end + 1] != ' ' && line[end + 1] != '\t')
+        throw Malformed{
+            "a quoted word ends at the next quote, which a blank or the line's end follows: "
+            "no word holds a quote"};
       words.push_back({std::string(line.substr(i + 1, end - i - 1)), true, false});
       i = end + 1;
     } else if (line[i] == '{') {
@@ -113,7 +121,10 @@ bool IsWholeNumber(const std::string& text) {
 // The words a step takes: `count` plain or quoted words, or `count` words
 // of which the last is JSON.
 void Expect(const Words& args, std::size_t count, bool lastIsJson = false) {
-  if (args.size() != count) throw Malformed{"it takes " + std::to_string(count) + " words after the step"};
+  if (args.size() != count)
+    throw Malformed{count == 0   ? std::string("it takes nothing after the step")
+                    : count == 1 ? std::string("it takes 1 word after the step")
+                                 : "it takes " + std::to_string(count) + " words after the step"};
   for (std::size_t i = 0; i < count; ++i)
     if (args[i].Json != (lastIsJson && i + 1 == count))
       throw Malformed{args[i].Json ? "a JSON object where a word belongs" : "the JSON object is missing"};
@@ -420,7 +431,18 @@ Parsed ParseFail(const Words& args) {
     seen.push_back(key);
     (key == "times" ? fault.Times : fault.After) = Count(key, value, key == "times" ? 1 : 0);
   }
-  if (placed.size() > 2) throw Malformed{"it takes a folder and an error at most"};
+  if (placed.size() > 2) {
+    // Most likely a folder whose name holds blanks, written without quotes.
+    std::string folder;
+    const bool endsInError =
+        !placed.back()->Quoted && StoreFault::Named(StoreFault::kErrors, placed.back()->Text);
+    for (std::size_t i = 0; i + (endsInError ? 1 : 0) < placed.size(); ++i)
+      folder += (i == 0 ? "" : " ") + placed[i]->Text;
+    throw Malformed{
+        "it takes a folder and an error at most; a folder whose path holds blanks is written "
+        "in quotes: \"" +
+        ShownText::Cut(folder) + "\""};
+  }
   const Word* error = nullptr;
   if (placed.size() == 2)
     error = placed[1];
@@ -433,8 +455,17 @@ Parsed ParseFail(const Words& args) {
       throw Malformed{"\"" + ShownText::Cut(error->Text) +
                       "\" is not an error: " + StoreFault::Names(StoreFault::kErrors)};
   }
-  if (!placed.empty() && placed[0] != error) fault.Folder = placed[0]->Text;
-  return [fault](SessionRunner& r) { r.Fail(fault); };
+  if (!placed.empty() && placed[0] != error) {
+    fault.Folder = placed[0]->Text;
+    try {
+      FolderPath::Names(fault.Folder);
+    } catch (const std::runtime_error& e) {
+      throw Malformed{e.what()};
+    }
+  }
+  Parsed parsed = [fault](SessionRunner& r) { r.Fail(fault); };
+  parsed.FaultFolder = fault.Folder;
+  return parsed;
 }
 
 struct StepKind {
@@ -525,7 +556,8 @@ Script Read(std::string_view text) {
                         .Run = std::move(parsed.Run),
                         .Seconds = parsed.Seconds,
                         .Writes = parsed.Writes,
-                        .WritesKind = parsed.WritesKind});
+                        .WritesKind = parsed.WritesKind,
+                        .FaultFolder = parsed.FaultFolder});
     } catch (const Malformed& m) {
       throw ScriptError(number, m.Why + (kind ? std::string(" (") + kind->Usage + ")" : std::string()));
     }
@@ -540,6 +572,15 @@ void CheckClock(const Script& script, com::Date start) {
   for (const auto& step : script) {
     seconds += step.Seconds;
     if (seconds > room) throw ScriptError(step.Line, PastTheLastDate());
+  }
+}
+
+void CheckFolders(const Script& script, const mapi::Session& session) {
+  for (const auto& step : script) {
+    if (step.FaultFolder.empty()) continue;
+    if (!FolderPath::Find(session, step.FaultFolder) &&
+        !FolderPath::InDeletedItems(session, step.FaultFolder))
+      throw ScriptError(step.Line, FolderPath::NotFound(session, step.FaultFolder));
   }
 }
 

@@ -38,15 +38,13 @@
 //
 // Words are separated by blanks. A word with blanks in it is written in
 // double quotes ("Sent Items"); a quoted word ends at the next double quote,
-// so it cannot hold one. No word may hold a raw zero byte: the name, path or
-// text it gives would end there, and the step act on another. ITEM is one
-// JSON object in the mailbox file's item format (MailboxSchema.h); FIELDS is
-// one JSON object of item fields, as an item's "fields" holds them; either
-// runs from its "{" to the end of the line, and is read as the mailbox reader
-// reads a file (no key twice in one object, nothing nested deeper than the
-// file may be). FOLDER is a path of folder names joined by "/", from the top
-// of the default store ("Inbox", "Inbox/Customers") or from the top of the
-// store whose name comes first ("Public Folders/All Public Folders/Support").
+// which a blank or the line's end follows, so it cannot hold one. No word may hold a raw zero byte: the name,
+// path or text it gives would end there, and the step act on another. ITEM is one JSON object in the mailbox
+// file's item format (MailboxSchema.h); FIELDS is one JSON object of item fields, as an item's "fields" holds
+// them; either runs from its "{" to the end of the line, and is read as the mailbox reader reads a file (no
+// key twice in one object, nothing nested deeper than the file may be). FOLDER is a path of folder names
+// joined by "/", from the top of the default store ("Inbox", "Inbox/Customers") or from the top of the store
+// whose name comes first ("Public Folders/All Public Folders/Support").
 //
 // start    The client starts with the add-ins its load keys name, connected
 //          during its start-up (mode=1, the default) or once it has started
@@ -203,6 +201,10 @@
 //          the read of a property of an item in the Inbox); a move or a copy
 //          is on the folder it leaves and on the one it goes to. A folder
 //          whose name reads as an error or holds "=" is written in quotes.
+//          FOLDER must be in the mailbox as it is read: a script with a
+//          fail step on another folder is refused before it plays, with its
+//          line, unless the path leads into a store's Deleted Items, where
+//          a folder that a delete step takes may come to be.
 //          "fail clear" drops what earlier fail steps armed and is not
 //          spent. A fault may be armed before start: the store is the
 //          session's, the same through every restart, and what is armed
@@ -211,7 +213,8 @@
 //          store's operations too, and one that a fault fails fails its
 //          step; the mail server's delivery (deliver) is not the client's
 //          and no fault fails it or counts it. The account lists the faults
-//          that fired, how many times, and those that never did.
+//          that fired, how many times and what they still have armed, and
+//          those that never did.
 //
 // The steps of the user in the client (send, change, delete, move, open,
 // close, select and click outside a dialog, apply, options, pick, unload,
@@ -225,7 +228,8 @@
 // a dialog that the page opened is in front of the Options dialog.
 //
 // The whole script is read before anything runs: an unknown step or a
-// malformed line is refused with its line number.
+// malformed line is refused with its line number, and so, once the mailbox
+// is read, is a fail step on a folder it does not hold.
 #pragma once
 
 #include <functional>
@@ -235,6 +239,10 @@
 #include <vector>
 
 #include "host/com/Date.h"
+
+namespace mapi {
+class Session;
+}
 
 namespace sandbox {
 
@@ -276,6 +284,8 @@ struct ScriptStep {
   // empty for none; and what the file is.
   std::string Writes;
   FileKind WritesKind = FileKind::None;
+  // The folder a fail step arms its fault on, empty for none.
+  std::string FaultFolder;
 };
 
 using Script = std::vector<ScriptStep>;
@@ -300,6 +310,10 @@ Script Read(std::string_view text);
 // ScriptError for the first wait that takes the clock, starting at `start`,
 // past the last time a mailbox file can hold.
 void CheckClock(const Script& script, com::Date start);
+// ScriptError for the first fail step whose folder the session's store does
+// not hold, unless the folder's path leads into a store's Deleted Items,
+// where a folder the user deletes goes as the session plays.
+void CheckFolders(const Script& script, const mapi::Session& session);
 
 }  // namespace SessionScript
 

@@ -22,6 +22,7 @@
 #include "host/outlook/COMAddIn.h"
 #include "host/win/Clock.h"
 #include "host/win/MessageBox.h"
+#include "sandbox/FolderPath.h"
 #include "sandbox/SessionRunner.h"
 
 namespace sandbox {
@@ -43,13 +44,12 @@ void PrintIndented(std::ostream& out, const std::string& indent, const std::stri
 }
 
 // Every folder of every store of the session, depth first.
-void Collect(const std::shared_ptr<mapi::Folder>& folder, std::vector<std::shared_ptr<mapi::Folder>>& out) {
-  out.push_back(folder);
-  for (const auto& f : folder->Folders()) Collect(f, out);
-}
 std::vector<std::shared_ptr<mapi::Folder>> AllFolders(const mapi::Session& session) {
   std::vector<std::shared_ptr<mapi::Folder>> folders;
-  for (const auto& store : session.Stores()) Collect(store->RootFolder(), folders);
+  for (const auto& store : session.Stores()) {
+    const auto under = FolderPath::Under(store->RootFolder());
+    folders.insert(folders.end(), under.begin(), under.end());
+  }
   return folders;
 }
 

@@ -143,13 +143,13 @@ SessionRunner::~SessionRunner() {
   win::SetClock(m_OldClock);
 }
 
-void SessionRunner::RequireRunning(const char* step) const {
-  if (!m_Started) throw std::runtime_error(std::string(step) + ": the client has not started");
-  if (m_Quit) throw std::runtime_error(std::string(step) + ": the client has quit");
+void SessionRunner::RequireRunning() const {
+  if (!m_Started) throw std::runtime_error("the client has not started");
+  if (m_Quit) throw std::runtime_error("the client has quit");
 }
 
 void SessionRunner::Start(const StartOptions& options) {
-  if (m_Started) throw std::runtime_error("start: the client has started already");
+  if (m_Started) throw std::runtime_error("the client has started already");
   m_Started = true;
   if (!options.Version.empty()) m_App->SetVersion(options.Version);
   // The add-in's own settings say where its error database is, so its
@@ -181,6 +181,7 @@ void SessionRunner::Start(const StartOptions& options) {
 
 void SessionRunner::Play(const Script& script, const std::function<void(const ScriptStep&)>& announce) {
   SessionScript::CheckClock(script, win::Now());
+  SessionScript::CheckFolders(script, *m_Store);
   m_Script = &script;
   m_NextStep = 0;
   m_Announce = announce;
@@ -229,33 +230,32 @@ void SessionRunner::PlayWhile(const std::function<bool()>& shown) {
       for (const auto button : win::BoxButtons(box.style))
         buttons += (buttons.empty() ? "" : ", ") + ButtonName(button);
       m_FailedStep = given == m_Script->end() ? &step : &*given;
-      m_Failure = std::make_exception_ptr(
-          std::runtime_error("answer: the box [" + box.title + "] has no button " +
-                             ButtonName(refusal.answer.button) + ", only " + buttons));
+      m_Failure = std::make_exception_ptr(std::runtime_error("the box [" + box.title + "] has no button " +
+                                                             ButtonName(refusal.answer.button) + ", only " +
+                                                             buttons));
     }
   }
 }
 
-void SessionRunner::RequireTheClient(const char* step, const char* cannot) const {
-  RequireRunning(step);
-  RequireNothingInFront(step, cannot, true);
+void SessionRunner::RequireTheClient(const char* cannot) const {
+  RequireRunning();
+  RequireNothingInFront(cannot, true);
 }
 
-void SessionRunner::RequireNothingInFront(const char* step, const char* cannot, bool optionsDialogToo) const {
+void SessionRunner::RequireNothingInFront(const char* cannot, bool optionsDialogToo) const {
   std::string inFront;
   if (const auto* dialog = forms::Form::ModalForm())
     inFront = "\"" + dialog->Caption() + "\"";
   else if (optionsDialogToo && m_App->OptionsDialogShown())
     inFront = "the Options dialog";
   if (!inFront.empty())
-    throw std::runtime_error(std::string(step) + ": " + inFront + " is in front, and the client cannot " +
-                             cannot + " behind it");
+    throw std::runtime_error(inFront + " is in front, and the client cannot " + cannot + " behind it");
 }
 
 void SessionRunner::Quit() {
   // The client's windows wait behind the box or dialog, and so does its
   // Quit: no client quits before the window in front of it has closed.
-  RequireTheClient("quit", "quit");
+  RequireTheClient("quit");
   CloseClient();
 }
 
@@ -290,7 +290,7 @@ std::string SessionRunner::UnloadLibraries(const std::vector<std::string>& libra
 void SessionRunner::Restart(const StartOptions& options) {
   // A client cannot restart behind a window that waits for its user: the
   // code that shows it, in a library the restart would unload, is running.
-  RequireTheClient("restart", "restart");
+  RequireTheClient("restart");
   CloseClient();
   std::ostringstream addins;
   PrintAddins(addins);

@@ -104,8 +104,9 @@ class SessionRunner {
   // steps the dialog took. A dialog still shown when the steps run out is
   // closed by its close box. The first step that fails ends the play
   // (StepFailed), also when the code that opened its dialog ignores errors.
-  // Steps whose waits take the clock past what a mailbox file can hold are
-  // refused before any of them plays (ScriptError, SessionScript::CheckClock).
+  // Steps whose waits take the clock past what a mailbox file can hold, and
+  // fail steps on a folder the store does not hold, are refused before any
+  // of them plays (ScriptError, SessionScript::CheckClock and CheckFolders).
   void Play(const Script& script, const std::function<void(const ScriptStep&)>& announce = {});
 
   // ---- Steps ----
@@ -287,14 +288,17 @@ class SessionRunner {
   static std::string AnswerText(const win::MessageBoxes::Answer& answer);
   // The account's lines on the running client's add-ins, after a heading.
   void PrintAddins(std::ostream& out) const;
-  void RequireRunning(const char* step) const;
-  // Raises, for the step, while a box or a dialog (the Options dialog
-  // among them when `optionsDialogToo`) is in front of the client's
-  // windows: the client `cannot` do the step behind it.
-  void RequireNothingInFront(const char* step, const char* cannot, bool optionsDialogToo) const;
+  // The checks of the steps raise what refuses the step, without its name:
+  // the sandbox shows each failure after the step's line. This one raises
+  // while the client has not started, or has quit.
+  void RequireRunning() const;
+  // Raises while a box or a dialog (the Options dialog among them when
+  // `optionsDialogToo`) is in front of the client's windows: the client
+  // `cannot` do the step behind it.
+  void RequireNothingInFront(const char* cannot, bool optionsDialogToo) const;
   // The one check of every step of the user in the client: it runs, and no
   // box or dialog (the Options dialog among them) is in front of it.
-  void RequireTheClient(const char* step, const char* cannot) const;
+  void RequireTheClient(const char* cannot) const;
   // The records of the session in the database, and the number of its
   // blocks in the text log, each claiming what it holds of `sent`.
   std::vector<ErrorLog::Record> ErrorLogRecords(ErrorLog::SentRecords& sent) const;
@@ -314,7 +318,7 @@ class SessionRunner {
   void PlayWhile(const std::function<bool()>& shown);
   // The control of that kind and name in the window the user faces.
   template <class C>
-  C& FacedControl(const char* step, std::string_view name) const;
+  C& FacedControl(std::string_view name) const;
   // The account's lines on the faults Fail armed; nothing when it armed none.
   void PrintFaults(std::ostream& out) const;
   // Runs the work as the mail server's, not the client's: the faults Fail

@@ -49,6 +49,7 @@
 #include "host/word/Application.h"
 #include "host/word/Document.h"
 #include "host/word/Documents.h"
+#include "sandbox/FolderPath.h"
 #include "sandbox/MailboxSchema.h"
 #include "sandbox/ScriptItem.h"
 #include "sandbox/SessionRunner.h"
@@ -57,34 +58,6 @@
 #include "support/TextLog.h"
 
 namespace sandbox {
-
-namespace {
-
-std::vector<std::string> PathNames(std::string_view path) {
-  std::vector<std::string> names;
-  std::size_t from = 0;
-  for (;;) {
-    const auto slash = path.find('/', from);
-    names.emplace_back(path.substr(from, slash == std::string_view::npos ? slash : slash - from));
-    if (names.back().empty()) throw std::runtime_error("\"" + std::string(path) + "\" is not a folder path");
-    if (slash == std::string_view::npos) return names;
-    from = slash + 1;
-  }
-}
-
-// The folder at the names below `top`, from names[from] on; none when there is none.
-std::shared_ptr<mapi::Folder> Walk(std::shared_ptr<mapi::Folder> top, const std::vector<std::string>& names,
-                                   std::size_t from) {
-  for (std::size_t i = from; top && i < names.size(); ++i) {
-    std::shared_ptr<mapi::Folder> next;
-    for (const auto& f : top->Folders())
-      if (com::IEquals(f->Name(), names[i])) next = f;
-    top = next;
-  }
-  return top;
-}
-
-}  // namespace
 
 SessionRunner::RegistryPath SessionRunner::ParseRegistryPath(std::string_view path) {
   const auto firstSlash = path.find('\\');
@@ -149,15 +122,8 @@ void SessionRunner::RunUntilIdle() {
 }
 
 std::shared_ptr<ol::MAPIFolder> SessionRunner::FolderAt(std::string_view path) const {
-  const auto names = PathNames(path);
-  std::shared_ptr<mapi::Folder> found;
-  if (auto store = m_Store->DefaultStore()) found = Walk(store->RootFolder(), names, 0);
-  for (const auto& store : m_Store->Stores()) {
-    if (found) break;
-    if (com::IEquals(store->Name(), names[0]) || com::IEquals(store->RootFolder()->Name(), names[0]))
-      found = Walk(store->RootFolder(), names, 1);
-  }
-  if (!found) throw std::runtime_error("there is no folder \"" + std::string(path) + "\"");
+  const auto found = FolderPath::Find(*m_Store, path);
+  if (!found) throw std::runtime_error(FolderPath::NotFound(*m_Store, path));
   return m_App->WrapFolder(found);
 }
 
@@ -186,7 +152,7 @@ void SessionRunner::Deliver(std::string_view folder, std::string_view itemJson) 
 }
 
 void SessionRunner::Send(std::string_view itemJson) {
-  RequireTheClient("send", "send mail");
+  RequireTheClient("send mail");
   const auto item = ScriptItem::Read(itemJson);
   auto mail = m_App->CreateItem(ol::olMailItem);
   item.Message->CopyContentTo(*mail->HeldMessage(), true,
@@ -195,7 +161,7 @@ void SessionRunner::Send(std::string_view itemJson) {
 }
 
 void SessionRunner::Change(std::string_view folder, std::string_view subject, std::string_view fieldsJson) {
-  RequireTheClient("change", "change an item");
+  RequireTheClient("change an item");
   const auto fields = ScriptItem::ReadFields(fieldsJson);
   auto item = ItemAt(folder, subject);
   for (const auto& [field, value] : fields) item->SetField(field->Name, value);
@@ -242,12 +208,12 @@ void SessionRunner::DeleteAsTheUser(ol::Item& item, const std::string& what, std
 }
 
 void SessionRunner::DeleteItem(std::string_view folder, std::string_view subject, bool forGood) {
-  RequireTheClient("delete item", "delete an item");
+  RequireTheClient("delete an item");
   DeleteAsTheUser(*ItemAt(folder, subject), "item \"" + std::string(subject) + "\"", folder, forGood);
 }
 
 void SessionRunner::DeleteContact(std::string_view folder, std::string_view name, bool forGood) {
-  RequireTheClient("delete contact", "delete a contact");
+  RequireTheClient("delete a contact");
   for (const auto& item : ItemsNamed(folder, name))
     if (auto contact = std::dynamic_pointer_cast<ol::ContactItem>(item);
         contact && contact->FullName() == name) {
@@ -258,7 +224,7 @@ void SessionRunner::DeleteContact(std::string_view folder, std::string_view name
 }
 
 void SessionRunner::DeleteFolder(std::string_view folder, bool forGood) {
-  RequireTheClient("delete folder", "delete a folder");
+  RequireTheClient("delete a folder");
   auto deleted = FolderAt(folder);
   // The client refuses a default folder itself (below); one inside would go with it.
   const auto held = deleted->HeldFolder();
@@ -271,8 +237,8 @@ void SessionRunner::DeleteFolder(std::string_view folder, bool forGood) {
       const auto inside = weak.lock();
       for (auto f = inside && !isDefault ? inside->Parent() : nullptr; f; f = f->Parent())
         if (f == held)
-          throw std::runtime_error("delete folder: " + std::string(folder) + " holds the default folder " +
-                                   inside->Name() + ", which cannot be deleted");
+          throw std::runtime_error(std::string(folder) + " holds the default folder " + inside->Name() +
+                                   ", which cannot be deleted");
     }
   }
   deleted->Delete();
@@ -290,19 +256,19 @@ void SessionRunner::DeleteFolder(std::string_view folder, bool forGood) {
 }
 
 void SessionRunner::MoveItem(std::string_view folder, std::string_view subject, std::string_view to) {
-  RequireTheClient("move", "move an item");
+  RequireTheClient("move an item");
   ItemAt(folder, subject)->Move(FolderAt(to));
 }
 
 void SessionRunner::Open(std::string_view folder, std::string_view subject) {
-  RequireTheClient("open", "open an item");
+  RequireTheClient("open an item");
   ItemAt(folder, subject)->Display();
 }
 
 void SessionRunner::CloseInspector(bool save, std::string_view fieldsJson) {
-  RequireTheClient("close inspector", "close an inspector");
+  RequireTheClient("close an inspector");
   auto inspector = m_App->ActiveInspector();
-  if (!inspector) throw std::runtime_error("close inspector: no inspector is open");
+  if (!inspector) throw std::runtime_error("no inspector is open");
   if (save && !fieldsJson.empty())
     for (const auto& [field, value] : ScriptItem::ReadFields(fieldsJson))
       com::Required(inspector->CurrentItem())->SetField(field->Name, value);
@@ -310,20 +276,20 @@ void SessionRunner::CloseInspector(bool save, std::string_view fieldsJson) {
 }
 
 void SessionRunner::CloseExplorer() {
-  RequireTheClient("close explorer", "close an explorer");
+  RequireTheClient("close an explorer");
   auto explorer = m_App->ActiveExplorer();
   if (!explorer && m_App->Explorers()->Count() > 0) explorer = m_App->Explorers()->Item(1);
-  if (!explorer) throw std::runtime_error("close explorer: no explorer is open");
+  if (!explorer) throw std::runtime_error("no explorer is open");
   explorer->Close();
 }
 
 void SessionRunner::Select(std::string_view folder, const std::vector<std::string>& names) {
   if (forms::Form::ActiveForm()) {
-    if (names.size() != 1) throw std::runtime_error("select: in a form it takes a control and one text");
+    if (names.size() != 1) throw std::runtime_error("in a form it takes a control and one text");
     SelectInForm(folder, names[0]);
     return;
   }
-  RequireTheClient("select", "select items");
+  RequireTheClient("select items");
   auto shown = FolderAt(folder);
   std::vector<std::shared_ptr<ol::Item>> selection;
   for (const auto& name : names) {
@@ -334,7 +300,7 @@ void SessionRunner::Select(std::string_view folder, const std::vector<std::strin
   }
   auto explorer = m_App->ActiveExplorer();
   if (!explorer && m_App->Explorers()->Count() > 0) explorer = m_App->Explorers()->Item(1);
-  if (!explorer) throw std::runtime_error("select: no explorer is open");
+  if (!explorer) throw std::runtime_error("no explorer is open");
   if (explorer->CurrentFolder()->EntryID() != shown->EntryID()) explorer->SetCurrentFolder(shown);
   explorer->SetSelection(std::move(selection));
   explorer->Display();
@@ -343,7 +309,7 @@ void SessionRunner::Select(std::string_view folder, const std::vector<std::strin
 void SessionRunner::SelectInForm(std::string_view control, std::string_view text) {
   forms::Form* faced = forms::Form::ActiveForm();
   forms::Control* found = faced->FindControl(control);
-  const std::string what = "select: " + std::string(control);
+  const std::string what(control);
   if (auto* grid = dynamic_cast<forms::Grid*>(found)) {
     for (std::int32_t row = grid->FixedRows(); row < grid->Rows(); ++row)
       for (std::int32_t col = 0; col < grid->Cols(); ++col) {
@@ -356,7 +322,7 @@ void SessionRunner::SelectInForm(std::string_view control, std::string_view text
   }
   if (auto* tree = dynamic_cast<forms::TreeView*>(found)) {
     forms::Node* node = nullptr;
-    for (const auto& name : PathNames(text)) {
+    for (const auto& name : FolderPath::Names(text)) {
       if (node && !node->Expanded()) tree->SimulateExpand(*node);
       const auto level = node ? node->ChildNodes() : tree->Roots();
       const auto at =
@@ -367,34 +333,32 @@ void SessionRunner::SelectInForm(std::string_view control, std::string_view text
     if (!tree->SimulateNodeClick(*node)) throw std::runtime_error(what + " cannot be reached");
     return;
   }
-  throw std::runtime_error("select: \"" + faced->Caption() + "\" has no grid or tree view " +
-                           std::string(control));
+  throw std::runtime_error("\"" + faced->Caption() + "\" has no grid or tree view " + std::string(control));
 }
 
 void SessionRunner::Click(std::string_view name) {
   if (forms::Form::ActiveForm()) {
     // A command button or an option button: the user clicks either.
     auto* option = dynamic_cast<forms::OptionButton*>(forms::Form::ActiveForm()->FindControl(name));
-    if (!(option ? option->SimulateClick()
-                 : FacedControl<forms::CommandButton>("click", name).SimulateClick()))
-      throw std::runtime_error("click: " + std::string(name) + " cannot be reached");
+    if (!(option ? option->SimulateClick() : FacedControl<forms::CommandButton>(name).SimulateClick()))
+      throw std::runtime_error(std::string(name) + " cannot be reached");
     return;
   }
   const std::string_view tag = name;
-  RequireTheClient("click", "take a command-bar button");
+  RequireTheClient("take a command-bar button");
   const auto window = m_App->ActiveWindow();
   std::shared_ptr<office::CommandBars> bars;
   if (auto explorer = std::dynamic_pointer_cast<ol::Explorer>(window)) bars = explorer->CommandBars();
   if (auto inspector = std::dynamic_pointer_cast<ol::Inspector>(window)) bars = inspector->CommandBars();
-  if (!bars) throw std::runtime_error("click: no window is open");
+  if (!bars) throw std::runtime_error("no window is open");
   office::ControlCriteria byTag;
   byTag.Tag = std::string(tag);
   auto found = bars->FindControls(byTag);
   if (!found || found->Count() == 0)
-    throw std::runtime_error("click: the active window has no button " + std::string(tag));
+    throw std::runtime_error("the active window has no button " + std::string(tag));
   auto button = found->Item(1);
   if (!button->Visible() || !button->Parent()->Visible())
-    throw std::runtime_error("click: the button " + std::string(tag) + " is not shown");
+    throw std::runtime_error("the button " + std::string(tag) + " is not shown");
   button->Execute();
 }
 
@@ -442,9 +406,9 @@ com::ObjectPtr SessionRunner::AddinObject() {
 }
 
 void SessionRunner::ApplySettings() {
-  RequireTheClient("apply settings", "apply settings");
+  RequireTheClient("apply settings");
   const auto addin = AddinObject();
-  if (!addin) throw std::runtime_error("apply settings: no add-in has a page in the Options dialog");
+  if (!addin) throw std::runtime_error("no add-in has a page in the Options dialog");
   auto settings = com::CreateObject("Parleyhold.RegSettings");
   com::CallByName(settings, "Read",
                   {false, OutlookUtils::IsOutlook9(*m_App), OutlookUtils::IsOutlook12OrHigher(*m_App)});
@@ -470,7 +434,7 @@ void SessionRunner::FinishLetter(std::string_view text) {
   for (const auto& app : word::Application::Running())
     for (std::int32_t i = 1; i <= app->Documents()->Count(); ++i)
       if (auto doc = app->Documents()->Item(i); doc->LetterWizardOpen()) letter = doc;
-  if (!letter) throw std::runtime_error("finish letter: no letter is open");
+  if (!letter) throw std::runtime_error("no letter is open");
   letter->TypeText(std::string(text));
   letter->FinishLetter();
 }
@@ -487,66 +451,65 @@ void SessionRunner::SavePicture(const std::string& path) {
       logFiles.emplace_back("the error database", std::move(file));
   for (const auto& [what, file] : logFiles)
     if (!file.empty() && win::SameFile(path, file))
-      throw std::runtime_error("picture: " + path + " would be written over " + what + " " + file);
+      throw std::runtime_error(path + " would be written over " + what + " " + file);
   const auto drawn = forms::DrawOpenWindow();
-  if (!drawn) throw std::runtime_error("picture: no window is open");
+  if (!drawn) throw std::runtime_error("no window is open");
   WholeFile::Write(path, drawn->Png());
 }
 
 void SessionRunner::ShowOptions() {
-  RequireTheClient("options", "open its Options dialog");
+  RequireTheClient("open its Options dialog");
   m_App->ShowOptionsDialog();
 }
 
 void SessionRunner::PressOptionsButton(std::string_view button) {
   auto dialog = m_App->OptionsDialogShown();
-  if (!dialog) throw std::runtime_error("press: the Options dialog is not open");
+  if (!dialog) throw std::runtime_error("the Options dialog is not open");
   // A dialog of the Options dialog's page waits for its user in front of it.
-  RequireNothingInFront("press", "take the Options dialog's buttons", false);
+  RequireNothingInFront("take the Options dialog's buttons", false);
   if (button == "ok") {
     dialog->SimulateOK();
   } else if (button == "cancel") {
     dialog->SimulateCancel();
   } else if (button == "apply") {
-    if (!dialog->ApplyEnabled()) throw std::runtime_error("press: Apply is not enabled");
+    if (!dialog->ApplyEnabled()) throw std::runtime_error("Apply is not enabled");
     dialog->SimulateApply();
   } else {
-    throw std::runtime_error("press: \"" + std::string(button) + "\" is not ok, cancel or apply");
+    throw std::runtime_error("\"" + std::string(button) + "\" is not ok, cancel or apply");
   }
 }
 
 template <class C>
-C& SessionRunner::FacedControl(const char* step, std::string_view name) const {
+C& SessionRunner::FacedControl(std::string_view name) const {
   forms::Form* faced = forms::Form::ActiveForm();
-  if (!faced) throw std::runtime_error(std::string(step) + ": no window is open");
+  if (!faced) throw std::runtime_error("no window is open");
   auto* control = dynamic_cast<C*>(faced->FindControl(name));
   if (!control)
-    throw std::runtime_error(std::string(step) + ": \"" + faced->Caption() +
-                             "\" has no such control: " + std::string(name));
+    throw std::runtime_error("\"" + faced->Caption() + "\" has no such control: " + std::string(name));
   return *control;
 }
 
 void SessionRunner::Tick(std::string_view control, bool ticked) {
-  auto& box = FacedControl<forms::CheckBox>("tick", control);
+  auto& box = FacedControl<forms::CheckBox>(control);
   if ((box.Value() == forms::vbChecked) != ticked && !box.SimulateClick())
-    throw std::runtime_error("tick: " + std::string(control) + " cannot be reached");
+    throw std::runtime_error(std::string(control) + " cannot be reached");
 }
 
 void SessionRunner::Type(std::string_view control, std::string_view text) {
-  auto& box = FacedControl<forms::TextBox>("type", control);
+  auto& box = FacedControl<forms::TextBox>(control);
   box.SetSelStart(0);
   box.SetSelLength(static_cast<std::int32_t>(box.Text().size()));
   if (!box.SimulateTyping(std::string(text)))
-    throw std::runtime_error("type: " + std::string(control) + " cannot be reached");
+    throw std::runtime_error(std::string(control) + " cannot be reached");
 }
 
 void SessionRunner::AnswerFolderPicker(std::string_view folder) {
-  RequireRunning("pick");
+  RequireRunning();
   m_App->Session()->QueuePickedFolder(folder.empty() ? nullptr : FolderAt(folder));
 }
 
 void SessionRunner::Unload(std::string_view progId) {
-  RequireTheClient("unload", "unload an add-in");
+  RequireTheClient("unload an add-in");
   auto addins = m_App->COMAddIns();
   for (std::int32_t i = 1; i <= addins->Count(); ++i) {
     auto addin = addins->Item(i);
@@ -555,8 +518,8 @@ void SessionRunner::Unload(std::string_view progId) {
       return;
     }
   }
-  throw std::runtime_error(progId.empty() ? std::string("unload: no add-in is connected")
-                                          : "unload: " + std::string(progId) + " is not connected");
+  throw std::runtime_error(progId.empty() ? std::string("no add-in is connected")
+                                          : std::string(progId) + " is not connected");
 }
 
 }  // namespace sandbox

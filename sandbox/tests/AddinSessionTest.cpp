@@ -380,7 +380,7 @@ TEST_F(AddinSessionTest, TheUserSwitchesTheButtonsOnAndLogsAPhoneCallWithAContac
     runner->Click("PLH_Note");
     ADD_FAILURE() << "clicked";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "click: the button PLH_Note is not shown");
+    EXPECT_EQ(std::string(e.what()), "the button PLH_Note is not shown");
   }
   EXPECT_THROW(runner->Click("PLH_Nothing"), std::runtime_error);
 }
@@ -574,7 +574,7 @@ TEST_F(AddinSessionTest, AnAnswerTheBoxCannotTakeFailsItsLineAndOneLeftUnusedIsL
     std::string account;
   } rows[] = {
       {"an answer the box has no button for", "answer 7\nstart mode=1\nidle\n", 1,
-       "answer: the box [Tallyweave] has no button No, only OK",
+       "the box [Tallyweave] has no button No, only OK",
        "    refused the answer No (line 1): it has no such button\n"
        "    closed by its default button, OK: nobody answered it\n"},
       {"an answer for a box that never came", "answer 1 tick\nstart mode=1\nanswer 6\nidle\nquit\n", 0, "",
@@ -639,19 +639,18 @@ TEST_F(AddinSessionTest, ARestartQuitOrUnloadBehindABoxOrADialogIsRefused) {
   // dialog's own buttons only behind a dialog its page opened.
   struct Step {
     const char* line;
-    const char* step;
     const char* cannot;
     bool pageDialogOnly = false;
   } steps[] = {
-      {"restart", "restart", "restart"},
-      {"quit", "quit", "quit"},
-      {"unload", "unload", "unload an add-in"},
-      {"close explorer", "close explorer", "close an explorer"},
-      {"options", "options", "open its Options dialog"},
-      {"move Inbox Agenda Drafts", "move", "move an item"},
-      {"apply settings", "apply settings", "apply settings"},
-      {"send {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Hello\"}}", "send", "send mail"},
-      {"press ok", "press", "take the Options dialog's buttons", true},
+      {"restart", "restart"},
+      {"quit", "quit"},
+      {"unload", "unload an add-in"},
+      {"close explorer", "close an explorer"},
+      {"options", "open its Options dialog"},
+      {"move Inbox Agenda Drafts", "move an item"},
+      {"apply settings", "apply settings"},
+      {"send {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Hello\"}}", "send mail"},
+      {"press ok", "take the Options dialog's buttons", true},
   };
   for (const auto& r : rows)
     for (const auto& s : steps) {
@@ -661,8 +660,7 @@ TEST_F(AddinSessionTest, ARestartQuitOrUnloadBehindABoxOrADialogIsRefused) {
       runner = std::make_unique<SessionRunner>(session, sandbox::InstalledAddins(), kStart);
       const std::string script = r.script + s.line + "\n";
       ExpectPlayFails(script, static_cast<int>(std::count(script.begin(), script.end(), '\n')),
-                      std::string(s.step) + ": " + r.window + " is in front, and the client cannot " +
-                          s.cannot + " behind it");
+                      r.window + " is in front, and the client cannot " + s.cannot + " behind it");
       EXPECT_TRUE(runner->Running());
       EXPECT_TRUE(runner->App()->COMAddIns()->Item(1)->Connect()) << "the add-in stays";
       EXPECT_EQ(runner->App()->Explorers()->Count(), 1) << "its window stays";
@@ -1273,13 +1271,13 @@ TEST_F(AddinSessionTest, SelectReachesAFolderOfTheMonitoredFoldersTreeByItsPath)
                                    "cmdCancel\nclick cmdCancel\npress cancel\n"));
   ExpectPlayFails(
       "options\nclick cmdTracking\nclick optCustom\nselect tvFolders \"Mailbox - Ann/Inbox/Archive\"\n", 4,
-      "select: tvFolders has no node \"Mailbox - Ann/Inbox/Archive\"");
+      "tvFolders has no node \"Mailbox - Ann/Inbox/Archive\"");
 }
 
 TEST_F(AddinSessionTest, AStepThatFailsInsideADialogEndsThePlay) {
   testsupport::ScopedReset modal{[] { forms::ModalDriver::Instance().Reset(); }};
   ExpectPlayFails("start mode=0\noptions\nclick cmdAbout\nclick cmdNothing\nclick cmdOk\nquit\n", 4,
-                  "click: \"About this Addin\" has no such control: cmdNothing");
+                  "\"About this Addin\" has no such control: cmdNothing");
   // The dialog was closed under the failed step, and nothing after it ran.
   ASSERT_EQ(forms::ModalDriver::Instance().ShownForms().size(), 1u);
   EXPECT_TRUE(forms::ModalDriver::Instance().ShownForms()[0].closedByDriver);

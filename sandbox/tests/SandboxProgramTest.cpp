@@ -604,9 +604,9 @@ TEST_F(SandboxProgramTest, AMessageQuotesALongLineByItsBeginning) {
     std::string err;
   } rows[] = {
       {"a failed step", "type " + longWord + " text\n", kExample, 3,
-       "line 1: type " + std::string(91, 'w') + "...: type: no window is open"},
+       "line 1: type " + std::string(91, 'w') + "...: no window is open"},
       {"a failed step in two-byte letters", "type " + letters(1 << 19) + " text\n", kExample, 3,
-       "line 1: type " + letters(45) + "...: type: no window is open"},
+       "line 1: type " + letters(45) + "...: no window is open"},
       {"a key twice in a script's item", "start\nchange Inbox Hello " + twice + "\n", kExample, 1,
        "line 2: fields: the key \"" + cut + "\" appears twice in one object"},
       {"a key twice in the mailbox", "start\n", Path("box.json"), 1, "the key \"" + cut + "\" appears twice"},
@@ -619,6 +619,58 @@ TEST_F(SandboxProgramTest, AMessageQuotesALongLineByItsBeginning) {
     EXPECT_NE(e.str().find(r.err), std::string::npos) << e.str().substr(0, 500);
     EXPECT_LT(e.str().size(), 1000u);
     EXPECT_LT(o.str().size(), 10000u);
+  }
+}
+
+// What refuses a script, or fails its step, is said once and whole after
+// the line: the step's name is not said twice, a quote inside a quoted word
+// cuts nothing short, and a fail step on a folder the mailbox does not hold
+// is refused before anything plays, with the whole path of a public folder
+// of that name.
+TEST_F(SandboxProgramTest, WhatRefusesAStepIsSaidOnceAndWhole) {
+  const std::string usage = " (fail OPERATION [FOLDER] [ERROR] [times=N] [after=M] | fail clear)";
+  const std::string publicFolder =
+      "; a folder of another store is named from the top of its store: \"Public Folders/All Public "
+      "Folders/Client Contacts\"";
+  struct Row {
+    std::string script;
+    int code;
+    std::string err;  // after "sandbox: SCRIPT: "
+  } rows[] = {
+      {"quit\n", 3, "line 1: quit: the client has not started"},
+      {"restart\n", 3, "line 1: restart: the client has not started"},
+      {"start\nstart\n", 3, "line 2: start: the client has started already"},
+      {"start\nquit\nsend {\"class\": \"IPM.Note\"}\n", 3,
+       "line 3: send {\"class\": \"IPM.Note\"}: the client has quit"},
+      {"wait\n", 1, "line 1: it takes 1 word after the step (wait SECONDS)"},
+      {"quit now\n", 1, "line 1: it takes nothing after the step (quit)"},
+      {"fail getrows \"Inbox/a\\\"b\"\n", 1,
+       "line 1: a quoted word ends at the next quote, which a blank or the line's end follows: no word holds "
+       "a quote"},
+      {"fail getrows Public Folders/All Public Folders/Client Contacts\n", 1,
+       "line 1: it takes a folder and an error at most; a folder whose path holds blanks is written in "
+       "quotes: "
+       "\"Public Folders/All Public Folders/Client Contacts\"" +
+           usage},
+      {"start\nfail getrows \"Client Contacts\" times=2\n", 1,
+       "line 2: there is no folder \"Client Contacts\"" + publicFolder},
+      {"start\nwait 5\nfail getrows \"Public Folders/Client Contacts\"\n", 1,
+       "line 3: there is no folder \"Public Folders/Client Contacts\"" + publicFolder},
+      {"start\nfail openfolder Inbox/Nowhere\n", 1, "line 2: there is no folder \"Inbox/Nowhere\""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.script);
+    std::ofstream(Path("session.script")) << r.script;
+    std::ostringstream o, e;
+    EXPECT_EQ(SandboxProgram::Run({"--script", Path("session.script"), "--at", "2024-05-06 09:00:00",
+                                   "--write", Path("out.json"), kExample},
+                                  o, e),
+              r.code);
+    EXPECT_EQ(e.str(), "sandbox: " + Path("session.script") + ": " + r.err + "\n");
+    if (r.code == 1) {
+      EXPECT_EQ(o.str(), "") << "nothing played";
+    }
+    EXPECT_FALSE(fs::exists(Path("out.json")));
   }
 }
 
@@ -1102,20 +1154,20 @@ TEST_F(BuiltSandboxTest, APictureIsRefusedWhereItsWriteWouldGoWrong) {
            Path("out.json")},
       // Named from the folder the session is played in.
       {ownName + "/PLHERRORS.MDB", load, 3,
-       "line 5: picture " + ownName + "/PLHERRORS.MDB: picture: " + ownName +
+       "line 5: picture " + ownName + "/PLHERRORS.MDB: " + ownName +
            "/PLHERRORS.MDB would be written over the error database " + own + "/PLHERRORS.MDB"},
       {ownName + "/./TVLLogging.log", load, 3,
-       "line 5: picture " + ownName + "/./TVLLogging.log: picture: " + ownName +
+       "line 5: picture " + ownName + "/./TVLLogging.log: " + ownName +
            "/./TVLLogging.log would be written over the text log " + own + "/TVLLogging.log"},
       // The server removes the journal beside its database once a record is in.
       {ownName + "/PLHERRORS.MDB-journal", load, 3,
-       "line 5: picture " + ownName + "/PLHERRORS.MDB-journal: picture: " + ownName +
+       "line 5: picture " + ownName + "/PLHERRORS.MDB-journal: " + ownName +
            "/PLHERRORS.MDB-journal would be written over the error database " + own +
            "/PLHERRORS.MDB-journal"},
       // The default folder's database keeps every session's records, wherever this one logs.
       {ownName + "/PLHERRORS.MDB",
        "set HKCU\\Software\\Tarvello\\PLH\\Logging\\LogPath \"" + Path("logs") + "\"\n" + load, 3,
-       "line 6: picture " + ownName + "/PLHERRORS.MDB: picture: " + ownName +
+       "line 6: picture " + ownName + "/PLHERRORS.MDB: " + ownName +
            "/PLHERRORS.MDB would be written over the error database " + own + "/PLHERRORS.MDB"},
   };
   for (const auto& r : rows) {

@@ -336,9 +336,9 @@ TEST_F(SessionRunnerTest, TheUserDeletesAndMovesItemsContactsAndFolders) {
       {[&] { runner->DeleteFolder("Inbox/Projects", false); }, "there is no folder \"Inbox/Projects\""},
       {[&] { runner->DeleteFolder("Inbox", true); }, "A default folder cannot be deleted."},
       {[&] { runner->DeleteFolder("Inbox/Filing", false); },
-       "delete folder: Inbox/Filing holds the default folder Notes, which cannot be deleted"},
+       "Inbox/Filing holds the default folder Notes, which cannot be deleted"},
       {[&] { runner->DeleteFolder("Inbox/Filing", true); },
-       "delete folder: Inbox/Filing holds the default folder Notes, which cannot be deleted"},
+       "Inbox/Filing holds the default folder Notes, which cannot be deleted"},
       {[&] { runner->MoveItem("Inbox", "Bob Smith", "Nowhere"); }, "there is no folder \"Nowhere\""},
   };
   for (const auto& w : wrongs) EXPECT_EQ(Refusal(w.step), w.why);
@@ -370,7 +370,7 @@ TEST_F(SessionRunnerTest, TheUsersStepsInTheClientNeedItRunning) {
   const auto expectRefused = [&](const std::string& when) {
     SCOPED_TRACE(when);
     const std::string before = described();
-    for (const auto& r : rows) EXPECT_EQ(Refusal(r.play), std::string(r.step) + ": " + when);
+    for (const auto& r : rows) EXPECT_EQ(Refusal(r.play), when) << r.step;
     EXPECT_EQ(described(), before);
   };
   expectRefused("the client has not started");
@@ -519,9 +519,55 @@ TEST_F(SessionRunnerTest, AFailStepAimsAtItsOperationsOnItsFolderHoweverTheyReac
   EXPECT_EQ(Refusal([&] { runner->Fail(nowhere); }), "there is no folder \"Inbox/Nowhere\"");
 }
 
-// The account lists the faults that fired, how often, and those that
-// never did, each with its line; a script without fail steps has no word
-// of them.
+// A fail step on a folder the store does not hold is refused with its line
+// before anything plays, naming a public folder of that name by its whole
+// path; one whose path leads into Deleted Items, where a folder the user
+// deletes goes, is weighed as its turn comes.
+TEST_F(SessionRunnerTest, AFailStepOnAFolderTheStoreDoesNotHoldIsRefusedBeforeThePlay) {
+  b.AddFolder(inbox, "Filing", mapi::olMailItem);
+  b.AddFolder(b.AddFolder(b.AddStore("Public Folders")->RootFolder(), "All Public Folders", mapi::olMailItem),
+              "Filing", mapi::olMailItem);
+  struct Row {
+    const char* script;
+    int line;
+    const char* why;
+  } rows[] = {
+      {"start\nfail getrows Inbox/Nowhere\n", 2, "there is no folder \"Inbox/Nowhere\""},
+      {"start\nfail getrows Filing times=2\n", 2,
+       "there is no folder \"Filing\"; a folder of another store is named from the top of its store: "
+       "\"Public Folders/All Public Folders/Filing\""},
+      {"start\nfail getrows \"Public Folders/Filing\"\nquit\n", 2,
+       "there is no folder \"Public Folders/Filing\"; a folder of another store is named from the top of its "
+       "store: \"Public Folders/All Public Folders/Filing\""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.script);
+    try {
+      runner->Play(sandbox::SessionScript::Read(r.script));
+      ADD_FAILURE() << "played";
+    } catch (const sandbox::ScriptError& e) {
+      EXPECT_EQ(e.Line(), r.line);
+      EXPECT_EQ(std::string(e.what()), "line " + std::to_string(r.line) + ": " + r.why);
+    }
+    EXPECT_FALSE(runner->Running()) << "nothing played";
+  }
+  runner->Play(sandbox::SessionScript::Read(
+      "start\ndelete folder Inbox/Filing\nfail getrows \"Deleted Items/Filing\"\nfail clear\n"));
+  EXPECT_NE(Account().find("  line 3: getrows on \"Deleted Items/Filing\", network (0x80040115), 1 time: "
+                           "dropped by fail clear at line 4\n"),
+            std::string::npos)
+      << Account();
+  try {
+    runner->Play(sandbox::SessionScript::Read("wait 1\nfail getrows \"Deleted Items/Nowhere\"\n"));
+    ADD_FAILURE() << "played";
+  } catch (const SessionRunner::StepFailed& failed) {
+    EXPECT_EQ(failed.Step.Line, 2);
+  }
+}
+
+// The account lists the faults that fired, how often, and what they still
+// have armed, and those that never did, each with its line; a script
+// without fail steps has no word of them.
 TEST_F(SessionRunnerTest, TheAccountListsTheFaultsThatFiredAndThoseThatNeverDid) {
   runner->Start({});
   EXPECT_EQ(Account().find("Store faults"), std::string::npos);
@@ -625,10 +671,10 @@ TEST_F(SessionRunnerTest, TheUserClicksTicksTypesAndPicksInTheWindowInFront) {
     std::function<void()> step;
     const char* why;
   } wrongs[] = {
-      {[&] { runner->Click("chkAll"); }, "click: \"Folders\" has no such control: chkAll"},
-      {[&] { runner->Tick("cmdOk", true); }, "tick: \"Folders\" has no such control: cmdOk"},
+      {[&] { runner->Click("chkAll"); }, "\"Folders\" has no such control: chkAll"},
+      {[&] { runner->Tick("cmdOk", true); }, "\"Folders\" has no such control: cmdOk"},
       {[&] { runner->AnswerFolderPicker("Nowhere"); }, "there is no folder \"Nowhere\""},
-      {[&] { runner->PressOptionsButton("ok"); }, "press: the Options dialog is not open"},
+      {[&] { runner->PressOptionsButton("ok"); }, "the Options dialog is not open"},
   };
   for (const auto& w : wrongs) {
     SCOPED_TRACE(w.why);
@@ -689,11 +735,11 @@ TEST_F(SessionRunnerTest, SelectClicksARowOrANodeByItsTextInTheFormInFront) {
     std::vector<std::string> names;
     const char* why;
   } wrongs[] = {
-      {"gd", {"Partners"}, "select: gd has no row \"Partners\""},
-      {"tvFolders", {"Mailbox - Ann/Drafts"}, "select: tvFolders has no node \"Mailbox - Ann/Drafts\""},
-      {"tvFolders", {"Inbox"}, "select: tvFolders has no node \"Inbox\""},
-      {"cmdOk", {"OK"}, "select: \"Lists\" has no grid or tree view cmdOk"},
-      {"gd", {"Clients", "Suppliers"}, "select: in a form it takes a control and one text"},
+      {"gd", {"Partners"}, "gd has no row \"Partners\""},
+      {"tvFolders", {"Mailbox - Ann/Drafts"}, "tvFolders has no node \"Mailbox - Ann/Drafts\""},
+      {"tvFolders", {"Inbox"}, "tvFolders has no node \"Inbox\""},
+      {"cmdOk", {"OK"}, "\"Lists\" has no grid or tree view cmdOk"},
+      {"gd", {"Clients", "Suppliers"}, "in a form it takes a control and one text"},
   };
   for (const auto& w : wrongs) EXPECT_EQ(Refusal([&] { runner->Select(w.control, w.names); }), w.why);
   EXPECT_EQ(dialog.clicked.size(), 3u);
