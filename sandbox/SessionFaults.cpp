@@ -111,6 +111,9 @@ void SessionRunner::PrintFaults(std::ostream& out) const {
         << Hex(f.With->Number) << "), " << f.Times << (f.Times == 1 ? " time" : " times");
     if (f.After > 0) out << " after " << f.After << " passed";
     if (a.Fired > 0) out << ": failed " << a.Fired;
+    // What a fault that fired has not spent stays armed, unless dropped.
+    if (a.Fired > 0 && a.Fired < f.Times && !a.Dropped)
+      out << ", still armed for " << f.Times - a.Fired << " more";
     if (a.Dropped) out << (a.Fired > 0 ? ", then" : ":") << " dropped by fail clear";
     if (a.Dropped && a.DroppedAt > 0) out << " at line " << a.DroppedAt;
     out << "\n";

@@ -589,7 +589,7 @@ TEST_F(SessionRunnerTest, TheAccountListsTheFaultsThatFiredAndThoseThatNeverDid)
   const std::string faults =
       "\nStore faults that fired (fail steps):\n"
       "  line 1: openfolder on \"Inbox\", notfound (0x8004010F), 1 time: failed 1\n"
-      "  line 6: openfolder on \"Inbox\", moved (0x8004010A), 2 times: failed 1\n"
+      "  line 6: openfolder on \"Inbox\", moved (0x8004010A), 2 times: failed 1, still armed for 1 more\n"
       "\nStore faults armed that never fired:\n"
       "  line 1: getprop on \"Inbox\", network (0x80040115), 3 times: dropped by fail clear at line 4\n"
       "  line 2: save on \"Drafts\", noaccess (0x80070005), 1 time after 2 passed: dropped by fail clear at "
@@ -597,6 +597,13 @@ TEST_F(SessionRunnerTest, TheAccountListsTheFaultsThatFiredAndThoseThatNeverDid)
       "  line 3: openitem on any folder, fail (0x80004005), 2 times: dropped by fail clear at line 4\n"
       "  line 5: create on \"Drafts\", network (0x80040115), 1 time\n";
   EXPECT_NE(account.find(faults), std::string::npos) << account;
+  // What fail clear drops is armed no more.
+  runner->Play(sandbox::SessionScript::Read("fail clear\n"));
+  EXPECT_EQ(openInbox(), 0);
+  EXPECT_NE(Account().find("  line 6: openfolder on \"Inbox\", moved (0x8004010A), 2 times: failed 1, then "
+                           "dropped by fail clear at line 1\n"),
+            std::string::npos)
+      << Account();
 }
 
 TEST_F(SessionRunnerTest, WindowsOpenAndCloseAsTheUserChooses) {
