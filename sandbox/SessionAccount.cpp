@@ -2,6 +2,8 @@
 // fared, the message boxes, the keep-alive companion's runs, the rows
 // listed, what the add-in filed, the address caches noted as each client
 // quit, and the session's error-log records.
+#include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "addin/core/ItemMarkers.h"
+#include "addin/core/RegSettings.h"
 #include "addin/letters/WordLetterHandler.h"
 #include "host/com/Object.h"
 #include "host/com/Text.h"
@@ -24,6 +27,7 @@
 #include "host/win/MessageBox.h"
 #include "sandbox/FolderPath.h"
 #include "sandbox/SessionRunner.h"
+#include "support/modRegistry.h"
 
 namespace sandbox {
 
@@ -61,22 +65,95 @@ std::string UserPropText(const mapi::Message& m, const char* name) {
   return "\"" + v.AsString() + "\"";
 }
 
+bool TaggedAs(const mapi::Message& m, const char* tag) {
+  return UserPropText(m, PLHPROP_TAG) == "\"" + std::string(tag) + "\"";
+}
+
+// A yes/no mark as the add-in writes one; none when the item has no such
+// mark, or one of another kind.
+std::optional<bool> YesNoMark(const mapi::Message& m, const char* name) {
+  const int i = m.FindUserProp(name);
+  if (i < 0) return std::nullopt;
+  const com::Variant& v = m.UserProps()[static_cast<std::size_t>(i)].Value;
+  if (!std::holds_alternative<bool>(v.value())) return std::nullopt;
+  return v.AsBool();
+}
+
+// The entry identifiers on the add-in's list of the items to take up again
+// (RegSettings::UnfinishedItems), as the registry holds it: its count and
+// each entry's identifier, whatever else an entry may hold.
+std::vector<std::string> UnfinishedEntryIDs() {
+  const std::string key = "Software\\Tarvello\\PLH\\UnfinishedItems";
+  std::int32_t failed = 0;
+  const std::int32_t count = modRegistry::GetDWORD(modRegistry::HKEY_CURRENT_USER, key, "Count", failed);
+  std::vector<std::string> ids;
+  // A count the add-in would not read is an empty list to it too.
+  if (failed != 0 || count < 0 || count > RegSettings::MaxListCount) return ids;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    std::string id =
+        modRegistry::GetString(modRegistry::HKEY_CURRENT_USER, key + "\\EntryID", std::to_string(i), failed);
+    if (failed == 0 && !id.empty()) ids.push_back(std::move(id));
+  }
+  return ids;
+}
+
+// What became of an item, as the add-in left it.
+enum class Fate {
+  None,      // none of the others: a "Processing" tag and no more, say
+  Filed,     // it carries the marks of a filing, or copies
+  NotToLog,  // marked not to be logged
+  Waiting,   // no mark, and on the list of the items to take up again
+};
+
+const char* Phrase(Fate fate) {
+  switch (fate) {
+    case Fate::Filed:
+      return "filed";
+    case Fate::NotToLog:
+      return "not filed: marked not to log";
+    case Fate::Waiting:
+      return "waiting to be tried again";
+    case Fate::None:
+      break;
+  }
+  return "";
+}
+
+Fate FateOf(const mapi::Message& m, bool hasCopies, const std::vector<std::string>& unfinished) {
+  const auto logged = YesNoMark(m, PLHPROP_LOGGED), shared = YesNoMark(m, PLHPROP_SHARED);
+  if (logged.value_or(false) || shared.value_or(false) || hasCopies) return Fate::Filed;
+  if ((logged && !*logged) || TaggedAs(m, PLHTAG_NEVERPROCESS)) return Fate::NotToLog;
+  const bool unmarked = m.FindUserProp(PLHPROP_LOGGED) < 0 && m.FindUserProp(PLHPROP_SHARED) < 0;
+  const auto listed = [&](const std::string& id) { return com::IEquals(id, m.EntryID()); };
+  if (unmarked && std::ranges::any_of(unfinished, listed)) return Fate::Waiting;
+  return Fate::None;
+}
+
 std::string LinkText(const mapi::Message& m) {
   std::string names;
   for (const auto& l : m.Links()) names += (names.empty() ? "" : ", ") + l.Name;
   return names.empty() ? "no contact" : names;
 }
 
-// What the add-in filed: each item it marked, with its marks and the copies
-// its lists name (their folder, the contacts they link and, where it is not
-// the item's, their body), and each item left tagged "Processing".
+// What the add-in filed: each item it marked, with its marks, what became
+// of it in words, and the copies its lists name (their folder, the contacts
+// they link and, where it is not the item's, their body); each item left
+// tagged "Processing" or "Never Process"; and each item on its list of the
+// items to take up again.
 void PrintFiledItems(std::ostream& out, const mapi::Session& session) {
+  const auto unfinished = UnfinishedEntryIDs();
   std::ostringstream filed;
   for (const auto& folder : AllFolders(session)) {
     for (const auto& m : folder->Messages()) {
       const bool marked = m->FindUserProp(PLHPROP_LOGGED) >= 0 || m->FindUserProp(PLHPROP_SHARED) >= 0;
-      const bool processing = UserPropText(*m, PLHPROP_TAG) == std::string("\"") + PLHTAG_PROCESSING + "\"";
-      if (!marked && !processing) continue;
+      std::vector<std::pair<std::vector<std::string>, const char*>> copies;
+      for (const auto& [list, kind] : {std::pair{PLHPROP_LOGGED_ENTRYIDS, "logged copy"},
+                                       std::pair{PLHPROP_SHARED_ENTRYIDS, "shared copy"}})
+        if (const auto ids = m->Named(PLHPROP_GUID, list, mapi::PT_MV_STRING8); ids.IsList())
+          copies.emplace_back(ids.AsList(), kind);
+      const bool hasCopies = std::ranges::any_of(copies, [](const auto& c) { return !c.first.empty(); });
+      const Fate fate = FateOf(*m, hasCopies, unfinished);
+      if (!marked && !TaggedAs(*m, PLHTAG_PROCESSING) && fate == Fate::None) continue;
       filed << "  \"" << m->Subject() << "\" in " << folder->Name() << ": " << PLHPROP_LOGGED << " "
             << UserPropText(*m, PLHPROP_LOGGED) << ", " << PLHPROP_SHARED << " "
             << UserPropText(*m, PLHPROP_SHARED) << ", " << PLHPROP_TAG << " "
@@ -84,11 +161,9 @@ void PrintFiledItems(std::ostream& out, const mapi::Session& session) {
       const auto audited = m->Named(PLHPROP_GUID, PLHPROP_LASTAUDITED, mapi::PT_SYSTIME);
       if (!audited.IsEmpty()) filed << ", " << PLHPROP_LASTAUDITED << " " << audited.AsDate().ToIso();
       filed << "\n";
-      for (const auto& [list, kind] : {std::pair{PLHPROP_LOGGED_ENTRYIDS, "logged copy"},
-                                       std::pair{PLHPROP_SHARED_ENTRYIDS, "shared copy"}}) {
-        const auto ids = m->Named(PLHPROP_GUID, list, mapi::PT_MV_STRING8);
-        if (!ids.IsList()) continue;
-        for (const auto& id : ids.AsList()) {
+      if (fate != Fate::None) filed << "    " << Phrase(fate) << "\n";
+      for (const auto& [ids, kind] : copies) {
+        for (const auto& id : ids) {
           auto copy = session.FindMessage(id);
           auto where = copy ? copy->Parent() : nullptr;
           filed << "    " << kind << " in " << (where ? where->Name() : "(missing)");

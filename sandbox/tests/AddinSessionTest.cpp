@@ -164,6 +164,23 @@ class AddinSessionTest : public testsupport::MailboxFixture {
     return c;
   }
 
+  // A shared settings file, as a policy names one, with the clients' folderset.
+  std::string SharedSettingsNaming(const Clients& clients) {
+    std::string elements;
+    auto element = [&](const std::string& name, const std::string& value) {
+      const std::string tag = std::string(kSettings) + name;
+      elements += "<" + tag + ">" + value + "</" + tag + ">\r\n";
+    };
+    element("Foldersets\\Count", "1");
+    for (const auto& [kind, folder] :
+         {std::pair{"Contact", clients.contacts}, std::pair{"Journal", clients.journal},
+          std::pair{"Email", clients.mail}}) {
+      element(std::string("Foldersets\\") + kind + "\\EntryID\\1", folder->EntryID());
+      element(std::string("Foldersets\\") + kind + "\\StoreID\\1", folder->StoreID());
+    }
+    return m_Scratch.Make("settings.txt", "; PLH3.0.x Settings File\r\n" + elements);
+  }
+
   // Each mail (subject, folder) is filed in the clients' mail folder, and
   // the account shows it marked logged where it lies; nothing else is filed.
   void ExpectFiled(const Clients& clients, std::vector<std::pair<std::string, std::string>> mails) {
@@ -817,6 +834,44 @@ TEST_F(AddinSessionTest, AQuitWhileTheFirstFillRunsFilesEveryWaitingMailOnce) {
   }
 }
 
+// The account says what became of each mail as the add-in left it. While
+// the shared settings file that the policy names cannot be read, a
+// client's mail and a stranger's wait on the add-in's list, to be tried
+// again, through the quit too. Once the file can be read, the next start
+// files the client's and marks the stranger's, which concerns no contact,
+// not to log.
+TEST_F(AddinSessionTest, TheAccountSaysInWordsWhatBecameOfEachMail) {
+  const auto clients = TrackClients();
+  const std::string unreadable = m_Scratch.Path("unreadable.txt");
+  std::filesystem::create_symlink(unreadable, unreadable);
+  const std::string readable = SharedSettingsNaming(clients);
+  const std::string policy = "set HKLM\\Software\\Policies\\Tarvello\\PLH\\EnterpriseSettingsPath \"";
+  const auto fates = [&] {
+    const auto account = Account();
+    const auto from = account.find("\nFiled items");
+    return account.substr(from, account.find("\nLetters") - from);
+  };
+  runner->Play(sandbox::SessionScript::Read(policy + unreadable + "\"\nstart mode=0\n" + kRuthsMailArrives +
+                                            MailArrives("Lottery", "Stranger", "who@else.example") +
+                                            "wait 5\n"));
+  EXPECT_EQ(fates(),
+            "\nFiled items (the add-in's marks and copies):\n"
+            "  \"Site visit\" in Inbox: PLH Logged none, PLH Shared none, PLH Tag none\n"
+            "    waiting to be tried again\n"
+            "  \"Lottery\" in Inbox: PLH Logged none, PLH Shared none, PLH Tag none\n"
+            "    waiting to be tried again\n");
+  runner->Play(sandbox::SessionScript::Read(policy + readable + "\"\nrestart\nidle\nquit\n"));
+  EXPECT_EQ(fates(),
+            "\nFiled items (the add-in's marks and copies):\n"
+            "  \"Site visit\" in Inbox: PLH Logged yes, PLH Shared no, PLH Tag \"\", PLH Last Audited "
+            "2024-05-06 09:00:05\n"
+            "    filed\n"
+            "    logged copy in Clients Mail, linked to Ruth Ames\n"
+            "  \"Lottery\" in Inbox: PLH Logged no, PLH Shared no, PLH Tag \"\", PLH Last Audited 2024-05-06 "
+            "09:00:05\n"
+            "    not filed: marked not to log\n");
+}
+
 // A folderset's journal or e-mail folder is deleted while the client runs:
 // before a client's mail arrives, or while the mail's job waits in the
 // queue. The client goes on; the mail is marked with its contact, and the
@@ -1366,19 +1421,7 @@ TEST_F(AddinSessionTest, MailThatComesWhileTheSharedSettingsCannotBeReadIsFiledO
   const auto clients = TrackClients();
   const std::string unreadable = m_Scratch.Path("unreadable.txt");
   std::filesystem::create_symlink(unreadable, unreadable);
-  std::string elements;
-  auto element = [&](const std::string& name, const std::string& value) {
-    const std::string tag = std::string(kSettings) + name;
-    elements += "<" + tag + ">" + value + "</" + tag + ">\r\n";
-  };
-  element("Foldersets\\Count", "1");
-  for (const auto& [kind, folder] :
-       {std::pair{"Contact", clients.contacts}, std::pair{"Journal", clients.journal},
-        std::pair{"Email", clients.mail}}) {
-    element(std::string("Foldersets\\") + kind + "\\EntryID\\1", folder->EntryID());
-    element(std::string("Foldersets\\") + kind + "\\StoreID\\1", folder->StoreID());
-  }
-  const std::string readable = m_Scratch.Make("settings.txt", "; PLH3.0.x Settings File\r\n" + elements);
+  const std::string readable = SharedSettingsNaming(clients);
   const std::string setUnreadable =
       "set HKLM\\Software\\Policies\\Tarvello\\PLH\\EnterpriseSettingsPath \"" + unreadable + "\"\n";
   const std::string setReadable =

@@ -883,7 +883,7 @@ TEST_F(BuiltSandboxTest, PlaysAScriptAndPrintsTheAccountOfTheSession) {
         "Keep-alive companion: did not run\n", "  INFO    Initializing the addin\n",
         "  INFO    ParleyholdApp Quit method called, pQuitting = False\n",
         "  \"Site visit\" in Inbox: PLH Logged yes, PLH Shared no, PLH Tag \"\", PLH Last Audited 2024-05-06 "
-        "09:00:00\n    logged copy in Client Correspondence, linked to Priya Vantongeren\n"})
+        "09:00:00\n    filed\n    logged copy in Client Correspondence, linked to Priya Vantongeren\n"})
     EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\nin\n" << ran.out;
 
   auto written = sandbox::MailboxJson::LoadFile(Path("out.json"));
@@ -1252,10 +1252,12 @@ TEST_F(BuiltSandboxTest, TheExampleSessionFilesByTheNewFoldersetAndFromTheAddins
   EXPECT_EQ(Slurp(Path("office.json")), Slurp(kExample)) << "the mailbox played stays as it was";
   for (const char* filed :
        {"  \"Timber delivery moved to Monday\" in Inbox: PLH Logged yes, PLH Shared no, PLH Tag \"\", "
-        "PLH Last Audited 2024-05-06 09:00:35\n    logged copy in Supplier Correspondence, linked to Halvard "
+        "PLH Last Audited 2024-05-06 09:00:35\n    filed\n    logged copy in Supplier Correspondence, linked "
+        "to "
+        "Halvard "
         "Quist\n",
         "  \"Priya rang about Thursday\" in Journal: PLH Logged yes, PLH Shared no, PLH Tag \"\", "
-        "PLH Last Audited 2024-05-06 10:11:35\n    logged copy in Client Journal, linked to Priya "
+        "PLH Last Audited 2024-05-06 10:11:35\n    filed\n    logged copy in Client Journal, linked to Priya "
         "Vantongeren\n      its body: The visit starts at ten; she will bring the revised drawings.\n"
         "        \n        Changed by Dana Whitlow on 2024-05-06\n"})
     EXPECT_NE(ran.out.find(filed), std::string::npos) << filed << "\nin\n" << ran.out;
@@ -1361,7 +1363,7 @@ TEST_F(BuiltSandboxTest, TheLostFolderExampleSaysItLostTheFolderAndStillFilesThe
     const std::string filed =
         std::string("  \"") + subject +
         "\" in Inbox: PLH Logged yes, PLH Shared no, PLH Tag \"\", PLH Last Audited "
-        "2024-05-06 09:00:00\n    logged copy in Partner Journal, linked to Ines Marwood\n";
+        "2024-05-06 09:00:00\n    filed\n    logged copy in Partner Journal, linked to Ines Marwood\n";
     EXPECT_NE(ran.out.find(filed), std::string::npos) << filed << "\nin\n" << ran.out;
   }
 }
@@ -1383,7 +1385,8 @@ TEST_F(BuiltSandboxTest, ThePassingFailureExampleFilesTheClientsMailWithoutABox)
       << ran.out;
   const std::string filed =
       "  \"Delivery of the roof tiles\" in Inbox: PLH Logged yes, PLH Shared no, PLH Tag \"\", "
-      "PLH Last Audited 2024-05-06 09:00:00\n    logged copy in Client Correspondence, linked to Priya "
+      "PLH Last Audited 2024-05-06 09:00:00\n    filed\n    logged copy in Client Correspondence, linked to "
+      "Priya "
       "Vantongeren\n";
   EXPECT_NE(ran.out.find(filed), std::string::npos) << filed << "\nin\n" << ran.out;
 }

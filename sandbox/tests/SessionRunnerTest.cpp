@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "addin/core/ItemMarkers.h"
@@ -902,10 +903,70 @@ TEST_F(SessionRunnerTest, TheAccountListsWhatTheAddinFiled) {
   const std::string account = Account();
   for (const char* line :
        {"  \"Site visit\" in Inbox: PLH Logged yes, PLH Shared none, PLH Tag \"\", PLH Last "
-        "Audited 2024-05-06 09:00:00\n    logged copy in Client Journal, linked to Priya\n",
+        "Audited 2024-05-06 09:00:00\n    filed\n    logged copy in Client Journal, linked to Priya\n",
         "  \"Re: Site visit\" in Sent Items: PLH Logged none, PLH Shared none, PLH Tag "
         "\"Processing\"\n"})
     EXPECT_NE(account.find(line), std::string::npos) << line << "\nin\n" << account;
+}
+
+// What became of each item shows in words under it, from what the add-in
+// left on it and on its list of the items to take up again: filed (a mark
+// of a filing), marked not to log, or waiting to be tried again (no mark,
+// and listed). An entry may hold more than its identifiers.
+TEST_F(SessionRunnerTest, TheAccountSaysWhatBecameOfEachItemAsTheAddinLeftIt) {
+  using Mark = std::pair<std::int32_t, com::Variant>;  // the user property's type and value
+  const Mark yes{mapi::olYesNo, true}, no{mapi::olYesNo, false};
+  struct Row {
+    const char* subject;
+    std::optional<Mark> logged, shared, tag;
+    bool listed;
+    const char* shown;  // under the item; none: the account does not list it
+  } rows[] = {
+      {"Shared", std::nullopt, yes, std::nullopt, false,
+       "PLH Logged none, PLH Shared yes, PLH Tag none\n    filed"},
+      {"Filed though listed", yes, no, Mark{mapi::olText, ""}, true,
+       "PLH Logged yes, PLH Shared no, PLH Tag \"\"\n    filed"},
+      {"Excluded", no, no, Mark{mapi::olText, ""}, false,
+       "PLH Logged no, PLH Shared no, PLH Tag \"\"\n    not filed: marked not to log"},
+      {"Excluded though listed", no, std::nullopt, std::nullopt, true,
+       "PLH Logged no, PLH Shared none, PLH Tag none\n    not filed: marked not to log"},
+      {"Never", std::nullopt, std::nullopt, Mark{mapi::olText, "Never Process"}, false,
+       "PLH Logged none, PLH Shared none, PLH Tag \"Never Process\"\n    not filed: marked not to log"},
+      {"Waiting", std::nullopt, std::nullopt, std::nullopt, true,
+       "PLH Logged none, PLH Shared none, PLH Tag none\n    waiting to be tried again"},
+      {"Waiting, still tagged", std::nullopt, std::nullopt, Mark{mapi::olText, "Processing"}, true,
+       "PLH Logged none, PLH Shared none, PLH Tag \"Processing\"\n    waiting to be tried again"},
+      // Left tagged, and on no list: nothing says it will be tried again.
+      {"Stuck", std::nullopt, std::nullopt, Mark{mapi::olText, "Processing"}, false,
+       "PLH Logged none, PLH Shared none, PLH Tag \"Processing\""},
+      // A text is no mark the add-in writes.
+      {"Text", Mark{mapi::olText, "no"}, std::nullopt, std::nullopt, false,
+       "PLH Logged \"no\", PLH Shared none, PLH Tag none"},
+      {"Untouched", std::nullopt, std::nullopt, std::nullopt, false, nullptr},
+  };
+  std::int32_t listed = 0;
+  const std::string list = "HKCU\\Software\\Tarvello\\PLH\\UnfinishedItems\\";
+  std::string expected;
+  for (const auto& r : rows) {
+    auto item = b.AddItem(inbox, "IPM.Note", r.subject);
+    for (const auto& [name, mark] : {std::pair{PLHPROP_LOGGED, r.logged}, std::pair{PLHPROP_SHARED, r.shared},
+                                     std::pair{PLHPROP_TAG, r.tag}})
+      if (mark)
+        item->SetUserPropValue(static_cast<std::size_t>(item->AddUserProp(name, mark->first, false)),
+                               mark->second);
+    if (r.listed) {
+      const std::string at = std::to_string(++listed);
+      runner->SetRegistryValue(list + "EntryID\\" + at, item->EntryID());
+      runner->SetRegistryValue(list + "StoreID\\" + at, item->StoreID());
+      runner->SetRegistryValue(list + "Tries\\" + at, std::int32_t{2});
+    }
+    if (r.shown) expected += "  \"" + std::string(r.subject) + "\" in Inbox: " + r.shown + "\n";
+  }
+  runner->SetRegistryValue(list + "Count", listed);
+  const std::string account = Account();
+  EXPECT_NE(account.find("\nFiled items (the add-in's marks and copies):\n" + expected + "\nLetters"),
+            std::string::npos)
+      << account;
 }
 
 }  // namespace
