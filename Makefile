@@ -8,6 +8,18 @@ CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_CXX_COMPILER_LAUNCHER ?= $(shell command -v ccache 2>/dev/null)
 CMAKE_LAUNCHER := $(if $(CMAKE_CXX_COMPILER_LAUNCHER),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CMAKE_CXX_COMPILER_LAUNCHER))
 
+# A build from an empty tree says so before it starts, and roughly how much it
+# compiles: every source file, or for the demo those outside the tests and
+# the benchmarks (the build trees themselves are not counted).
+SOURCES_OUTSIDE = $(shell find . -mindepth 1 \( -name '.*' -o -path './$(BUILD)' -o -path './$(BUILD_SAN)' $(1) \) \
+                    -prune -o -name '*.cpp' -print | wc -l)
+FIRST_BUILD_FILES = $(call SOURCES_OUTSIDE,)
+demo: FIRST_BUILD_FILES = $(call SOURCES_OUTSIDE,-o -name tests -o -name bench)
+LAUNCHER_NOTE := $(if $(CMAKE_CXX_COMPILER_LAUNCHER),$(notdir $(CMAKE_CXX_COMPILER_LAUNCHER)) keeps what it \
+  compiles: later builds are quick.,Without a compiler launcher (ccache) each build from an empty tree takes as long.)
+FIRST_BUILD = @echo "First build in $(1)/: about $(strip $(FIRST_BUILD_FILES)) files to compile at $(JOBS) jobs, \
+  which takes minutes. $(LAUNCHER_NOTE)"
+
 .PHONY: all deps build build-san test test-plain test-san format-check names-check demo clean
 
 all: build
@@ -19,10 +31,12 @@ deps:
 # and lines, and each file compiles in about a third less time; the sanitizer
 # tree has the full debugging information.
 $(BUILD)/CMakeCache.txt:
+	$(call FIRST_BUILD,$(BUILD))
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) $(CMAKE_LAUNCHER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLH_WERROR=ON \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 $(BUILD_SAN)/CMakeCache.txt:
+	$(call FIRST_BUILD,$(BUILD_SAN))
 	cmake -S . -B $(BUILD_SAN) $(CMAKE_GEN) $(CMAKE_LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DPLH_WERROR=ON -DPLH_SANITIZE=ON
 
 build: deps $(BUILD)/CMakeCache.txt
