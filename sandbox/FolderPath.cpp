@@ -13,10 +13,11 @@ namespace sandbox::FolderPath {
 
 namespace {
 
-// Follows the names from names[from] on below `top`, as far as they lead:
-// the last folder reached, and whether it is the one at the end.
-std::pair<std::shared_ptr<mapi::Folder>, bool> Walk(std::shared_ptr<mapi::Folder> top,
-                                                    const std::vector<std::string>& names, std::size_t from) {
+// The last folder a walk of a path reached, and whether it is the one at its end.
+using Reached = std::pair<std::shared_ptr<mapi::Folder>, bool>;
+
+// Follows the names from names[from] on below `top`, as far as they lead.
+Reached Walk(std::shared_ptr<mapi::Folder> top, const std::vector<std::string>& names, std::size_t from) {
   for (std::size_t i = from; i < names.size(); ++i) {
     std::shared_ptr<mapi::Folder> next;
     for (const auto& f : top->Folders())
@@ -29,9 +30,8 @@ std::pair<std::shared_ptr<mapi::Folder>, bool> Walk(std::shared_ptr<mapi::Folder
 
 // Each way the path may go: from the top of the default store, or from the
 // top of the store its first name names; the furthest each reaches.
-std::vector<std::pair<std::shared_ptr<mapi::Folder>, bool>> Walks(const mapi::Session& session,
-                                                                  const std::vector<std::string>& names) {
-  std::vector<std::pair<std::shared_ptr<mapi::Folder>, bool>> walks;
+std::vector<Reached> Walks(const mapi::Session& session, const std::vector<std::string>& names) {
+  std::vector<Reached> walks;
   if (auto store = session.DefaultStore()) walks.push_back(Walk(store->RootFolder(), names, 0));
   for (const auto& store : session.Stores())
     if (com::IEquals(store->Name(), names[0]) || com::IEquals(store->RootFolder()->Name(), names[0]))

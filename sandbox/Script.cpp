@@ -69,7 +69,7 @@ Words Split(std::string_view line) {
       // of it read as another word.
       if (end + 1 < line.size() && line[end + 1] != ' ' && line[end + 1] != '\t')
         throw Malformed{
-            "a quoted word ends at the next quote, which a blank or the line's end follows: "
+            "a quoted word ends at the next quote, and a blank or the line's end follows it: "
             "no word holds a quote"};
       words.push_back({std::string(line.substr(i + 1, end - i - 1)), true, false});
       i = end + 1;

@@ -645,7 +645,8 @@ TEST_F(SandboxProgramTest, WhatRefusesAStepIsSaidOnceAndWhole) {
       {"wait\n", 1, "line 1: it takes 1 word after the step (wait SECONDS)"},
       {"quit now\n", 1, "line 1: it takes nothing after the step (quit)"},
       {"fail getrows \"Inbox/a\\\"b\"\n", 1,
-       "line 1: a quoted word ends at the next quote, which a blank or the line's end follows: no word holds "
+       "line 1: a quoted word ends at the next quote, and a blank or the line's end follows it: no word "
+       "holds "
        "a quote"},
       {"fail getrows Public Folders/All Public Folders/Client Contacts\n", 1,
        "line 1: it takes a folder and an error at most; a folder whose path holds blanks is written in "

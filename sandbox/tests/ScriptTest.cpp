@@ -286,7 +286,7 @@ TEST(ScriptReadTest, UnknownStepsAndMalformedLinesAreRefusedWithTheirLine) {
       {"fail getrows \"/Inbox\" network", "line 1: \"/Inbox\" is not a folder path"},
       // A quote inside a quoted word would end it there.
       {"fail getrows \"Inbox/a\\\"b\"",
-       "line 1: a quoted word ends at the next quote, which a blank or the line's end follows: no word "
+       "line 1: a quoted word ends at the next quote, and a blank or the line's end follows it: no word "
        "holds a quote"},
       {"open \"Sent Items\"Hello", "line 1: a quoted word ends at the next quote"},
       {"fail save Inbox {\"x\": 1}", "line 1: a JSON object where a word belongs"},

@@ -558,8 +558,10 @@ TEST_F(SessionRunnerTest, AFailStepOnAFolderTheStoreDoesNotHoldIsRefusedBeforeTh
                            "dropped by fail clear at line 4\n"),
             std::string::npos)
       << Account();
+  // Held past the play: the failure names its step in it.
+  const auto nowhere = sandbox::SessionScript::Read("wait 1\nfail getrows \"Deleted Items/Nowhere\"\n");
   try {
-    runner->Play(sandbox::SessionScript::Read("wait 1\nfail getrows \"Deleted Items/Nowhere\"\n"));
+    runner->Play(nowhere);
     ADD_FAILURE() << "played";
   } catch (const SessionRunner::StepFailed& failed) {
     EXPECT_EQ(failed.Step.Line, 2);
