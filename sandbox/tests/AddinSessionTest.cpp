@@ -1293,7 +1293,10 @@ TEST_F(AddinSessionTest, AMailWhoseFailureOutlastsItsTriesIsNamedOnceAtTheEnd) {
                                    "mode=0\nidle\n" +
                                    kRuthsMailArrives + "wait 1200\n"));
   EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
-  EXPECT_EQ(Account().find("\"Site visit\" in Inbox: PLH Logged"), std::string::npos) << Account();
+  EXPECT_NE(Account().find("\"Site visit\" in Inbox: PLH Logged none, PLH Shared none, PLH Tag \"\"\n"
+                           "    waiting to be tried again\n"),
+            std::string::npos)
+      << Account();
   runner->Play(sandbox::SessionScript::Read("idle\nrestart mode=0\nidle\nquit\n"));
   ExpectBoxes({{kCannotFile, "Site visit"}});
   EXPECT_TRUE(clients.mail->Messages().empty());
