@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "host/com/CollectionObject.h"
 #include "host/com/Error.h"
@@ -75,6 +76,7 @@ std::string SettingsTextOf(const std::string& Contents) {
 }
 
 using settings_detail::FileState;
+using settings_detail::SettingsFile;
 
 // A file is taken for a settings file when it is blank or its first line is
 // the marker that every save writes there.
@@ -85,32 +87,36 @@ bool IsSettingsFile(const std::string& Contents) {
   return first == kFileHeader;
 }
 
-struct SettingsFile {
-  FileState state;
-  std::string text;
-};
-
-SettingsFile LoadSettingsFile(const std::string& Path) {
-  std::string contents;
+// The file that the policy's path leads to, walked once: the save puts its
+// text in place of this very file, and of no other that the path may lead to
+// by then. Text receives its settings text.
+SettingsFile LoadSettingsFile(const std::string& Path, std::string& Text) {
+  Text.clear();
+  SettingsFile file;
+  if (Path.empty()) return file;
   try {
-    contents = win::ReadFile(Path);
+    file.read = win::ReadWalkedFile(Path, win::RefuseForeignLink);
   } catch (const com::Error& e) {
-    const bool missing = e.Number() == com::errFileNotFound || e.Number() == com::errPathNotFound;
-    return {missing ? FileState::Missing : FileState::Unreadable, {}};
+    file.state = FileState::Unreadable;
+    file.unreadable = e.Description();
+    return file;
   }
-  return {IsSettingsFile(contents) ? FileState::Settings : FileState::Foreign, SettingsTextOf(contents)};
+  if (!file.read.file) return file;
+  file.state = IsSettingsFile(file.read.contents) ? FileState::Settings : FileState::Foreign;
+  Text = SettingsTextOf(std::exchange(file.read.contents, {}));
+  return file;
 }
 
-// Why a file in that state must not be replaced; none when it may.
-const char* RefusalOf(FileState State) {
-  switch (State) {
+// Why the file must not be replaced; none when it may.
+std::optional<std::string> RefusalOf(const SettingsFile& File) {
+  switch (File.state) {
     case FileState::Foreign:
       return "it is not a settings file (its first line is not the settings marker), so it was left as it is";
     case FileState::Unreadable:
       // Settings read as defaults would replace what every other user relies on.
-      return "it could not be read, so it was left as it is";
+      return "it was left as it is, since it could not be read: " + File.unreadable;
     default:
-      return nullptr;
+      return std::nullopt;
   }
 }
 
@@ -181,9 +187,9 @@ void RegSettings::Read(bool JustCritical, bool IsOutlook9, bool IsOutlook12OrHig
   if (m_UsingEnterpriseSettings) pLoadFile();
   // The file is loaded again for each setting while its text is empty: a
   // file that could not be read at any of these leaves some settings unknown.
-  bool unknown = m_UsingEnterpriseSettings && m_FileState == FileState::Unreadable;
+  bool unknown = m_UsingEnterpriseSettings && m_File.state == FileState::Unreadable;
   for (Stretch part : {Stretch::Main, Stretch::Contacts, Stretch::Search, Stretch::Tail}) ReadStretch(part);
-  m_SharedSettingsUnknown = unknown || (m_UsingEnterpriseSettings && m_FileState == FileState::Unreadable);
+  m_SharedSettingsUnknown = unknown || (m_UsingEnterpriseSettings && m_File.state == FileState::Unreadable);
 
   // These clients raise item events only once an item is complete, so the
   // add-in handles new items at once. The stored value stays what it was:
@@ -721,21 +727,19 @@ void RegSettings::FileUnsaved(const char* ProcName, std::int32_t Number, const s
 
 void RegSettings::pLoadFile() {
   if (m_Batch) return;
-  const SettingsFile file = LoadSettingsFile(EnterpriseSettingsPath());
-  m_SettingsText = file.text;
-  m_FileState = file.state;
+  m_File = LoadSettingsFile(EnterpriseSettingsPath(), m_SettingsText);
 }
 
 // The new text goes to a file beside the old one and then takes its place,
-// so a failure half-way leaves every user's settings as they were. A file
-// kept behind a link is written where the link leads, under the checks of
-// a plain file there: its mode, and its folder taking the new file.
+// so a failure half-way leaves every user's settings as they were. It goes
+// beside the file that was loaded, and takes its place only while the
+// policy's path still leads there: a link on the way, turned meanwhile,
+// must not lead the save into another of the user's files.
 void RegSettings::pSaveFile() {
-  const std::string path = EnterpriseSettingsPath();
-  if (const char* why = RefusalOf(m_FileState)) return FileUnsaved("pSaveFile", com::errPathFileAccess, why);
+  if (const auto why = RefusalOf(m_File)) return FileUnsaved("pSaveFile", com::errPathFileAccess, *why);
   try {
-    win::WriteFileAtomic(win::LinkTarget(path),
-                         kFileHeader + kCrLf + InsertLinebreaks(m_SettingsText) + kCrLf);
+    win::ReplaceWalkedFile(EnterpriseSettingsPath(), win::RefuseForeignLink, m_File.read,
+                           kFileHeader + kCrLf + InsertLinebreaks(m_SettingsText) + kCrLf);
   } catch (const com::Error& e) {
     FileUnsaved("pSaveFile", e.Number(), e.Description());
   }
@@ -744,13 +748,15 @@ void RegSettings::pSaveFile() {
 // True exactly when pSaveFile could write the file now. A missing file is
 // created empty, as opening it for appending would.
 bool RegSettings::pFileWriteTest() {
-  const std::string policyPath = EnterpriseSettingsPath();
-  if (policyPath.empty()) return false;
-  const std::string path = win::LinkTarget(policyPath);
-  const SettingsFile file = LoadSettingsFile(path);
-  if (RefusalOf(file.state) || !win::CanWriteFileAtomic(path)) return false;
+  const std::string path = EnterpriseSettingsPath();
+  if (path.empty()) return false;
+  std::string text;
+  const SettingsFile file = LoadSettingsFile(path, text);
+  if (RefusalOf(file) || !win::CanWriteFileAtomic(file.read.place)) return false;
   if (file.state != FileState::Missing) return true;
-  // The write is the question asked: one that fails (another process took
-  // the file's place meanwhile) answers that the file cannot be written.
-  return IgnoreErrors("RegSettings.pFileWriteTest", [&] { win::WriteFileAtomic(path, ""); });
+  // The write is the question asked: one that fails (the path leads
+  // elsewhere by then, or a file came meanwhile) answers that the file
+  // cannot be written.
+  return IgnoreErrors("RegSettings.pFileWriteTest",
+                      [&] { win::ReplaceWalkedFile(path, win::RefuseForeignLink, file.read, ""); });
 }

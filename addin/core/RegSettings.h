@@ -22,6 +22,7 @@
 #include "host/com/Collection.h"
 #include "host/com/Error.h"
 #include "host/com/Object.h"
+#include "host/win/Files.h"
 #include "support/modRegistry.h"
 
 namespace mapi {
@@ -53,6 +54,14 @@ enum class FileState {
   Settings,    // a settings file, or a blank one
   Foreign,     // some other file, which saving must leave alone
   Unreadable,  // there, but its text is not known: saving would lose it
+};
+
+// The enterprise settings file as it was last loaded: what it held, the file
+// itself (which a save replaces, and no other), and why it could not be read.
+struct SettingsFile {
+  FileState state = FileState::Missing;
+  win::WalkedFile read;
+  std::string unreadable;
 };
 }  // namespace settings_detail
 
@@ -297,7 +306,7 @@ class PLH_EXPORT RegSettings : public com::Object {
 
   // The enterprise settings text as last loaded and edited.
   std::string m_SettingsText;
-  settings_detail::FileState m_FileState = settings_detail::FileState::Missing;
+  settings_detail::SettingsFile m_File;
   // Set while Save runs: file writes then only change the held text.
   bool m_Batch = false;
   // The first write of the running Save that was not made.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,6 +46,7 @@ class Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
   Fd& operator=(Fd&& other) noexcept {
     std::swap(m_fd, other.m_fd);
     return *this;
@@ -60,6 +62,39 @@ class Fd {
  private:
   int m_fd;
 };
+
+std::mutex g_StepLock;
+std::function<void(const std::string&)> g_Steps[2];
+
+// Runs what a test has armed for this step, once.
+void AtStep(FileStep step, const std::string& path) {
+  std::function<void(const std::string&)> action;
+  {
+    std::lock_guard lock(g_StepLock);
+    action = std::exchange(g_Steps[static_cast<int>(step)], nullptr);
+  }
+  if (action) action(path);
+}
+
+FileIdentity FileIdentityOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino};
+}
+
+// The rest of an open file, from where it stands; path names it in errors.
+std::string ReadOpened(int fd, const std::string& path, std::size_t expected) {
+  std::string contents;
+  contents.reserve(expected);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RaiseFor(errno, path);
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  AtStep(FileStep::Read, path);
+  return contents;
+}
 
 struct OpenFile {
   std::string contents;
@@ -77,18 +112,8 @@ OpenFile ReadWhole(const std::string& path) {
   if (fd.get() < 0) RaiseFor(errno, path);
   if (fstat(fd.get(), &st) != 0) RaiseFor(errno, path);
   if (!S_ISREG(st.st_mode)) com::Raise(com::errPathFileAccess);
-  OpenFile file;
-  file.mode = st.st_mode & 07777;
-  file.contents.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RaiseFor(errno, path);
-    if (n == 0) break;
-    file.contents.append(buffer, static_cast<std::size_t>(n));
-  }
-  return file;
+  return {ReadOpened(fd.get(), path, static_cast<std::size_t>(st.st_size)),
+          static_cast<mode_t>(st.st_mode & 07777)};
 }
 
 // 0, or the error that stopped the write.
@@ -113,35 +138,42 @@ struct Identity {
   std::optional<Owners> owners;
 };
 
-// Whether this user may write the file at path, without changing it: 0 with
-// the file's identity, 0 without one when there is no file, or the error
-// that refuses it (ELOOP for a link, which a replace would cut).
-int CheckWritable(const std::string& path, std::optional<Identity>& identity) {
+// Whether this user may write the file at path (from the folder `dir`),
+// without changing it: 0 with the file's identity, 0 without one when there
+// is no file, or the error that refuses it (ELOOP for a link, which a
+// replace would cut). `which`, when asked for, is the file opened.
+int CheckWritable(int dir, const std::string& path, std::optional<Identity>& identity,
+                  std::optional<FileIdentity>* which = nullptr) {
   identity.reset();
   // What is there is looked at before it is opened: opening a device may
   // act on it, and a pipe that someone reads takes a writer.
-  if (struct stat seen{}; lstat(path.c_str(), &seen) == 0) {
+  if (struct stat seen{}; fstatat(dir, path.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(seen.st_mode)) return ELOOP;
     if (!S_ISREG(seen.st_mode)) return EISDIR;
   }
   // Not blocking: a pipe without a reader is refused, not waited on.
-  Fd fd(open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  Fd fd(openat(dir, path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return errno == ENOENT ? 0 : errno;
   struct stat st {};
   if (fstat(fd.get(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EISDIR;
   identity = Identity{static_cast<mode_t>(st.st_mode & 07777), Identity::Owners{st.st_uid, st.st_gid}};
+  if (which) *which = FileIdentityOf(st);
   return 0;
 }
 
-// CheckWritable, raising what refuses the file.
-std::optional<Identity> RequireWritable(const std::string& path) {
+// CheckWritable, raising what refuses the file; `named` names it in errors.
+std::optional<Identity> RequireWritable(int dir, const std::string& path, const std::string& named,
+                                        std::optional<FileIdentity>* which = nullptr) {
   std::optional<Identity> identity;
-  if (const int error = CheckWritable(path, identity); error != 0) {
+  if (const int error = CheckWritable(dir, path, identity, which); error != 0) {
     if (error == ELOOP || error == EISDIR) com::Raise(com::errPathFileAccess);
-    RaiseFor(error, path);
+    RaiseFor(error, named);
   }
   return identity;
+}
+std::optional<Identity> RequireWritable(const std::string& path) {
+  return RequireWritable(AT_FDCWD, path, path);
 }
 
 // A hidden name beside path for a file staged to replace it, another each time.
@@ -152,12 +184,13 @@ std::string StagingName(const std::string& path) {
          "." + std::to_string(counter++) + ".tmp";
 }
 
-// A new hidden file beside path, open for writing and made with `mode` (as
-// narrowed by the umask); -1 with errno set when the folder takes none.
-int CreateBeside(const std::string& path, std::string& temp, mode_t mode) {
+// A new hidden file beside path (from the folder `dir`), open for writing
+// and made with `mode` (as narrowed by the umask); -1 with errno set when
+// the folder takes none.
+int CreateBeside(int dir, const std::string& path, std::string& temp, mode_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = StagingName(path);
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -165,12 +198,12 @@ int CreateBeside(const std::string& path, std::string& temp, mode_t mode) {
 
 std::atomic<bool> g_UnnamedFilesMissing{false};
 
-// A new file without a name in the folder of path, open for writing and made
-// with `mode`; -1 where the file system makes none (or refuses it: the named
-// way then says why).
-int CreateUnnamedBeside(const std::string& path, mode_t mode) {
+// A new file without a name in the folder of path (from the folder `dir`),
+// open for writing and made with `mode`; -1 where the file system makes none
+// (or refuses it: the named way then says why).
+int CreateUnnamedBeside(int dir, const std::string& path, mode_t mode) {
   if (g_UnnamedFilesMissing) return -1;
-  return open(FolderPart(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  return openat(dir, FolderPart(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
 // The mode a file is made with that becomes `keep`'s (none: what a new file
@@ -209,18 +242,18 @@ int WriteNewFile(Fd& fd, std::string_view contents, const std::optional<Identity
 // path; once whole, it takes a hidden name (temp) only to be renamed over
 // path. 0 with temp named, the error that stopped it (nothing left), or -1
 // where no file without a name could be made or named: nothing is left then.
-int WriteUnnamedBeside(const std::string& path, std::string_view contents,
+int WriteUnnamedBeside(int dir, const std::string& path, std::string_view contents,
                        const std::optional<Identity>& keep, std::string& temp) {
-  Fd fd(CreateUnnamedBeside(path, CreationMode(keep)));
+  Fd fd(CreateUnnamedBeside(dir, path, CreationMode(keep)));
   if (fd.get() < 0) return -1;
   if (const int error = FillNewFile(fd, contents, keep); error != 0) return error;
   const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = StagingName(path);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (linkat(AT_FDCWD, self.c_str(), dir, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       if (fd.close() == 0) return 0;
       const int error = errno;
-      unlink(temp.c_str());
+      unlinkat(dir, temp.c_str(), 0);
       return error;
     }
     if (errno != EEXIST) break;
@@ -230,10 +263,32 @@ int WriteUnnamedBeside(const std::string& path, std::string_view contents,
   return -1;
 }
 
-// A new or renamed name reaches the disk with its folder.
+// Writes contents to a new file beside path (from the folder `dir`; without
+// a name while it is written, where the file system allows it), flushed to
+// the disk, and returns the hidden name it has then. Raises (naming `named`)
+// what stopped it, and leaves nothing then.
+std::string StageBeside(int dir, const std::string& path, const std::string& named, std::string_view contents,
+                        const std::optional<Identity>& keep) {
+  std::string temp;
+  int error = WriteUnnamedBeside(dir, path, contents, keep, temp);
+  if (error < 0) {
+    const int raw = CreateBeside(dir, path, temp, CreationMode(keep));
+    if (raw < 0) RaiseFor(errno == EEXIST ? EIO : errno, named);
+    Fd fd(raw);
+    error = WriteNewFile(fd, contents, keep);
+    if (error != 0) unlinkat(dir, temp.c_str(), 0);
+  }
+  if (error != 0) RaiseFor(error, named);
+  return temp;
+}
+
+// A new or renamed name reaches the disk with its folder (`at` from `dir`).
+void SyncFolder(int dir, const std::string& at) {
+  Fd folder(openat(dir, at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) fsync(folder.get());
+}
 void SyncFolder(const std::string& folder) {
-  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) fsync(dir.get());
+  SyncFolder(AT_FDCWD, folder);
 }
 
 // Writes to a new file beside path (without a name while it is written,
@@ -242,17 +297,10 @@ void SyncFolder(const std::string& folder) {
 // leaves what a new file gets.
 void WriteReplacing(const std::string& path, std::string_view contents, const std::optional<Identity>& keep) {
   if (NamePart(path).empty()) com::Raise(com::errPathFileAccess);
-  std::string temp;
-  int error = WriteUnnamedBeside(path, contents, keep, temp);
-  if (error > 0) RaiseFor(error, path);
-  if (error < 0) {
-    const int raw = CreateBeside(path, temp, CreationMode(keep));
-    if (raw < 0) RaiseFor(errno == EEXIST ? EIO : errno, path);
-    Fd fd(raw);
-    error = WriteNewFile(fd, contents, keep);
-  }
-  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
+  const std::string temp = StageBeside(AT_FDCWD, path, path, contents, keep);
+  AtStep(FileStep::Replace, path);
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
     unlink(temp.c_str());
     RaiseFor(error, path);
   }
@@ -267,6 +315,18 @@ int MakeHardLink(const std::string& from, const std::string& to) {
     return -1;
   }
   return link(from.c_str(), to.c_str());
+}
+
+// RenameNoReplace from and to folders, without syncing: 0 or the error.
+int RenameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to) {
+  int rc = renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+    // A file system that cannot be told not to replace: the place is looked
+    // at just before.
+    if (struct stat st{}; fstatat(toDir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    rc = renameat(fromDir, from.c_str(), toDir, to.c_str());
+  }
+  return rc != 0 ? errno : 0;
 }
 
 // Whether a link that failed so says that the file system makes none, rather
@@ -337,14 +397,7 @@ std::string MakeUniqueFolder(const std::string& parent, const std::string& prefi
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
-  int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-    // A file system that cannot be told not to replace: the place is looked
-    // at just before.
-    if (struct stat st{}; lstat(to.c_str(), &st) == 0) return EEXIST;
-    rc = rename(from.c_str(), to.c_str());
-  }
-  if (rc != 0) return errno;
+  if (const int error = RenameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to); error != 0) return error;
   SyncFolder(FolderPart(to));
   return 0;
 }
@@ -388,9 +441,9 @@ void WriteFileAtomic(const std::string& path, std::string_view contents) {
 void CheckWriteFileAtomic(const std::string& path) {
   if (NamePart(path).empty()) com::Raise(com::errPathFileAccess);
   RequireWritable(path);
-  if (Fd unnamed(CreateUnnamedBeside(path, 0600)); unnamed.get() >= 0) return;
+  if (Fd unnamed(CreateUnnamedBeside(AT_FDCWD, path, 0600)); unnamed.get() >= 0) return;
   std::string temp;
-  Fd fd(CreateBeside(path, temp, 0600));
+  Fd fd(CreateBeside(AT_FDCWD, path, temp, 0600));
   if (fd.get() < 0) RaiseFor(errno == EEXIST ? EIO : errno, path);
   unlink(temp.c_str());
 }
@@ -436,6 +489,11 @@ void SetHardLinksMissing(bool missing) {
 
 void SetUnnamedFilesMissing(bool missing) {
   g_UnnamedFilesMissing = missing;
+}
+
+void DuringNextStep(FileStep step, std::function<void(const std::string& path)> action) {
+  std::lock_guard lock(g_StepLock);
+  g_Steps[static_cast<int>(step)] = std::move(action);
 }
 
 namespace {
@@ -505,6 +563,9 @@ WalkEnd WalkPath(const std::string& path, const std::function<void(const LinkOnT
   Fd folder(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   std::string at;
   int links = 0;
+  // Whether the path's last part was a link: all walked after it is where
+  // it leads.
+  bool linked = false;
   while (!left.empty()) {
     const std::string part = std::move(left.back());
     left.pop_back();
@@ -521,7 +582,7 @@ WalkEnd WalkPath(const std::string& path, const std::function<void(const LinkOnT
     // What cannot be looked at is not there for this user: the system's own
     // walk fails at the same part.
     if (fstatat(folder.get(), part.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
-      return {WithRest(next, left), false};
+      return {WithRest(next, left), false, linked};
     if (S_ISLNK(seen.st_mode)) {
       // The link is read through a handle on the link looked at, so that what
       // it says and whose it is belong to one link.
@@ -539,6 +600,7 @@ WalkEnd WalkPath(const std::string& path, const std::function<void(const LinkOnT
       struct stat owner {};
       if (fstat(folder.get(), &owner) != 0) RaiseChanged(at.empty() ? "/" : at);
       if (onLink) onLink({next, target, st.st_uid, owner.st_uid});
+      if (left.empty()) linked = true;
       if (target.front() == '/') {
         folder = Fd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         at.clear();
@@ -546,15 +608,15 @@ WalkEnd WalkPath(const std::string& path, const std::function<void(const LinkOnT
       PushParts(left, target);
       continue;
     }
-    if (left.empty()) return {next, true};
-    if (!S_ISDIR(seen.st_mode)) return {WithRest(next, left), false};
+    if (left.empty()) return {next, true, linked};
+    if (!S_ISDIR(seen.st_mode)) return {WithRest(next, left), false, linked};
     Fd inner(openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (inner.get() < 0 || fstat(inner.get(), &st) != 0 || !SameObject(st, seen)) RaiseChanged(next);
     folder = std::move(inner);
     at = next;
   }
-  return {at.empty() ? "/" : at, true};
+  return {at.empty() ? "/" : at, true, linked};
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -563,6 +625,114 @@ bool SameFile(const std::string& a, const std::string& b) {
   } catch (const com::Error&) {
     return false;  // the answer: a path the system would refuse names no file
   }
+}
+
+void RefuseForeignLink(const LinkOnTheWay& link) {
+  if (link.owner == geteuid() || link.owner == link.folderOwner) return;
+  com::Raise(com::errPathFileAccess, "Files",
+             "Cannot open the file '" + link.path + "': it is a link of another user (" +
+                 std::to_string(link.owner) + ") in a folder that is not theirs, and is not followed.");
+}
+
+WalkedFile ReadWalkedFile(const std::string& path, const std::function<void(const LinkOnTheWay&)>& onLink) {
+  const WalkEnd end = WalkPath(path, onLink);
+  WalkedFile read;
+  read.place = end.place;
+  read.linked = end.linked;
+  const std::string name = NamePart(end.place);
+  if (name.empty()) com::Raise(com::errPathFileAccess);
+  Fd folder(open(FolderPart(end.place).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return read;
+    RaiseFor(errno, end.place);
+  }
+  struct stat seen {};
+  if (fstat(folder.get(), &seen) != 0) RaiseFor(errno, end.place);
+  read.folder = FileIdentityOf(seen);
+  if (fstatat(folder.get(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return read;
+    RaiseFor(errno, end.place);
+  }
+  if (!S_ISREG(seen.st_mode)) com::Raise(com::errPathFileAccess);
+  Fd fd(openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0) RaiseFor(errno, end.place);
+  if (!S_ISREG(st.st_mode) || !SameObject(st, seen)) com::Raise(com::errPathFileAccess);
+  read.file = FileIdentityOf(st);
+  read.contents = ReadOpened(fd.get(), end.place, static_cast<std::size_t>(st.st_size));
+  return read;
+}
+
+namespace {
+
+// Raises for a replace that found another file, or none, where `read` found
+// its own, or a file where it found none.
+[[noreturn]] void RaiseNotAsRead(const WalkedFile& read, std::string why = {}) {
+  if (why.empty())
+    why = read.file ? "The file '" + read.place + "' is no longer the one that was read"
+                    : "A file came to '" + read.place + "' after none was found there";
+  com::Raise(com::errPathFileAccess, "Files", why + "; nothing was put in its place.");
+}
+
+// The folder of the file that `read` found, open, while path, walked again,
+// still leads to that very file there (or, where there was none, still to
+// none); raises otherwise, naming the last link on the way where the path
+// now leads elsewhere.
+Fd FindAgain(const std::string& path, const std::function<void(const LinkOnTheWay&)>& onLink,
+             const WalkedFile& read) {
+  std::optional<std::string> last;
+  const WalkEnd end = WalkPath(path, [&](const LinkOnTheWay& link) {
+    if (onLink) onLink(link);
+    last = link.path;
+  });
+  const std::string name = NamePart(end.place);
+  Fd folder(open(FolderPart(end.place).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat st {};
+  if (folder.get() < 0 || fstat(folder.get(), &st) != 0 || FileIdentityOf(st) != read.folder ||
+      name != NamePart(read.place))
+    RaiseNotAsRead(read,
+                   last ? "The link '" + *last + "' no longer leads to '" + read.place +
+                              "', as it did when the file was read"
+                        : "The folder '" + FolderPart(read.place) + "' is no longer the one it was read in");
+  const bool there = fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (there ? FileIdentityOf(st) != read.file : errno != ENOENT || read.file) RaiseNotAsRead(read);
+  return folder;
+}
+
+}  // namespace
+
+void ReplaceWalkedFile(const std::string& path, const std::function<void(const LinkOnTheWay&)>& onLink,
+                       const WalkedFile& read, std::string_view contents) {
+  if (!read.folder) RaiseFor(ENOENT, read.place);
+  if (!read.file && read.linked)
+    com::Raise(com::errPathFileAccess, "Files",
+               "No file is made at '" + read.place + "', where a link leads that leads to no file.");
+  const std::string name = NamePart(read.place);
+  Fd folder = FindAgain(path, onLink, read);
+  std::optional<FileIdentity> opened;
+  const std::optional<Identity> keep = RequireWritable(folder.get(), name, read.place, &opened);
+  if (opened != read.file) RaiseNotAsRead(read);
+
+  const std::string temp = StageBeside(folder.get(), name, read.place, contents, keep);
+  AtStep(FileStep::Replace, read.place);
+  int error = 0;
+  try {
+    // Looked at again last: the name may have turned while the text was written.
+    FindAgain(path, onLink, read);
+    if (read.file)
+      error = renameat(folder.get(), temp.c_str(), folder.get(), name.c_str()) == 0 ? 0 : errno;
+    else
+      error = RenameNoReplaceAt(folder.get(), temp, folder.get(), name);
+  } catch (const com::Error&) {
+    unlinkat(folder.get(), temp.c_str(), 0);
+    throw;
+  }
+  if (error != 0) {
+    unlinkat(folder.get(), temp.c_str(), 0);
+    if (error == EEXIST) RaiseNotAsRead(read);
+    RaiseFor(error, read.place);
+  }
+  SyncFolder(folder.get(), ".");
 }
 
 }  // namespace win

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,15 @@ void SetHardLinksMissing(bool missing);
 // Test control: the file system then makes no file without a name, as some
 // do not (WriteFileAtomic).
 void SetUnnamedFilesMissing(bool missing);
+// The steps of a file operation between which another program's step may
+// come.
+enum class FileStep {
+  Read,     // a file has just been read whole
+  Replace,  // a replacement is written beside its file and about to take its name
+};
+// Test control: runs action once, at the next such step, with the file's
+// path; an empty action disarms the step.
+void DuringNextStep(FileStep step, std::function<void(const std::string& path)> action);
 // Gives the file `from` the name `to` in the same file system, where
 // nothing may be: 0, or the system's error (errno) that kept it, EEXIST when
 // something is there by then, which stays, as `from` does. Where the file
@@ -86,6 +96,9 @@ struct WalkEnd {
   std::string place;
   // Whether something other than a link is at the place.
   bool exists = false;
+  // Whether the path's last part is a link, so that the place is where it
+  // leads.
+  bool linked = false;
 };
 
 // Walks a path once, part by part, as the system does to open it (from the
@@ -95,6 +108,49 @@ struct WalkEnd {
 // when a part changes between the look at it and the step into it, and when
 // more links than the system follows are met.
 WalkEnd WalkPath(const std::string& path, const std::function<void(const LinkOnTheWay&)>& onLink = {});
+
+// The rule by which the system follows links in a folder that others may
+// write to, kept in every folder: a link is followed when it is this user's
+// own or that of the folder's owner. Another user's link elsewhere could
+// lead this user's reads and writes into any file of this user's. An onLink
+// for the walks: raises (75) for a link it does not follow, naming it and
+// whose it is.
+void RefuseForeignLink(const LinkOnTheWay& link);
+
+// A file by its device and inode.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// A file read at the end of one walk, and what a replace must find there
+// again.
+struct WalkedFile {
+  std::string place;                   // where the walk ended, without links
+  bool linked = false;                 // the path's last part is a link
+  std::optional<FileIdentity> folder;  // the place's folder; none when it is not there
+  std::optional<FileIdentity> file;    // none when no file was there
+  std::string contents;
+};
+
+// Reads the file that path leads to: the path is walked once (onLink as for
+// WalkPath), and what is at its end is looked at and opened without
+// following a link, and judged by its descriptor; what is no file (a link
+// put there after the walk, a folder, a pipe, a device) is refused (75)
+// without being opened. No file there is no failure: it reads as none.
+WalkedFile ReadWalkedFile(const std::string& path, const std::function<void(const LinkOnTheWay&)>& onLink);
+
+// Puts contents in the place of the file that `read` found, as
+// WriteFileAtomic replaces a file (written whole beside it first, keeping
+// its mode and owners, refused where this user may not write), but only
+// while path, walked again with onLink, still leads to that very file in
+// that folder, by device and inode: the text never lands where a link turned
+// since the read leads. Where no file was, a new one is made only while
+// there is still none, and never where a link leads. Raises (75) otherwise,
+// naming the last link on the way, or the file.
+void ReplaceWalkedFile(const std::string& path, const std::function<void(const LinkOnTheWay&)>& onLink,
+                       const WalkedFile& read, std::string_view contents);
 
 // The file that path leads to when it is a link (links on the way
 // followed, the result free of links); path itself when it is no link, or

@@ -10,6 +10,7 @@
 #include "addin/core/ItemTypes.h"
 #include "addin/core/RegSettings.h"
 #include "host/com/Text.h"
+#include "host/win/Files.h"
 #include "testsupport/HostState.h"
 #include "testsupport/OrdinaryUser.h"
 #include "testsupport/RecordingLogger.h"
@@ -423,7 +424,14 @@ TEST_F(EnterpriseFileTest, WriteAccessAndSaveAgreeWhateverTheModes) {
       WriteAll(target, before);
       testsupport::OrdinaryUser::Give(target, *row.fileMode);
     }
-    if (row.link) fs::create_symlink("real.txt", file);
+    if (row.link) {
+      // The user's own link, as a link in a folder of theirs is.
+      fs::create_symlink("real.txt", file);
+      if (geteuid() == 0) {
+        EXPECT_EQ(lchown(file.c_str(), testsupport::OrdinaryUser::Uid(), testsupport::OrdinaryUser::Gid()),
+                  0);
+      }
+    }
     testsupport::OrdinaryUser::Give(folder, row.folderMode);
 
     bool access = false;
@@ -570,6 +578,146 @@ TEST_F(EnterpriseFileTest, OnlyASettingsFileIsRewritten) {
     EXPECT_EQ(access, row.rewritten);
     EXPECT_EQ(log.Names(m_File), !row.rewritten);
     EXPECT_EQ(refusal, row.rewritten ? "" : NotSaved(m_File));
+  }
+}
+
+// A link on the way to the settings file, turned to another file of the
+// user's (a login script) between the load and the save: the save is refused
+// naming the link, and neither the file read nor the one the link leads to
+// by then changes. Where root can, the link is the folder owner's, another
+// user, whose link in their own folder is followed.
+TEST_F(EnterpriseFileTest, ASaveNeverGoesWhereALinkTurnedSinceTheLoadLeads) {
+  const bool root = geteuid() == 0;
+  const std::string team = Path("team");
+  fs::create_directory(team);
+  const std::string real = Make("real.txt", kHeader + "\r\n");
+  const std::string profile = Make("profile", "export PATH=$HOME/bin:$PATH\n");
+  const std::string link = team + "/plh.txt";
+  // Puts the other user's link, leading to target, at the settings name.
+  const auto plant = [&](const std::string& target) {
+    fs::create_symlink(target, team + "/staged");
+    if (root) {
+      EXPECT_EQ(lchown((team + "/staged").c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    }
+    fs::rename(team + "/staged", link);
+  };
+  if (root) {
+    ASSERT_EQ(chown(team.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  }
+  UseEnterpriseFile("team/plh.txt");
+  testsupport::ScopedReset steps([] {
+    win::DuringNextStep(win::FileStep::Read, {});
+    win::DuringNextStep(win::FileStep::Replace, {});
+  });
+  struct Row {
+    const char* when;
+    win::FileStep step;
+  } rows[] = {
+      {"after the load has read the file", win::FileStep::Read},
+      {"as the new text is about to take the file's place", win::FileStep::Replace},
+  };
+  std::int32_t interval = 40;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.when);
+    plant(real);
+    // Through the link as it is, the save is made.
+    auto s = ReadSettings();
+    s->SetMinAuditInterval(++interval);
+    EXPECT_EQ(SaveRefusal(*s), "");
+    const std::string before = ReadAll(real);
+    ASSERT_TRUE(Has(before, "\\MinAuditInterval>" + std::to_string(interval) + "<"));
+
+    bool turned = false;
+    win::DuringNextStep(row.step, [&](const std::string&) {
+      plant(profile);
+      turned = true;
+    });
+    testsupport::RecordingLogger log;
+    s->SetMinAuditInterval(++interval);
+    EXPECT_EQ(SaveRefusal(*s), NotSaved(link));
+    EXPECT_TRUE(turned);
+    EXPECT_EQ(ReadAll(profile), "export PATH=$HOME/bin:$PATH\n");
+    EXPECT_EQ(ReadAll(real), before);
+    EXPECT_TRUE(log.Names("The link '" + link + "' no longer leads to '" + real + "'"));
+    // team, real.txt and profile
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_Dir), {}), 3) << "nothing is left beside the files";
+  }
+}
+
+// Another user's link is followed only in a folder of theirs: in a folder
+// that others may write to, it leads nowhere, the settings read as unknown,
+// and neither the write test nor the save writes where it leads, each
+// naming it. Only root can give a link away.
+TEST_F(EnterpriseFileTest, AnotherUsersLinkIsFollowedOnlyInAFolderOfTheirs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link and a folder to another user";
+  const uid_t other = 65534;
+  const std::string shared = Path("shared");  // sticky, and anyone may write to it
+  const std::string theirs = Path("theirs");
+  fs::create_directory(shared);
+  fs::create_directory(theirs);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chown(theirs.c_str(), other, static_cast<gid_t>(-1)), 0);
+  const std::string mine = Path("mine.txt");  // the user's own settings file
+  struct Row {
+    const char* what;
+    std::string link;
+    std::optional<uid_t> owner;  // of the link; none: the user's own
+    bool followed;
+  } rows[] = {
+      {"another user's link in a folder that others may write to", shared + "/plh.txt", other, false},
+      {"the user's own link there", shared + "/own.txt", std::nullopt, true},
+      {"the folder owner's link", theirs + "/plh.txt", other, true},
+  };
+  std::int32_t interval = 40;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteAll(mine, kHeader + "\r\n");
+    fs::create_symlink(mine, row.link);
+    if (row.owner) {
+      ASSERT_EQ(lchown(row.link.c_str(), *row.owner, static_cast<gid_t>(-1)), 0);
+    }
+    std::int32_t err = 0;
+    modRegistry::SetString(HKLM, kPolicyKey, "EnterpriseSettingsPath", row.link, err);
+    testsupport::RecordingLogger log;
+    auto s = ReadSettings();
+    EXPECT_EQ(s->SharedSettingsUnknown(), !row.followed);
+    EXPECT_EQ(s->HasWriteAccess(), row.followed);
+    s->SetMinAuditInterval(++interval);
+    EXPECT_EQ(SaveRefusal(*s), row.followed ? "" : NotSaved(row.link));
+    EXPECT_EQ(Has(ReadAll(mine), "\\MinAuditInterval>" + std::to_string(interval) + "<"), row.followed);
+    EXPECT_EQ(log.Names("Cannot open the file '" + row.link + "': it is a link of another user (65534)"),
+              !row.followed);
+  }
+}
+
+// A settings file that another user's save makes where none was, after this
+// user's look found none and before its own new file is put in place, is
+// left as it is: the save and the write test say that they made none.
+TEST_F(EnterpriseFileTest, AFileThatComesWhereNoneWasIsNotReplaced) {
+  const std::string theirs =
+      kHeader + "\r\n<Software\\Tarvello\\PLH\\AuditTrail>1</Software\\Tarvello\\PLH\\AuditTrail>\r\n";
+  testsupport::ScopedReset steps([] { win::DuringNextStep(win::FileStep::Replace, {}); });
+  struct Row {
+    const char* what;
+    std::function<bool(RegSettings&)> made;  // whether it says that it made the file
+  } rows[] = {
+      {"a save", [](RegSettings& s) { return SaveRefusal(s).empty(); }},
+      {"the write test", [](RegSettings& s) { return s.HasWriteAccess(); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove(m_File);
+    auto s = ReadSettings();
+    s->SetMinAuditInterval(45);
+    bool came = false;
+    win::DuringNextStep(win::FileStep::Replace, [&](const std::string&) {
+      WriteAll(m_File, theirs);
+      came = true;
+    });
+    EXPECT_FALSE(row.made(*s));
+    EXPECT_TRUE(came);
+    EXPECT_EQ(ReadAll(m_File), theirs);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_Dir), {}), 1) << "nothing is left beside the file";
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
@@ -331,26 +332,30 @@ TEST_F(FilesTest, AWalkEndsWhereThePathLeads) {
   fs::create_symlink(root + "/relative", Path("chain"));
   fs::create_symlink("deep/none", Path("dangling"));
   fs::create_symlink("loop", Path("loop"));
+  fs::create_symlink("inner/file3", Path("through"));
   struct Row {
     std::string path, place;
     bool exists;
+    bool linked;  // the path's last part is a link
   } rows[] = {
-      {Path("file"), root + "/file", true},
-      {Path("relative"), root + "/file", true},
-      {Path("chain"), root + "/file", true},
-      {Path("deep"), root + "/deep", true},
-      {Path("inner/../file2"), root + "/deep/file2", false},
-      {Path("dangling"), root + "/deep/none", false},
-      {Path("missing/../file"), root + "/missing/../file", false},
-      {Path("file/x"), root + "/file/x", false},
-      {"/", "/", true},
-      {"/..", "/", true},
+      {Path("file"), root + "/file", true, false},
+      {Path("relative"), root + "/file", true, true},
+      {Path("chain"), root + "/file", true, true},
+      {Path("deep"), root + "/deep", true, false},
+      {Path("inner/../file2"), root + "/deep/file2", false, false},
+      {Path("dangling"), root + "/deep/none", false, true},
+      {Path("through"), root + "/deep/in/file3", false, true},
+      {Path("missing/../file"), root + "/missing/../file", false, false},
+      {Path("file/x"), root + "/file/x", false, false},
+      {"/", "/", true, false},
+      {"/..", "/", true, false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.path);
     const win::WalkEnd end = win::WalkPath(r.path);
     EXPECT_EQ(end.place, r.place);
     EXPECT_EQ(end.exists, r.exists);
+    EXPECT_EQ(end.linked, r.linked);
   }
   EXPECT_EQ(com::ErrorNumberOf([&] { win::WalkPath(Path("loop")); }), com::errPathFileAccess);
   // A path that is not whole starts in the working folder.
@@ -469,6 +474,95 @@ TEST_F(FilesTest, LinkTargetIsTheFileALinkLeadsTo) {
     SCOPED_TRACE(r.path);
     EXPECT_EQ(win::LinkTarget(r.path), r.target);
   }
+}
+
+// A replace puts its text only in place of the file that was read, and only
+// while the path still leads there: a link turned to another file, before
+// the new text is written or as it is about to take the file's place, or
+// another file put in the place, leaves every file as it was and nothing
+// beside them, however the new file was staged; so does a file that comes
+// where none was.
+TEST_F(FilesTest, AReplaceWritesOnlyWhereThePathStillLeads) {
+  const std::string root = fs::canonical(m_Root).string();
+  testsupport::ScopedReset steps([] { win::DuringNextStep(win::FileStep::Replace, {}); });
+  testsupport::ScopedReset unnamed([] { win::SetUnnamedFilesMissing(false); });
+  const auto turn = [&] {
+    fs::create_symlink("b.txt", Path("staged"));
+    fs::rename(Path("staged"), Path("link"));
+  };
+  const std::string turned = "The link '" + root + "/link' no longer leads to '" + root + "/a.txt'";
+  using Files = std::map<std::string, std::string>;
+  struct Row {
+    const char* what;
+    std::string path;                     // "link" leads to a.txt, "dangling" to new.txt
+    std::function<void()> beforeReplace;  // between the read and the replace
+    std::function<void()> duringReplace;  // as the new text is about to take the file's place
+    std::string refusal;                  // how it begins; empty when the text is put in place
+    Files after;                          // the plain files there
+  } rows[] = {
+      {"nothing changed", "link", {}, {}, "", {{"a.txt", "new"}, {"b.txt", "b"}}},
+      {"the link turned to another file", "link", turn, {}, turned, {{"a.txt", "a"}, {"b.txt", "b"}}},
+      {"the link turned as the text is put in place",
+       "link",
+       {},
+       turn,
+       turned,
+       {{"a.txt", "a"}, {"b.txt", "b"}}},
+      {"another file put in the file's place",
+       "link",
+       [&] { fs::rename(Path("b.txt"), Path("a.txt")); },
+       {},
+       "The file '" + root + "/a.txt' is no longer the one that was read",
+       {{"a.txt", "b"}}},
+      {"no file", "new.txt", {}, {}, "", {{"a.txt", "a"}, {"b.txt", "b"}, {"new.txt", "new"}}},
+      {"a file came where none was",
+       "new.txt",
+       {},
+       [&] { Make("new.txt", "came"); },
+       "A file came to '" + root + "/new.txt' after none was found there",
+       {{"a.txt", "a"}, {"b.txt", "b"}, {"new.txt", "came"}}},
+      {"no file, where a link leads",
+       "dangling",
+       {},
+       {},
+       "No file is made at '" + root + "/new.txt'",
+       {{"a.txt", "a"}, {"b.txt", "b"}}},
+  };
+  for (const bool unnamedMissing : kUnnamedFiles)
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(Staging(unnamedMissing)) + ", " + r.what);
+      win::SetUnnamedFilesMissing(unnamedMissing);
+      for (const auto& entry : fs::directory_iterator(m_Root)) fs::remove(entry.path());
+      Make("a.txt", "a");
+      Make("b.txt", "b");
+      fs::create_symlink("a.txt", Path("link"));
+      fs::create_symlink("new.txt", Path("dangling"));
+      const win::WalkedFile read = win::ReadWalkedFile(Path(r.path), {});
+      EXPECT_EQ(read.contents, r.path == "link" ? "a" : "");
+      if (r.beforeReplace) r.beforeReplace();
+      bool during = false;
+      win::DuringNextStep(win::FileStep::Replace, [&](const std::string& at) {
+        EXPECT_EQ(at, read.place);
+        during = true;
+        if (r.duringReplace) r.duringReplace();
+      });
+      std::string refusal;
+      try {
+        win::ReplaceWalkedFile(Path(r.path), {}, read, "new");
+      } catch (const com::Error& e) {
+        EXPECT_EQ(e.Number(), com::errPathFileAccess);
+        refusal = e.Description();
+      }
+      EXPECT_EQ(refusal.substr(0, r.refusal.size()), r.refusal);
+      EXPECT_EQ(refusal.empty(), r.refusal.empty()) << refusal;
+      EXPECT_TRUE(during || !r.duringReplace);
+      Files after;
+      for (const auto& entry : fs::directory_iterator(m_Root))
+        if (!entry.is_symlink())
+          after[entry.path().filename().string()] = win::ReadFile(entry.path().string());
+      EXPECT_EQ(after, r.after) << "nothing is left beside the files";
+      win::DuringNextStep(win::FileStep::Replace, {});
+    }
 }
 
 // Replacing a link would cut it and leave a plain file where the link was.
