@@ -1,8 +1,10 @@
 #include "addin/core/RegSettings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -436,6 +438,23 @@ bool RegSettings::FoldersMissed() {
 
 void RegSettings::SetFoldersMissed(bool value) {
   pWriteBool("FoldersMissed", value, std::nullopt, kHKCU, true);
+}
+
+// The date's own number as text, exactly: a time rounded to the second
+// could leave out an item of the second the add-in started in.
+std::optional<com::Date> RegSettings::FoldersMissedSince() {
+  const std::string text = pReadString("FoldersMissedSince", "", kHKCU, true);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    return std::nullopt;
+  return com::Date{value};
+}
+
+void RegSettings::SetFoldersMissedSince(std::optional<com::Date> value) {
+  char text[64] = "";
+  if (value) *std::to_chars(text, text + sizeof text - 1, value->value).ptr = '\0';
+  pWriteString("FoldersMissedSince", text, std::string(), kHKCU, true);
 }
 
 RegSettings::UnfinishedItemList RegSettings::UnfinishedItems() {

@@ -20,6 +20,7 @@
 #include "addin/core/RegSettingsCatalogue.h"
 #include "addin/core/SettingsEnums.h"
 #include "host/com/Collection.h"
+#include "host/com/Date.h"
 #include "host/com/Error.h"
 #include "host/com/Object.h"
 #include "host/win/Files.h"
@@ -116,6 +117,11 @@ class PLH_EXPORT RegSettings : public com::Object {
   // what came into it then raised no event the add-in heard.
   bool FoldersMissed();
   void SetFoldersMissed(bool value);
+  // The oldest items those folders may have missed, when the user's first
+  // run missed some: nothing older came while the add-in was there. None
+  // when not known (the marks of the logged items bound what was missed).
+  std::optional<com::Date> FoldersMissedSince();
+  void SetFoldersMissedSince(std::optional<com::Date> value);
   // An item for a later start, or a later attempt in this session, to take
   // up: one whose logging the add-in's stop cut off, or whose job met a
   // failure that may pass and left it unmarked. Its entry and store

@@ -550,6 +550,24 @@ TEST_F(RegSettingsTest, FirstRunIsTrueUntilClearedAndAlwaysStored) {
   EXPECT_EQ(StoredLong(HKCU, "UserFirstRun"), 1);
 }
 
+// The time from which folders missed items keeps its exact value, down to a
+// fraction of a second: rounded up, it would leave out an item of the second
+// the add-in started in. None deletes it; a damaged value reads as none.
+TEST_F(RegSettingsTest, TheTimeFoldersMissedItemsSinceIsKeptExactlyPerUser) {
+  RegSettings s;
+  EXPECT_EQ(s.FoldersMissedSince(), std::nullopt);
+  const com::Date since = com::Date::FromParts(2024, 5, 6, 9, 0, 0).AddSeconds(0.7);
+  s.SetFoldersMissedSince(since);
+  EXPECT_EQ(RegSettings().FoldersMissedSince(), std::optional<com::Date>(since));
+  s.SetFoldersMissedSince(std::nullopt);
+  EXPECT_EQ(StoredString(HKCU, "FoldersMissedSince"), std::nullopt);
+  for (const char* damaged : {"yesterday", "45418.5x", "nan", ""}) {
+    SCOPED_TRACE(damaged);
+    StoreString(HKCU, "FoldersMissedSince", damaged);
+    EXPECT_EQ(s.FoldersMissedSince(), std::nullopt);
+  }
+}
+
 // The items a stop cut off are the user's own, whatever the shared settings
 // use: kept in the user's key in the order remembered, each with whether the
 // stop left it tagged, read by any settings object, and gone once cleared. A
