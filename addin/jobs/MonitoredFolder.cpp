@@ -88,17 +88,15 @@ bool MonitoredFolder::Initialize(std::shared_ptr<IMonitoringHost> AddinApp,
     m_FirstLoggedDate = kNoDate;
     m_Settings = Setting;
 
-    const auto ns = Required(m_Addin->Namespace());
+    // The default folders as the owner fetched them for this set-up.
     if (Setting->GetItemSetting(IsDefaultFolder))
-      m_MyMAPIFolder = ns->GetDefaultFolder(com::Variant(Setting->EntryID()).AsLong());
+      m_MyMAPIFolder = myParent->DefaultFolder(com::Variant(Setting->EntryID()).AsLong());
     else
-      m_MyMAPIFolder = ns->GetFolderFromID(Setting->EntryID(), Setting->StoreID());
+      m_MyMAPIFolder =
+          Required(m_Addin->Namespace())->GetFolderFromID(Setting->EntryID(), Setting->StoreID());
     m_ScanDescription = modResourceAccess::GetResString(kScanDescriptionResId) + FolderName();
 
-    const auto utils = Required(m_Addin->Utils());
-    auto is = [&](std::int32_t number) {
-      return utils->FoldersSame(m_MyMAPIFolder, ns->GetDefaultFolder(number));
-    };
+    auto is = [&](std::int32_t number) { return myParent->IsDefault(m_MyMAPIFolder, number); };
     const bool inbox = is(ol::olFolderInbox);
     const bool sent = is(ol::olFolderSentMail);
     m_AmIncomingFold = inbox;
@@ -235,15 +233,31 @@ void MonitoredFolder::Items_ItemChange(const std::shared_ptr<ol::Item>& Item) {
 // The scan
 
 void MonitoredFolder::Scan(bool StopWhenFound, std::optional<com::Date> NotBefore) {
+  ScanPlace fromTheTop;
+  fromTheTop.StopWhenFound = StopWhenFound;
+  fromTheTop.NotBefore = NotBefore;
+  ScanFrom(fromTheTop);
+}
+
+void MonitoredFolder::ScanFrom(const ScanPlace& Place) {
   auto self = std::dynamic_pointer_cast<IJob>(shared_from_this());
   EndsScanOnError(*this, "Scan", {}, [&] {
     if (m_Scanning) return;
     m_Scanning = true;
+    m_ScanFinished = false;
     m_BumpCount = 0;
     m_ItemsProcessed = 0;
-    m_FirstLoggedDate = kNoDate;
-    m_StopWhenFound = StopWhenFound;
-    m_NotBefore = NotBefore;
+    m_StopWhenFound = Place.StopWhenFound;
+    m_NotBefore = Place.NotBefore;
+    m_ScanPosition = Place.Position.value_or(kNoDate);
+    m_ReadAtScanPosition = Place.DoneAtPosition;
+    m_FirstLoggedDate = Place.FirstLoggedDate.value_or(kNoDate);
+    m_Done = Place;
+    if (Place.Position)
+      modErrorHandling::LogMessage("Carrying on the scan of folder '" + FolderName() +
+                                       "' below the items it was done with (created " +
+                                       Place.Position->ToIso() + ")",
+                                   false);
     auto queue = Required(m_Addin)->JobQueue();
     const std::string taskKey = Required(queue)->TaskListAdd(m_ScanDescription, kScanIconResId,
                                                              static_cast<float>(Required(m_Items)->Count()));
@@ -257,11 +271,21 @@ void MonitoredFolder::Scan(bool StopWhenFound, std::optional<com::Date> NotBefor
   });
 }
 
+MonitoredFolder::ScanPlace MonitoredFolder::Place() const {
+  ScanPlace place = m_Done;
+  place.StopWhenFound = m_StopWhenFound;
+  place.NotBefore = m_NotBefore;
+  return place;
+}
+
 std::shared_ptr<ol::Item> MonitoredFolder::NextItem() {
   std::shared_ptr<ol::Item> item;
   if (m_ItemsProcessed == 0) {
     m_Items->Sort(modResourceAccess::GetResString(kCreatedFieldResId), true);
     item = m_Items->GetFirst();
+    // A scan carried on from another monitor's starts below the items that
+    // one was done with.
+    while (item && m_ScanPosition != kNoDate && ReadAlready(*item)) item = m_Items->GetNext();
   } else {
     item = m_Items->GetNext();
   }
@@ -332,11 +356,11 @@ void MonitoredFolder::Activate() {
     if (!item) {
       modErrorHandling::LogMessage(
           "Completing scan for folder '" + FolderName() + "'; reached end of messages.", false);
-      Abort();
+      Finish();
       return;
     }
     if (!ScanItem(item)) {
-      Abort();
+      Finish();
       return;
     }
     // The progress may yield to the platform, whose events can end the scan.
@@ -348,6 +372,15 @@ void MonitoredFolder::Activate() {
 bool MonitoredFolder::ScanItem(const std::shared_ptr<ol::Item>& Item) {
   bool goesOn = true;
   bool counted = false;
+  // The scan is done with the item once it goes to its job or is kept for
+  // the next start. Not before: a kill while the progress shows would leave
+  // it with neither.
+  auto doneWith = [&] {
+    m_Done.Position = m_ScanPosition;
+    m_Done.DoneAtPosition = m_ReadAtScanPosition;
+    m_Done.FirstLoggedDate =
+        m_FirstLoggedDate == kNoDate ? std::nullopt : std::optional<com::Date>(m_FirstLoggedDate);
+  };
   // One item that cannot be read or handed over now keeps the scan from no
   // other; it waits for the next start, as a later quick scan would stop
   // short of it.
@@ -355,7 +388,9 @@ bool MonitoredFolder::ScanItem(const std::shared_ptr<ol::Item>& Item) {
     e.Log();
     // Counted, the walk goes on with the next item rather than start over.
     if (!counted) ++m_ItemsProcessed;
-    if (m_Addin) KeepForNextStart(*Item);
+    if (!m_Addin) return;
+    KeepForNextStart(*Item);
+    doneWith();
   };
   Recovers(kModule, "Activate", passOver, [&] {
     NoteRead(*Item);
@@ -376,11 +411,18 @@ bool MonitoredFolder::ScanItem(const std::shared_ptr<ol::Item>& Item) {
     counted = true;
     Required(m_Addin->JobQueue())->TaskListProgress(m_TaskKey, static_cast<float>(m_ItemsProcessed));
     if (!m_Addin || !m_Scanning) return;
+    // Noted first: new settings may come while its job starts.
+    doneWith();
     // A type the user excluded from this folder is passed over, as a new
     // item of it is.
     if (m_Settings->ItemIsLoggedType(Item)) HandOver(Item);
   });
   return goesOn;
+}
+
+void MonitoredFolder::Finish() {
+  m_ScanFinished = true;
+  Abort();
 }
 
 void MonitoredFolder::Abort() {

@@ -52,6 +52,29 @@ class MonitoredFolder : public IJob {
   // logged and ends the scan. With NotBefore, the scan stops at the first
   // item created before that time.
   void Scan(bool StopWhenFound = false, std::optional<com::Date> NotBefore = std::nullopt);
+
+  // Where a scan stands: its kind, and the items it is done with, newest
+  // first down to Position (none before its first). Enough for another
+  // monitor of the same folder to carry the scan on.
+  struct ScanPlace {
+    bool StopWhenFound = false;
+    std::optional<com::Date> NotBefore;
+    std::optional<com::Date> Position;
+    // The entry identifiers of the items done with that were created at
+    // Position: items of one creation time come in no set order.
+    std::vector<std::string> DoneAtPosition;
+    std::optional<com::Date> FirstLoggedDate;
+  };
+  // Where the running scan stands. An item it is still handing over is not
+  // done with: a monitor killed meanwhile never hands it over.
+  ScanPlace Place() const;
+  // Starts a scan that carries on from Place, as Scan starts one: it reads
+  // only the items below those done with.
+  void ScanFrom(const ScanPlace& Place);
+  // The last scan ended where it was to end (the folder's last item, or the
+  // item a quick scan or NotBefore stops at), not by an error, an abort or
+  // a kill.
+  bool ScanFinished() const { return m_ScanFinished; }
   // This monitor's key in its owner's list; empty once killed.
   const std::string& key() const { return m_key; }
 
@@ -82,6 +105,8 @@ class MonitoredFolder : public IJob {
   void NoteRead(const ol::Item& Item);
   // Whether a quick scan stops at this item.
   bool QuickScanStops(const std::shared_ptr<ol::Item>& Item);
+  // The scan ends where it was to end.
+  void Finish();
   std::string FolderName() const;
 
   bool m_Scanning = false;
@@ -108,4 +133,7 @@ class MonitoredFolder : public IJob {
   com::Date m_FirstLoggedDate;
   std::int32_t m_BumpCount = 0;
   bool m_FolderGone = false;
+  // The items the running scan is done with (Place without the scan's kind).
+  ScanPlace m_Done;
+  bool m_ScanFinished = false;
 };

@@ -57,6 +57,14 @@ constexpr std::int32_t kNotWatchedResId = 3020;
 constexpr std::int32_t kListedFolderResId = 3021;
 constexpr std::int32_t kMailboxFoldersResId = 3022;
 constexpr std::int32_t kTriedAgainResId = 3023;
+constexpr std::int32_t kGoneResId = 3026;
+constexpr std::int32_t kStillUnwatchedResId = 3027;
+
+std::string JoinNames(const std::vector<std::string>& Names) {
+  std::string joined;
+  for (const auto& name : Names) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}
 
 // The errors that say a folder has gone for good, not failed for a moment.
 bool FolderGone(std::int32_t Number) {
@@ -103,16 +111,17 @@ void Monitoring::Initialize(std::shared_ptr<IMonitoringHost> AddinApp) {
     Addin().SetCheckLinger(shared_from_this());
     const auto settings = Required(Addin().RegSettings());
     m_ProcessingDelay = settings->ProcessingDelay();
-    m_FirstRun = settings->UserFirstRun();
+    const bool firstRun = settings->UserFirstRun();
+    // A folder not watched in some part of the last session may hold items
+    // that no quick scan of the Inbox reaches: the set-up scans every folder.
     // Read before this set-up notes its own.
     const bool missed = settings->FoldersMissed();
+    m_CatchUpOwed = missed;
+    m_MissedSince = firstRun ? std::optional<com::Date>(win::Now()) : settings->FoldersMissedSince();
+    // Nothing went unwatched in this session before its first set-up.
+    m_WatchingAll = true;
     Addin_RegSettingsChanged(nullptr);
-    // A folder watched in no part of the last session may hold items that
-    // no quick scan of the Inbox reaches: every folder is scanned.
-    if (!m_FirstRun && missed)
-      ScanAll(true);
-    else if (settings->ScanInbox() && !m_FirstRun)
-      ScanInbox();
+    if (!missed && settings->ScanInbox() && !firstRun) ScanInbox();
     TakeUpUnfinishedItems();
   });
 }
@@ -249,6 +258,8 @@ void Monitoring::Kill() {
   m_Retry.Stop();
   m_ItemRetry.Stop();
   m_Unwatched.clear();
+  m_OwedScans.clear();
+  m_DefaultFolders.clear();
   IgnoreErrors([&] {
     m_AddinKillSink.Reset();
     m_AddinSettingsSink.Reset();
@@ -262,70 +273,92 @@ void Monitoring::Kill() {
 void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& OldSettings) {
   auto self = weak_from_this().lock();
   LogsAndShows(kModule, "Addin_RegSettingsChanged", [&] {
-    // Each monitor leaves the list as it is killed, ending its scan; one
-    // that could not leave is taken out here, or the loop would not end.
-    while (Required(m_Monitors)->Count() > 0) {
-      auto first = m_Monitors->Item(1);
-      first->Kill();
-      if (m_Monitors->Count() > 0 && m_Monitors->Item(1) == first) m_Monitors->Remove(1);
+    // A folder not watched until now may hold items no event told of, and
+    // which of the folders it was is not known: every folder is caught up.
+    const bool catchUp = m_CatchUpOwed || !m_WatchingAll;
+    {
+      m_SettingUp = true;
+      struct SetUp {
+        bool& flag;
+        ~SetUp() { flag = false; }
+      } setUp{m_SettingUp};
+      // Each monitor leaves the list as it is killed, ending its scan, which
+      // the new monitor of its folder carries on; one that could not leave
+      // is taken out here, or the loop would not end.
+      while (Required(m_Monitors)->Count() > 0) {
+        auto first = m_Monitors->Item(1);
+        OweCutScan(first);
+        first->Kill();
+        if (m_Monitors->Count() > 0 && m_Monitors->Item(1) == first) m_Monitors->Remove(1);
+      }
+      m_WatchingAll = false;
+      m_NotWatched.clear();
+      m_Unwatched.clear();
+      m_Gone.clear();
+      m_DefaultFolders.clear();
+      m_Retry.Stop();
+      const auto settings = Required(Addin().RegSettings());
+      switch (settings->MonitorMethod()) {
+        case MonitorDefault:
+          pSetupDefaultMonitoring();
+          break;
+        case MonitorPersonal:
+          pSetupPersonalMonitoring(nullptr);
+          break;
+        case MonitorCustom:
+          for (std::int32_t i = 1; i <= settings->MonitorFoldersCount(); ++i) {
+            auto attempt = [this, i] {
+              bool gone = false;
+              if (pStartMonitoring(i, nullptr, &gone)) return Watch::Started;
+              return gone ? Watch::Gone : Watch::Failed;
+            };
+            const Watch result = attempt();
+            if (result == Watch::Started) continue;
+            // Named as the user knows it; one that cannot be opened, by its
+            // place in the list.
+            const std::string entryId = settings->MonitorFolderEntryIDs()->Item(i);
+            std::string name;
+            if ((settings->MonitorFolderFlags()->Item(i) & IsDefaultFolder) != 0)
+              name = NameOfDefaultFolder(com::Variant(entryId).AsLong());
+            else
+              name =
+                  Required(Addin().Utils())->Foldername(entryId, settings->MonitorFolderStoreIDs()->Item(i));
+            if (name.empty()) name = modResourceAccess::GetResString(kListedFolderResId, std::to_string(i));
+            NoteNotWatched(result, name, attempt);
+          }
+          break;
+        default:  // the window mode and anything else watch nothing
+          break;
+      }
+      m_WatchingAll = m_NotWatched.empty();
+      LogFailedComparisons();
+      if (catchUp) {
+        m_CatchUpOwed = false;
+        for (const auto& entry : *m_Monitors) OweCatchUp(entry.item);
+      }
     }
-    m_WatchingAll = false;
-    m_NotWatched.clear();
-    m_Unwatched.clear();
-    m_AnyGone = false;
-    m_Retry.Stop();
-    m_SetUpAt = win::Now();
-    const auto settings = Required(Addin().RegSettings());
-    switch (settings->MonitorMethod()) {
-      case MonitorDefault:
-        pSetupDefaultMonitoring();
-        break;
-      case MonitorPersonal:
-        pSetupPersonalMonitoring(nullptr);
-        break;
-      case MonitorCustom:
-        for (std::int32_t i = 1; i <= settings->MonitorFoldersCount(); ++i) {
-          auto attempt = [this, i] {
-            bool gone = false;
-            if (pStartMonitoring(i, nullptr, &gone)) return Watch::Started;
-            return gone ? Watch::Gone : Watch::Failed;
-          };
-          const Watch result = attempt();
-          if (result == Watch::Started) continue;
-          // Named as the user knows it; one that cannot be opened, by its
-          // place in the list.
-          const std::string entryId = settings->MonitorFolderEntryIDs()->Item(i);
-          std::string name;
-          if ((settings->MonitorFolderFlags()->Item(i) & IsDefaultFolder) != 0)
-            name = NameOfDefaultFolder(com::Variant(entryId).AsLong());
-          else
-            name = Required(Addin().Utils())->Foldername(entryId, settings->MonitorFolderStoreIDs()->Item(i));
-          if (name.empty()) name = modResourceAccess::GetResString(kListedFolderResId, std::to_string(i));
-          NoteNotWatched(result, name, attempt);
-        }
-        break;
-      default:  // the window mode and anything else watch nothing
-        break;
-    }
-    m_WatchingAll = m_NotWatched.empty();
+    StartOwedScans();
     NoteMissed();
     if (!m_Unwatched.empty()) m_Retry.Start();
+    const auto settings = Required(Addin().RegSettings());
     // The items kept while the shared settings could not be read go to
     // their jobs now that they can.
     if (OldSettings && OldSettings->SharedSettingsUnknown() && !settings->SharedSettingsUnknown())
       Logs(kModule, "Addin_RegSettingsChanged", [&] { TakeUpUnfinishedItems(); });
-    // The user learns which folders go unwatched, and that those that failed
-    // for a moment are tried again.
+    // The user learns which folders go unwatched: those tried again later in
+    // the session, and those gone.
     if (!m_NotWatched.empty()) {
-      std::string names;
-      for (const auto& name : m_NotWatched) names += (names.empty() ? "" : ", ") + name;
+      std::string text = modResourceAccess::GetResString(2650) + "\r\n\r\n";
+      std::vector<std::string> triedAgain;
+      for (const auto& folder : m_Unwatched) triedAgain.push_back(folder.Name);
+      if (!triedAgain.empty())
+        text += modResourceAccess::GetResString(kNotWatchedResId, JoinNames(triedAgain)) + " " +
+                modResourceAccess::GetResString(kTriedAgainResId);
+      if (!m_Gone.empty())
+        text +=
+            (triedAgain.empty() ? "" : " ") + modResourceAccess::GetResString(kGoneResId, JoinNames(m_Gone));
       Required(Addin().Utils())
-          ->OptionalMsgBox(
-              HideMsg_CantConnectToFolders,
-              modResourceAccess::GetResString(2650) + "\r\n\r\n" +
-                  modResourceAccess::GetResString(kNotWatchedResId, names) +
-                  (m_Unwatched.empty() ? "" : " " + modResourceAccess::GetResString(kTriedAgainResId)),
-              modResourceAccess::GetResString(2));
+          ->OptionalMsgBox(HideMsg_CantConnectToFolders, text, modResourceAccess::GetResString(2));
     }
   });
 }
@@ -333,7 +366,7 @@ void Monitoring::Addin_RegSettingsChanged(const std::shared_ptr<RegSettings>& Ol
 void Monitoring::NoteNotWatched(Watch Result, const std::string& Name, std::function<Watch()> Attempt) {
   m_NotWatched.push_back(Name);
   if (Result == Watch::Gone)
-    m_AnyGone = true;
+    m_Gone.push_back(Name);
   else
     m_Unwatched.push_back({Name, std::move(Attempt)});
 }
@@ -361,15 +394,16 @@ bool Monitoring::pStartMonitoring(std::optional<std::int32_t> Index,
   return started;
 }
 
-Monitoring::Watch Monitoring::StartDefaultFolder(std::int32_t Number) {
+Monitoring::Watch Monitoring::StartDefaultFolder(std::int32_t Number, bool Again) {
   Watch result = Watch::Failed;
   auto failed = [&](const CachedError& e) {
     e.Log();
     result = FolderGone(e.Number()) ? Watch::Gone : Watch::Failed;
   };
+  if (Again) m_DefaultFolders.erase(Number);
   Recovers(kModule, "pSetupDefaultMonitoring", failed, [&] {
     bool gone = false;
-    if (pStartMonitoring(std::nullopt, Required(Addin().Namespace())->GetDefaultFolder(Number), &gone))
+    if (pStartMonitoring(std::nullopt, DefaultFolder(Number), &gone))
       result = Watch::Started;
     else if (gone)
       result = Watch::Gone;
@@ -382,13 +416,43 @@ std::int32_t Monitoring::pSetupDefaultMonitoring() {
   // Each folder is tried on its own: one that cannot be fetched is noted, and
   // the others are watched all the same.
   for (std::int32_t number : kDefaultMonitoredFolders) {
-    auto attempt = [this, number] { return StartDefaultFolder(number); };
-    const Watch result = attempt();
+    const Watch result = StartDefaultFolder(number, false);
     if (result == Watch::Started) continue;
     ++failures;
-    NoteNotWatched(result, NameOfDefaultFolder(number), attempt);
+    NoteNotWatched(result, NameOfDefaultFolder(number),
+                   [this, number] { return StartDefaultFolder(number, true); });
   }
   return failures;
+}
+
+Monitoring::FetchedFolder& Monitoring::FetchDefaultFolder(std::int32_t Number) {
+  auto found = m_DefaultFolders.find(Number);
+  if (found != m_DefaultFolders.end()) return found->second;
+  FetchedFolder fetched;
+  auto failed = [&](const CachedError& e) { fetched.Failure = e; };
+  Recovers(kModule, "DefaultFolder", failed,
+           [&] { fetched.Folder = Required(Required(Addin().Namespace())->GetDefaultFolder(Number)); });
+  return m_DefaultFolders.insert_or_assign(Number, std::move(fetched)).first->second;
+}
+
+std::shared_ptr<ol::MAPIFolder> Monitoring::DefaultFolder(std::int32_t Number) {
+  auto& fetched = FetchDefaultFolder(Number);
+  if (!fetched.Folder) {
+    // The caller logs it.
+    fetched.FailureLogged = true;
+    fetched.Failure->Raise();
+  }
+  return fetched.Folder;
+}
+
+bool Monitoring::IsDefault(const std::shared_ptr<ol::MAPIFolder>& Folder, std::int32_t Number) {
+  if (auto folder = FetchDefaultFolder(Number).Folder) return SameFolder(Folder, folder);
+  return false;
+}
+
+void Monitoring::LogFailedComparisons() {
+  for (auto& [number, fetched] : m_DefaultFolders)
+    if (fetched.Failure && !std::exchange(fetched.FailureLogged, true)) fetched.Failure->Log();
 }
 
 std::int32_t Monitoring::pSetupPersonalMonitoring(const std::shared_ptr<ol::MAPIFolder>& Folder) {
@@ -445,7 +509,10 @@ void Monitoring::WatchSubfolders(const std::shared_ptr<ol::MAPIFolder>& Folder) 
 void Monitoring::RetryTimer_Timer() {
   auto self = weak_from_this().lock();
   Logs(kModule, "RetryTimer_Timer", [&] { RetryUnwatched(); });
-  if (m_Unwatched.empty()) m_Retry.Stop();
+  if (m_Unwatched.empty())
+    m_Retry.Stop();
+  else if (!m_Retry.Running())
+    TellStillUnwatched();
 }
 
 void Monitoring::RetryUnwatched() {
@@ -457,32 +524,105 @@ void Monitoring::RetryUnwatched() {
     const Watch result = folder.Attempt();
     if (result != Watch::Started) NoteNotWatched(result, folder.Name, std::move(folder.Attempt));
   }
-  m_WatchingAll = m_NotWatched.empty() && !m_AnyGone;
-  NoteMissed();
-  std::vector<std::shared_ptr<MonitoredFolder>> started;
-  for (const auto& entry : *m_Monitors)
-    if (std::find(watchedBefore.begin(), watchedBefore.end(), entry.item->key()) == watchedBefore.end())
-      started.push_back(entry.item);
-  for (const auto& monitor : started) {
+  m_WatchingAll = m_NotWatched.empty() && m_Gone.empty();
+  LogFailedComparisons();
+  for (const auto& entry : *m_Monitors) {
+    const auto& monitor = entry.item;
+    if (std::find(watchedBefore.begin(), watchedBefore.end(), monitor->key()) != watchedBefore.end())
+      continue;
     const std::string name = NameOrError([&] { return Required(monitor->MyMAPIFolder())->Name(); });
     modErrorHandling::LogMessage(
         "Folder '" + name + "' is watched now; scanning it for the items that came meanwhile", false);
-    Logs(kModule, "RetryTimer_Timer", [&] {
-      if (monitor->Scanning()) return;
-      // On the user's first run nothing marks where the add-in began: only
-      // what came since this set-up is taken, as the start takes nothing older.
-      MarkScanning(monitor);
-      monitor->Scan(true, m_FirstRun ? std::optional<com::Date>(m_SetUpAt) : std::nullopt);
-    });
+    Logs(kModule, "RetryTimer_Timer", [&] { OweCatchUp(monitor); });
+  }
+  StartOwedScans();
+  NoteMissed();
+}
+
+void Monitoring::TellStillUnwatched() {
+  std::vector<std::string> names;
+  for (const auto& folder : m_Unwatched) names.push_back(folder.Name);
+  modErrorHandling::LogWarning("Tried again " + std::to_string(RetryTimer::kAttempts) +
+                               " times, these folders could still not be watched; they are not watched until "
+                               "the next start: " +
+                               JoinNames(names));
+  Logs(kModule, "RetryTimer_Timer", [&] {
+    Required(Addin().Utils())
+        ->OptionalMsgBox(HideMsg_CantConnectToFolders,
+                         modResourceAccess::GetResString(2650) + "\r\n\r\n" +
+                             modResourceAccess::GetResString(kStillUnwatchedResId, JoinNames(names)),
+                         modResourceAccess::GetResString(2));
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Scans owed to folders
+
+void Monitoring::OweCutScan(const std::shared_ptr<MonitoredFolder>& Monitor) {
+  if (!Monitor->Scanning()) return;
+  const std::string key = Monitor->key();
+  const auto running = m_OwedRunning.find(key);
+  const bool wasCatchUp = running != m_OwedRunning.end() && running->second;
+  if (running != m_OwedRunning.end()) m_OwedRunning.erase(running);
+  const auto folder = Monitor->MyMAPIFolder();
+  const std::string name = NameOrError([&] { return Required(folder)->Name(); });
+  modErrorHandling::LogMessage(
+      "The scan of folder '" + name + "' is cut short by new settings; it is carried on once they apply",
+      false);
+  m_OwedScans.push_back({folder, Monitor->Place(), wasCatchUp});
+  if (m_FoldersToRescan.Exists(key)) {
+    MonitoredFolder::ScanPlace rescan;
+    rescan.StopWhenFound = true;
+    m_OwedScans.push_back({folder, rescan, false});
   }
 }
 
+void Monitoring::OweCatchUp(const std::shared_ptr<MonitoredFolder>& Monitor) {
+  const auto folder = Monitor->MyMAPIFolder();
+  const auto running = m_OwedRunning.find(Monitor->key());
+  if (running != m_OwedRunning.end() && running->second) return;
+  for (const auto& owed : m_OwedScans)
+    if (owed.CatchUp && SameFolder(owed.Folder, folder)) return;
+  MonitoredFolder::ScanPlace quick;
+  quick.StopWhenFound = true;
+  quick.NotBefore = m_MissedSince;
+  m_OwedScans.push_back({folder, quick, true});
+}
+
+void Monitoring::StartOwedScans() {
+  auto self = weak_from_this().lock();
+  if (m_SettingUp || !m_Addin || !m_Monitors) return;
+  // From the first again after each start: a start may let the client work,
+  // and change anything.
+  for (std::size_t i = 0; i < m_OwedScans.size();) {
+    std::shared_ptr<MonitoredFolder> monitor;
+    Logs(kModule, "StartOwedScans", [&] { monitor = GetMonitorFor(m_OwedScans[i].Folder); });
+    if (!monitor || monitor->Scanning() || m_FoldersScanning.Exists(monitor->key())) {
+      ++i;
+      continue;
+    }
+    const OwedScan owed = m_OwedScans[i];
+    m_OwedScans.erase(m_OwedScans.begin() + static_cast<std::ptrdiff_t>(i));
+    m_OwedRunning[monitor->key()] = owed.CatchUp;
+    MarkScanning(monitor);
+    monitor->ScanFrom(owed.Place);
+    i = 0;
+  }
+}
+
+bool Monitoring::Missing() const {
+  return !m_WatchingAll || m_CatchUpOwed ||
+         std::any_of(m_OwedRunning.begin(), m_OwedRunning.end(), [](const auto& r) { return r.second; }) ||
+         std::any_of(m_OwedScans.begin(), m_OwedScans.end(), [](const OwedScan& o) { return o.CatchUp; });
+}
+
 void Monitoring::NoteMissed() {
-  // The user's first run scans nothing, at its start or after it.
-  if (m_FirstRun) return;
   Logs(kModule, "NoteMissed", [&] {
     const auto settings = Required(Addin().RegSettings());
-    if (settings->FoldersMissed() != !m_WatchingAll) settings->SetFoldersMissed(!m_WatchingAll);
+    const bool missing = Missing();
+    if (settings->FoldersMissed() != missing) settings->SetFoldersMissed(missing);
+    const auto since = missing ? m_MissedSince : std::nullopt;
+    if (settings->FoldersMissedSince() != since) settings->SetFoldersMissedSince(since);
   });
 }
 
@@ -492,8 +632,7 @@ std::shared_ptr<FolderSetting> Monitoring::pDefaultFolderSetting(
     auto setting = std::make_shared<FolderSetting>();
     setting->SetEntryID(Required(Folder)->EntryID());
     setting->SetStoreID(Folder->StoreID());
-    const auto ns = Required(Addin().Namespace());
-    auto is = [&](std::int32_t number) { return SameFolder(Folder, ns->GetDefaultFolder(number)); };
+    auto is = [&](std::int32_t number) { return IsDefault(Folder, number); };
     if (is(ol::olFolderDeletedItems) || is(ol::olFolderDrafts) || is(ol::olFolderOutbox) ||
         is(ol::olFolderNotes)) {
       setting->SetItemSetting(DontMonitor, true);
@@ -522,7 +661,8 @@ void Monitoring::ScanInbox() {
   auto self = weak_from_this().lock();
   Propagates(kModule, "ScanInbox", [&] {
     modErrorHandling::LogMessage("Scanning Inbox", false);
-    auto monitor = GetMonitorFor(Required(Addin().Namespace())->GetDefaultFolder(ol::olFolderInbox));
+    // An Inbox that could not be fetched is not watched either.
+    auto monitor = GetMonitorFor(FetchDefaultFolder(ol::olFolderInbox).Folder);
     if (!monitor || monitor->Scanning()) return;
     MarkScanning(monitor);
     monitor->Scan(true);
@@ -532,19 +672,33 @@ void Monitoring::ScanInbox() {
 void Monitoring::ScanAll(bool StopWhenFound) {
   auto self = weak_from_this().lock();
   Propagates(kModule, "ScanAll", [&] {
-    if (Scanning()) return;
+    // Scans owed since new settings run on whatever the user asked for
+    // meanwhile: this one follows them rather than be lost.
+    for (const auto& entry : m_FoldersScanning)
+      if (!m_OwedRunning.contains(entry.key)) return;
     // The folders waiting for the delayed scan are covered by this one.
     m_DelayedFoldersToScan.clear();
     if (auto trigger = DropTrigger()) trigger->Abort();
-    std::vector<std::shared_ptr<MonitoredFolder>> monitors;
-    for (const auto& entry : *Required(m_Monitors)) monitors.push_back(entry.item);
-    for (const auto& monitor : monitors) {
+    MonitoredFolder::ScanPlace fromTheTop;
+    fromTheTop.StopWhenFound = StopWhenFound;
+    std::vector<std::pair<std::shared_ptr<MonitoredFolder>, std::shared_ptr<ol::MAPIFolder>>> monitors;
+    for (const auto& entry : *Required(m_Monitors))
+      monitors.emplace_back(entry.item, entry.item->MyMAPIFolder());
+    bool cut = false;
+    for (const auto& [monitor, folder] : monitors) {
       // A scan's start may let the client work, and new settings there kill
-      // the monitors not reached yet: a killed one is not scanned.
-      if (monitor->Scanning() || monitor->key().empty()) continue;
-      MarkScanning(monitor);
-      monitor->Scan(StopWhenFound);
+      // the monitors not reached yet: the new monitor of the folder scans it.
+      if (monitor->key().empty()) {
+        m_OwedScans.push_back({folder, fromTheTop, false});
+        cut = true;
+      } else if (monitor->Scanning() || m_FoldersScanning.Exists(monitor->key())) {
+        m_OwedScans.push_back({folder, fromTheTop, false});
+      } else {
+        MarkScanning(monitor);
+        monitor->Scan(StopWhenFound);
+      }
     }
+    if (cut) StartOwedScans();
   });
 }
 
@@ -573,7 +727,19 @@ void Monitoring::ScanFolder(const std::shared_ptr<ol::MAPIFolder>& fold, bool St
 void Monitoring::pDoneScan(const std::string& key) {
   auto self = weak_from_this().lock();
   Logs(kModule, "pDoneScan", [&] {
-    if (m_FoldersScanning.Exists(key)) m_FoldersScanning.Remove(key);
+    std::shared_ptr<MonitoredFolder> monitor;
+    if (m_FoldersScanning.Exists(key)) {
+      monitor = m_FoldersScanning.Item(key);
+      m_FoldersScanning.Remove(key);
+    }
+    const auto owed = m_OwedRunning.find(key);
+    if (owed != m_OwedRunning.end()) {
+      const bool catchUp = owed->second;
+      m_OwedRunning.erase(owed);
+      // A catch-up ended short of its end: the next start catches up again.
+      if (catchUp && (!monitor || !monitor->ScanFinished())) m_CatchUpOwed = true;
+      if (catchUp) NoteMissed();
+    }
     if (!m_FoldersToRescan.Exists(key)) return;
     m_FoldersToRescan.Remove(key);
     // A monitor being killed is not scanned again.
@@ -582,6 +748,7 @@ void Monitoring::pDoneScan(const std::string& key) {
     modErrorHandling::LogMessage("Initiating rescan on folder '" + Required(folder)->Name() + "'", false);
     ScanFolder(folder, true);
   });
+  StartOwedScans();
 }
 
 std::shared_ptr<MonitoredFolder> Monitoring::GetMonitorFor(const std::shared_ptr<ol::MAPIFolder>& Folder) {

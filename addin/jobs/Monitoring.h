@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,15 +16,16 @@
 #include "addin/core/ICheckLinger.h"
 #include "addin/core/RegSettings.h"
 #include "addin/jobs/IMonitoringHost.h"
+#include "addin/jobs/MonitoredFolder.h"
 #include "addin/jobs/RetryTimer.h"
 #include "host/com/Collection.h"
 #include "host/com/Date.h"
 #include "host/com/Event.h"
+#include "support/CachedError.h"
 
 class FolderSetting;
 class PLHUtils;
 class JobDelayedTrigger;
-class MonitoredFolder;
 namespace ol {
 class Item;
 class MAPIFolder;
@@ -61,7 +63,8 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   // The folders waiting for the delayed scan; one that fails is logged and
   // the others are still scanned.
   void ScanDelayed();
-  // Every monitor; nothing while any scan runs.
+  // Every monitor; nothing while any scan runs but those owed since new
+  // settings (carried on, or catching up), which this one follows.
   void ScanAll(bool StopWhenFound = false);
   // A scan has been asked for and has not reported its end.
   bool Scanning() const { return m_FoldersScanning.Count() > 0; }
@@ -108,16 +111,56 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   // set-up's message; one that failed for a moment is tried again later in
   // the session with the same attempt.
   void NoteNotWatched(Watch Result, const std::string& Name, std::function<Watch()> Attempt);
-  // Watches the default folder of that number; errors are logged.
-  Watch StartDefaultFolder(std::int32_t Number);
+  // Watches the default folder of that number, fetched afresh when Again
+  // (a later attempt); errors are logged.
+  Watch StartDefaultFolder(std::int32_t Number, bool Again);
+  // The default folder of that number, fetched once for the set-up; one
+  // whose fetch failed raises that error. For the monitors to open and
+  // compare with.
+  std::shared_ptr<ol::MAPIFolder> DefaultFolder(std::int32_t Number);
+  // Whether Folder is the default folder of that number. One whose fetch
+  // failed is not the folder compared with, which could be had: the failure
+  // costs nothing else. Errors of the comparison itself reach the caller.
+  bool IsDefault(const std::shared_ptr<ol::MAPIFolder>& Folder, std::int32_t Number);
+  // Each failed fetch of the set-up is logged once: those of the folders
+  // opened where they were opened, the others here.
+  void LogFailedComparisons();
+  struct FetchedFolder {
+    std::shared_ptr<ol::MAPIFolder> Folder;
+    std::optional<CachedError> Failure;
+    bool FailureLogged = false;
+  };
+  FetchedFolder& FetchDefaultFolder(std::int32_t Number);
   // Watches the subfolders of Folder, at every depth.
   void WatchSubfolders(const std::shared_ptr<ol::MAPIFolder>& Folder);
   void RetryTimer_Timer();
   // Tries the folders that failed again; each watched now is scanned, as a
   // delayed scan would, for the items that came meanwhile.
   void RetryUnwatched();
-  // Notes for the next start whether a folder the settings name is not
-  // watched now, so that it scans every folder. Never raises.
+  // Once the attempts are used up: the user and the log learn which folders
+  // stay unwatched until the next start.
+  void TellStillUnwatched();
+
+  // A scan owed to a folder: one new settings cut short, carried on where it
+  // was, or a quick scan for what came while a folder was not watched (a
+  // catch-up). It starts once the folder's monitor is free.
+  struct OwedScan {
+    std::shared_ptr<ol::MAPIFolder> Folder;
+    MonitoredFolder::ScanPlace Place;
+    bool CatchUp = false;
+  };
+  // The monitor's running scan, and the rescan asked for meanwhile, are owed
+  // to its folder before new settings kill it.
+  void OweCutScan(const std::shared_ptr<MonitoredFolder>& Monitor);
+  // A catch-up of the monitor's folder is owed, unless one is already.
+  void OweCatchUp(const std::shared_ptr<MonitoredFolder>& Monitor);
+  // Starts the owed scans whose folder has a free monitor. Never raises.
+  void StartOwedScans();
+  // What came into a folder while it was not watched may not be taken up
+  // yet: a folder is not watched, or a catch-up has not run to its end.
+  bool Missing() const;
+  // Notes for the next start whether something may be missing, so that it
+  // scans every folder, and since when. Never raises.
   void NoteMissed();
   IMonitoringHost& Addin() const;
   // The items whose logging the add-in's last stop cut off go to logging
@@ -166,17 +209,27 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   // or the attempts since have watched them all.
   bool m_WatchingAll = false;
   // The folders of this set-up that are not watched, and of those the ones
-  // tried again, and the attempts at those.
+  // tried again, and the attempts at those, and the ones gone.
   std::vector<std::string> m_NotWatched;
   std::vector<Unwatched> m_Unwatched;
-  bool m_AnyGone = false;
+  std::vector<std::string> m_Gone;
   RetryTimer m_Retry{[this] { RetryTimer_Timer(); }};
   // The list of items to take up, tried again in the session.
   RetryTimer m_ItemRetry{[this] { ItemRetry_Timer(); }};
-  // The user's first run, as at the start, when the folders are not scanned
-  // as such; and when the folders were last set up.
-  bool m_FirstRun = false;
-  com::Date m_SetUpAt;
+  std::map<std::int32_t, FetchedFolder> m_DefaultFolders;
+  // A set-up is under way: the monitors of the settings before it are
+  // being killed, and no owed scan starts on them.
+  bool m_SettingUp = false;
+  std::vector<OwedScan> m_OwedScans;
+  // The monitors whose running scan was owed, by key: true for a catch-up.
+  std::map<std::string, bool> m_OwedRunning;
+  // A catch-up of every watched folder is owed: the last session may have
+  // missed items, or a catch-up ended before its end.
+  bool m_CatchUpOwed = false;
+  // The oldest items a catch-up takes: on the user's first run, and after
+  // it until the catch-up is done, those since that run's start; nothing
+  // older came while the add-in was there. None: the marks bound it.
+  std::optional<com::Date> m_MissedSince;
   std::int32_t m_ProcessingDelay = 0;
   MonitorList m_FoldersScanning;
   std::vector<std::shared_ptr<ol::MAPIFolder>> m_DelayedFoldersToScan;

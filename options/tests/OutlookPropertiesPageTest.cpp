@@ -280,6 +280,10 @@ TEST_F(OutlookPropertiesPageTest, ApplyStartsTheScanTheTrackingOptionsAskedForOn
     object->Apply();
     EXPECT_EQ(noting->scans.size(), 1u);
     object->HidePage();
+    // The scans run on through the second apply, to their end.
+    EXPECT_TRUE(app->Monitoring()->Scanning());
+    win::MessageLoop::Instance().RunUntilIdle();
+    EXPECT_FALSE(app->Monitoring()->Scanning());
   }
 }
 

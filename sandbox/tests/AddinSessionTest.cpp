@@ -1342,8 +1342,8 @@ TEST_F(AddinSessionTest, AStepThatFailsInsideADialogEndsThePlay) {
   EXPECT_TRUE(runner->Running());
 }
 
-// The default folders cannot be fetched for a whole session (the box that
-// says so was asked never to show again): the mail Ann sends then has no
+// Sent Items cannot be fetched for a whole session (the box that says so
+// was asked never to show again): the mail Ann sends then has no
 // event the add-in hears, and her next start's scan of the Inbox alone
 // would never reach it. That start scans every folder, and files it once.
 TEST_F(AddinSessionTest, MailSentWhileItsFolderWentUnwatchedAllSessionIsFiledOnceAtTheNextStart) {
@@ -1351,7 +1351,7 @@ TEST_F(AddinSessionTest, MailSentWhileItsFolderWentUnwatchedAllSessionIsFiledOnc
   Set(std::string(kSettings) + "UserFirstRun", std::int32_t{0});
   Set(std::string(kSettings) + "SuppressDialogs\\2", std::int32_t{1});
   runner->Play(sandbox::SessionScript::Read(
-      "fail openfolder Inbox network times=1000\n"
+      "fail openfolder \"Sent Items\" network times=1000\n"
       "start mode=0\nidle\n"
       "send {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Quote\"}, \"recipients\": [{\"name\": "
       "\"Ruth\", \"address\": \"ruth@ames.example\", \"addressType\": \"SMTP\"}]}\n"
@@ -1395,10 +1395,10 @@ const std::string kAnnsMailIsSent =
     "\"recipients\": [{\"name\": \"Ruth\", \"address\": \"ruth@ames.example\", \"addressType\": "
     "\"SMTP\"}]}\n";
 
-// The default folders cannot be fetched as the add-in starts: every fetch of
-// Sent Items fails for a while, which each folder's setting asks for. The
-// box names the folders not watched; a minute after the store answers again
-// they are, and the mail that came and went meanwhile is filed.
+// Sent Items cannot be fetched as the add-in starts, for a while. The other
+// folders compare with it, and are watched all the same: the box names Sent
+// Items alone. A minute after the store answers again it is watched too,
+// and the mail that went meanwhile is filed.
 TEST_F(AddinSessionTest, DefaultFoldersThatCannotBeFetchedAtTheStartAreNamedAndWatchedOnceTheyCanBe) {
   const auto clients = TrackClients();
   runner->Play(
@@ -1410,8 +1410,8 @@ TEST_F(AddinSessionTest, DefaultFoldersThatCannotBeFetchedAtTheStartAreNamedAndW
                                    "idle\n"
                                    "quit\n"));
   ExpectBoxes({{"PLH cannot connect to one or more folders that it needs to monitor.",
-                "The folders concerned: Calendar, Inbox, Journal, Sent Items, Tasks. Those that could not be "
-                "reached for the moment are tried again during this session."}});
+                "The folders concerned: Sent Items. Those that could not be reached for the moment are tried "
+                "again during this session."}});
   ExpectFiled(clients, {{"Site visit", "Inbox"}, {"Quote", "Sent Items"}});
 }
 
@@ -1452,6 +1452,138 @@ TEST_F(AddinSessionTest, AMailArrivingAsAReadInItsFolderFailsIsFiledAllTheSame) 
   ExpectFiled(clients, {{"Taken at once", "Inbox"}, {"Taken by a scan", "Inbox"}});
   const auto account = Account();
   EXPECT_NE(account.find("getprop on \"Inbox\", network (0x80040115), 1 time: failed 1"), std::string::npos);
+}
+
+// Mail waits in the Inbox as the client starts, and Ann applies the
+// settings, unchanged, while the start's scan of the Inbox is under way. The
+// scan is carried on under the new settings: every mail is filed, once, and
+// so is the next one, also across a restart.
+struct WaitingMail {
+  int mails;
+  const char* wait;  // from the start to the apply
+};
+
+void PrintTo(const WaitingMail& row, std::ostream* os) {
+  *os << row.mails << " mails, applied after " << row.wait << " s";
+}
+
+class SettingsAppliedDuringTheStartsScanTest : public AddinSessionTest,
+                                               public testing::WithParamInterface<WaitingMail> {};
+
+TEST_P(SettingsAppliedDuringTheStartsScanTest, LeaveNoWaitingMailUnfiled) {
+  const auto clients = TrackClients();
+  Set(std::string(kSettings) + "UserFirstRun", std::int32_t{0});
+  // Warnings and errors only: a line per step of 300 mails takes long to store.
+  Set(std::string(kSettings) + "Logging\\LogLevel", std::int32_t{2});
+  std::string script;
+  std::vector<std::pair<std::string, std::string>> filed;
+  for (int i = 1; i <= GetParam().mails; ++i) {
+    const std::string subject = "Overnight " + std::to_string(i);
+    script += MailArrives(subject, "Ruth", "ruth@ames.example");
+    filed.emplace_back(subject, "Inbox");
+  }
+  filed.emplace_back("Next morning", "Inbox");
+  runner->Play(sandbox::SessionScript::Read(
+      script + "start mode=1\nwait " + GetParam().wait + "\napply settings\nwait 600\n" +
+      MailArrives("Next morning", "Ruth", "ruth@ames.example") + "restart\nidle\nquit\n"));
+  ExpectFiled(clients, filed);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitingMail, SettingsAppliedDuringTheStartsScanTest,
+                         testing::Values(WaitingMail{8, "0.05"}, WaitingMail{300, "0.5"}),
+                         [](const auto& info) { return std::to_string(info.param.mails) + "Mails"; });
+
+// A mail Ann sent to Ruth before the add-in's first start.
+const std::string kAnnsEarlierMailIsSent =
+    "deliver \"Sent Items\" {\"class\": \"IPM.Note\", \"fields\": {\"Subject\": \"Earlier quote\", "
+    "\"SenderName\": \"Ann\", \"SenderEmailAddress\": \"ann@baker.example\", \"SenderAddressType\": "
+    "\"SMTP\"}, \"recipients\": [{\"name\": \"Ruth\", \"address\": \"ruth@ames.example\", \"addressType\": "
+    "\"SMTP\"}]}\n";
+constexpr char kCannotWatch[] = "PLH cannot connect to one or more folders that it needs to monitor.";
+
+// Every default folder fails to open as the client starts, and Ann's mail
+// goes to Ruth meanwhile, which no event tells of. The store answers again,
+// and Ann applies the settings before the add-in tries the folders again:
+// they are all watched, and the mail is filed in the session. On the user's
+// first run too, where nothing older than the add-in is filed.
+class OutageOfTheDefaultFoldersTest : public AddinSessionTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(OutageOfTheDefaultFoldersTest, MailSentDuringItIsFiledOnceSettingsApply) {
+  const bool firstRun = GetParam();
+  const auto clients = TrackClients();
+  if (!firstRun) Set(std::string(kSettings) + "UserFirstRun", std::int32_t{0});
+  std::string outage;
+  for (const char* folder : {"Calendar", "Inbox", "Journal", "\"Sent Items\"", "Tasks"})
+    outage += std::string("fail openfolder ") + folder + " network times=1000\n";
+  runner->Play(sandbox::SessionScript::Read(kAnnsEarlierMailIsSent + "wait 60\n" + outage +
+                                            "start mode=0\nwait 1\n" + kAnnsMailIsSent +
+                                            "wait 5\nfail clear\napply settings\nidle\nquit\n"));
+  ExpectBoxes({{kCannotWatch, "The folders concerned: Calendar, Inbox, Journal, Sent Items, Tasks."}});
+  if (firstRun)
+    ExpectFiled(clients, {{"Quote", "Sent Items"}});
+  else
+    ExpectFiled(clients, {{"Quote", "Sent Items"}, {"Earlier quote", "Sent Items"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, OutageOfTheDefaultFoldersTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "FirstRun" : "LaterRun"; });
+
+// A default folder fails to open as the client starts. One the add-in only
+// compares the watched folders with costs nothing: no box, and Ruth's mail
+// and Ann's are filed. The Inbox is the one folder not watched, and the box
+// names it; a minute later it is watched and Ruth's mail filed.
+struct FailingDefaultFolder {
+  const char* name;
+  const char* fault;
+  const char* named;  // in the box, "" for none
+};
+
+void PrintTo(const FailingDefaultFolder& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class FailingDefaultFolderTest : public AddinSessionTest,
+                                 public testing::WithParamInterface<FailingDefaultFolder> {};
+
+TEST_P(FailingDefaultFolderTest, CostsOnlyItself) {
+  const auto clients = TrackClients();
+  runner->Play(sandbox::SessionScript::Read(std::string(GetParam().fault) + "\nstart mode=0\nwait 1\n" +
+                                            kRuthsMailArrives + kAnnsMailIsSent + "wait 61\nidle\nquit\n"));
+  if (*GetParam().named)
+    ExpectBoxes({{kCannotWatch, GetParam().named}});
+  else
+    ExpectBoxes({});
+  ExpectFiled(clients, {{"Site visit", "Inbox"}, {"Quote", "Sent Items"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FailingDefaultFolderTest,
+    testing::Values(FailingDefaultFolder{"NotesNotFound", "fail openfolder Notes notfound times=100000", ""},
+                    FailingDefaultFolder{"DraftsFailing", "fail openfolder Drafts network times=100000", ""},
+                    FailingDefaultFolder{"OutboxFailing", "fail openfolder Outbox network times=100000", ""},
+                    FailingDefaultFolder{"DeletedItemsFailing",
+                                         "fail openfolder \"Deleted Items\" network times=100000", ""},
+                    FailingDefaultFolder{
+                        "InboxFailingOnce", "fail openfolder Inbox",
+                        "The folders concerned: Inbox. Those that could not be reached for the moment are "
+                        "tried again during this session."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// On the user's first run Sent Items cannot be opened all session: the add-in
+// tries five times, then says it stays unwatched until the next start. That
+// start files the mail Ann sent in the first run, and not the one she sent
+// before the add-in was there.
+TEST_F(AddinSessionTest, MailSentInAFirstRunWithoutSentItemsIsFiledAtTheNextStart) {
+  const auto clients = TrackClients();
+  runner->Play(sandbox::SessionScript::Read(
+      kAnnsEarlierMailIsSent +
+      "wait 60\nfail openfolder \"Sent Items\" network times=100000\nstart mode=0\nwait 1\n" +
+      kAnnsMailIsSent + "wait 3600\nfail clear\nrestart mode=0\nidle\nquit\n"));
+  ExpectBoxes(
+      {{kCannotWatch, "The folders concerned: Sent Items."},
+       {kCannotWatch,
+        "These folders could still not be reached, and are not watched until the next start: Sent Items."}});
+  ExpectFiled(clients, {{"Quote", "Sent Items"}});
 }
 
 }  // namespace

@@ -348,13 +348,16 @@ TEST_F(MonitoredFolderTest, AMonitorKilledDuringItsScanEndsItAtOnceAndScansCanSt
     EXPECT_FALSE(Mon().Scanning());
     EXPECT_TRUE(log.errors.empty());
 
-    // Scans are not refused for the rest of the session.
+    // Scans are not refused for the rest of the session. Once the Inbox is
+    // watched again, the scan cut short takes the items it had not reached,
+    // and the search of every folder follows it.
     Settings().SetMonitorMethod(MonitorDefault);
     m_Host->ApplySettings(host->settings);
     Mon().ScanAll();
     EXPECT_TRUE(Mon().Scanning());
     RunQueue();
-    EXPECT_EQ(m_Host->Processed().size(), static_cast<std::size_t>(row.itemsBeforeKill) + 3);
+    EXPECT_EQ(m_Host->Processed(),
+              (std::vector<std::string>{"mail 0", "mail 1", "mail 2", "mail 0", "mail 1", "mail 2"}));
     m_Host->KillStep();
   }
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "addin/jobs/RetryTimer.h"
 #include "addin/jobs/frmTaskList.h"
 #include "addin/jobs/tests/MonitoringFixture.h"
 #include "host/mapi/Tags.h"
@@ -140,7 +143,7 @@ TEST_F(MonitoringTest, AFolderThatCannotBeOpenedIsReportedOnceAndTheOthersAreWat
   // it is not tried again.
   EXPECT_EQ(Shown()[0].prompt,
             modResourceAccess::GetResString(2650) + "\r\n\r\n" +
-                modResourceAccess::GetResString(3020, "folder 1 of the list of folders to monitor"));
+                modResourceAccess::GetResString(3026, "folder 1 of the list of folders to monitor"));
   EXPECT_EQ(Shown()[0].title, "Tallyweave");
 
   // Once the user has hidden it, a rebuild shows nothing.
@@ -162,17 +165,21 @@ TEST_F(MonitoringTest, ADefaultFolderThatCannotBeFetchedIsNamedAndTriedAgainWhil
   };
   const Row rows[] = {
       {"once", mapi::errNetworkError, 1, true, true, 1},
+      // Once the attempts are used up, the user learns it stays unwatched.
       {"on every attempt", mapi::errNetworkError, -1, true, false, 6},
       {"gone for good", mapi::errNotFound, -1, false, false, 1},
       // Only what came since the start: nothing older is taken then.
       {"once, on the user's first run", mapi::errNetworkError, 1, true, true, 1, true},
   };
+  const std::string stillUnwatched =
+      modResourceAccess::GetResString(2650) + "\r\n\r\n" + modResourceAccess::GetResString(3027, "Journal");
   Deliver(Store(ol::olFolderJournal), "older call", -60, "IPM.Activity");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     Settings().SetUserFirstRun(row.firstRun);
     const auto shownBefore = Shown().size();
     log.errors.clear();
+    log.messages.clear();
     session->Faults().FailWhen(
         mapi::Op::OpenFolder, [](const mapi::Operation& op) { return op.tag == ol::olFolderJournal; },
         row.error, {}, row.times);
@@ -180,8 +187,9 @@ TEST_F(MonitoringTest, ADefaultFolderThatCannotBeFetchedIsNamedAndTriedAgainWhil
     EXPECT_EQ(Watched(), (std::vector<std::string>{"Calendar", "Inbox", "Sent Items", "Tasks"}));
     ASSERT_EQ(Shown().size(), shownBefore + 1);
     EXPECT_EQ(Shown().back().prompt, modResourceAccess::GetResString(2650) + "\r\n\r\n" +
-                                         modResourceAccess::GetResString(3020, "Journal") +
-                                         (row.triedAgain ? " " + modResourceAccess::GetResString(3023) : ""));
+                                         (row.triedAgain ? modResourceAccess::GetResString(3020, "Journal") +
+                                                               " " + modResourceAccess::GetResString(3023)
+                                                         : modResourceAccess::GetResString(3026, "Journal")));
     // An entry made while it is not watched is taken up once it is.
     b.AddItem(Store(ol::olFolderJournal), "IPM.Activity", "call meanwhile", win::Now());
     // Five attempts in half an hour, then no more.
@@ -195,9 +203,111 @@ TEST_F(MonitoringTest, ADefaultFolderThatCannotBeFetchedIsNamedAndTriedAgainWhil
     };
     EXPECT_EQ(taken("call meanwhile"), row.watchedInTheEnd);
     EXPECT_EQ(taken("older call"), row.watchedInTheEnd && !row.firstRun);
-    EXPECT_EQ(Shown().size(), shownBefore + 1);
+    const bool told = row.triedAgain && !row.watchedInTheEnd;
+    ASSERT_EQ(Shown().size(), shownBefore + 1 + (told ? 1 : 0));
+    if (told) {
+      EXPECT_EQ(Shown().back().prompt, stillUnwatched);
+    }
+    const auto warnings = log.Warnings();
+    EXPECT_EQ(
+        std::count(warnings.begin(), warnings.end(),
+                   "Tried again 5 times, these folders could still not be watched; they are not watched "
+                   "until the next start: Journal"),
+        told ? 1 : 0);
     EXPECT_EQ(log.errors.size(), row.errors);
     m_Host->KillStep();
+  }
+}
+
+// The default folders are fetched once a set-up. The Deleted Items, Drafts,
+// Outbox and Notes folders, and the Inbox to the folders before it, are only
+// compared with: one that fails is not the folder compared with, and costs
+// nothing else. A watched folder that fails is the only one not watched, and
+// the only one named; one not found is gone, and not tried again.
+TEST_F(MonitoringTest, ADefaultFolderThatFailsCostsOnlyItselfAndEachIsFetchedOnceASetUp) {
+  struct Row {
+    const char* what;
+    std::int32_t folder;
+    std::int32_t error;
+    std::vector<std::string> watched;
+    const char* named;  // in the box: "" for no box
+    bool triedAgain;
+  };
+  const std::vector<std::string> all = {"Calendar", "Inbox", "Journal", "Sent Items", "Tasks"};
+  const Row rows[] = {
+      {"Notes not found", ol::olFolderNotes, mapi::errNotFound, all, "", false},
+      {"Drafts failing", ol::olFolderDrafts, mapi::errNetworkError, all, "", false},
+      {"Outbox failing", ol::olFolderOutbox, mapi::errNetworkError, all, "", false},
+      {"Deleted Items failing", ol::olFolderDeletedItems, mapi::errNetworkError, all, "", false},
+      {"Inbox failing",
+       ol::olFolderInbox,
+       mapi::errNetworkError,
+       {"Calendar", "Journal", "Sent Items", "Tasks"},
+       "Inbox",
+       true},
+      {"Sent Items failing",
+       ol::olFolderSentMail,
+       mapi::errNetworkError,
+       {"Calendar", "Inbox", "Journal", "Tasks"},
+       "Sent Items",
+       true},
+      {"Journal not found",
+       ol::olFolderJournal,
+       mapi::errNotFound,
+       {"Calendar", "Inbox", "Sent Items", "Tasks"},
+       "Journal",
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto shownBefore = Shown().size();
+    log.errors.clear();
+    std::map<std::int32_t, int> fetches;
+    session->Faults().FailWhen(
+        mapi::Op::OpenFolder,
+        [&](const mapi::Operation& op) {
+          if (op.tag != 0) ++fetches[op.tag];
+          return op.tag == row.folder;
+        },
+        row.error);
+    Start();
+    EXPECT_EQ(Watched(), row.watched);
+    for (const auto& [number, times] : fetches) EXPECT_EQ(times, 1) << "default folder " << number;
+    // One error, the failed fetch's.
+    EXPECT_EQ(log.errors.size(), 1u);
+    if (*row.named) {
+      ASSERT_EQ(Shown().size(), shownBefore + 1);
+      EXPECT_EQ(Shown().back().prompt,
+                modResourceAccess::GetResString(2650) + "\r\n\r\n" +
+                    (row.triedAgain ? modResourceAccess::GetResString(3020, row.named) + " " +
+                                          modResourceAccess::GetResString(3023)
+                                    : modResourceAccess::GetResString(3026, row.named)));
+    } else {
+      EXPECT_EQ(Shown().size(), shownBefore);
+    }
+    // A folder only compared with is not tried again; the Inbox and Sent
+    // Items keep their roles.
+    Advance(40 * 60000.0);
+    RunQueue();
+    EXPECT_EQ(log.errors.size(), row.triedAgain ? 1u + RetryTimer::kAttempts : 1u);
+    b.AddItem(inbox, "IPM.Note", "received", win::Now());
+    b.AddItem(Store(ol::olFolderSentMail), "IPM.Note", "sent", win::Now());
+    for (const auto& job : m_Host->jobs) {
+      SCOPED_TRACE(job->subject);
+      EXPECT_EQ(job->incoming, job->subject == "received");
+      EXPECT_EQ(job->outgoing, job->subject == "sent");
+    }
+    std::vector<std::string> expected;
+    for (const char* subject : {"received", "sent"})
+      if (std::string(subject) == "received" ? row.folder != ol::olFolderInbox
+                                             : row.folder != ol::olFolderSentMail)
+        expected.push_back(subject);
+    EXPECT_EQ(m_Host->Processed(), expected);
+    // The next start catches up only for a folder not watched.
+    EXPECT_EQ(Settings().FoldersMissed(), *row.named != 0);
+    session->Faults().Clear();
+    m_Host->KillStep();
+    Settings().SetFoldersMissed(false);
   }
 }
 
@@ -311,6 +421,186 @@ TEST_F(MonitoringTest, NewSettingsRebuildTheMonitorsAndEndTheirScansWithoutResta
   EXPECT_EQ(Mon().ProcessingDelay(), 0);
   Deliver(support, "to support");
   EXPECT_EQ(m_Host->Processed().back(), "to support");
+}
+
+// Whatever moment new settings come in a scan, the new monitor of the folder
+// carries the scan on: each item goes to its job once, those of one creation
+// time too, and the quick scan stops where it was to stop.
+TEST_F(MonitoringTest, NewSettingsCarryOnTheScanTheyCutShortSoThatEachItemIsTakenOnce) {
+  struct Row {
+    const char* what;
+    bool yieldingTaskList;  // the task list lets the client work as it shows progress
+    int afterJobs;          // the settings come once this many jobs started; -1: as the scan starts
+    bool byList;            // the new settings watch the Inbox from the user's list
+  };
+  const Row rows[] = {
+      {"between two steps", false, 2, false},
+      {"as the next item's progress shows", true, 2, false},
+      {"as the scan starts", true, -1, false},
+      {"in the second of three items", false, 3, false},
+      {"settings that watch the Inbox from the user's list", false, 2, true},
+  };
+  Deliver(inbox, "mail 0", 0);
+  for (const char* subject : {"mail 1", "mail 2", "mail 3"}) Deliver(inbox, subject, -5);
+  Deliver(inbox, "mail 4", -10);
+  MarkLogged(Deliver(inbox, "seen", -60));
+  Deliver(inbox, "old", -120);
+  Settings().SetUserFirstRun(false);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    log.messages.clear();
+    host->settings = FreshSettings();
+    Settings().SetUserFirstRun(false);
+    auto next = FreshSettings();
+    if (row.byList) SetCustom(*next, {{"6", "", IsDefaultFolder | MailItem}});
+    auto applyNext = [&] { m_Host->ApplySettings(next); };
+    if (row.afterJobs < 0) win::MessageLoop::Instance().Post(applyNext);
+    int jobs = 0;
+    bool posted = false;
+    Start(true, [&](FakeMonitoringHost& h) {
+      h.outlook12 = !row.yieldingTaskList;
+      h.onJob = [&](RecordingItemJob&) {
+        if (++jobs == row.afterJobs && !row.yieldingTaskList) applyNext();
+      };
+      // Posted as the scan's next step starts (its job has run, the step is
+      // all that waits), it comes in the step's first yield: as the next
+      // item's progress shows, before the item goes to its job.
+      h.onVersionRead = [&] {
+        if (jobs != row.afterJobs || !row.yieldingTaskList || h.queue->QueuedJobsCount() != 1 ||
+            std::exchange(posted, true))
+          return;
+        win::MessageLoop::Instance().Post(applyNext);
+      };
+    });
+    RunQueue();
+    EXPECT_EQ(Lines("The scan of folder 'Inbox' is cut short by new settings"), 1);
+    auto processed = m_Host->Processed();
+    std::sort(processed.begin(), processed.end());
+    EXPECT_EQ(processed,
+              (std::vector<std::string>{"mail 0", "mail 1", "mail 2", "mail 3", "mail 4", "seen"}));
+    EXPECT_FALSE(Mon().Scanning());
+    EXPECT_TRUE(m_Host->queue->OnlySupportTasks());
+    m_Host->KillStep();
+  }
+}
+
+// A search of every folder the user asks for as the settings apply (the
+// options page calls for it then) is not refused because the scans cut short
+// are carried on: it follows them.
+TEST_F(MonitoringTest, ASearchAskedForAsSettingsApplyFollowsTheScansTheyCarryOn) {
+  Deliver(inbox, "new", 0);
+  MarkLogged(Deliver(inbox, "seen", -60));
+  Deliver(inbox, "old", -120);
+  Settings().SetUserFirstRun(false);
+  Start();
+  m_Host->onJob = [&](RecordingItemJob&) {
+    m_Host->onJob = nullptr;
+    m_Host->ApplySettings(host->settings);
+    Mon().ScanAll();
+  };
+  RunQueue();
+  // The start's quick scan, carried on, then the full search.
+  EXPECT_EQ(m_Host->Processed(), (std::vector<std::string>{"new", "seen", "new", "seen", "old"}));
+  EXPECT_FALSE(Mon().Scanning());
+}
+
+// ---------------------------------------------------------------------------
+// What came while a folder was not watched
+
+// The start after a session with a folder unwatched scans every folder (the
+// catch-up); so does a rebuild after a folder was not watched. The note that
+// asks the next start for it stays until that scan has run to its end.
+TEST_F(MonitoringTest, TheNoteOfMissedItemsStaysUntilTheCatchUpHasRunToItsEnd) {
+  struct Row {
+    const char* what;
+    bool missedLastSession;
+    bool outageAtStart;  // every fetch of a folder fails as it starts, until the settings apply
+    bool firstRun;
+    bool abortAll;  // the user aborts the scans instead of new settings coming
+    bool missedInTheEnd;
+  };
+  const Row rows[] = {
+      {"settings applied during the start's catch-up", true, false, false, false, false},
+      {"settings applied after an outage, before the first retry", false, true, false, false, false},
+      {"the same on the user's first run", false, true, true, false, false},
+      {"a catch-up the user aborts", true, false, false, true, true},
+  };
+  // Taken first, in the Inbox's scan.
+  Deliver(inbox, "received");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string before = std::string("sent before: ") + row.what;
+    const std::string meanwhile = std::string("sent meanwhile: ") + row.what;
+    Deliver(Store(ol::olFolderSentMail), before, -60);
+    host->settings = FreshSettings();
+    Settings().SetUserFirstRun(row.firstRun);
+    Settings().SetFoldersMissed(row.missedLastSession);
+    if (row.outageAtStart)
+      session->Faults().FailWhen(
+          mapi::Op::OpenFolder, [](const mapi::Operation&) { return true; }, mapi::errNetworkError);
+    Start();
+    if (row.outageAtStart) {
+      EXPECT_TRUE(Watched().empty());
+      // Sent while Sent Items is not watched: no event tells of it.
+      b.AddItem(Store(ol::olFolderSentMail), "IPM.Note", meanwhile, win::Now());
+      session->Faults().Clear();
+      EXPECT_TRUE(Settings().FoldersMissed());
+      m_Host->ApplySettings(host->settings);
+    } else {
+      m_Host->onJob = [&](RecordingItemJob&) {
+        m_Host->onJob = nullptr;
+        if (row.abortAll) {
+          m_Host->queue->SetTaskListVisible(true);
+          m_Host->queue->TaskListWindowForTesting()->cmdAbort.SimulateClick();
+        } else {
+          m_Host->ApplySettings(host->settings);
+        }
+        EXPECT_TRUE(Settings().FoldersMissed());
+      };
+    }
+    RunQueue();
+    const auto processed = m_Host->Processed();
+    auto taken = [&](const std::string& subject) {
+      return std::count(processed.begin(), processed.end(), subject);
+    };
+    EXPECT_EQ(taken(meanwhile), row.outageAtStart ? 1 : 0);
+    EXPECT_EQ(taken(before), row.firstRun || row.abortAll ? 0 : 1);
+    EXPECT_EQ(Settings().FoldersMissed(), row.missedInTheEnd);
+    m_Host->KillStep();
+    Settings().SetFoldersMissed(false);
+  }
+}
+
+// On the user's first run nothing older than the add-in is taken. A folder
+// that stays unwatched all that session is caught up at the next start for
+// what came since that session's start, and only that.
+TEST_F(MonitoringTest, AFolderUnwatchedAllTheFirstRunIsCaughtUpAtTheNextStartForWhatCameSince) {
+  Deliver(Store(ol::olFolderSentMail), "sent before the add-in", -60);
+  Settings().SetUserFirstRun(true);
+  session->Faults().FailWhen(
+      mapi::Op::OpenFolder, [](const mapi::Operation& op) { return op.tag == ol::olFolderSentMail; },
+      mapi::errNetworkError);
+  Start();
+  const com::Date started = win::Now();
+  Advance(10 * 60000.0);
+  b.AddItem(Store(ol::olFolderSentMail), "IPM.Note", "sent in the first run", win::Now());
+  Advance(60 * 60000.0);
+  RunQueue();
+  EXPECT_EQ(MonitorOf(ol::olFolderInbox) != nullptr, true);
+  EXPECT_TRUE(Settings().FoldersMissed());
+  EXPECT_EQ(Settings().FoldersMissedSince(), std::optional<com::Date>(started));
+  m_Host->KillStep();
+  session->Faults().Clear();
+
+  // The next start.
+  Settings().SetUserFirstRun(false);
+  Start();
+  RunQueue();
+  const auto processed = m_Host->Processed();
+  EXPECT_EQ(std::count(processed.begin(), processed.end(), "sent in the first run"), 1);
+  EXPECT_EQ(std::count(processed.begin(), processed.end(), "sent before the add-in"), 0);
+  EXPECT_FALSE(Settings().FoldersMissed());
+  EXPECT_EQ(Settings().FoldersMissedSince(), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
