@@ -484,6 +484,34 @@ TEST_F(MonitoringTest, NewSettingsCarryOnTheScanTheyCutShortSoThatEachItemIsTake
   }
 }
 
+// An item that arrives during a scan waits for the delayed scan, which, the
+// folder being scanned, asks for a rescan. New settings come before the scan
+// ends: the rescan still follows the scan they carry on, and takes the item.
+TEST_F(MonitoringTest, ARescanAskedForBeforeNewSettingsFollowsTheScanTheyCarryOn) {
+  Settings().SetProcessingDelay(2000);
+  Deliver(inbox, "waiting 1", -10);
+  Deliver(inbox, "waiting 2", -20);
+  Start();
+  Mon().ScanFolder(Default(ol::olFolderInbox), true);
+  m_Host->onJob = [&](RecordingItemJob&) {
+    m_Host->onJob = nullptr;
+    b.AddItem(inbox, "IPM.Note", "arrived", win::Now());
+    Mon().ScanDelayed();
+    m_Host->ApplySettings(host->settings);
+  };
+  RunQueue();
+  Advance(5000);
+  RunQueue();
+  // The rescan takes the waiting items again: these jobs leave no mark for
+  // a quick scan to stop at.
+  const auto processed = m_Host->Processed();
+  ASSERT_GE(processed.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(processed.begin(), processed.begin() + 3),
+            (std::vector<std::string>{"waiting 1", "waiting 2", "arrived"}));
+  EXPECT_EQ(std::count(processed.begin(), processed.end(), "arrived"), 1);
+  EXPECT_FALSE(Mon().Scanning());
+}
+
 // A search of every folder the user asks for as the settings apply (the
 // options page calls for it then) is not refused because the scans cut short
 // are carried on: it follows them.
