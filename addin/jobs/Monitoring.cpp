@@ -569,11 +569,11 @@ void Monitoring::OweCutScan(const std::shared_ptr<MonitoredFolder>& Monitor) {
   modErrorHandling::LogMessage(
       "The scan of folder '" + name + "' is cut short by new settings; it is carried on once they apply",
       false);
-  m_OwedScans.push_back({folder, Monitor->Place(), wasCatchUp});
+  m_OwedScans.push_back({folder, {}, Monitor->Place(), wasCatchUp});
   if (m_FoldersToRescan.Exists(key)) {
     MonitoredFolder::ScanPlace rescan;
     rescan.StopWhenFound = true;
-    m_OwedScans.push_back({folder, rescan, false});
+    m_OwedScans.push_back({folder, {}, rescan, false});
   }
 }
 
@@ -582,21 +582,26 @@ void Monitoring::OweCatchUp(const std::shared_ptr<MonitoredFolder>& Monitor) {
   const auto running = m_OwedRunning.find(Monitor->key());
   if (running != m_OwedRunning.end() && running->second) return;
   for (const auto& owed : m_OwedScans)
-    if (owed.CatchUp && SameFolder(owed.Folder, folder)) return;
+    if (owed.CatchUp && (owed.Key.empty() ? SameFolder(owed.Folder, folder) : owed.Key == Monitor->key()))
+      return;
   MonitoredFolder::ScanPlace quick;
   quick.StopWhenFound = true;
   quick.NotBefore = m_MissedSince;
-  m_OwedScans.push_back({folder, quick, true});
+  m_OwedScans.push_back({folder, Monitor->key(), quick, true});
 }
 
 void Monitoring::StartOwedScans() {
   auto self = weak_from_this().lock();
   if (m_SettingUp || !m_Addin || !m_Monitors) return;
-  // From the first again after each start: a start may let the client work,
-  // and change anything.
+  // A start may let the client work, and new settings there change the list:
+  // an entry passed over meanwhile starts as the next scan ends.
   for (std::size_t i = 0; i < m_OwedScans.size();) {
     std::shared_ptr<MonitoredFolder> monitor;
-    Logs(kModule, "StartOwedScans", [&] { monitor = GetMonitorFor(m_OwedScans[i].Folder); });
+    Logs(kModule, "StartOwedScans", [&] {
+      const auto& owed = m_OwedScans[i];
+      monitor = !owed.Key.empty() && m_Monitors->Exists(owed.Key) ? m_Monitors->Item(owed.Key)
+                                                                  : GetMonitorFor(owed.Folder);
+    });
     if (!monitor || monitor->Scanning() || m_FoldersScanning.Exists(monitor->key())) {
       ++i;
       continue;
@@ -606,7 +611,6 @@ void Monitoring::StartOwedScans() {
     m_OwedRunning[monitor->key()] = owed.CatchUp;
     MarkScanning(monitor);
     monitor->ScanFrom(owed.Place);
-    i = 0;
   }
 }
 
@@ -689,10 +693,10 @@ void Monitoring::ScanAll(bool StopWhenFound) {
       // A scan's start may let the client work, and new settings there kill
       // the monitors not reached yet: the new monitor of the folder scans it.
       if (monitor->key().empty()) {
-        m_OwedScans.push_back({folder, fromTheTop, false});
+        m_OwedScans.push_back({folder, {}, fromTheTop, false});
         cut = true;
       } else if (monitor->Scanning() || m_FoldersScanning.Exists(monitor->key())) {
-        m_OwedScans.push_back({folder, fromTheTop, false});
+        m_OwedScans.push_back({folder, monitor->key(), fromTheTop, false});
       } else {
         MarkScanning(monitor);
         monitor->Scan(StopWhenFound);

@@ -146,6 +146,9 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   // catch-up). It starts once the folder's monitor is free.
   struct OwedScan {
     std::shared_ptr<ol::MAPIFolder> Folder;
+    // The monitor it is owed to, while that one is watching; empty for a
+    // scan cut short, which the new monitor of the folder takes.
+    std::string Key;
     MonitoredFolder::ScanPlace Place;
     bool CatchUp = false;
   };
