@@ -254,9 +254,8 @@ void MonitoredFolder::ScanFrom(const ScanPlace& Place) {
     m_FirstLoggedDate = Place.FirstLoggedDate.value_or(kNoDate);
     m_Done = Place;
     if (Place.Position)
-      modErrorHandling::LogMessage("Carrying on the scan of folder '" + FolderName() +
-                                       "' below the items it was done with (created " +
-                                       Place.Position->ToIso() + ")",
+      modErrorHandling::LogMessage("Carrying on below the items it was done with (the last created " +
+                                       Place.Position->ToIso() + "): " + m_ScanDescription,
                                    false);
     auto queue = Required(m_Addin)->JobQueue();
     const std::string taskKey = Required(queue)->TaskListAdd(m_ScanDescription, kScanIconResId,

@@ -394,13 +394,12 @@ bool Monitoring::pStartMonitoring(std::optional<std::int32_t> Index,
   return started;
 }
 
-Monitoring::Watch Monitoring::StartDefaultFolder(std::int32_t Number, bool Again) {
+Monitoring::Watch Monitoring::StartDefaultFolder(std::int32_t Number) {
   Watch result = Watch::Failed;
   auto failed = [&](const CachedError& e) {
     e.Log();
     result = FolderGone(e.Number()) ? Watch::Gone : Watch::Failed;
   };
-  if (Again) m_DefaultFolders.erase(Number);
   Recovers(kModule, "pSetupDefaultMonitoring", failed, [&] {
     bool gone = false;
     if (pStartMonitoring(std::nullopt, DefaultFolder(Number), &gone))
@@ -416,11 +415,11 @@ std::int32_t Monitoring::pSetupDefaultMonitoring() {
   // Each folder is tried on its own: one that cannot be fetched is noted, and
   // the others are watched all the same.
   for (std::int32_t number : kDefaultMonitoredFolders) {
-    const Watch result = StartDefaultFolder(number, false);
+    auto attempt = [this, number] { return StartDefaultFolder(number); };
+    const Watch result = attempt();
     if (result == Watch::Started) continue;
     ++failures;
-    NoteNotWatched(result, NameOfDefaultFolder(number),
-                   [this, number] { return StartDefaultFolder(number, true); });
+    NoteNotWatched(result, NameOfDefaultFolder(number), attempt);
   }
   return failures;
 }
@@ -520,6 +519,11 @@ void Monitoring::RetryUnwatched() {
   std::vector<std::string> watchedBefore;
   for (const auto& entry : *Required(m_Monitors)) watchedBefore.push_back(entry.item->key());
   m_NotWatched.clear();
+  // A default folder that failed for a moment is fetched afresh, to be
+  // watched or compared with; one gone stays gone.
+  std::erase_if(m_DefaultFolders, [](const auto& entry) {
+    return entry.second.Failure && !FolderGone(entry.second.Failure->Number());
+  });
   for (auto& folder : std::exchange(m_Unwatched, {})) {
     const Watch result = folder.Attempt();
     if (result != Watch::Started) NoteNotWatched(result, folder.Name, std::move(folder.Attempt));

@@ -111,12 +111,11 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   // set-up's message; one that failed for a moment is tried again later in
   // the session with the same attempt.
   void NoteNotWatched(Watch Result, const std::string& Name, std::function<Watch()> Attempt);
-  // Watches the default folder of that number, fetched afresh when Again
-  // (a later attempt); errors are logged.
-  Watch StartDefaultFolder(std::int32_t Number, bool Again);
-  // The default folder of that number, fetched once for the set-up; one
-  // whose fetch failed raises that error. For the monitors to open and
-  // compare with.
+  // Watches the default folder of that number; errors are logged.
+  Watch StartDefaultFolder(std::int32_t Number);
+  // The default folder of that number, fetched once for the set-up (and
+  // again by a later attempt when it failed for a moment); one whose fetch
+  // failed raises that error. For the monitors to open and compare with.
   std::shared_ptr<ol::MAPIFolder> DefaultFolder(std::int32_t Number);
   // Whether Folder is the default folder of that number. One whose fetch
   // failed is not the folder compared with, which could be had: the failure

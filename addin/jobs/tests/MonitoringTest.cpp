@@ -311,6 +311,25 @@ TEST_F(MonitoringTest, ADefaultFolderThatFailsCostsOnlyItselfAndEachIsFetchedOnc
   }
 }
 
+// Every folder of the mailbox is watched but those the add-in does not
+// watch, Drafts among them. Drafts fails for a moment as the add-in starts:
+// the attempt after it knows Drafts again, and does not watch it.
+TEST_F(MonitoringTest, AFolderNotToWatchThatFailedForAMomentIsKnownAgainByTheNextAttempt) {
+  Settings().SetMonitorMethod(MonitorPersonal);
+  const auto drafts = Store(ol::olFolderDrafts);
+  session->Faults().FailWhen(
+      mapi::Op::OpenFolder, [&](const mapi::Operation& op) { return op.folder == drafts.get(); },
+      mapi::errNetworkError);
+  Start();
+  session->Faults().Clear();
+  Advance(61000.0);
+  RunQueue();
+  const auto watched = Watched();
+  EXPECT_EQ(std::count(watched.begin(), watched.end(), "Drafts"), 0);
+  b.AddItem(drafts, "IPM.Note", "unsent", win::Now());
+  EXPECT_TRUE(m_Host->Processed().empty());
+}
+
 TEST_F(MonitoringTest, WhileTheSharedSettingsCannotBeReadNoItemIsHandedOverAndEachIsTakenUpOnceTheyCan) {
   // The policy names a shared settings file that is a link to itself.
   testsupport::ScratchFolder scratch;
