@@ -126,8 +126,8 @@ void ParleyholdApp::StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool 
   job->Initialize(Self(), Item, IsIncoming, IsOutgoing, Tries);
 }
 
-void ParleyholdApp::TryAgainLater() {
-  if (m_Monitoring) m_Monitoring->TryItemsAgainLater();
+void ParleyholdApp::TryAgainLater(const std::string& EntryID, const std::string& StoreID) {
+  if (m_Monitoring) m_Monitoring->TryItemAgainLater(EntryID, StoreID);
 }
 
 void ParleyholdApp::StartJobChanged(const std::shared_ptr<ol::Item>& Item) {

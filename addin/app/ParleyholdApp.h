@@ -146,7 +146,7 @@ class ParleyholdApp : public com::Object,
   // changed one to a change job, which decides whether an audit is due.
   void StartJobProcess(const std::shared_ptr<ol::Item>& Item, bool IsIncoming, bool IsOutgoing,
                        std::int32_t Tries = 0) override;
-  void TryAgainLater() override;
+  void TryAgainLater(const std::string& EntryID, const std::string& StoreID) override;
   void StartJobChanged(const std::shared_ptr<ol::Item>& Item) override;
 
  private:

@@ -12,6 +12,7 @@
 #include "addin/jobs/JobDelayedTrigger.h"
 #include "addin/jobs/MonitoredFolder.h"
 #include "host/com/Error.h"
+#include "host/com/Text.h"
 #include "host/com/Variant.h"
 #include "host/mapi/Tags.h"
 #include "host/outlook/Constants.h"
@@ -126,7 +127,7 @@ void Monitoring::Initialize(std::shared_ptr<IMonitoringHost> AddinApp) {
   });
 }
 
-void Monitoring::TakeUpUnfinishedItems() {
+void Monitoring::TakeUpUnfinishedItems(const std::function<bool(const RegSettings::UnfinishedItem&)>& Which) {
   Propagates(kModule, "TakeUpUnfinishedItems", [&] {
     const auto settings = Required(Addin().RegSettings());
     // They wait for shared settings that can be read.
@@ -136,6 +137,10 @@ void Monitoring::TakeUpUnfinishedItems() {
     RegSettings::UnfinishedItemList kept;
     std::vector<std::pair<RegSettings::UnfinishedItem, SettledEntry>> found;
     for (const auto& entry : entries) {
+      if (Which && !Which(entry)) {
+        kept.push_back(entry);
+        continue;
+      }
       auto settled = FindUnfinishedItem(entry);
       if (settled.What == SettledEntry::Found)
         found.emplace_back(entry, std::move(settled));
@@ -240,14 +245,36 @@ void Monitoring::UntagFiledItem(PLHUtils& Utils, const std::shared_ptr<ol::Item>
   modErrorHandling::LogMessage("The filed item '" + Item->Subject() + "' is untagged", false);
 }
 
-void Monitoring::TryItemsAgainLater() {
-  if (!m_ItemRetry.Running()) m_ItemRetry.Start();
+namespace {
+
+// One key for an item however its identifiers are spelt.
+std::string ItemKey(const std::string& EntryID, const std::string& StoreID) {
+  return com::UCase(EntryID) + "|" + com::UCase(StoreID);
 }
 
-void Monitoring::ItemRetry_Timer() {
+}  // namespace
+
+void Monitoring::TryItemAgainLater(const std::string& EntryID, const std::string& StoreID) {
+  IgnoreErrors([&] {
+    const std::string key = ItemKey(EntryID, StoreID);
+    auto& timer = m_ItemRetries[key];
+    if (!timer) timer = std::make_unique<RetryTimer>([this, key] { ItemRetry_Timer(key); });
+    if (!timer->Running()) timer->Start();
+  });
+}
+
+void Monitoring::ItemRetry_Timer(const std::string& Key) {
   auto self = weak_from_this().lock();
   if (!m_Addin) return;
-  Logs(kModule, "ItemRetry_Timer", [&] { TakeUpUnfinishedItems(); });
+  Logs(kModule, "ItemRetry_Timer", [&] {
+    TakeUpUnfinishedItems([&](const RegSettings::UnfinishedItem& Entry) {
+      return ItemKey(Entry.EntryID, Entry.StoreID) == Key;
+    });
+  });
+  // Its attempts have run out: a later failure of its job starts them anew,
+  // and the item's tries bound them.
+  const auto it = m_ItemRetries.find(Key);
+  if (it != m_ItemRetries.end() && !it->second->Running()) m_ItemRetries.erase(it);
 }
 
 bool Monitoring::Stopping() const {
@@ -256,7 +283,7 @@ bool Monitoring::Stopping() const {
 
 void Monitoring::Kill() {
   m_Retry.Stop();
-  m_ItemRetry.Stop();
+  m_ItemRetries.clear();
   m_Unwatched.clear();
   m_OwedScans.clear();
   m_DefaultFolders.clear();

@@ -68,9 +68,10 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   void ScanAll(bool StopWhenFound = false);
   // A scan has been asked for and has not reported its end.
   bool Scanning() const { return m_FoldersScanning.Count() > 0; }
-  // Items were listed to be taken up again: the list is taken up at the
-  // retry timer's attempts, unless they run already. Never raises.
-  void TryItemsAgainLater();
+  // The item was listed to be taken up again: its entry is taken up at the
+  // attempts of a retry timer of its own, from now, unless they run already.
+  // Never raises.
+  void TryItemAgainLater(const std::string& EntryID, const std::string& StoreID);
   // Remembers the folder for the delayed scan, which starts ProcessingDelay
   // milliseconds after the last call.
   void QueueDelayedScan(const std::shared_ptr<ol::MAPIFolder>& Folder);
@@ -171,10 +172,11 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   // watched folder while every folder the settings name is watched; one
   // whose item cannot be opened now (its store failing or offline), or that
   // the add-in's stop during this start kept from its job, is kept for the
-  // next start. A filed item left tagged only has its tag cleared. Errors
-  // reach the caller.
-  void TakeUpUnfinishedItems();
-  void ItemRetry_Timer();
+  // next start. A filed item left tagged only has its tag cleared. Only the
+  // entries Which says are taken up, when given; the others stay as they
+  // are. Errors reach the caller.
+  void TakeUpUnfinishedItems(const std::function<bool(const RegSettings::UnfinishedItem&)>& Which = {});
+  void ItemRetry_Timer(const std::string& Key);
   // What settling one entry of that list comes to: its item found in a
   // watched folder, ready for its job (its tag cleared when the stop left
   // it), or the entry kept for the next start, or forgotten.
@@ -216,8 +218,9 @@ class Monitoring : public ICheckLinger, public std::enable_shared_from_this<Moni
   std::vector<Unwatched> m_Unwatched;
   std::vector<std::string> m_Gone;
   RetryTimer m_Retry{[this] { RetryTimer_Timer(); }};
-  // The list of items to take up, tried again in the session.
-  RetryTimer m_ItemRetry{[this] { ItemRetry_Timer(); }};
+  // The items of the list tried again in the session, each on its own
+  // timer, by the key of its identifiers.
+  std::map<std::string, std::unique_ptr<RetryTimer>> m_ItemRetries;
   std::map<std::int32_t, FetchedFolder> m_DefaultFolders;
   // A set-up is under way: the monitors of the settings before it are
   // being killed, and no owed scan starts on them.

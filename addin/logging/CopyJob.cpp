@@ -1,5 +1,6 @@
 #include "addin/logging/CopyJob.h"
 
+#include "addin/core/FailureKind.h"
 #include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
 #include "addin/tracking/ITrackingHost.h"
@@ -17,8 +18,12 @@ void CopyJob::Initialize(std::shared_ptr<JobProcess> Parent,
 }
 
 void CopyJob::LinkContacts(JobProcess& Parent, const std::shared_ptr<ol::Item>& Copy) {
-  if (!Parent.pLinkAssocContactsToItem(*com::Required(m_AssocContacts), Copy))
-    Parent.SetErrorEncountered(true);
+  std::optional<CachedError> failure;
+  if (Parent.pLinkAssocContactsToItem(*com::Required(m_AssocContacts), Copy, &failure)) return;
+  // Kept, the copy would name nobody for good: while nothing else is filed
+  // and a later try may link it, it fails, goes, and the job comes again.
+  if (failure && FailurePasses(failure->Number()) && Parent.MayTryAgain()) failure->Raise();
+  Parent.SetErrorEncountered(true);
 }
 
 void CopyJob::SaveCopy(JobProcess& Parent, const std::shared_ptr<ol::Item>& Copy) {
@@ -34,7 +39,8 @@ void CopyJob::DoWork(JobProcess& Parent) {
 }
 
 void CopyJob::CleanUpAfterFailure(JobProcess& Parent) {
-  if (auto copy = std::move(m_Copy)) com::Required(Parent.Addin()->Utils())->PermDeleteItem(copy);
+  auto copy = std::move(m_Copy);
+  if (copy && !com::Required(Parent.Addin()->Utils())->PermDeleteItem(copy)) Parent.CopyLeftBehind();
 }
 
 void CopyJob::ReleaseHeld() {

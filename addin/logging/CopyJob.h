@@ -36,8 +36,9 @@ class CopyJob : public ChildJob<JobProcess> {
 
   // Links the contacts of this child to its copy. A contact that cannot be
   // linked leaves a copy that does not show among that contact's items: the
-  // copy stays, and the parent's failure message tells the user. Errors
-  // reach the caller.
+  // copy stays, and the parent's failure message tells the user; unless the
+  // link failed for a moment while the parent may be tried again, which
+  // raises that failure. Errors reach the caller.
   void LinkContacts(JobProcess& Parent, const std::shared_ptr<ol::Item>& Copy);
   // Marks the copy with the folder it is filed into and saves it, still
   // tagged "Processing". Errors reach the caller.

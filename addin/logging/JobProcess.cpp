@@ -62,8 +62,9 @@ void JobProcess::Initialize(std::shared_ptr<ITrackingHost> AddinApp, const std::
   bool screening = true;
   auto fail = [&](const CachedError& e) {
     if (Failed(e.Number())) return;
-    // Screening has touched nothing of the item's: the job only goes.
-    if (screening)
+    // Screening has touched nothing of the item's: the job only goes, unless
+    // it was the item's last try, which the user hears of as any other.
+    if (screening && !m_TriesUsedUp)
       DropReferences();
     else
       Kill(false);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "addin/logging/ItemJob.h"
 #include "host/com/Collection.h"
 #include "host/com/Event.h"
+#include "support/CachedError.h"
 
 class ContactSearch;
 class ITrackingHost;
@@ -122,10 +124,18 @@ class JobProcess : public ItemJob {
   std::shared_ptr<ol::Item> CopyTo(const std::shared_ptr<ol::MAPIFolder>& Folder);
   // Removes every contact link of the item. Errors reach the caller.
   void pDeleteLinks(const std::shared_ptr<ol::Item>& Item);
+  // A copy that failed could not be taken away: the job has left a copy of
+  // the item behind, so it ends as a failed job does and is not tried
+  // again, which would file a second one beside it. Never raises.
+  void CopyLeftBehind();
   // Links each contact to the item unless it links it already; a contact
-  // that cannot be linked is logged and skipped. True when every contact is
-  // linked.
-  bool pLinkAssocContactsToItem(const ContactList& AssocContacts, const std::shared_ptr<ol::Item>& Item);
+  // that cannot be linked is logged and skipped, and the first such failure
+  // given in Failure, when asked for. True when every contact is linked.
+  bool pLinkAssocContactsToItem(const ContactList& AssocContacts, const std::shared_ptr<ol::Item>& Item,
+                                std::optional<CachedError>* Failure = nullptr);
+  // Whether a failure that may pass, met now, would have the job tried
+  // again: nothing filed yet, no other failure, and tries left.
+  bool MayTryAgain() const;
   // A child reports its end, exactly once; the last one starts the next step.
   void JobLogFinished(const std::string& colKey);
   void JobCreateSharedFinished(const std::string& colKey);
@@ -162,6 +172,9 @@ class JobProcess : public ItemJob {
   void DeleteWorkingCopy();
   void DropReferences();
   bool FailedFor(FailureKind Kind);
+  // Nothing filed yet and nothing else failed: the job may end and come
+  // again, as far as its state goes.
+  bool MayGoAndComeAgain() const;
   void DropUnfinishedCopies();
   // Clears the item's tag and saves it; false when that failed.
   bool Untag(const std::shared_ptr<ol::Item>& Item);
@@ -221,6 +234,9 @@ class JobProcess : public ItemJob {
   // processing that ended while the job waited. Never raises.
   bool FiledMeanwhile();
 
+  // Deletes the item these identifiers find, when one is there; false when
+  // it stays behind, or may: one that cannot be opened may be there. Never
+  // raises.
   bool DeleteLeftBehind(const std::string& EntryID, const std::string& StoreID);
   std::shared_ptr<ol::Item> pCopyTo1(const std::shared_ptr<ol::MAPIFolder>& Folder);
   std::shared_ptr<ol::Item> pCopyTo2(const std::shared_ptr<ol::MAPIFolder>& Folder);
@@ -238,10 +254,14 @@ class JobProcess : public ItemJob {
   // leaving the item as it found it, for a later take-up.
   bool m_TryAgain = false;
   std::int32_t m_Tries = 0;
+  // It met one on the item's last try: it ends as a failed job does.
+  bool m_TriesUsedUp = false;
   // The item was tagged "Processing", or was about to be.
   bool m_Tagged = false;
-  // The source lists its copies, as saved by the final step; and the copies
-  // whose finishing save failed, left tagged.
+  // The final step wrote the copy lists into the source object; the source
+  // lists its copies, as saved by the final step or the job's end; and the
+  // copies whose finishing save failed, left tagged.
+  bool m_ListsWritten = false;
   bool m_SourceListsCopies = false;
   std::vector<std::shared_ptr<ol::Item>> m_UnfinishedCopies;
   // The copies were finished, or tried: FinishCopies runs once.

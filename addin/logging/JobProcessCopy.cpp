@@ -41,13 +41,17 @@ std::shared_ptr<ol::Item> JobProcess::CopyTo(const std::shared_ptr<ol::MAPIFolde
   });
 }
 
-// Deletes the item these identifiers find, when one is there. False when
-// it stays behind. Never raises.
 bool JobProcess::DeleteLeftBehind(const std::string& EntryID, const std::string& StoreID) {
   std::shared_ptr<ol::Item> left;
-  if (EntryID.empty() ||
-      !IgnoreErrors([&] { left = com::Required(AddinHost().Namespace())->GetItemFromID(EntryID, StoreID); }))
-    return true;
+  if (EntryID.empty()) return true;
+  // Only "not found" says it is not there.
+  auto notThere = [](const CachedError&) {};
+  const bool looked = IgnoreErrors([&] {
+    RecoversFrom({mapi::errNotFound}, kModule, "DeleteLeftBehind", notThere,
+                 [&] { left = com::Required(AddinHost().Namespace())->GetItemFromID(EntryID, StoreID); });
+  });
+  if (!looked) return false;
+  if (!left) return true;
   bool deleted = false;
   IgnoreErrors([&] { deleted = com::Required(AddinHost().Utils())->PermDeleteItem(left); });
   return deleted;
@@ -61,7 +65,9 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFol
   auto dropCopies = [&] {
     if (temp && !moved) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(temp); });
     DeleteLeftBehind(tempEntryID, tempStoreID);
-    if (moved) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(moved); });
+    bool deleted = !moved;
+    if (moved) IgnoreErrors([&] { deleted = com::Required(AddinHost().Utils())->PermDeleteItem(moved); });
+    if (!deleted) CopyLeftBehind();
   };
   return PropagatesAfter(kModule, "pCopyTo1", dropCopies, [&] {
     auto& utils = *com::Required(AddinHost().Utils());
@@ -97,11 +103,15 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo1(const std::shared_ptr<ol::MAPIFol
 std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFolder>& Folder) {
   std::string newEntryID, newStoreID;
   std::shared_ptr<ol::Item> copy;
+  bool misplacedMoved = false;
   // A copy saved before the failure would stay behind tagged "Processing",
-  // a stray that nothing links: it goes, as the client way's does.
+  // a stray that nothing links: it goes, as the client way's does. The copy
+  // held is the one saved, unless it is the one moved from there.
   auto dropCopies = [&] {
-    DeleteLeftBehind(newEntryID, newStoreID);
-    if (copy) IgnoreErrors([&] { com::Required(AddinHost().Utils())->PermDeleteItem(copy); });
+    bool gone = DeleteLeftBehind(newEntryID, newStoreID);
+    bool deleted = false;
+    if (copy) IgnoreErrors([&] { deleted = com::Required(AddinHost().Utils())->PermDeleteItem(copy); });
+    if (misplacedMoved ? !(gone && deleted) : !(gone || deleted)) CopyLeftBehind();
   };
   return PropagatesAfter(kModule, "pCopyTo2", dropCopies, [&] {
     auto& addin = AddinHost();
@@ -130,11 +140,20 @@ std::shared_ptr<ol::Item> JobProcess::pCopyTo2(const std::shared_ptr<ol::MAPIFol
       modErrorHandling::LogWarning("Adding an item to '" + Folder->Name() + "' created an item in '" +
                                    copy->Parent()->Name() + "' instead");
       copy = copy->Move(Folder);
+      misplacedMoved = true;
       if (!DeleteLeftBehind(newEntryID, newStoreID))
         com::Raise(mapi::errFail, kModule, "The misplaced copy could not be deleted");
     }
     return copy;
   });
+}
+
+void JobProcess::CopyLeftBehind() {
+  IgnoreErrors([&] {
+    modErrorHandling::LogWarning("A copy of '" + m_ItemText + "' " + m_ItemDateText +
+                                 " that failed could not be deleted; the item is not tried again.");
+  });
+  m_ErrorEncountered = true;
 }
 
 void JobProcess::pCopyFieldsRedemptionDidnt(const std::shared_ptr<ol::Item>& Item, mapi::TVLRDOItem& New) {

@@ -77,6 +77,7 @@ void JobProcess::Step_Final() {
       }
       if (!deleted) {
         pSetupItemCopy(source);
+        m_ListsWritten = true;
         utils.SetUserProperty(source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
                               false);
         utils.SetUserProperty(source->UserProperties(), PLHPROP_SHARED, mapi::olYesNo,
@@ -162,7 +163,8 @@ void JobProcess::pSetupItemCopy(const std::shared_ptr<ol::Item>& Item) {
 }
 
 bool JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
-                                          const std::shared_ptr<ol::Item>& Item) {
+                                          const std::shared_ptr<ol::Item>& Item,
+                                          std::optional<CachedError>* Failure) {
   bool all = true;
   Propagates(kModule, "pLinkAssocContactsToItem", [&] {
     auto& utils = *com::Required(AddinHost().Utils());
@@ -174,6 +176,7 @@ bool JobProcess::pLinkAssocContactsToItem(const ContactList& AssocContacts,
         modErrorHandling::LogWarning("Failed to link '" + name + "' to copy of '" + m_ItemText +
                                      "' in folder '" + folder + "'" + "\r\n\r\n" + "Error " +
                                      std::to_string(e.Number()) + ": " + e.Description());
+        if (all && Failure) *Failure = e;
         all = false;
       };
       Recovers(kModule, "pLinkAssocContactsToItem", warn,
@@ -229,6 +232,17 @@ void JobProcess::ReportTheFailure(bool ForceNoDialog) {
                 " " + m_ItemDateText + (m_ExtraErrorText.empty() ? "" : "\r\n\r\n" + m_ExtraErrorText));
 }
 
+bool JobProcess::MayGoAndComeAgain() const {
+  auto empty = [](const std::shared_ptr<ItemList>& copies) { return !copies || copies->Count() == 0; };
+  return !m_Killed && !m_ErrorEncountered && !m_EndedByShutdown && !m_FiledMeanwhile && m_Addin &&
+         !m_SourceEntryID.empty() && !m_SourceStoreID.empty() && empty(m_DerivedLogItems) &&
+         empty(m_DerivedSharedCopies);
+}
+
+bool JobProcess::MayTryAgain() const {
+  return MayGoAndComeAgain() && m_Tries + 1 < kMostTries;
+}
+
 bool JobProcess::Failed(std::int32_t Number) {
   return FailedFor(KindOfFailure(Number));
 }
@@ -238,11 +252,7 @@ bool JobProcess::Failed(std::int32_t Number) {
 // take-up, or that comes after another failure, goes on as failed jobs do.
 bool JobProcess::FailedFor(FailureKind Kind) {
   if (m_Killed) return true;
-  auto empty = [](const std::shared_ptr<ItemList>& copies) { return !copies || copies->Count() == 0; };
-  const bool again = Kind == FailureKind::Passing && !m_ErrorEncountered && !m_EndedByShutdown &&
-                     !m_FiledMeanwhile && m_Addin && !m_SourceEntryID.empty() && !m_SourceStoreID.empty() &&
-                     empty(m_DerivedLogItems) && empty(m_DerivedSharedCopies);
-  if (!again) {
+  if (Kind != FailureKind::Passing || !MayGoAndComeAgain()) {
     m_ErrorEncountered = true;
     return false;
   }
@@ -251,6 +261,7 @@ bool JobProcess::FailedFor(FailureKind Kind) {
       return "The item '" + m_ItemText + "' " + m_ItemDateText + " met a failure that may pass " +
              std::to_string(kMostTries) + " times; it is not tried again.";
     });
+    m_TriesUsedUp = true;
     m_ErrorEncountered = true;
     return false;
   }
@@ -314,21 +325,22 @@ bool JobProcess::RememberForLater(const std::shared_ptr<ol::Item>& Source) {
       return "The item '" + m_ItemText + "' " + m_ItemDateText +
              " met a failure that may pass; it is tried again later.";
     });
-    IgnoreErrors([&] { AddinHost().TryAgainLater(); });
+    IgnoreErrors([&] { AddinHost().TryAgainLater(m_SourceEntryID, m_SourceStoreID); });
   }
   return true;
 }
 
 void JobProcess::RememberTheTag(const std::shared_ptr<ol::Item>& Item) {
   bool remembered = false;
+  std::string entryId, storeId;
   IgnoreErrors([&] {
-    const std::string entryId = com::Required(Item)->EntryID();
-    const std::string storeId = com::Required(Item->Parent())->StoreID();
+    entryId = com::Required(Item)->EntryID();
+    storeId = com::Required(Item->Parent())->StoreID();
     remembered =
         com::Required(AddinHost().RegSettings())->AddUnfinishedItem({entryId, storeId, true, 0, true});
   });
   if (remembered) {
-    IgnoreErrors([&] { AddinHost().TryAgainLater(); });
+    IgnoreErrors([&] { AddinHost().TryAgainLater(entryId, storeId); });
     return;
   }
   QuietWarning([&] {
@@ -348,15 +360,28 @@ void JobProcess::MarkTheSource(const std::shared_ptr<ol::Item>& Source) {
   } else {
     IgnoreErrors([&] {
       auto& utils = *com::Required(AddinHost().Utils());
-      IgnoreErrors([&] {
+      const bool marked = IgnoreErrors([&] {
         utils.SetUserProperty(Source->UserProperties(), PLHPROP_LOGGED, mapi::olYesNo, m_ItemHasBeenLogged,
                               false);
       });
+      // Untagged without a mark, an item whose copies were filed would be
+      // taken for a new one and filed again: it keeps its tag.
+      if (!marked && !m_SourceListsCopies && (m_ItemHasBeenLogged || m_ItemHasBeenRoutedToShared)) {
+        QuietWarning([&] {
+          return "The item '" + m_ItemText + "' " + m_ItemDateText +
+                 " could not be marked as filed; it keeps its tag \"Processing\", so that it is not filed "
+                 "again.";
+        });
+        saved = true;
+        return;
+      }
       saved = utils.StampAndUntag(Source);
     });
   }
   // Left tagged, it would be kept out of every later audit for good.
   if (!saved) RememberTheTag(Source);
+  // The lists the final step wrote but could not save are saved now.
+  if (saved && m_ListsWritten) m_SourceListsCopies = true;
 }
 
 bool JobProcess::Untag(const std::shared_ptr<ol::Item>& Item) {

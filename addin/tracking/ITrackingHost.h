@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "host/com/Event.h"
 
@@ -42,10 +43,11 @@ class ITrackingHost {
   virtual std::shared_ptr<::JobQueue> JobQueue() = 0;
   // Quitting has begun: long work gives way.
   virtual bool Quitting() = 0;
-  // Items were listed to be taken up again (their jobs met a failure that
-  // may pass, or their last save failed): the list is taken up later in
-  // this session, at growing intervals. Errors reach the caller.
-  virtual void TryAgainLater() = 0;
+  // The item with these identifiers was listed to be taken up again (its
+  // job met a failure that may pass, or its last save failed): its entry is
+  // taken up later in this session, at growing intervals from now. Errors
+  // reach the caller.
+  virtual void TryAgainLater(const std::string& EntryID, const std::string& StoreID) = 0;
 
   // Raised by the kill step: every listener drops its references.
   virtual com::Event<>& KillEvent() = 0;

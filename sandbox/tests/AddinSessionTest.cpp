@@ -1395,6 +1395,23 @@ const std::string kAnnsMailIsSent =
     "\"recipients\": [{\"name\": \"Ruth\", \"address\": \"ruth@ames.example\", \"addressType\": "
     "\"SMTP\"}]}\n";
 
+// A mail's tries come at growing intervals from its own first failure,
+// whatever waited before it. The Inbox refuses every save for the client's
+// first 25 minutes, so Ruth's mail waits for the tries of half an hour;
+// half a minute before its last, Sent Items starts refusing every save for
+// 20 minutes, as Ann's mail to Ruth is filed there. That mail waits for it
+// as for any failure of 20 minutes: both are filed, and no box says a mail
+// may not show up.
+TEST_F(AddinSessionTest, AMailThatFailsLateInAnotherMailsTriesWaitsItsOwn) {
+  const auto clients = TrackClients();
+  runner->Play(sandbox::SessionScript::Read(
+      "start mode=0\nidle\nfail save Inbox times=100000\n" + kRuthsMailArrives +
+      "wait 1500\nfail clear\nwait 330\nfail save \"Sent Items\" times=100000\n" + kAnnsMailIsSent +
+      "wait 1200\nfail clear\nidle\nquit\n"));
+  ExpectFiled(clients, {{"Site visit", "Inbox"}, {"Quote", "Sent Items"}});
+  EXPECT_TRUE(win::MessageBoxes::Instance().Shown().empty());
+}
+
 // Sent Items cannot be fetched as the add-in starts, for a while. The other
 // folders compare with it, and are watched all the same: the box names Sent
 // Items alone. A minute after the store answers again it is watched too,

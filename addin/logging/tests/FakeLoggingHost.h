@@ -45,9 +45,9 @@ class FakeLoggingHost : public FakeTrackingHost, public IMonitoringHost {
                     IsOutgoing, Tries);
   }
   // As the application object: monitoring takes the list up again.
-  void TryAgainLater() override {
-    if (monitoring) monitoring->TryItemsAgainLater();
-    FakeTrackingHost::TryAgainLater();
+  void TryAgainLater(const std::string& EntryID, const std::string& StoreID) override {
+    if (monitoring) monitoring->TryItemAgainLater(EntryID, StoreID);
+    FakeTrackingHost::TryAgainLater(EntryID, StoreID);
   }
   void StartJobChanged(const std::shared_ptr<ol::Item>& Item) override {
     std::make_shared<JobChanged>()->Initialize(std::dynamic_pointer_cast<FakeLoggingHost>(shared_from_this()),

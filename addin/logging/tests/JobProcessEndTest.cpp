@@ -15,6 +15,7 @@
 #include "addin/logging/tests/LoggingFixture.h"
 #include "host/com/Text.h"
 #include "host/mapi/FaultInjector.h"
+#include "host/mapi/ItemFields.h"
 #include "host/outlook/MailItem.h"
 #include "host/registry/Registry.h"
 #include "host/win/MessageLoop.h"
@@ -117,6 +118,37 @@ TEST_F(EndTest, AFailureIsReportedOnceAsTheSettingsAllow) {
     const std::string item = row.expected ? row.expected : Text(511) + " [Recieved 05-Mar/24 3:07p]";
     EXPECT_EQ(Boxes()[0].prompt, Text(2700) + "\r\n\r\n" + item +
                                      (row.error == mapi::errFail ? "\r\n\r\n" + fail : std::string()));
+  }
+}
+
+// Screening cannot save the mark of a private mail, the network failing:
+// with tries left the mail waits, listed and untold; on its last try the
+// user is told, as of any job whose tries are used up, rather than the
+// mail leaving the list unmarked without a word.
+TEST_F(EndTest, AScreeningFailureOnTheLastTryIsReported) {
+  constexpr std::int32_t kLast = JobProcess::kMostTries - 1;
+  TrackClients();
+  for (const std::int32_t tries : {kLast - 1, kLast}) {
+    SCOPED_TRACE(tries);
+    win::MessageBoxes::Instance().Reset();
+    host->settings->ClearUnfinishedItems();
+    const std::string subject = "Private " + std::to_string(tries);
+    auto source = MailFromCarol(subject);
+    mapi::ItemFields::Set(*source, "Sensitivity", 2);
+    source->Save();
+    session->Faults().FailWhen(
+        mapi::Op::Save,
+        [&](const mapi::Operation& op) { return op.message && op.message->SameItem(*source); },
+        mapi::errNetworkError, {}, 1);
+    Log(source, true, false, tries);
+    session->Faults().Clear();
+    const bool last = tries == kLast;
+    EXPECT_EQ(host->settings->UnfinishedItems().size(), last ? 0u : 1u);
+    ASSERT_EQ(Boxes().size(), last ? 1u : 0u);
+    if (last) {
+      EXPECT_EQ(Boxes()[0].prompt.rfind(Text(2700), 0), 0u);
+      EXPECT_NE(Boxes()[0].prompt.find(subject), std::string::npos) << Boxes()[0].prompt;
+    }
   }
 }
 

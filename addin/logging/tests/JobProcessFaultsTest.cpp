@@ -336,9 +336,10 @@ TEST_F(FaultsTest, ACopyThatFailedIsNotListed) {
       << "a general failure of a log copy may be a full store";
 }
 
-// The contact cannot be linked to the logged copy: the copy stays, filed and
-// listed by its source, which is marked logged, and the user is told once
-// that the item may not show among the contact's items.
+// The contact cannot be linked to the logged copy, for a reason no later try
+// mends: the copy stays, filed and listed by its source, which is marked
+// logged, and the user is told once that the item may not show among the
+// contact's items. (One that may pass has the job tried again.)
 TEST_F(FaultsTest, ALoggedCopyThatCannotNameItsContactIsKeptAndReported) {
   for (const auto& v : {kRoadVariants[0], kRoadVariants[3]}) {
     SCOPED_TRACE(v.name);
@@ -348,7 +349,7 @@ TEST_F(FaultsTest, ALoggedCopyThatCannotNameItsContactIsKeptAndReported) {
     session->Faults().FailWhen(
         mapi::Op::AddLink,
         [&](const mapi::Operation& op) { return op.message && op.message->Parent() == logFolder; },
-        mapi::errFail);
+        mapi::errNoSupport);
     Log(run.source);
     session->Faults().Clear();
     ASSERT_EQ(logFolder->Messages().size(), 1u);
@@ -498,6 +499,109 @@ TEST_F(FaultsTest, ALibraryCopyThatFailsAfterItsSaveLeavesNoStray) {
   }
 }
 
+// A logged copy that failed cannot be taken away after its failure: the
+// network drops the copy's own save and then its delete, or twice the open
+// of the copy just saved. It stays in the log folder, a copy of the item
+// the job has filed after all, so the job is not tried again as one that
+// filed nothing: a next try would file a second copy beside it. The log
+// folder never holds two copies of the item, and an item that is not marked
+// logged is named to the user.
+TEST_F(FaultsTest, ACopyThatStaysAfterItsFailureIsNeverFiledAgain) {
+  struct Row {
+    const char* name;
+    mapi::Op failing;  // what keeps the failed copy from being taken away
+  };
+  const Row rows[] = {
+      {"its save, then its delete", mapi::Op::Delete},
+      {"the open of the copy just saved, twice", mapi::Op::OpenItem},
+  };
+  auto& faults = session->Faults();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto run = Prepare(kRoadVariants[0]);
+    const auto mail = run.destinations[0];
+    const auto boxes = Boxes().size();
+    if (row.failing == mapi::Op::Delete) {
+      int saves = 0;
+      faults.FailWhen(
+          mapi::Op::Save, [&](const mapi::Operation& op) { return op.folder == mail.get() && ++saves == 2; },
+          mapi::errNetworkError, {}, 1);
+      faults.FailWhen(
+          mapi::Op::Delete, [&](const mapi::Operation& op) { return op.folder == mail.get(); },
+          mapi::errNetworkError);
+    } else {
+      faults.FailWhen(
+          mapi::Op::OpenItem,
+          [&](const mapi::Operation& op) { return op.text != run.sourceId && op.text != carol->EntryID(); },
+          mapi::errNetworkError, {}, 2);
+    }
+    Log(run.source);
+    faults.Clear();
+    TakeUp();
+    const auto a = Finish(run, false, true);
+    EXPECT_EQ(a.problems, Names{});
+    EXPECT_LE(mail->Messages().size(), 1u);
+    EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool() || ShownSince(boxes))
+        << "an item not filed is named";
+  }
+}
+
+// The network drops the link of the contact to the logged copy, before the
+// copy is saved: nothing is filed yet, so the item waits, and its next try
+// files the copy naming the contact, without a word to the user.
+TEST_F(FaultsTest, ALinkToTheCopyThatFailsForAMomentIsTriedAgain) {
+  auto run = Prepare(kRoadVariants[0]);
+  const auto mail = run.destinations[0];
+  session->Faults().FailWhen(
+      mapi::Op::AddLink,
+      [&](const mapi::Operation& op) { return op.message && op.message->Parent() == mail; },
+      mapi::errNetworkError, {}, 1);
+  Log(run.source);
+  session->Faults().Clear();
+  TakeUp();
+  ASSERT_EQ(mail->Messages().size(), 1u);
+  EXPECT_EQ(LinkNames(mail->Messages().front()), Names{"Carol Client"});
+  EXPECT_TRUE(UserProp(run.source, PLHPROP_LOGGED).AsBool());
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Finish(run).problems, Names{});
+}
+
+// The final step's save of the source fails, and then the save that
+// finishes the copy: the job's end saves the source with its list, so the
+// copy it lists is a later take-up's to untag, not left tagged "Processing"
+// for good, out of every audit.
+TEST_F(FaultsTest, ACopyWhoseFinishFailsAfterTheFinalStepsSaveIsUntaggedLater) {
+  auto run = Prepare(kRoadVariants[0]);
+  const auto mail = run.destinations[0];
+  auto& faults = session->Faults();
+  // The source's save once the final step has written "PLH Shared", last.
+  faults.FailWhen(
+      mapi::Op::Save,
+      [&](const mapi::Operation& op) {
+        return op.message && op.message->SameItem(*run.source) &&
+               op.message->FindUserProp(PLHPROP_SHARED) >= 0;
+      },
+      mapi::errNetworkError, {}, 1);
+  // The copy's save once its tag is cleared.
+  faults.FailWhen(
+      mapi::Op::Save,
+      [&](const mapi::Operation& op) {
+        if (op.folder != mail.get() || !op.message) return false;
+        const int tag = op.message->FindUserProp(PLHPROP_TAG);
+        return tag >= 0 && op.message->UserProps()[static_cast<std::size_t>(tag)].Value.AsString().empty();
+      },
+      mapi::errNetworkError, {}, 1);
+  Log(run.source);
+  faults.Clear();
+  NextStart();
+  ASSERT_EQ(mail->Messages().size(), 1u);
+  const auto copy = mail->Messages().front();
+  EXPECT_EQ(LoggedCopies(run.source), Names{copy->EntryID()});
+  EXPECT_EQ(Tag(copy), "");
+  EXPECT_EQ(Tag(run.source), "");
+  EXPECT_EQ(Finish(run).problems, Names{});
+}
+
 // The final step's save of the source fails: what it wrote (the contacts,
 // the link lists, "PLH Logged") stays in the object it wrote to, and the
 // job's end saves that object, with or without a working copy, so the copy
@@ -608,6 +712,28 @@ TEST_F(FaultsTest, AFinalStepThatCannotListItsCopyKeepsIt) {
       EXPECT_EQ(Finish(run, false, true).problems, Names{});
     }
   }
+}
+
+// Neither the final step nor the job's end can add "PLH Logged" to the
+// source, the network failing twice: the copy stays, filed and linked to
+// its contact, and the user hears of the failure. The job's end must not
+// leave the source untagged and unmarked, which the next start's scan
+// takes for a new item and files a second time.
+TEST_F(FaultsTest, ASourceThatCannotBeMarkedIsNotFiledTwice) {
+  auto run = Prepare(kRoadVariants[0]);
+  const auto boxes = Boxes().size();
+  session->Faults().FailWhen(
+      mapi::Op::AddUserProperty,
+      [&](const mapi::Operation& op) {
+        return op.message && op.message->SameItem(*run.source) && op.text == PLHPROP_LOGGED;
+      },
+      mapi::errNetworkError, {}, 2);
+  Log(run.source);
+  session->Faults().Clear();
+  EXPECT_TRUE(ShownSince(boxes));
+  NextStart();
+  EXPECT_EQ(run.destinations[0]->Messages().size(), 1u);
+  EXPECT_EQ(Finish(run, true, true).problems, Names{});
 }
 
 // With a working copy, the source cannot be opened again for the final

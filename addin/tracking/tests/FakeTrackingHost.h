@@ -117,7 +117,9 @@ class FakeTrackingHost : public FakeQueueHost, public ITrackingHost {
   std::shared_ptr<::JobQueue> JobQueue() override { return queue; }
   bool Quitting() override { return quitting; }
   // Counted; monitoring, which takes the list up again, is not here.
-  void TryAgainLater() override { ++triedAgainLater; }
+  void TryAgainLater(const std::string& /*EntryID*/, const std::string& /*StoreID*/) override {
+    ++triedAgainLater;
+  }
   com::Event<>& KillEvent() override { return killEvent; }
   com::Event<const std::shared_ptr<::RegSettings>&>& RegSettingsChangedEvent() override {
     return regSettingsChanged;
