@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "addin/core/FailureKind.h"
 #include "addin/core/FolderSetting.h"
 #include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
@@ -70,7 +71,7 @@ bool MonitoredFolder::Initialize(std::shared_ptr<IMonitoringHost> AddinApp,
   m_FolderGone = false;
   auto failed = [&](const CachedError& e) {
     e.Log();
-    m_FolderGone = e.Number() == mapi::errNotFound || e.Number() == mapi::errMovedOrDeleted;
+    m_FolderGone = FailureSaysGone(e.Number());
   };
   Recovers(kModule, "Initialize", failed, [&] {
     if (Required(Setting)->GetItemSetting(DontMonitor)) {

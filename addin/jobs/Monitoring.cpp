@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "addin/core/FailureKind.h"
 #include "addin/core/FolderSetting.h"
 #include "addin/core/ItemMarkers.h"
 #include "addin/core/PLHUtils.h"
@@ -65,11 +66,6 @@ std::string JoinNames(const std::vector<std::string>& Names) {
   std::string joined;
   for (const auto& name : Names) joined += (joined.empty() ? "" : ", ") + name;
   return joined;
-}
-
-// The errors that say a folder has gone for good, not failed for a moment.
-bool FolderGone(std::int32_t Number) {
-  return Number == mapi::errMovedOrDeleted || Number == mapi::errNotFound;
 }
 
 // A name for the shut-down report, or what kept it from being read.
@@ -425,7 +421,7 @@ Monitoring::Watch Monitoring::StartDefaultFolder(std::int32_t Number) {
   Watch result = Watch::Failed;
   auto failed = [&](const CachedError& e) {
     e.Log();
-    result = FolderGone(e.Number()) ? Watch::Gone : Watch::Failed;
+    result = FailureSaysGone(e.Number()) ? Watch::Gone : Watch::Failed;
   };
   Recovers(kModule, "pSetupDefaultMonitoring", failed, [&] {
     bool gone = false;
@@ -506,7 +502,7 @@ std::int32_t Monitoring::pSetupPersonalMonitoring(const std::shared_ptr<ol::MAPI
       Watch result = Watch::Failed;
       auto failed = [&](const CachedError& e) {
         e.Log();
-        result = FolderGone(e.Number()) ? Watch::Gone : Watch::Failed;
+        result = FailureSaysGone(e.Number()) ? Watch::Gone : Watch::Failed;
       };
       Recovers(kModule, "pSetupPersonalMonitoring", failed,
                [&] { root = Required(Required(Addin().Utils())->PersonalStoreRoot()); });
@@ -549,7 +545,7 @@ void Monitoring::RetryUnwatched() {
   // A default folder that failed for a moment is fetched afresh, to be
   // watched or compared with; one gone stays gone.
   std::erase_if(m_DefaultFolders, [](const auto& entry) {
-    return entry.second.Failure && !FolderGone(entry.second.Failure->Number());
+    return entry.second.Failure && !FailureSaysGone(entry.second.Failure->Number());
   });
   for (auto& folder : std::exchange(m_Unwatched, {})) {
     const Watch result = folder.Attempt();
